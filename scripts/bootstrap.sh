@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need, whichever are
+# missing. Safe to run again: when everything is there it only checks.
+set -euo pipefail
+
+packages=(
+  # build, tests, benchmarks
+  cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzing and sanitizers (clang's fuzzer runtime)
+  clang libclang-rt-14-dev
+  # images and text
+  libpng-dev libfreetype-dev libfontconfig-dev
+  fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
+  # display, shapes, input injection
+  libx11-dev libxext-dev libxtst-dev
+  # HID enumeration and hot-plug
+  libudev-dev
+  # real-window tests
+  xvfb xauth xdotool trayer openbox x11-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+  exit 0
+fi
+
+cmd=(apt-get install -y --no-install-recommends "${missing[@]}")
+if [[ $(id -u) -ne 0 ]]; then
+  echo "bootstrap: missing packages: ${missing[*]}" >&2
+  echo "bootstrap: run as root: apt-get update && ${cmd[*]}" >&2
+  exit 1
+fi
+
+echo "bootstrap: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+"${cmd[@]}"
