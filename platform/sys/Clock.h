@@ -1,0 +1,60 @@
+#pragma once
+// The one clock of the programs. Code with protocol waits takes a Clock& so a test can run a
+// five-second sequence on a ManualClock in microseconds and check every wait it made.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace sys {
+
+using Duration = std::chrono::nanoseconds;
+using Millis = std::chrono::milliseconds;
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Time since an arbitrary fixed start; only differences mean anything.
+    virtual Duration Now() const = 0;
+    virtual void Sleep(Duration d) = 0;
+
+    void SleepMs(std::int64_t ms) { Sleep(Millis(ms)); }
+    std::int64_t NowMs() const { return std::chrono::duration_cast<Millis>(Now()).count(); }
+};
+
+// The real clock: std::chrono::steady_clock and a real sleep.
+class SteadyClock final : public Clock {
+public:
+    Duration Now() const override;
+    void Sleep(Duration d) override;
+};
+
+// The process-wide steady clock, for real runs.
+Clock& RealClock();
+
+// A clock that only moves when told: Sleep() advances it at once and records the wait.
+// Safe to share between threads; an optional hook runs after every sleep (a test uses it to
+// set an abort flag or unplug a device at a chosen moment).
+class ManualClock final : public Clock {
+public:
+    Duration Now() const override;
+    void Sleep(Duration d) override;
+
+    void Advance(Duration d);
+    // Every wait so far, in order, in milliseconds (rounded down).
+    std::vector<std::int64_t> SleepsMs() const;
+    std::int64_t TotalSleptMs() const;
+    void ClearSleeps();
+    void SetSleepHook(std::function<void(Duration total)> hook);
+
+private:
+    mutable std::mutex mutex_;
+    Duration now_{0};
+    Duration slept_{0};
+    std::vector<Duration> sleeps_;
+    std::function<void(Duration)> hook_;
+};
+
+}  // namespace sys
