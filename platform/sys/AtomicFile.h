@@ -1,0 +1,34 @@
+#pragma once
+// Whole-file reads with a size bound, and replacement of a file through a temporary file in
+// the same folder. Files that hold user data are only ever written this way, so a crash or a
+// full disk in the middle of a save leaves the previous file as it was.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace sys {
+
+enum class FileStatus {
+    kRead,        // the whole file is in data
+    kMissing,     // there is no such file
+    kUnreadable,  // it exists but could not be read, or is larger than allowed
+};
+
+struct FileContent {
+    FileStatus status = FileStatus::kMissing;
+    std::string data;
+};
+
+FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t max_bytes);
+
+// Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over
+// `path`. An existing file keeps its permission bits; a new one is created 0600. On failure
+// the temporary file is removed and `path` is untouched.
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data);
+
+// Creates `dir` and any missing parents; the folders it creates get `mode`.
+[[nodiscard]] bool MakeDirectories(const std::filesystem::path& dir, unsigned mode);
+
+}  // namespace sys
