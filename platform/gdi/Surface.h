@@ -1,0 +1,63 @@
+#pragma once
+// A block of pixels that device contexts draw into: a top-level window's back buffer or the
+// storage of a bitmap. Pixels are always held as 32-bit B, G, R, A words, top row first, with
+// no padding (pitch = 4 * width). The depth says what the pixels stand for:
+//   32  colour with a meaningful alpha byte;
+//   24  colour, the alpha byte is carried along but means nothing;
+//    1  monochrome: every pixel is exactly black (bit 0) or white (bit 1), alpha 0.
+// Keeping one layout lets every drawing loop work on one pixel type.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/Color.h"
+#include "platform/gdi/Geometry.h"
+
+namespace gdi {
+
+class Surface {
+public:
+  // Largest side and area we agree to allocate, whatever a file or a caller claims.
+  static constexpr int kMaxSide = 16384;
+  static constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
+
+  Surface() = default;
+  // A zeroed surface; a size beyond the limits (or negative) gives an empty surface.
+  Surface(int width, int height, int depth = 32);
+
+  static bool SizeIsSane(std::int64_t width, std::int64_t height);
+  static std::shared_ptr<Surface> Create(int width, int height, int depth = 32);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Depth() const { return depth_; }
+  bool IsMonochrome() const { return depth_ == 1; }
+  bool Empty() const { return width_ == 0 || height_ == 0; }
+  int Pitch() const { return width_ * 4; }
+  CRect Bounds() const { return {0, 0, width_, height_}; }
+
+  std::uint8_t* Bits() { return reinterpret_cast<std::uint8_t*>(pixels_.data()); }
+  const std::uint8_t* Bits() const { return reinterpret_cast<const std::uint8_t*>(pixels_.data()); }
+  Pixel* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  const Pixel* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  Pixel& At(int x, int y) { return Row(y)[x]; }
+  Pixel At(int x, int y) const { return Row(y)[x]; }
+
+  void Fill(Pixel p);
+  // Reinterprets the pixels at another depth (no conversion), e.g. 24 -> 32 after decoding.
+  void SetDepth(int depth) { depth_ = depth; }
+
+private:
+  int width_ = 0;
+  int height_ = 0;
+  int depth_ = 32;
+  std::vector<Pixel> pixels_;
+};
+
+// The pixel a colour becomes on a surface of the given depth: on a monochrome surface the
+// nearest of black and white, elsewhere the colour with alpha 0.
+Pixel PixelForDepth(COLORREF color, int depth);
+
+}  // namespace gdi
