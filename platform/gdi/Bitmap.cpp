@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/gdi/DC.h"
+#include "platform/gdi/ImageCodec.h"
+#include "platform/gdi/Resources.h"
 
 namespace {
 
@@ -85,4 +87,12 @@ bool CBitmap::DeleteObject() {
   return was;
 }
 
-bool CBitmap::LoadBitmap(unsigned id) { return false; }
+bool CBitmap::LoadBitmap(unsigned id) {
+  auto bytes = gdi::ResourceTable::Program().Find("BITMAP", id);
+  if (!bytes) return false;
+  auto decoded = gdi::DecodeBmp(*bytes);
+  if (!decoded) return false;
+  // A colour bitmap loaded for drawing is a plain colour bitmap, whatever its file depth.
+  if (decoded->surface->Depth() == 32) decoded->surface->SetDepth(24);
+  return Attach(std::move(decoded->surface));
+}

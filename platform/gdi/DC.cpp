@@ -499,4 +499,3 @@ bool CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int xSrc,
   return true;
 }
 
-const std::shared_ptr<gdi::Font>& CDC::CurrentFont() const { return state_.fontValue; }

@@ -18,6 +18,7 @@
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Font.h"
+#include "platform/gdi/FontEngine.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
 #include "platform/gdi/Rgn.h"
@@ -231,12 +232,13 @@ private:
   CRect ToSurface(const CRect& logical) const;
   void UpdateClip();
   void ResetState();
-  const std::shared_ptr<gdi::Font>& CurrentFont() const;
+  // The selected font, or the default font of a fresh context.
+  std::shared_ptr<gdi::Font> CurrentFont() const;
   int DepthOf() const { return surface_ ? surface_->Depth() : 32; }
   void FillSurfaceRect(const CRect& surfaceRect, COLORREF color);
   void InvertSurfaceRect(const CRect& surfaceRect);
   bool BlitFrom(const CRect& dst, const CDC* source, const CRect& src, std::uint32_t rop);
-  bool DrawTextLine(std::string_view text, int x, int baseline, const CRect& clip);
+  void DrawTextLine(gdi::Font& font, std::u32string_view text, int x, int top, const CRect& surfaceClip);
 
   std::shared_ptr<gdi::Surface> surface_;
   CPoint surfaceOrigin_;

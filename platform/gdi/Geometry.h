@@ -82,6 +82,10 @@ struct CRect {
   }
 
   constexpr bool operator==(const CRect&) const = default;
+
+  // The programs pass rectangles to drawing calls as pointers; a CRect converts itself.
+  constexpr operator CRect*() { return this; }
+  constexpr operator const CRect*() const { return this; }
 };
 
 using LPRECT = CRect*;

@@ -1,0 +1,170 @@
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/gdi/ImageCodec.h"
+
+namespace gdi {
+namespace {
+
+// Deflate expands at most about 1032:1; a PNG whose pixels need more than that from its
+// bytes cannot be complete, so it is refused before anything is allocated.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+
+struct Reader {
+  std::span<const std::uint8_t> data;
+  std::size_t offset = 0;
+};
+
+void ReadCallback(png_structp png, png_bytep out, png_size_t length) {
+  auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
+  if (length > reader->data.size() - reader->offset) png_error(png, "truncated");
+  std::memcpy(out, reader->data.data() + reader->offset, length);
+  reader->offset += length;
+}
+
+void ErrorCallback(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
+void WarningCallback(png_structp, png_const_charp) {}
+
+}  // namespace
+
+std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> data) {
+  if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) return std::nullopt;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
+  if (!png) return std::nullopt;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return std::nullopt;
+  }
+  Reader reader{data, 0};
+  // Everything that must survive a longjmp lives outside this frame's automatic variables.
+  auto result = std::make_unique<DecodedImage>();
+  auto rows = std::make_unique<std::vector<png_bytep>>();
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::nullopt;
+  }
+  png_set_read_fn(png, &reader, ReadCallback);
+  png_set_user_limits(png, Surface::kMaxSide, Surface::kMaxSide);
+  png_set_chunk_malloc_max(png, 8u * 1024 * 1024);
+  png_read_info(png, info);
+
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  const int colorType = png_get_color_type(png, info);
+  const int bitDepth = png_get_bit_depth(png, info);
+  const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
+  if (!Surface::SizeIsSane(width, height) ||
+      static_cast<std::uint64_t>(width) * height * (bitDepth > 8 ? 8 : 4) > data.size() * kMaxInflateRatio + 4096) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::nullopt;
+  }
+
+  if (bitDepth == 16) png_set_strip_16(png);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if ((colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)) {
+    if (bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    png_set_gray_to_rgb(png);
+  }
+  if (hasTrns) png_set_tRNS_to_alpha(png);
+  // Pixels without alpha get a zero fourth byte, as every 24-bit picture here.
+  if (!alpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
+  png_set_bgr(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::nullopt;
+  }
+
+  result->surface = Surface::Create(static_cast<int>(width), static_cast<int>(height), alpha ? 32 : 24);
+  result->hasAlpha = alpha;
+  rows->resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) (*rows)[y] = result->surface->Bits() + static_cast<std::size_t>(y) * width * 4;
+  png_read_image(png, rows->data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return std::move(*result);
+}
+
+namespace {
+
+void WriteCallback(png_structp png, png_bytep in, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), in, in + length);
+}
+void FlushCallback(png_structp) {}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> EncodePng(const Surface& surface, bool withAlpha) {
+  if (surface.Empty()) return std::nullopt;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
+  if (!png) return std::nullopt;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return std::nullopt;
+  }
+  auto out = std::make_unique<std::vector<std::uint8_t>>();
+  auto row = std::make_unique<std::vector<std::uint8_t>>(static_cast<std::size_t>(surface.Width()) * 4);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return std::nullopt;
+  }
+  png_set_write_fn(png, out.get(), WriteCallback, FlushCallback);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(surface.Width()), static_cast<png_uint_32>(surface.Height()), 8,
+               withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_set_bgr(png);
+  if (!withAlpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
+  for (int y = 0; y < surface.Height(); ++y) {
+    std::memcpy(row->data(), surface.Row(y), row->size());
+    png_write_row(png, row->data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::move(*out);
+}
+
+bool SavePng(const Surface& surface, const std::string& path, bool withAlpha) {
+  auto bytes = EncodePng(surface, withAlpha);
+  if (!bytes) return false;
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    if (!file.flush()) {
+      std::remove(temp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> data) {
+  if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') return DecodeBmp(data);
+  return DecodePng(data);
+}
+
+}  // namespace gdi
