@@ -175,7 +175,7 @@ std::string RegistryStore::FormatText(const std::vector<Key>& keys) {
     for (const Key& key : keys) {
         text += '[';
         // Key paths are the programs' own texts; a line break would split the section line.
-        for (const char c : key.path) text += (c == '\n' || c == '\r') ? '_' : c;
+        for (const char c : key.path) text += c == '\n' ? '_' : c;
         text += "]\n";
         for (const auto& [name, value] : key.values) {
             AppendQuoted(text, name);
