@@ -1,0 +1,61 @@
+#pragma once
+// Image text files: four lines of sixteen words, "00:" to "03:", each word as two spaces and
+// four upper-case hex digits, CR LF line ends. The file names decide which image a file is.
+
+#include "quillon/device/ImageTransfer.h"
+#include "quillon/device/ParameterImage.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace device {
+
+inline constexpr const char* kTxImageFileName = "PLV3086TXEEPROMData.txt";
+inline constexpr const char* kRxImageFileName = "PLV3086RXEEPROMData.txt";
+inline constexpr const char* kProposedTxFileName = "PLV3086TXEEPROMData";
+inline constexpr const char* kImageFileSaveFilter = "TEXT File(*.txt)|*.txt|";
+inline constexpr const char* kImageFileOpenFilter = "TEXT File(*.txt)|*.txt|ALL File(*.*)|*.*||";
+inline constexpr const char* kImageFileExtension = "txt";
+
+inline constexpr const char* kWarningCaption = "警告";
+inline constexpr const char* kTxNotFoundText = "TX设备未找到,无法加载TX参数!";
+inline constexpr const char* kRxNotFoundText = "RX设备未找到,无法加载RX参数!";
+inline constexpr const char* kNameMismatchText = "文件名不匹配,无法加载参数!";
+
+// Words 0..63 in the file format (the spare word is not part of a file).
+std::string FormatImageText(const Image& image);
+// Tolerant reading: blanks, line ends and the labels "00:".."0F:" are dropped, then each
+// group of four characters is read as hex up to its first non-hex character. Never fails:
+// what is missing or malformed reads as 0. The spare word is 0.
+Image ParseImageText(std::string_view text);
+// True when, after the same clean-up, the text is exactly 64 groups of four hex digits.
+bool IsWellFormedImageText(std::string_view text);
+
+enum class ImageFileKind { Tx, Rx, Unknown };
+// By the file's name without its folder, compared exactly (case matters).
+ImageFileKind ImageFileKindOf(std::string_view path);
+// The receiver's file beside a chosen path.
+std::string RxImageFilePathBeside(std::string_view chosenPath);
+
+// Writes the text to a temporary file in the same folder and renames it over `path`.
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view content,
+                                       std::string* error = nullptr);
+[[nodiscard]] std::optional<std::string> ReadWholeFile(const std::string& path,
+                                                       std::string* error = nullptr);
+
+// "保存配置" after the dialog: the TX image under the chosen path and the RX image beside
+// it, each collected first, for the devices present. Nothing is written (and nothing is
+// said) when no device is present. False when a file could not be written.
+[[nodiscard]] bool SaveImageFiles(const std::string& chosenPath, bool txPresent, bool rxPresent,
+                                  Image& tx, Image& rx, ImageSteps& steps);
+
+enum class LoadOutcome { LoadedTx, LoadedRx, TxAbsent, RxAbsent, NameMismatch, ReadError };
+// "打开配置" after the dialog: loads the chosen file into the image its name selects and
+// fills the pages from it. Only a loaded outcome changes an image.
+LoadOutcome LoadImageFile(const std::string& chosenPath, bool txPresent, bool rxPresent, Image& tx,
+                          Image& rx, ImageSteps& steps);
+// The warning text for an outcome that is not a load (empty for the loads).
+const char* LoadWarningText(LoadOutcome outcome);
+
+}  // namespace device
