@@ -6,6 +6,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define GDI_HAVE_AVX2_KERNEL 1
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -232,6 +236,43 @@ void BlendPremultipliedRow(Pixel* d, const Pixel* s, int n) {
   for (; i < n; ++i) d[i] = BlendPremultipliedPixel(s[i], d[i]);
 }
 
+#if defined(GDI_HAVE_AVX2_KERNEL)
+// The same arithmetic eight pixels at a time, for processors that have AVX2.
+__attribute__((target("avx2"))) void BlendPremultipliedRowAvx2(Pixel* d, const Pixel* s, int n) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m256i c128 = _mm256_set1_epi16(128);
+  auto mulDiv255 = [&](__m256i x, __m256i a) __attribute__((target("avx2"))) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), c128);
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  };
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i sLo = _mm256_unpacklo_epi8(sv, zero);
+    const __m256i sHi = _mm256_unpackhi_epi8(sv, zero);
+    // Alpha is the fourth 16-bit lane of every pixel; spread it over the pixel's four lanes.
+    const __m256i invLo = _mm256_sub_epi16(c255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sLo, 0xFF), 0xFF));
+    const __m256i invHi = _mm256_sub_epi16(c255, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sHi, 0xFF), 0xFF));
+    const __m256i lo = mulDiv255(_mm256_unpacklo_epi8(dv, zero), invLo);
+    const __m256i hi = mulDiv255(_mm256_unpackhi_epi8(dv, zero), invHi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_adds_epu8(sv, _mm256_packus_epi16(lo, hi)));
+  }
+  BlendPremultipliedRow(d + i, s + i, n - i);
+}
+#endif
+
+using PremultipliedRowFn = void (*)(Pixel*, const Pixel*, int);
+
+PremultipliedRowFn PickPremultipliedRow() {
+#if defined(GDI_HAVE_AVX2_KERNEL)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return BlendPremultipliedRowAvx2;
+#endif
+  return BlendPremultipliedRow;
+}
+
 void ScaleRow(Pixel* out, const Pixel* s, int n, std::uint32_t ca) {
   int i = 0;
 #if defined(__SSE2__)
@@ -274,17 +315,18 @@ void BlendLoop(Surface& dest, const SourceMap& map, const Surface& source, std::
                std::span<const CRect> clip) {
   std::vector<Pixel> gathered;
   std::vector<Pixel> scaled;
+  const PremultipliedRowFn blendRow = PickPremultipliedRow();
   ForEachSegment(map.valid, clip, [&](int x0, int n, int y) {
     Pixel* d = dest.Row(y) + x0;
     const Pixel* s = map.Row(source, y, x0, n, gathered);
     if constexpr (Mode == BlendMode::Constant) {
       BlendConstantRow(d, s, n, ca);
     } else if constexpr (Mode == BlendMode::PerPixel) {
-      BlendPremultipliedRow(d, s, n);
+      blendRow(d, s, n);
     } else {
       scaled.resize(static_cast<std::size_t>(n));
       ScaleRow(scaled.data(), s, n, ca);
-      BlendPremultipliedRow(d, scaled.data(), n);
+      blendRow(d, scaled.data(), n);
     }
   });
 }
