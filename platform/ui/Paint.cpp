@@ -1,0 +1,214 @@
+// Painting: invalid areas, the clip of a window on its top-level surface, and the
+// begin/end-paint work. Child windows draw straight onto the top-level surface, so a parent
+// without WS_CLIPCHILDREN that repaints an area makes the children over it repaint too, after
+// it, and nothing is erased unless a handler erases it.
+
+#include "platform/ui/Desktop.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/Wnd.h"
+
+namespace ui {
+
+namespace {
+
+gdi::Region Shift(gdi::Region r, CPoint d) {
+  r.Offset(d.x, d.y);
+  return r;
+}
+
+}  // namespace
+
+// The window's area on its top-level surface, frame included, as far as its parents let it be
+// seen; siblings above it are left out when it has WS_CLIPSIBLINGS.
+gdi::Region Desktop::VisibleWindowRegion(HWND hwnd) const {
+  Window* w = Find(hwnd);
+  if (!w) return {};
+  CPoint origin;  // window's top-left on the surface
+  if (w->IsChild()) {
+    CPoint pc = ClientOriginOnSurface(w->parent);
+    origin = {pc.x + w->rect.left, pc.y + w->rect.top};
+  }
+  gdi::Region area(CRect(origin, w->rect.Size()));
+  if (w->shape) area = area.Intersect(Shift(*w->shape, origin));
+  if (w->IsChild()) {
+    Window* p = Find(w->parent);
+    CPoint pc = ClientOriginOnSurface(w->parent);
+    gdi::Region parentArea = Shift(VisibleWindowRegion(w->parent), {0, 0});
+    // VisibleWindowRegion(parent) is in the parent's window coordinates; bring it to the surface.
+    CPoint parentOrigin = {pc.x - p->FrameInsets().left, pc.y - p->FrameInsets().top};
+    parentArea.Offset(parentOrigin.x, parentOrigin.y);
+    parentArea = parentArea.Intersect(CRect(pc, p->ClientRect().Size()));
+    area = area.Intersect(parentArea);
+    if (w->style & WS_CLIPSIBLINGS) {
+      for (HWND s : p->children) {
+        if (s == hwnd) break;
+        Window* sw = Find(s);
+        if (!sw->Visible()) continue;
+        gdi::Region sr(CRect(CPoint(pc.x + sw->rect.left, pc.y + sw->rect.top), sw->rect.Size()));
+        if (sw->shape) sr = sr.Intersect(Shift(*sw->shape, {pc.x + sw->rect.left, pc.y + sw->rect.top}));
+        area = area.Subtract(sr);
+      }
+    }
+  } else if (w->surface) {
+    area = area.Intersect(w->surface->Bounds());
+  }
+  area.Offset(-origin.x, -origin.y);
+  return area;
+}
+
+gdi::Region Desktop::VisibleClientRegion(HWND hwnd) const {
+  Window* w = Find(hwnd);
+  if (!w) return {};
+  CRect in = w->FrameInsets();
+  gdi::Region area = VisibleWindowRegion(hwnd);
+  area.Offset(-in.left, -in.top);
+  area = area.Intersect(w->ClientRect());
+  if (w->style & WS_CLIPCHILDREN) {
+    for (HWND c : w->children) {
+      Window* cw = Find(c);
+      if (!cw->Visible()) continue;
+      gdi::Region cr(cw->rect);
+      if (cw->shape) cr = cr.Intersect(Shift(*cw->shape, cw->rect.TopLeft()));
+      area = area.Subtract(cr);
+    }
+  }
+  return area;
+}
+
+bool Desktop::BindDC(HWND hwnd, CDC& dc, bool wholeWindow) const {
+  Window* w = Find(hwnd);
+  Window* top = Find(TopLevelOf(hwnd));
+  if (!w || !top || !top->surface) return false;
+  CPoint origin = ClientOriginOnSurface(hwnd);
+  gdi::Region clip;
+  if (wholeWindow) {
+    CRect in = w->FrameInsets();
+    origin = {origin.x - in.left, origin.y - in.top};
+    clip = VisibleWindowRegion(hwnd);
+  } else {
+    clip = VisibleClientRegion(hwnd);
+  }
+  dc.BindSurface(top->surface, origin);
+  dc.SetDeviceClip(std::move(clip));
+  return true;
+}
+
+void Desktop::InvalidateTree(HWND hwnd, const gdi::Region& area, bool erase, bool children) {
+  Window* w = Find(hwnd);
+  if (!w || !w->Visible() || area.Empty()) return;
+  w->invalid = w->invalid.Union(area);
+  w->erasePending = w->erasePending || erase;
+  if (!children) return;
+  for (HWND c : w->children) {
+    Window* cw = Find(c);
+    if (!cw->Visible()) continue;
+    gdi::Region under = area.Intersect(cw->rect);
+    if (under.Empty()) continue;
+    CRect in = cw->FrameInsets();
+    if (!in.IsRectNull()) cw->framePending = true;
+    under.Offset(-cw->rect.left - in.left, -cw->rect.top - in.top);
+    InvalidateTree(c, under.Intersect(cw->ClientRect()), erase, !(cw->style & WS_CLIPCHILDREN));
+  }
+}
+
+void Desktop::Invalidate(HWND hwnd, const CRect* rect, bool erase) {
+  Window* w = Find(hwnd);
+  if (!w) return;
+  if (!IsOwnerThread(hwnd)) {
+    std::optional<CRect> copy;
+    if (rect) copy = *rect;
+    RunOnOwner(hwnd, [=, this] {
+      Invalidate(hwnd, copy ? &*copy : nullptr, erase);
+      return LRESULT(0);
+    });
+    return;
+  }
+  gdi::Region area(rect ? *rect : w->ClientRect());
+  area = area.Intersect(w->ClientRect());
+  InvalidateTree(hwnd, area, erase, !(w->style & WS_CLIPCHILDREN));
+  // The queue may be waiting; a paint is now due.
+  w->queue->Wake();
+}
+
+void Desktop::Validate(HWND hwnd, const CRect* rect) {
+  Window* w = Find(hwnd);
+  if (!w) return;
+  if (!rect) {
+    w->invalid = {};
+    w->erasePending = false;
+  } else {
+    w->invalid = w->invalid.Subtract(gdi::Region(*rect));
+  }
+}
+
+bool Desktop::UpdateWindow(HWND hwnd) {
+  Window* w = Find(hwnd);
+  if (!w) return false;
+  if (!IsOwnerThread(hwnd)) return RunOnOwner(hwnd, [=, this] { return LRESULT(UpdateWindow(hwnd)); }) != 0;
+  // Parents first, so children draw over what their parent has just painted.
+  for (int guard = 0; guard < 10000; ++guard) {
+    HWND target = FindPaintTarget(hwnd);
+    if (!target || !IsWindowVisible(target)) break;
+    Send(target, WM_PAINT, 0, 0);
+    Window* t = Find(target);
+    if (t && (!t->invalid.Empty() || t->framePending)) {
+      // A handler that paints nothing still leaves its window validated.
+      Validate(target, nullptr);
+      t->framePending = false;
+    }
+  }
+  return true;
+}
+
+bool Desktop::RedrawWindow(HWND hwnd, const CRect* rect, UINT flags) {
+  Window* w = Find(hwnd);
+  if (!w) return false;
+  if (flags & RDW_FRAME) w->framePending = true;
+  if (flags & RDW_INVALIDATE) {
+    gdi::Region area(rect ? *rect : w->ClientRect());
+    area = area.Intersect(w->ClientRect());
+    bool children = (flags & RDW_ALLCHILDREN) || !(w->style & WS_CLIPCHILDREN);
+    InvalidateTree(hwnd, area, (flags & RDW_ERASE) && !(flags & RDW_NOERASE), children);
+  }
+  if (flags & RDW_VALIDATE) Validate(hwnd, rect);
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(hwnd);
+  return true;
+}
+
+CRect Desktop::BeginPaint(HWND hwnd, CDC& dc, bool* erased) {
+  Window* w = Find(hwnd);
+  if (erased) *erased = false;
+  if (!w) return {};
+  if (w->framePending) {
+    w->framePending = false;
+    if (!w->FrameInsets().IsRectNull()) Send(hwnd, WM_NCPAINT, 0, 0);
+  }
+  gdi::Region area = w->invalid.Intersect(w->ClientRect());
+  w->invalid = {};
+  bool erase = w->erasePending;
+  w->erasePending = false;
+  BindDC(hwnd, dc, false);
+  gdi::Region clip = VisibleClientRegion(hwnd).Intersect(area);
+  dc.SetDeviceClip(clip);
+  if (erase && !area.Empty()) {
+    bool done = Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0) != 0;
+    if (erased) *erased = done;
+  }
+  return area.Bounds();
+}
+
+void Desktop::EndPaint(HWND hwnd, const CRect& painted) { PresentWindow(hwnd, painted); }
+
+void Desktop::PresentWindow(HWND hwnd, const CRect& clientRect) {
+  Window* top = Find(TopLevelOf(hwnd));
+  Window* w = Find(hwnd);
+  if (!w || !top || !top->surface || clientRect.IsRectEmpty()) return;
+  CPoint origin = ClientOriginOnSurface(hwnd);
+  CRect r = clientRect;
+  r.OffsetRect(origin.x, origin.y);
+  CRect clipped;
+  if (!clipped.IntersectRect(r, top->surface->Bounds())) return;
+  if (top->Visible()) backend_->Present(top->hwnd, *top->surface, clipped);
+}
+
+}  // namespace ui

@@ -1,0 +1,47 @@
+#include "platform/ui/WinApp.h"
+
+#include <atomic>
+
+#include "platform/ui/Desktop.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/Wnd.h"
+
+namespace {
+std::atomic<CWinApp*> currentApp{nullptr};
+}
+
+CWinApp::CWinApp(const char* appName) {
+  if (appName) m_pszAppName = appName;
+  m_bAutoDelete = false;
+  currentApp.store(this);
+}
+
+CWinApp::~CWinApp() {
+  CWinApp* self = this;
+  currentApp.compare_exchange_strong(self, nullptr);
+}
+
+CWinApp* AfxGetApp() { return currentApp.load(); }
+
+int CWinApp::Run() {
+  MSG msg;
+  while (::GetMessage(&msg, nullptr, 0, 0)) {
+    if (!msg.hwnd) {
+      if (!PreTranslateMessage(&msg)) OnThreadMessage(msg);
+      continue;
+    }
+    if (PreTranslateMessage(&msg)) continue;
+    ui::Desktop* d = ui::Desktop::Current();
+    if (d && d->PreTranslate(msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  exitCode_ = static_cast<int>(msg.wParam);
+  return ExitInstance();
+}
+
+int AfxWinMain(CWinApp& app) {
+  app.m_nThreadID = ui::GetCurrentThreadId();
+  if (!app.InitInstance()) return app.ExitInstance();
+  return app.Run();
+}
