@@ -81,10 +81,11 @@ std::optional<DecodedImage> DecodeBmp(std::span<const std::uint8_t> data) {
     compression = in.U32(h + 16);
     colorsUsed = in.U32(h + 32);
     if (compression == kCompressionBitfields) {
-      // The masks follow a 40-byte header and sit inside the longer ones.
-      if (headerSize == kInfoHeaderSize) {
-        if (!in.Has(h + headerSize, 12)) return std::nullopt;
-        masksEnd += 12;
+      // The three colour masks follow a 40-byte header and sit inside the longer ones.
+      constexpr std::uint32_t kMasksEnd = kInfoHeaderSize + 12;
+      if (headerSize < kMasksEnd) {
+        if (!in.Has(h, kMasksEnd)) return std::nullopt;
+        masksEnd = h + kMasksEnd;
       }
       masks[0] = in.U32(h + 40);
       masks[1] = in.U32(h + 44);
