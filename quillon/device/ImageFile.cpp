@@ -1,15 +1,8 @@
 #include "quillon/device/ImageFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/sys/AtomicFile.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace device {
 namespace {
@@ -52,10 +45,6 @@ std::string CleanImageText(std::string_view text) {
 std::string_view BaseName(std::string_view path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string ErrorText(const char* call, const std::string& path) {
-    return std::string(call) + "(" + path + "): " + std::strerror(errno);
 }
 
 }  // namespace
@@ -112,57 +101,21 @@ std::string RxImageFilePathBeside(std::string_view chosenPath) {
     const auto slash = chosenPath.find_last_of('/');
     const std::string folder =
         slash == std::string_view::npos ? std::string(".") : std::string(chosenPath.substr(0, slash));
-    return (folder.empty() ? std::string() : folder) + "/" + kRxImageFileName;
+    return folder + "/" + kRxImageFileName;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        if (error) *error = ErrorText("mkstemp", temp);
-        return false;
-    }
-    const char* data = content.data();
-    std::size_t left = content.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (error) *error = ErrorText("write", temp);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    // mkstemp creates 0600; a user data file gets the usual mode.
-    (void)::fchmod(fd, 0644);
-    if (::close(fd) != 0) {
-        if (error) *error = ErrorText("close", temp);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        if (error) *error = ErrorText("rename", path);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+bool WriteImageFile(const std::string& path, const Image& image) {
+    return sys::WriteFileAtomically(path, FormatImageText(image));
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = ErrorText("open", path);
-        return std::nullopt;
+std::optional<std::string> ReadImageFile(const std::string& path, std::string* error) {
+    sys::FileContent content = sys::ReadFileLimited(path, kMaxImageFileBytes);
+    if (content.status == sys::FileStatus::kRead) return std::move(content.data);
+    if (error) {
+        *error = content.status == sys::FileStatus::kMissing ? path + ": no such file"
+                                                             : path + ": cannot be read (or is too large)";
     }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (error) *error = ErrorText("read", path);
-        return std::nullopt;
-    }
-    return content;
+    return std::nullopt;
 }
 
 bool SaveImageFiles(const std::string& chosenPath, bool txPresent, bool rxPresent, Image& tx, Image& rx,
@@ -170,11 +123,11 @@ bool SaveImageFiles(const std::string& chosenPath, bool txPresent, bool rxPresen
     bool ok = true;
     if (txPresent) {
         steps.CollectTx(tx);
-        ok = WriteFileAtomically(chosenPath, FormatImageText(tx)) && ok;
+        ok = WriteImageFile(chosenPath, tx) && ok;
     }
     if (rxPresent) {
         steps.CollectRx(rx);
-        ok = WriteFileAtomically(RxImageFilePathBeside(chosenPath), FormatImageText(rx)) && ok;
+        ok = WriteImageFile(RxImageFilePathBeside(chosenPath), rx) && ok;
     }
     return ok;
 }
@@ -185,7 +138,7 @@ LoadOutcome LoadImageFile(const std::string& chosenPath, bool txPresent, bool rx
     if (kind == ImageFileKind::Unknown) return LoadOutcome::NameMismatch;
     if (kind == ImageFileKind::Tx && !txPresent) return LoadOutcome::TxAbsent;
     if (kind == ImageFileKind::Rx && !rxPresent) return LoadOutcome::RxAbsent;
-    auto content = ReadWholeFile(chosenPath);
+    auto content = ReadImageFile(chosenPath);
     if (!content) return LoadOutcome::ReadError;
     if (kind == ImageFileKind::Tx) {
         tx = ParseImageText(*content);

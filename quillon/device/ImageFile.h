@@ -38,10 +38,13 @@ ImageFileKind ImageFileKindOf(std::string_view path);
 // The receiver's file beside a chosen path.
 std::string RxImageFilePathBeside(std::string_view chosenPath);
 
-// Writes the text to a temporary file in the same folder and renames it over `path`.
-[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view content,
-                                       std::string* error = nullptr);
-[[nodiscard]] std::optional<std::string> ReadWholeFile(const std::string& path,
+// An image file is 404 bytes; anything past this is not one and is not read.
+constexpr std::size_t kMaxImageFileBytes = 1 << 20;
+// Written through a temporary file in the same folder, renamed over `path`.
+[[nodiscard]] bool WriteImageFile(const std::string& path, const Image& image);
+// The whole file, or none (with the reason in `error`) when it is missing, unreadable or
+// larger than kMaxImageFileBytes.
+[[nodiscard]] std::optional<std::string> ReadImageFile(const std::string& path,
                                                        std::string* error = nullptr);
 
 // "保存配置" after the dialog: the TX image under the chosen path and the RX image beside

@@ -107,8 +107,8 @@ TEST_F(ImageFilesTest, SaveWritesTheChosenFileAndTheReceiverFileBesideIt) {
     const std::string chosen = (dir / "mine.txt").string();
     rx[40] = 0x4040;
     ASSERT_TRUE(SaveImageFiles(chosen, true, true, tx, rx, steps));
-    EXPECT_EQ(ReadWholeFile(chosen), FormatImageText(tx));
-    EXPECT_EQ(ReadWholeFile((dir / kRxImageFileName).string()), FormatImageText(rx));
+    EXPECT_EQ(ReadImageFile(chosen), FormatImageText(tx));
+    EXPECT_EQ(ReadImageFile((dir / kRxImageFileName).string()), FormatImageText(rx));
     EXPECT_EQ(steps.collectTx + steps.collectRx, 2);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
@@ -125,8 +125,8 @@ TEST_F(ImageFilesTest, SaveWithOnlyTheReceiverIgnoresTheChosenName) {
 TEST_F(ImageFilesTest, LoadChecksTheNameAndThePresenceBeforeTouchingAnImage) {
     const std::string txFile = (dir / kTxImageFileName).string();
     const std::string other = (dir / "mouse.txt").string();
-    ASSERT_TRUE(WriteFileAtomically(txFile, FormatImageText(Counting())));
-    ASSERT_TRUE(WriteFileAtomically(other, FormatImageText(Counting())));
+    ASSERT_TRUE(WriteImageFile(txFile, Counting()));
+    ASSERT_TRUE(WriteImageFile(other, Counting()));
 
     Image target{};
     target[64] = 0x7777;

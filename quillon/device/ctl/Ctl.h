@@ -1,0 +1,16 @@
+#pragma once
+// quillonctl: list the devices, read and write their images, factory reset, battery and
+// profile queries and the function-code decoder, from the command line. Errors are one line
+// on `err`; the result is the exit status (0 success, 1 failure, 2 usage).
+
+#include "platform/sys/Clock.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace device {
+
+int RunCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, sys::Clock& clock);
+
+}  // namespace device
