@@ -1,0 +1,36 @@
+#pragma once
+// Every picture of the configuration window's skin: resource id, size, file format and
+// what it shows. The generator draws them, the checker compares the files with this list.
+
+#include <string>
+#include <vector>
+
+namespace artgen {
+
+enum class Format {
+  kRgbaPng,     // "PNG" resource with an alpha channel
+  kPalettePng,  // "PNG" resource, palette colour without transparency
+  kBmp24,       // "BITMAP" resource, 24 bits
+  kBmp1,        // "BITMAP" resource, black and white
+  kIconPng,     // "ICON" resource, a PNG with alpha
+};
+
+struct Picture {
+  unsigned id;
+  int width;
+  int height;
+  Format format;
+  const char* role;
+};
+
+const std::vector<Picture>& Pictures();
+const Picture* FindPicture(unsigned id);
+// Path below the resource folder: png/<id>.png, bmp/<id>.bmp or icon/<id>.png.
+std::string RelativePath(const Picture& picture);
+// The resource type the program looks the picture up by.
+const char* ResourceType(const Picture& picture);
+
+// The text of Resources.cmake: quillon_add_skin_resources(target) embedding every picture.
+std::string ResourcesCmake();
+
+}  // namespace artgen

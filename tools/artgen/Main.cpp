@@ -1,0 +1,140 @@
+// Draws the configuration window's skin and writes it into the resource folder.
+//
+//   artgen RESDIR               write every picture (png/, bmp/, icon/ below RESDIR)
+//   artgen --check RESDIR       compare the files with the picture list (size, format)
+//   artgen --sheet RESDIR OUT   a contact sheet of the files with two window previews
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/gdi/ImageCodec.h"
+#include "tools/artgen/Artwork.h"
+#include "tools/artgen/Sheet.h"
+#include "tools/artgen/Writers.h"
+
+namespace artgen {
+
+Artwork::Artwork() : background_(PaintBackground().ToRgb()) {}
+
+gdi::Surface Artwork::Render(const Picture& picture) const {
+  switch (picture.id) {
+    case 129: return background_;
+    case 178: return PaintMask().ToRgb();
+    case 183: return PaintDialog().ToRgb();
+    case 136: return PaintMouse().ToRgba();
+    default: break;
+  }
+  switch (picture.format) {
+    case Format::kPalettePng: return PaintStatus(picture.id, background_).ToRgb();
+    case Format::kBmp24: return PaintWidget(picture.id).ToRgb();
+    default: return PaintWidget(picture.id).ToRgba();
+  }
+}
+
+namespace {
+
+bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
+
+int Generate(const std::string& root) {
+  for (const char* sub : {"", "/png", "/bmp", "/icon"}) {
+    if (!MakeFolder(root + sub)) {
+      std::fprintf(stderr, "artgen: cannot create %s%s: %s\n", root.c_str(), sub, std::strerror(errno));
+      return 1;
+    }
+  }
+  const Artwork art;
+  int failures = 0;
+  for (const Picture& picture : Pictures()) {
+    const gdi::Surface pixels = art.Render(picture);
+    const std::string path = root + "/" + RelativePath(picture);
+    bool ok = false;
+    switch (picture.format) {
+      case Format::kRgbaPng:
+      case Format::kIconPng: ok = WriteRgbaPng(pixels, path); break;
+      case Format::kPalettePng: ok = WritePalettePng(pixels, path); break;
+      case Format::kBmp24: ok = WriteBmp24(pixels, path); break;
+      case Format::kBmp1: ok = WriteBmp1(pixels, path); break;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "artgen: writing %s failed\n", path.c_str());
+      ++failures;
+    }
+  }
+  const std::string cmake = ResourcesCmake();
+  if (!WriteText(cmake, root + "/Resources.cmake")) {
+    std::fprintf(stderr, "artgen: writing %s/Resources.cmake failed\n", root.c_str());
+    ++failures;
+  }
+  std::printf("artgen: %zu pictures written to %s\n", Pictures().size() - failures, root.c_str());
+  return failures == 0 ? 0 : 1;
+}
+
+// What the program relies on: each picture exists, has its size, the format its loader
+// expects (alpha or not), and the slider pieces keep white for their transparent parts.
+int Check(const std::string& root) {
+  int failures = 0;
+  auto fail = [&](const Picture& p, const char* what) {
+    std::fprintf(stderr, "artgen: %s: %s\n", RelativePath(p).c_str(), what);
+    ++failures;
+  };
+  for (const Picture& picture : Pictures()) {
+    const auto bytes = gdi::ReadFileBytes(root + "/" + RelativePath(picture));
+    if (!bytes) { fail(picture, "missing"); continue; }
+    const auto format = ReadFormat(*bytes);
+    const auto decoded = gdi::DecodeImage(*bytes);
+    if (!format || !decoded) { fail(picture, "not a picture the drawing layer decodes"); continue; }
+    if (format->width != picture.width || format->height != picture.height ||
+        decoded->surface->Width() != picture.width || decoded->surface->Height() != picture.height) {
+      fail(picture, "wrong size");
+    }
+    switch (picture.format) {
+      case Format::kRgbaPng:
+      case Format::kIconPng:
+        if (format->kind != FileFormat::kPng || format->pngColourType != 6) fail(picture, "not an RGBA PNG");
+        break;
+      case Format::kPalettePng:
+        if (format->kind != FileFormat::kPng || format->pngColourType != 3 || format->pngHasTrns || decoded->hasAlpha) {
+          fail(picture, "not a palette PNG without transparency");
+        }
+        break;
+      case Format::kBmp24:
+        if (format->kind != FileFormat::kBmp || format->bmpBitsPerPixel != 24) fail(picture, "not a 24-bit BMP");
+        break;
+      case Format::kBmp1:
+        if (format->kind != FileFormat::kBmp || format->bmpBitsPerPixel != 1) fail(picture, "not a 1-bit BMP");
+        break;
+    }
+    const gdi::Surface& s = *decoded->surface;
+    auto isWhite = [&](int x, int y) { return (s.At(x, y) & 0x00FFFFFF) == 0x00FFFFFF; };
+    if ((picture.id == 151 || picture.id == 152 || picture.id == 216) &&
+        !(isWhite(0, 0) && isWhite(picture.width - 1, 0))) {
+      fail(picture, "top corners of a slider channel must be white (transparent)");
+    }
+    if (picture.id == 154 && (isWhite(6, 0) || isWhite(6, 9) || !isWhite(0, 9))) {
+      fail(picture, "thumb is not a downward triangle on white");
+    }
+    if (picture.id == 178 && (!isWhite(0, 0) || isWhite(500, 375))) {
+      fail(picture, "mask must be white outside and black inside");
+    }
+  }
+  const auto cmake = gdi::ReadFileBytes(root + "/Resources.cmake");
+  const std::string expected = ResourcesCmake();
+  if (!cmake || std::string(cmake->begin(), cmake->end()) != expected) {
+    std::fprintf(stderr, "artgen: Resources.cmake does not list the pictures as the generator does\n");
+    ++failures;
+  }
+  if (failures == 0) std::printf("artgen: %zu pictures match the list\n", Pictures().size());
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace artgen
+
+int main(int argc, char** argv) {
+  if (argc == 2 && argv[1][0] != '-') return artgen::Generate(argv[1]);
+  if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return artgen::Check(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "--sheet") == 0) return artgen::WriteSheet(argv[2], argv[3]) ? 0 : 1;
+  std::fprintf(stderr, "usage: artgen RESDIR | artgen --check RESDIR | artgen --sheet RESDIR OUT.png\n");
+  return 2;
+}
