@@ -29,6 +29,37 @@ private:
 TxRxBackend::TxRxBackend(const TxRxFirmware& firmware, TxRxState state)
     : firmware_(firmware), state_(std::move(state)) {}
 
+TxRxBackend::~TxRxBackend() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (writer_.joinable()) writer_.join();
+}
+
+void TxRxBackend::WriterLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || changes_ != savedChanges_; });
+        if (changes_ == savedChanges_) return;  // stopping with nothing left to write
+        const std::uint64_t upTo = changes_;
+        const TxRxState snapshot = state_;
+        lock.unlock();
+        std::string error;
+        const bool ok = SaveTxRxState(statePath_, snapshot, &error);
+        lock.lock();
+        if (!ok) saveError_ = error;
+        savedChanges_ = upTo;
+        written_.notify_all();
+    }
+}
+
+void TxRxBackend::Flush() {
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [&] { return changes_ == savedChanges_; });
+}
+
 std::unique_ptr<TxRxBackend> TxRxBackend::Open(const TxRxFirmware& firmware, const std::string& statePath,
                                                std::string* error) {
     auto state = LoadTxRxState(statePath, firmware.defaults, error);
@@ -75,8 +106,9 @@ bool TxRxBackend::Exchange(bool tx, bool set, std::span<std::uint8_t> report, st
 
 void TxRxBackend::SaveLocked() {
     if (statePath_.empty()) return;
-    std::string error;
-    if (!SaveTxRxState(statePath_, state_, &error)) saveError_ = error;
+    ++changes_;
+    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+    wake_.notify_one();
 }
 
 TxRxState TxRxBackend::State() const {

@@ -2,12 +2,18 @@
 // The simulated HID backend: the mouse and its receiver as TxRxModels behind the same
 // interface as hidraw. With a state file, the file is read at start and written back after
 // every change, so a second program (or a test) can plan faults and inspect the words.
+// The writing is done by a thread of the backend: a busy disk must not slow the simulated
+// devices down (their pacing is what the protocol timing runs measure). Changes that come
+// faster than the disk are written together; the latest state is always written, and the
+// destructor (or Flush) waits until it is on disk. The backend outlives the devices it opens.
 
 #include "platform/hid/HidAccess.h"
 #include "sim/StateFile.h"
 
 #include <memory>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 
@@ -28,6 +34,9 @@ class TxRxBackend final : public hid::Backend {
 public:
     // A backend whose state lives only in memory.
     TxRxBackend(const TxRxFirmware& firmware, TxRxState state);
+    ~TxRxBackend() override;
+    TxRxBackend(const TxRxBackend&) = delete;
+    TxRxBackend& operator=(const TxRxBackend&) = delete;
     // Loads `statePath` (a missing file is the default state); none with `error` set when the
     // file is not a state file.
     static std::unique_ptr<TxRxBackend> Open(const TxRxFirmware& firmware, const std::string& statePath,
@@ -39,13 +48,16 @@ public:
     TxRxState State() const;
     // Replaces the state (a test changing plans between steps); written to the file too.
     void SetState(const TxRxState& state);
-    // The last failure to write the state file, if any.
+    // Waits until the state file holds the latest state.
+    void Flush();
+    // The last failure to write the state file, if any (after a Flush, complete).
     std::string SaveError() const;
 
 private:
     class SimDevice;
     bool Exchange(bool tx, bool set, std::span<std::uint8_t> report, std::string& error);
     void SaveLocked();
+    void WriterLoop();
 
     TxRxFirmware firmware_;
     std::string statePath_;  // empty: memory only
@@ -54,6 +66,13 @@ private:
     TxRxModel txModel_{state_.tx, firmware_.commitGuard};
     TxRxModel rxModel_{state_.rx, firmware_.commitGuard};
     std::string saveError_;
+    // The writer: changes_ counts changes, savedChanges_ those on disk.
+    std::condition_variable wake_;
+    std::condition_variable written_;
+    std::uint64_t changes_ = 0;
+    std::uint64_t savedChanges_ = 0;
+    bool stopping_ = false;
+    std::thread writer_;
 };
 
 }  // namespace sim

@@ -101,24 +101,25 @@ int DeviceLink::QueryProfile(const DeviceHandle& handle) {
     return reply ? (*reply)[kReplyLow] : -1;
 }
 
-bool DeviceLink::SendCommand(const DeviceHandle& handle, const Report& request) {
+bool DeviceLink::SendCommand(const DeviceHandle& handle, const Report& request, int extraWaitMs) {
     if (!handle.IsValid()) return false;
     hid::Device& dev = *handle.Device();
     std::lock_guard lock(exchange_);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const bool sent = dev.SetFeature(request);
         Trace("set", request, sent, dev);
-        clock_.SleepMs(kWriteWaitMs);
+        clock_.SleepMs(kWriteWaitMs + (sent ? extraWaitMs : 0));
         if (sent) return true;
     }
     return false;
 }
 
-bool DeviceLink::WriteWord(const DeviceHandle& handle, std::uint8_t address, std::uint16_t value) {
+bool DeviceLink::WriteWord(const DeviceHandle& handle, std::uint8_t address, std::uint16_t value,
+                           int extraWaitMs) {
     Report request = Request(kCmdWriteWord, address);
     request[kRequestDataHigh] = static_cast<std::uint8_t>(value >> 8);
     request[kRequestDataLow] = static_cast<std::uint8_t>(value & 0xFF);
-    return SendCommand(handle, request);
+    return SendCommand(handle, request, extraWaitMs);
 }
 
 bool DeviceLink::SendFullCommit(const DeviceHandle& handle) {

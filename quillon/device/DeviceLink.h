@@ -72,8 +72,10 @@ public:
                                        std::uint8_t command, std::uint8_t argument);
     // 0xFFFF when the query fails (indistinguishable from a stored 0xFFFF).
     std::uint16_t ReadWord(const DeviceHandle& handle, bool checkEcho, std::uint8_t address);
-    // One word write with its 30 ms pacing; the mouse data loop adds its own 10 ms.
-    [[nodiscard]] bool WriteWord(const DeviceHandle& handle, std::uint8_t address, std::uint16_t value);
+    // One word write with its 30 ms pacing. `extraWaitMs` follows a successful write in the
+    // same sleep (the mouse data loop's further 10 ms), so the pause is one wait, not two.
+    [[nodiscard]] bool WriteWord(const DeviceHandle& handle, std::uint8_t address, std::uint16_t value,
+                                 int extraWaitMs = 0);
     int QueryBattery(const DeviceHandle& handle, bool checkEcho);  // 0..255, or -1
     int QueryProfile(const DeviceHandle& handle);                  // 0..255, or -1
     // Callers do not act on the results of the commits; they are there for tools and tests.
@@ -84,7 +86,7 @@ public:
 
 private:
     // A set-only report: up to five attempts, 30 ms after every attempt.
-    bool SendCommand(const DeviceHandle& handle, const Report& request);
+    bool SendCommand(const DeviceHandle& handle, const Report& request, int extraWaitMs = 0);
     void Trace(const char* direction, const Report& report, bool ok, const hid::Device& device);
 
     hid::Backend& backend_;

@@ -52,10 +52,9 @@ WriteResult WriteTxImage(DeviceLink& link, const DeviceHandle& handle, Image& im
     using Failure = WriteResult::Failure;
     if (!handle.IsValid()) return {Failure::InvalidHandle, kTxFirstWrittenWord};
     for (int address = kTxFirstWrittenWord; address <= kLastDeviceWord; ++address) {
-        if (!link.WriteWord(handle, static_cast<std::uint8_t>(address), image[address])) {
+        if (!link.WriteWord(handle, static_cast<std::uint8_t>(address), image[address], kTxWordExtraWaitMs)) {
             return {Failure::WordWrite, address};
         }
-        link.Clock().SleepMs(kTxWordExtraWaitMs);
     }
     progress.SetProgress(kProgressTxWritten);
     for (int address = kTxReadBackFirst; address <= kTxReadBackLast; ++address) {

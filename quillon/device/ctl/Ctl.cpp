@@ -147,6 +147,7 @@ int Session::Missing(const std::string& what) {
 }
 
 int Session::CheckSaved(int status) {
+    if (simulator_) simulator_->Flush();
     if (simulator_ && !simulator_->SaveError().empty()) {
         return Fail("simulator state not saved: " + simulator_->SaveError());
     }

@@ -153,6 +153,7 @@ TEST(TxRxBackend, WritesTheStateFileAfterEveryChangeAndHidesAnUnpluggedDevice) {
     ASSERT_TRUE(opened.device);
     Report write{1, 4, 63, 0xAB, 0xCD};
     ASSERT_TRUE(opened.device->SetFeature(write));
+    backend->Flush();
     auto reread = LoadTxRxState(path.string(), Defaults(), &error);
     ASSERT_TRUE(reread) << error;
     EXPECT_EQ(reread->rx.words[63], 0xABCD);
@@ -164,6 +165,7 @@ TEST(TxRxBackend, WritesTheStateFileAfterEveryChangeAndHidesAnUnpluggedDevice) {
     EXPECT_FALSE(opened.device->SetFeature(write));
     EXPECT_EQ(opened.device->LastError(), "set-feature: device unplugged");
     EXPECT_EQ(backend->Enumerate().size(), 1u);
+    backend->Flush();
     EXPECT_FALSE(LoadTxRxState(path.string(), Defaults(), &error)->rx.present);
     std::filesystem::remove(path);
 }
