@@ -1,0 +1,27 @@
+#pragma once
+// DeviceJobThread: runs one device job per UM_DEVICE_JOB (1649) message, in the order they
+// were posted, until WM_QUIT.
+
+#include "brennic/DeviceJobs.h"
+#include "brennic/WorkerThread.h"
+
+namespace brennic {
+
+class DeviceJobThread {
+public:
+    explicit DeviceJobThread(DeviceJobs& jobs) : jobs_(jobs) {}
+
+    [[nodiscard]] bool Start();
+    // Queues a job; false when the thread does not run.
+    [[nodiscard]] bool PostJob(DeviceJob job, std::intptr_t argument = 0) const;
+    // Ends the thread after the jobs already queued. Set the abort flag first to cut a
+    // running job short.
+    void Quit() { thread_.Quit(); }
+    DWORD ThreadId() const { return thread_.ThreadId(); }
+
+private:
+    DeviceJobs& jobs_;
+    WorkerThread thread_;
+};
+
+}  // namespace brennic

@@ -1,0 +1,59 @@
+#pragma once
+// The bridge library libhidlink.so, loaded from the program's own directory and bound by
+// name. When the library or one of its functions is missing the monitor says so in one line
+// and runs without the mouse: every call then does nothing and every exchange fails.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "brennic/FeatureChannel.h"
+#include "hidlink/hidlink.h"
+
+namespace brennic {
+
+inline constexpr const char* kHidLinkFileName = "libhidlink.so";
+inline constexpr std::uint32_t kDeviceEventMessage = 1325;     // UM_DEVICE_EVENT
+inline constexpr std::uint32_t kDevicePresenceMessage = 1326;  // UM_DEVICE_PRESENCE
+
+class HidLinkLibrary final : public FeatureChannel {
+public:
+    HidLinkLibrary() = default;
+    ~HidLinkLibrary() override;
+    HidLinkLibrary(const HidLinkLibrary&) = delete;
+    HidLinkLibrary& operator=(const HidLinkLibrary&) = delete;
+
+    // The directory of the running program, where the library lies.
+    static std::filesystem::path ProgramDirectory();
+
+    // Loads `directory`/libhidlink.so and registers `poster`, through which the library posts
+    // its messages; without one, messages go to windows through the window layer. False, with
+    // one diagnostic line, when the library or a function is missing; nothing stays loaded.
+    [[nodiscard]] bool Load(const std::filesystem::path& directory, HidLinkPoster poster = nullptr);
+    void Unload();
+    bool Loaded() const { return handle_ != nullptr; }
+    // Why the last Load failed.
+    const std::string& Error() const { return error_; }
+
+    void OpenDevMonitor(std::uintptr_t window, std::uint32_t event_message, std::uint32_t presence_message);
+    void CloseDevMonitor();
+    [[nodiscard]] bool OpenFeatureDevice();
+    void CloseFeatureDevice();
+
+    [[nodiscard]] bool SetFeature(std::span<const std::uint8_t> report) override;
+    [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report) override;
+
+private:
+    void* handle_ = nullptr;
+    std::string error_;
+    HidLink_SetPosterFn set_poster_ = nullptr;
+    Open_DevMonitorFn open_dev_monitor_ = nullptr;
+    Close_DevMonitorFn close_dev_monitor_ = nullptr;
+    Open_FeatureDeviceFn open_feature_device_ = nullptr;
+    Close_FeatureDeviceFn close_feature_device_ = nullptr;
+    SetFeatureFn set_feature_ = nullptr;
+    GetFeatureFn get_feature_ = nullptr;
+};
+
+}  // namespace brennic
