@@ -104,6 +104,14 @@ CBrush* CDC::SelectObject(CBrush* brush) {
 }
 
 CFont* CDC::SelectObject(CFont* font) {
+  // The default font is what a fresh context returns as "the old font"; selecting it back
+  // must restore it, or the context keeps pointing at a font its owner is about to destroy.
+  if (font == &defaultFont_) {
+    CFont* old = state_.font;
+    state_.font = &defaultFont_;
+    state_.fontValue.reset();
+    return old;
+  }
   if (!font || !font->IsCreated()) return nullptr;
   CFont* old = state_.font;
   state_.font = font;
@@ -134,12 +142,8 @@ CGdiObject* CDC::SelectStockObject(int stock) {
     case BLACK_PEN: return SelectObject(&stockPens_[1]);
     case NULL_PEN: return SelectObject(&stockPens_[2]);
     case SYSTEM_FONT:
-    case DEFAULT_GUI_FONT: {
-      CFont* old = state_.font;
-      state_.font = &defaultFont_;
-      state_.fontValue.reset();
-      return old;
-    }
+    case DEFAULT_GUI_FONT:
+      return SelectObject(&defaultFont_);
     default:
       if (stock >= WHITE_BRUSH && stock <= NULL_BRUSH) return SelectObject(&stockBrushes_[stock]);
       return nullptr;

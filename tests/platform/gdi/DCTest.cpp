@@ -177,6 +177,20 @@ TEST(DCTest, SelectReturnsThePreviousObjectForRestoring) {
   EXPECT_EQ(window.SelectObject(&other), nullptr) << "only memory contexts select bitmaps";
 }
 
+TEST(DCTest, SelectingBackTheDefaultFontForgetsTheDestroyedOne) {
+  MemoryDc mem(4, 4, 32, 0);
+  CFont* old = nullptr;
+  {
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(100, "宋体"));
+    old = mem.dc.SelectObject(&font);
+    ASSERT_NE(old, nullptr) << "a fresh context hands out its default font";
+    EXPECT_EQ(mem.dc.SelectObject(old), &font);
+  }
+  EXPECT_EQ(mem.dc.GetCurrentFont(), old);
+  EXPECT_GT(mem.dc.GetTextExtent("abc").cx, 0) << "text still measures with the default font";
+}
+
 TEST(DCTest, CompatibleBitmapOfAFreshMemoryContextIsMonochrome) {
   CDC mem;
   mem.CreateCompatibleDC(nullptr);
