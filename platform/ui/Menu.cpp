@@ -136,6 +136,16 @@ bool TreeHolds(HMENU h, UINT id, ULONG_PTR data) {
   return false;
 }
 
+bool TreeHoldsMenu(HMENU h, HMENU wanted) {
+  if (h == wanted) return true;
+  MenuRecord* r = Rec(h);
+  if (!r) return false;
+  for (auto& item : r->items) {
+    if (item.submenu && TreeHoldsMenu(item.submenu, wanted)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<MenuItem>* MenuItems(HMENU menu) {
@@ -221,6 +231,14 @@ CMenu* CMenu::FromHandle(HMENU menu) {
 CMenu* CMenu::FindOwnerOfItem(UINT id, ULONG_PTR itemData) {
   for (auto& [h, menu] : ui::MenuStore::Instance().Permanents()) {
     if (ui::TreeHolds(h, id, itemData)) return menu;
+  }
+  return nullptr;
+}
+
+CMenu* CMenu::FindOwnerOfMenu(HMENU menu) {
+  if (CMenu* own = FromHandlePermanent(menu)) return own;
+  for (auto& [h, wrapper] : ui::MenuStore::Instance().Permanents()) {
+    if (ui::TreeHoldsMenu(h, menu)) return wrapper;
   }
   return nullptr;
 }

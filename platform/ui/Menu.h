@@ -43,6 +43,10 @@ struct MenuItem {
 // The items of a live menu; null for a destroyed or unknown handle.
 std::vector<MenuItem>* MenuItems(HMENU menu);
 
+class Desktop;
+// Runs the popup menu at screen point `at` until it closes; the chosen command id or 0.
+UINT TrackMenu(Desktop& desktop, HMENU menu, UINT flags, CPoint at, HWND owner);
+
 }  // namespace ui
 
 class CMenu {
@@ -72,6 +76,8 @@ public:
   // The attached object whose tree holds an item with this id and item data (for
   // WM_MEASUREITEM, which names no menu).
   static CMenu* FindOwnerOfItem(UINT id, ULONG_PTR itemData);
+  // The attached object of the menu itself, or else of the tree that holds it as a submenu.
+  static CMenu* FindOwnerOfMenu(HMENU menu);
 
   UINT GetMenuItemCount() const;
   // The command id at a position; (UINT)-1 for an item that opens a submenu, 0 for a separator.

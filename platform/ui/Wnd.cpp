@@ -16,6 +16,17 @@ Desktop* D() { return Desktop::Current(); }
 
 ui::Window* Rec(HWND h) { return D() ? D()->Find(h) : nullptr; }
 
+// The window menu of a top-level window with WS_SYSMENU; its choice arrives as WM_SYSCOMMAND.
+void ShowSystemMenu(Desktop* d, HWND top, std::optional<CPoint> at = std::nullopt) {
+  ui::Window* w = d->Find(top);
+  if (!w || !(w->style & WS_SYSMENU) || !w->object) return;
+  CMenu* menu = w->object->GetSystemMenu(FALSE);
+  if (!menu) return;
+  CPoint where = at ? *at : d->ClientRectOnScreen(top).TopLeft();
+  UINT id = ui::TrackMenu(*d, menu->m_hMenu, TPM_RETURNCMD, where, top);
+  if (id) (void)d->Post(top, WM_SYSCOMMAND, id, 0);
+}
+
 // The common default of every window, after its class behaviour.
 LRESULT CommonDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Desktop* d = D();
@@ -83,6 +94,10 @@ LRESULT CommonDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F1 + 3) d->Send(d->TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
+      if (wParam == VK_SPACE) ShowSystemMenu(d, d->TopLevelOf(hwnd));
+      return 0;
+    case WM_NCRBUTTONUP:
+      if (wParam == HTCAPTION) ShowSystemMenu(d, hwnd, PointFromLParam(lParam));
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !w->IsChild()) {
@@ -394,7 +409,7 @@ CBrush* CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<CBrush*>(D
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT dis) {
   if (!dis) return;
   if (dis->CtlType == ODT_MENU) {
-    if (CMenu* menu = CMenu::FromHandlePermanent(dis->hMenu)) menu->DrawItem(dis);
+    if (CMenu* menu = CMenu::FindOwnerOfMenu(dis->hMenu)) menu->DrawItem(dis);
     return;
   }
   LRESULT r = 0;

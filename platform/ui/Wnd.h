@@ -137,8 +137,10 @@ public:
   UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, void* unusedProc = nullptr);
   BOOL KillTimer(UINT_PTR id);
 
-  // --- Menus ---
+  // --- Menus and boxes ---
   CMenu* GetSystemMenu(BOOL revert);
+  // A message box owned by this window (see MessageBox.h).
+  int MessageBox(std::string_view text, std::string_view caption = {}, UINT type = MB_OK);
 
   // --- Data exchange ---
   virtual void DoDataExchange(CDataExchange* dx) {}
