@@ -40,7 +40,7 @@ bool HidLinkLibrary::Load(const std::filesystem::path& directory, HidLinkPoster 
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        error_ = "cannot load " + path.string() + ": " + (why ? why : "unknown error");
+        error_ = why ? why : "cannot load " + path.string();  // the loader's text names the file
         Diagnostic(error_ + "; running without the mouse");
         return false;
     }
