@@ -187,6 +187,20 @@ CRect Desktop::BeginPaint(HWND hwnd, CDC& dc, bool* erased) {
   w->invalid = {};
   bool erase = w->erasePending;
   w->erasePending = false;
+  // Painting without WS_CLIPCHILDREN covers the children there: they paint again afterwards,
+  // even those that painted since the area became invalid.
+  if (!(w->style & WS_CLIPCHILDREN)) {
+    for (HWND c : w->children) {
+      Window* cw = Find(c);
+      if (!cw->Visible()) continue;
+      gdi::Region under = area.Intersect(cw->rect);
+      if (under.Empty()) continue;
+      CRect in = cw->FrameInsets();
+      if (!in.IsRectNull()) cw->framePending = true;
+      under.Offset(-cw->rect.left - in.left, -cw->rect.top - in.top);
+      InvalidateTree(c, under.Intersect(cw->ClientRect()), erase, !(cw->style & WS_CLIPCHILDREN));
+    }
+  }
   BindDC(hwnd, dc, false);
   gdi::Region clip = VisibleClientRegion(hwnd).Intersect(area);
   dc.SetDeviceClip(clip);
