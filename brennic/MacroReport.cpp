@@ -68,14 +68,16 @@ void DecodeMacro(std::span<const std::uint8_t> report, int profile, int button, 
 
     char raw[kMacroNameLength + 1] = {};
     for (std::size_t i = 0; i < kMacroNameLength; ++i) raw[i] = static_cast<char>(ByteAt(report, kMacroNameOffset + i));
-    std::string name(raw, kMacroNameLength);
+    // The name ends at its first NUL, as a C string does; trailing blanks are padding.
+    std::string name(raw);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
-    if (name.empty()) {
+    SetMacroName(record, name);
+    // Also when nothing of the name fits the record (it cuts only between whole characters).
+    if (MacroName(record).empty()) {
         char fallback[32];
         std::snprintf(fallback, sizeof fallback, "Pro%d-M%d", profile + 1, button + 1);
-        name = fallback;
+        SetMacroName(record, fallback);
     }
-    SetMacroName(record, name);
 
     std::memset(record.events, 0, sizeof record.events);
     record.event_count = 0;

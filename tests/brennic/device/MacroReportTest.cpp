@@ -91,12 +91,15 @@ TEST(MacroDecode, RoundTripKeepsStepsPausesAndRepeat) {
 }
 
 TEST(MacroDecode, BlankNameIsNamedAfterProfileAndButton) {
-    MacroReport r = EncodeMacro(Macro({{4, 1, 0}}), 2, 4);
-    std::fill(r.begin() + kMacroNameOffset, r.begin() + kMacroNameOffset + kMacroNameLength, ' ');
-    r[kMacroNameOffset + 23] = 0;
-    ButtonRecord read{};
-    DecodeMacro(r, 2, 4, read);
-    EXPECT_EQ(MacroName(read), "Pro3-M5");
+    // Blanks; a NUL before other bytes (the name ends there); only bytes a name cannot start with.
+    const std::string names[] = {std::string(23, ' '), std::string("\0\0\0junk", 7), std::string(24, '\xA4')};
+    for (const std::string& name : names) {
+        MacroReport r = EncodeMacro(Macro({{4, 1, 0}}), 2, 4);
+        std::copy(name.begin(), name.end(), r.begin() + kMacroNameOffset);
+        ButtonRecord read{};
+        DecodeMacro(r, 2, 4, read);
+        EXPECT_EQ(MacroName(read), "Pro3-M5");
+    }
 }
 
 TEST(MacroDecode, CountsTheReportCannotHoldGiveNoSteps) {
