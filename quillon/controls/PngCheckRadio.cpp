@@ -1,0 +1,103 @@
+#include "quillon/controls/PngCheckRadio.h"
+
+#include "platform/ui/PaintDC.h"
+#include "quillon/controls/LeaveFlags.h"
+#include "quillon/controls/PngImage.h"
+
+namespace controls {
+
+namespace {
+
+constexpr COLORREF kLayerCaptionColor[4] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 0), RGB(255, 0, 0)};
+
+// Characters as the caption width counts them: UTF-16 code units.
+int Utf16Length(std::string_view text) {
+  int units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) == 0x80) continue;  // continuation byte
+    units += c >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
+}  // namespace
+
+std::vector<PNGCheckRadio::Layer> PNGCheckRadio::LayersFor(int state, UINT itemState) {
+  const bool selected = (itemState & ODS_SELECTED) != 0;
+  std::vector<Layer> layers;
+  if (state == 0 || itemState != 0) layers.push_back(kUnderLayer);
+  if (state == kUnchecked || selected) layers.push_back(kUncheckedLayer);
+  if (state == kHover) layers.push_back(kHoverLayer);
+  if (state == kChecked || selected) layers.push_back(kCheckedLayer);
+  return layers;
+}
+
+void PNGCheckRadio::PreSubclassWindow() { ModifyStyle(0, BS_OWNERDRAW); }
+
+void PNGCheckRadio::OnLButtonDown(UINT flags, CPoint point) {
+  state = state == kChecked ? kUnchecked : kChecked;
+  Invalidate(FALSE);
+  CButton::OnLButtonDown(flags, point);
+}
+
+void PNGCheckRadio::OnLButtonUp(UINT flags, CPoint point) {
+  if (state != kChecked) state = kHover;
+  Invalidate(FALSE);
+  CButton::OnLButtonUp(flags, point);
+}
+
+void PNGCheckRadio::OnMouseMove(UINT flags, CPoint point) {
+  if (state != kChecked) {
+    auto& shared = SharedLeaveFlags::Instance().checkRadio;
+    if (!shared) {
+      TRACKMOUSEEVENT tme;
+      tme.dwFlags = TME_LEAVE;
+      tme.hwndTrack = m_hWnd;
+      ::TrackMouseEvent(&tme);
+      shared = true;
+    }
+    CRect client;
+    GetClientRect(&client);
+    state = client.PtInRect(point) ? kHover : kUnchecked;
+    Invalidate(FALSE);
+  }
+  CButton::OnMouseMove(flags, point);
+}
+
+void PNGCheckRadio::OnMouseLeave() {
+  SharedLeaveFlags::Instance().checkRadio = false;
+  if (state != kChecked) state = kUnchecked;
+  Invalidate(FALSE);
+  CButton::OnMouseLeave();
+}
+
+BOOL PNGCheckRadio::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void PNGCheckRadio::DrawItem(LPDRAWITEMSTRUCT dis) {
+  caption_ = GetWindowText();
+  CClientDC dc(this);
+  for (Layer layer : LayersFor(state, dis ? dis->itemState : 0)) DrawLayer(dc, layer);
+}
+
+void PNGCheckRadio::DrawLayer(CDC& dc, Layer layer) {
+  const unsigned ids[4] = {underLayerId, uncheckedId, hoverId, checkedId};
+  CImage& image = images_[layer];
+  if (ids[layer] != 0) (void)LoadPngResource(image, ids[layer]);
+  if (image.IsNull()) {
+    ShowLoadFailure(this);
+    return;
+  }
+  if (image.GetBPP() == 32) PremultiplyAlpha(image);
+  image.Draw(&dc, 0, 0);
+  if (observer_) observer_(layer);
+
+  CRect client;
+  GetClientRect(&client);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(kLayerCaptionColor[layer]);
+  const int left = image.GetWidth();
+  CRect text(left, 0, left + 16 * Utf16Length(caption_), client.Height());
+  dc.DrawText(caption_, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+}
+
+}  // namespace controls
