@@ -56,8 +56,9 @@ Window* Desktop::Find(HWND hwnd) const {
 }
 
 CWnd* Desktop::ObjectOf(HWND hwnd) const {
-  Window* w = Find(hwnd);
-  return w ? w->object : nullptr;
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(HandleKey(hwnd));
+  return it == windows_.end() ? nullptr : it->second->object;
 }
 
 bool Desktop::IsOwnerThread(HWND hwnd) const {
@@ -136,7 +137,10 @@ bool Desktop::Rebind(HWND hwnd, CWnd* object) {
   std::unique_ptr<CWnd> dropped;
   if (w->ownedObject && w->ownedObject.get() != object) dropped = std::move(w->ownedObject);
   if (w->object && w->object != object && !dropped) w->object->m_hWnd = nullptr;
-  w->object = object;
+  {
+    std::lock_guard lock(mutex_);  // other threads look objects up by handle
+    w->object = object;
+  }
   object->m_hWnd = hwnd;
   if (dropped) dropped->m_hWnd = nullptr;
   return true;
@@ -284,7 +288,7 @@ bool Desktop::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = static_cast<DWORD>(clock_.NowMs());
-  m.pt = cursor_;
+  m.pt = CursorPos();
   return target->Post(m);
 }
 

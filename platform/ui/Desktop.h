@@ -157,7 +157,11 @@ public:
   HWND SetActiveWindow(HWND hwnd);
   HWND GetActiveWindow() const { return active_; }
   bool TrackMouseEvent(const TRACKMOUSEEVENT& tme);
-  CPoint CursorPos() const { return cursor_; }
+  // Read from any thread (posted messages carry it).
+  CPoint CursorPos() const {
+    std::uint64_t v = cursor_.load();
+    return {static_cast<std::int32_t>(v >> 32), static_cast<std::int32_t>(v & 0xFFFFFFFFu)};
+  }
   bool KeyDown(UINT vk) const;
 
   // --- Input entry points (screen coordinates) ---
@@ -210,7 +214,10 @@ private:
   HWND active_ = nullptr;
   HWND hover_ = nullptr;         // the window the pointer was last over
   HWND leaveTracked_ = nullptr;  // the window that asked for a leave notification
-  CPoint cursor_;
+  std::atomic<std::uint64_t> cursor_{0};
+  void SetCursorPos(CPoint p) {
+    cursor_.store((static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y));
+  }
   bool keys_[256] = {};
   struct Drag {
     HWND hwnd = nullptr;

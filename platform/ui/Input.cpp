@@ -94,7 +94,7 @@ void Desktop::RouteMouse(UINT clientMsg, UINT ncMsg, CPoint screen, WPARAM keys,
 }
 
 void Desktop::MouseMove(CPoint screen) {
-  cursor_ = screen;
+  SetCursorPos(screen);
   MSG m;
   m.message = WM_MOUSEMOVE;
   m.wParam = MouseKeys();
@@ -112,7 +112,7 @@ void Desktop::MouseMove(CPoint screen) {
 }
 
 void Desktop::MouseButton(MouseButtonId button, bool down, CPoint screen) {
-  cursor_ = screen;
+  SetCursorPos(screen);
   UINT vk = button == MouseButtonId::Left ? VK_LBUTTON : button == MouseButtonId::Right ? VK_RBUTTON : UINT(0x04);
   keys_[vk] = down;
   UINT msg, nc;

@@ -557,17 +557,20 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
 }
 
 BOOL CWnd::ShowWindow(int cmd) { return D() && D()->ShowWindow(m_hWnd, cmd); }
-BOOL CWnd::IsWindowVisible() const { return D() && D()->IsWindowVisible(m_hWnd); }
+BOOL CWnd::IsWindowVisible() const {
+  return D() && D()->RunOnOwner(m_hWnd, [this] { return LRESULT(D()->IsWindowVisible(m_hWnd)); });
+}
 BOOL CWnd::EnableWindow(BOOL enable) { return D() && D()->EnableWindow(m_hWnd, enable != FALSE); }
 
-BOOL CWnd::IsWindowEnabled() const {
-  ui::Window* w = Rec(m_hWnd);
-  return w && w->Enabled();
-}
+BOOL CWnd::IsWindowEnabled() const { return !(GetStyle() & WS_DISABLED) && D() && D()->IsWindow(m_hWnd); }
 
 DWORD CWnd::GetStyle() const {
-  ui::Window* w = Rec(m_hWnd);
-  return w ? w->style : 0;
+  if (!D() || !D()->IsWindow(m_hWnd)) return 0;
+  // Another thread asks the window's own thread, which alone changes the style.
+  return static_cast<DWORD>(D()->RunOnOwner(m_hWnd, [this] {
+    ui::Window* w = Rec(m_hWnd);
+    return LRESULT(w ? w->style : 0);
+  }));
 }
 
 DWORD CWnd::GetExStyle() const {
@@ -690,17 +693,16 @@ BOOL CWnd::KillTimer(UINT_PTR id) { return D() && D()->KillTimer(m_hWnd, id); }
 
 CMenu* CWnd::GetSystemMenu(BOOL revert) {
   if (revert) {
-    delete systemMenu_;
-    systemMenu_ = nullptr;
+    systemMenu_.reset();
     return nullptr;
   }
   if (!systemMenu_) {
-    systemMenu_ = new CMenu();
+    systemMenu_ = std::make_unique<CMenu>();
     systemMenu_->CreatePopupMenu();
     systemMenu_->AppendMenu(MF_STRING, SC_MOVE, "移动(&M)");
     systemMenu_->AppendMenu(MF_STRING, SC_CLOSE, "关闭(&C)");
   }
-  return systemMenu_;
+  return systemMenu_.get();
 }
 
 // --- Free functions ---

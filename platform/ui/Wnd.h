@@ -7,6 +7,7 @@
 // Calls that change a window made from another thread are carried to the window's thread as
 // messages, so a worker may show, enable, move or retitle a window safely.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -197,7 +198,7 @@ protected:
 private:
   friend class ui::Desktop;
   MSG current_;
-  CMenu* systemMenu_ = nullptr;
+  std::unique_ptr<CMenu> systemMenu_;
   const void* icons_[2] = {nullptr, nullptr};
 };
 

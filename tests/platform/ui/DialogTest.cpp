@@ -247,7 +247,7 @@ TEST_F(DialogTest, EditTypesWithinItsLimitAndTellsItsOwner) {
   TestDialog dlg(nullptr);
   ASSERT_TRUE(dlg.CreateIndirect(SmallDialog()));
   dlg.ShowWindow(SW_SHOW);
-  auto* edit = static_cast<CEdit*>(dlg.GetDlgItem(kEdit));
+  CWnd* edit = dlg.GetDlgItem(kEdit);
   edit->SendMessage(EM_LIMITTEXT, 4);
   edit->SetFocus();
   backend_->Type("ab测试xy");
