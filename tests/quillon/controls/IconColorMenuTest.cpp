@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "platform/gdi/DC.h"
 #include "quillon/controls/IconColorMenu.h"
 #include "quillon/pages/ButtonFunctions.h"
 #include "quillon/res/Menu144.h"
+#include "tests/quillon/controls/ControlsFixture.h"
 
 namespace {
 
@@ -179,6 +182,56 @@ TEST(IconColorMenu, TreeLargerThanTheTableStopsAtItsEnd) {
   EXPECT_TRUE(menu.GetMenuState(59, MF_BYPOSITION) & MF_OWNERDRAW);
   EXPECT_FALSE(menu.GetMenuState(60, MF_BYPOSITION) & MF_OWNERDRAW);
   EXPECT_TRUE(menu.MakeOwnerDrawn(nullptr, true));
+}
+
+}  // namespace
+
+namespace {
+
+// The window that owns the popup hands every measure and draw message to the menu.
+class MenuOwner : public CWnd {
+public:
+  CIconColorMenu* menu = nullptr;
+  int draws = 0;
+  int measures = 0;
+
+protected:
+  void OnDrawItem(int, LPDRAWITEMSTRUCT dis) override {
+    if (dis->CtlType == ODT_MENU) ++draws;
+    menu->DrawItem(dis);
+  }
+  void OnMeasureItem(int, LPMEASUREITEMSTRUCT mis) override {
+    if (mis->CtlType == ODT_MENU) ++measures;
+    menu->MeasureItem(mis);
+  }
+};
+
+using FunctionMenuPopupTest = controls_test::ControlsTest;
+
+TEST_F(FunctionMenuPopupTest, PopupIsMeasuredAndDrawnThroughItsOwnerAndReturnsTheChoice) {
+  CIconColorMenu menu;
+  ASSERT_TRUE(menu.LoadMenuIndirect(res::FunctionMenu()));
+  menu.MakeOwnerDrawn(&menu, true);
+  MenuOwner owner;
+  owner.menu = &menu;
+  ASSERT_TRUE(owner.CreateEx(0, "", "owner", WS_POPUP | WS_VISIBLE, CRect(600, 100, 900, 400), nullptr, 0));
+
+  // Down six times reaches "特殊按键", Right opens it on "火力键".
+  std::deque<UINT> keys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN};
+  backend_->SetPumpAfterInput(false);
+  desktop_->SetIdleHook([&] {
+    if (keys.empty()) return false;
+    backend_->KeyPress(keys.front());
+    keys.pop_front();
+    return true;
+  });
+  const UINT chosen = static_cast<UINT>(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 610, 110, &owner));
+  desktop_->SetIdleHook(nullptr);
+  backend_->SetPumpAfterInput(true);
+  EXPECT_EQ(chosen, 32825u);
+  EXPECT_GT(owner.measures, 0);
+  EXPECT_GT(owner.draws, 0);
+  owner.DestroyWindow();
 }
 
 }  // namespace
