@@ -243,6 +243,30 @@ TEST_F(DialogTest, ControlAskingForAllKeysKeepsEnter) {
   for (auto& [id, code] : dlg.commands) EXPECT_NE(code, BN_CLICKED) << id;
 }
 
+TEST_F(DialogTest, PageInsideADialogLeavesDialogKeysToItsDialog) {
+  TestDialog main(nullptr);
+  ASSERT_TRUE(main.CreateIndirect(SmallDialog()));
+  main.ShowWindow(SW_SHOW);
+  ui::DialogTemplate page;
+  page.style = WS_CHILD | WS_VISIBLE;
+  page.x = 5;
+  page.y = 20;
+  page.cx = 100;
+  page.cy = 40;
+  page.items = {{2001, ui::kEditClass, "", DWORD(ES_AUTOHSCROLL) | WS_BORDER | WS_TABSTOP, 5, 5, 80, 14}};
+  TestDialog child(nullptr, &main);
+  ASSERT_TRUE(child.CreateIndirect(page, &main));
+  EXPECT_EQ(child.GetParent(), &main);
+  child.GetDlgItem(2001)->SetFocus();
+  backend_->KeyPress(VK_RETURN);
+  backend_->KeyPress(VK_ESCAPE);
+  std::vector<int> mainClicks, pageClicks;
+  for (auto& [id, code] : main.commands) if (code == BN_CLICKED) mainClicks.push_back(id);
+  for (auto& [id, code] : child.commands) if (code == BN_CLICKED) pageClicks.push_back(id);
+  EXPECT_EQ(mainClicks, (std::vector<int>{kDefault, IDCANCEL}));
+  EXPECT_TRUE(pageClicks.empty());
+}
+
 TEST_F(DialogTest, EditTypesWithinItsLimitAndTellsItsOwner) {
   TestDialog dlg(nullptr);
   ASSERT_TRUE(dlg.CreateIndirect(SmallDialog()));

@@ -1,6 +1,7 @@
 // Window tree, message orders, input routing, timers and painting on the headless backend.
 
 #include "platform/ui/PaintDC.h"
+#include "platform/ui/WinApp.h"
 #include "tests/platform/ui/UiFixture.h"
 
 namespace {
@@ -319,6 +320,48 @@ TEST_F(UiTest, HidingAChildRepaintsWhatWasUnderIt) {
   child.ShowWindow(SW_HIDE);
   Pump();
   EXPECT_EQ(PixelAt(*backend_, top.m_hWnd, 15, 15), 0x006400u);
+}
+
+}  // namespace
+
+namespace {
+
+class ClosingApp : public CWinApp {
+public:
+  CWnd main;
+  BOOL InitInstance() override {
+    if (!main.CreateEx(0, "", "Qiullon", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0)) return FALSE;
+    m_pMainWnd = &main;
+    main.PostMessage(WM_CLOSE);
+    return TRUE;
+  }
+};
+
+TEST_F(UiTest, ApplicationLoopEndsWithItsMainWindow) {
+  ClosingApp app;
+  EXPECT_EQ(AfxWinMain(app), 0);
+  EXPECT_EQ(app.main.m_hWnd, nullptr);
+}
+
+TEST(BackendChoice, HeadlessWhenAskedOrWithoutDisplay) {
+  int displayOpened = 0;
+  ui::RegisterDisplayBackend([&]() -> std::unique_ptr<ui::Backend> {
+    ++displayOpened;
+    return nullptr;  // as when the display cannot be opened
+  });
+  EXPECT_EQ(ui::ChooseBackend(true, headless::MakeBackend)->Name(), "headless");
+  EXPECT_EQ(displayOpened, 0);
+  const char* display = std::getenv("DISPLAY");
+  std::string saved = display ? display : "";
+  setenv("DISPLAY", ":99", 1);
+  EXPECT_EQ(ui::ChooseBackend(false, headless::MakeBackend)->Name(), "headless");
+  EXPECT_EQ(displayOpened, 1);
+  if (display) {
+    setenv("DISPLAY", saved.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+  ui::RegisterDisplayBackend(nullptr);
 }
 
 }  // namespace
