@@ -172,13 +172,7 @@ bool Desktop::DestroyWindow(HWND hwnd) {
     backend_->ShowTopLevel(hwnd, false);
   }
   DestroyTree(hwnd);
-  if (parent && wasVisible) {
-    if (Window* p = Find(parent)) {
-      CRect in = p->FrameInsets();
-      (void)in;
-      Invalidate(parent, &oldRect, true);
-    }
-  }
+  if (parent && wasVisible) Invalidate(parent, &oldRect, true);
   if (active_ == nullptr) {
     // Give activation back to the next visible top-level of this thread.
     for (HWND top : TopLevels()) {

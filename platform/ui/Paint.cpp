@@ -33,8 +33,8 @@ gdi::Region Desktop::VisibleWindowRegion(HWND hwnd) const {
   if (w->IsChild()) {
     Window* p = Find(w->parent);
     CPoint pc = ClientOriginOnSurface(w->parent);
-    gdi::Region parentArea = Shift(VisibleWindowRegion(w->parent), {0, 0});
-    // VisibleWindowRegion(parent) is in the parent's window coordinates; bring it to the surface.
+    // The parent's own visible area, from its window coordinates to the surface.
+    gdi::Region parentArea = VisibleWindowRegion(w->parent);
     CPoint parentOrigin = {pc.x - p->FrameInsets().left, pc.y - p->FrameInsets().top};
     parentArea.Offset(parentOrigin.x, parentOrigin.y);
     parentArea = parentArea.Intersect(CRect(pc, p->ClientRect().Size()));
