@@ -253,8 +253,8 @@ private:
     UINT s = 0;
     if (pushed_) s |= ODS_SELECTED;
     if (focus_) s |= ODS_FOCUS;
+    // Buttons report selection, focus and disabling only; hot-light is a menu item state.
     if (!w->Enabled()) s |= ODS_DISABLED;
-    if (hot_) s |= ODS_HOTLIGHT;
     return s;
   }
 

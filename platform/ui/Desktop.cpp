@@ -31,6 +31,7 @@ CRect Window::ClientRect() const {
 
 Desktop::Desktop(std::unique_ptr<Backend> backend, sys::Clock& clock) : backend_(std::move(backend)), clock_(clock) {
   backend_->Attach(this);
+  eventThread_ = GetCurrentThreadId();
   currentDesktop.store(this);
 }
 
@@ -331,7 +332,7 @@ bool Desktop::GetMessage(MSG* out, HWND filter) {
   for (;;) {
     if (PeekMessage(out, filter, true)) return out->message != WM_QUIT;
     if (idleHook_ && idleThread_ == q->ThreadId() && idleHook_()) continue;
-    if (backend_->HasEventSource()) {
+    if (backend_->HasEventSource() && q->ThreadId() == eventThread_) {
       backend_->PumpEvents(std::chrono::milliseconds(10));
       continue;
     }

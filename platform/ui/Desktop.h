@@ -228,6 +228,9 @@ private:
   std::vector<std::unique_ptr<Window>> graveyard_;
   std::function<bool()> idleHook_;
   DWORD idleThread_ = 0;
+  // The thread that made the desktop reads the display's events; other threads only wait
+  // on their own queues, so display events are never handled on a worker.
+  DWORD eventThread_ = 0;
   std::function<std::optional<int>(const MessageBoxRequest&)> messageBoxHook_;
   std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)> fileDialogHook_;
 };

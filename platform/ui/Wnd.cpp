@@ -740,7 +740,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT, UINT) {
   auto q = ui::CurrentQueue();
   for (;;) {
     q->ServeSent();
-    if (q->TakePosted(msg, nullptr, true)) return TRUE;
+    if (q->TakePosted(msg, nullptr, true)) return msg->message != WM_QUIT;
     if (auto code = q->TakeQuit()) {
       *msg = MSG{};
       msg->message = WM_QUIT;

@@ -171,9 +171,11 @@ TEST_F(DialogTest, OwnerDrawnButtonSeesSelectionFocusAndDisabledStates) {
   apply.drawStates.clear();
   backend_->Press(at);
   ASSERT_FALSE(apply.drawStates.empty());
-  EXPECT_EQ(apply.drawStates.back(), UINT(ODS_SELECTED | ODS_FOCUS | ODS_HOTLIGHT));
+  // The pointer is over the button, yet no hot-light: skinned check boxes draw their
+  // under-layer for any state bit, so a hover must not set one.
+  EXPECT_EQ(apply.drawStates.back(), UINT(ODS_SELECTED | ODS_FOCUS));
   backend_->Release(at);
-  EXPECT_EQ(apply.drawStates.back(), UINT(ODS_FOCUS | ODS_HOTLIGHT));
+  EXPECT_EQ(apply.drawStates.back(), UINT(ODS_FOCUS));
   apply.EnableWindow(FALSE);
   Pump();
   EXPECT_EQ(apply.drawStates.back() & ODS_DISABLED, UINT(ODS_DISABLED));

@@ -206,3 +206,22 @@ TEST_F(ThreadsTest, CriticalSectionIsReentrantAndExclusive) {
 }
 
 }  // namespace
+
+TEST(ThreadQueueWithoutDesktop, APostedQuitEndsTheMessageLoop) {
+  ASSERT_EQ(ui::Desktop::Current(), nullptr);
+  std::atomic<DWORD> id{0};
+  std::vector<UINT> seen;
+  BOOL last = TRUE;
+  std::thread worker([&] {
+    MSG m;
+    ::PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // makes this thread's queue
+    id = ui::GetCurrentThreadId();
+    while ((last = ::GetMessage(&m, nullptr, 0, 0)) != FALSE) seen.push_back(m.message);
+  });
+  while (!id) std::this_thread::yield();
+  EXPECT_TRUE(::PostThreadMessage(id, 1648, 0, 0));
+  EXPECT_TRUE(::PostThreadMessage(id, WM_QUIT, 0, 0));
+  worker.join();
+  EXPECT_EQ(seen, std::vector<UINT>{1648});
+  EXPECT_EQ(last, FALSE);
+}
