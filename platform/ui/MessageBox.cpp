@@ -18,12 +18,12 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
 constexpr int kTextMaxWidth = 420;
 
-struct ButtonSpec {
+struct ButtonInfo {
   int id;
   const char* text;
 };
 
-std::vector<ButtonSpec> ButtonsFor(UINT type) {
+std::vector<ButtonInfo> ButtonsFor(UINT type) {
   switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
       return {{IDOK, "确定"}, {IDCANCEL, "取消"}};
@@ -52,8 +52,8 @@ public:
     bool icon = (type_ & MB_ICONMASK) != 0;
     int textLeft = kMargin + (icon ? kIconSize + 12 : 0);
     int textHeight = std::max(textRect.Height(), icon ? kIconSize : 0);
-    std::vector<ButtonSpec> specs = ButtonsFor(type_);
-    int buttonsWidth = static_cast<int>(specs.size()) * (kButtonWidth + 8) - 8;
+    std::vector<ButtonInfo> buttons = ButtonsFor(type_);
+    int buttonsWidth = static_cast<int>(buttons.size()) * (kButtonWidth + 8) - 8;
     int width = std::max(textLeft + textRect.Width() + kMargin, buttonsWidth + 2 * kMargin);
     width = std::max(width, 180);
     int bandTop = kMargin + textHeight + kMargin;
@@ -72,16 +72,16 @@ public:
     iconRect_ = CRect(kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize);
     bandTop_ = bandTop;
     int x = width - kMargin - buttonsWidth;
-    for (const ButtonSpec& spec : specs) {
+    for (const ButtonInfo& info : buttons) {
       auto button = std::make_unique<CButton>();
       DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (buttons_.empty() ? DWORD(BS_DEFPUSHBUTTON) : DWORD(BS_PUSHBUTTON));
-      button->Create(spec.text, style, CRect(x, bandTop + 12, x + kButtonWidth, bandTop + 12 + kButtonHeight), this,
-                     static_cast<UINT>(spec.id));
+      button->Create(info.text, style, CRect(x, bandTop + 12, x + kButtonWidth, bandTop + 12 + kButtonHeight), this,
+                     static_cast<UINT>(info.id));
       if (font) button->SetFont(font, FALSE);
       x += kButtonWidth + 8;
       buttons_.push_back(std::move(button));
     }
-    SetDefID(static_cast<UINT>(specs.front().id));
+    SetDefID(static_cast<UINT>(buttons.front().id));
     buttons_.front()->SetFocus();
     return FALSE;  // the focus is set
   }

@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // ---- PNG files of every kind, written with libpng ----
 
-struct PngSpec {
+struct PngRecipe {
   int colorType;
   int bitDepth;
   int width = 2;
@@ -36,7 +36,7 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
   out->insert(out->end(), data, data + length);
 }
 
-Bytes WritePng(const PngSpec& spec) {
+Bytes WritePng(const PngRecipe& recipe) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -46,17 +46,17 @@ Bytes WritePng(const PngSpec& spec) {
     return {};
   }
   png_set_write_fn(png, &out, AppendBytes, nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bitDepth, recipe.colorType,
+               recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-  if (!spec.transparency.empty()) {
-    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+  if (!recipe.palette.empty()) png_set_PLTE(png, info, recipe.palette.data(), static_cast<int>(recipe.palette.size()));
+  if (!recipe.transparency.empty()) {
+    png_set_tRNS(png, info, recipe.transparency.data(), static_cast<int>(recipe.transparency.size()), nullptr);
   }
   png_write_info(png, info);
-  const std::size_t rowBytes = spec.pixels.size() / spec.height;
+  const std::size_t rowBytes = recipe.pixels.size() / recipe.height;
   std::vector<png_bytep> rows;
-  for (int y = 0; y < spec.height; ++y) rows.push_back(const_cast<png_bytep>(spec.pixels.data() + y * rowBytes));
+  for (int y = 0; y < recipe.height; ++y) rows.push_back(const_cast<png_bytep>(recipe.pixels.data() + y * rowBytes));
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -66,7 +66,7 @@ Bytes WritePng(const PngSpec& spec) {
 TEST(PngTest, EveryColourTypeDecodesKeepingItsDepth) {
   struct Case {
     const char* name;
-    PngSpec spec;
+    PngRecipe recipe;
     int depth;
     Pixel topLeft;
     Pixel bottomRight;
@@ -93,7 +93,7 @@ TEST(PngTest, EveryColourTypeDecodesKeepingItsDepth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto decoded = gdi::DecodePng(WritePng(c.spec));
+    auto decoded = gdi::DecodePng(WritePng(c.recipe));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->surface->Depth(), c.depth);
     EXPECT_EQ(decoded->hasAlpha, c.depth == 32);
@@ -104,11 +104,11 @@ TEST(PngTest, EveryColourTypeDecodesKeepingItsDepth) {
 }
 
 TEST(PngTest, InterlacedPictureDecodesLikeAPlainOne) {
-  PngSpec spec{PNG_COLOR_TYPE_RGB, 8, 9, 9, Bytes(9 * 9 * 3)};
-  for (std::size_t i = 0; i < spec.pixels.size(); ++i) spec.pixels[i] = static_cast<std::uint8_t>(i * 7);
-  auto plain = gdi::DecodePng(WritePng(spec));
-  spec.interlaced = true;
-  auto interlaced = gdi::DecodePng(WritePng(spec));
+  PngRecipe recipe{PNG_COLOR_TYPE_RGB, 8, 9, 9, Bytes(9 * 9 * 3)};
+  for (std::size_t i = 0; i < recipe.pixels.size(); ++i) recipe.pixels[i] = static_cast<std::uint8_t>(i * 7);
+  auto plain = gdi::DecodePng(WritePng(recipe));
+  recipe.interlaced = true;
+  auto interlaced = gdi::DecodePng(WritePng(recipe));
   ASSERT_TRUE(plain && interlaced);
   for (int y = 0; y < 9; ++y) {
     for (int x = 0; x < 9; ++x) ASSERT_EQ(plain->surface->At(x, y), interlaced->surface->At(x, y));
