@@ -56,13 +56,7 @@ bool HidLinkLibrary::Load(const std::filesystem::path& directory, HidLinkPoster 
         error_ = path.string() + " has no function " + missing;
         Diagnostic(error_ + "; running without the mouse");
         dlclose(handle);
-        set_poster_ = nullptr;
-        open_dev_monitor_ = nullptr;
-        close_dev_monitor_ = nullptr;
-        open_feature_device_ = nullptr;
-        close_feature_device_ = nullptr;
-        set_feature_ = nullptr;
-        get_feature_ = nullptr;
+        ForgetFunctions();
         return false;
     }
     handle_ = handle;
@@ -79,6 +73,10 @@ void HidLinkLibrary::Unload() {
     set_poster_(nullptr);
     dlclose(handle_);
     handle_ = nullptr;
+    ForgetFunctions();
+}
+
+void HidLinkLibrary::ForgetFunctions() {
     set_poster_ = nullptr;
     open_dev_monitor_ = nullptr;
     close_dev_monitor_ = nullptr;

@@ -45,6 +45,9 @@ public:
     [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report) override;
 
 private:
+    // Every bound function back to null: calls then fail harmlessly.
+    void ForgetFunctions();
+
     void* handle_ = nullptr;
     std::string error_;
     HidLink_SetPosterFn set_poster_ = nullptr;

@@ -116,6 +116,11 @@ void CWinThread::Main() {
 }
 
 int CWinThread::Run() {
+  PumpMessages();
+  return ExitInstance();
+}
+
+WPARAM CWinThread::PumpMessages() {
   MSG msg;
   while (::GetMessage(&msg, nullptr, 0, 0)) {
     if (!msg.hwnd) {
@@ -128,7 +133,7 @@ int CWinThread::Run() {
     ::TranslateMessage(&msg);
     ::DispatchMessage(&msg);
   }
-  return ExitInstance();
+  return msg.wParam;
 }
 
 DWORD CWinThread::ResumeThread() {

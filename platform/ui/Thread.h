@@ -71,6 +71,13 @@ public:
   virtual void OnThreadMessage(const MSG& msg) {}
 
   DWORD ResumeThread();
+
+protected:
+  // The loop of Run: thread messages to OnThreadMessage, window messages through
+  // PreTranslateMessage to their windows, until WM_QUIT; returns WM_QUIT's wParam.
+  WPARAM PumpMessages();
+
+public:
   BOOL PostThreadMessage(UINT msg, WPARAM wParam, LPARAM lParam) const;
   std::shared_ptr<ui::ThreadState> State() const { return state_; }
 

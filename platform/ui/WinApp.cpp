@@ -24,19 +24,7 @@ CWinApp::~CWinApp() {
 CWinApp* AfxGetApp() { return currentApp.load(); }
 
 int CWinApp::Run() {
-  MSG msg;
-  while (::GetMessage(&msg, nullptr, 0, 0)) {
-    if (!msg.hwnd) {
-      if (!PreTranslateMessage(&msg)) OnThreadMessage(msg);
-      continue;
-    }
-    if (PreTranslateMessage(&msg)) continue;
-    ui::Desktop* d = ui::Desktop::Current();
-    if (d && d->PreTranslate(msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
-  exitCode_ = static_cast<int>(msg.wParam);
+  exitCode_ = static_cast<int>(PumpMessages());
   return ExitInstance();
 }
 
