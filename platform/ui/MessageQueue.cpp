@@ -185,8 +185,10 @@ namespace {
 class QueueRegistry {
 public:
   static QueueRegistry& Instance() {
-    static QueueRegistry registry;
-    return registry;
+    // Never destroyed: a thread that nobody joins may still be ending, and removing its
+    // queue, while the process exits.
+    static QueueRegistry* registry = new QueueRegistry;
+    return *registry;
   }
   std::shared_ptr<MessageQueue> Make() {
     auto q = std::make_shared<MessageQueue>(nextId_.fetch_add(1));
