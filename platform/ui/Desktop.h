@@ -191,6 +191,8 @@ private:
   bool NextTimer(MSG* out);
   HWND FindPaintTarget(HWND hwnd) const;
   void InvalidateTree(HWND hwnd, const gdi::Region& clientArea, bool erase, bool children);
+  // The visible children under `clientArea` (the parent's client coordinates), each in its own.
+  void InvalidateChildren(const Window& parent, const gdi::Region& clientArea, bool erase);
   void ClipRegion(HWND hwnd, gdi::Region& surfaceArea) const;
   HWND HitTest(CPoint screen, int* hit);
   void RouteMouse(UINT clientMsg, UINT ncMsg, CPoint screen, WPARAM keys, HWND under, int hit);

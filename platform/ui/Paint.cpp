@@ -98,8 +98,11 @@ void Desktop::InvalidateTree(HWND hwnd, const gdi::Region& area, bool erase, boo
   if (!w || !w->Visible() || area.Empty()) return;
   w->invalid = w->invalid.Union(area);
   w->erasePending = w->erasePending || erase;
-  if (!children) return;
-  for (HWND c : w->children) {
+  if (children) InvalidateChildren(*w, area, erase);
+}
+
+void Desktop::InvalidateChildren(const Window& w, const gdi::Region& area, bool erase) {
+  for (HWND c : w.children) {
     Window* cw = Find(c);
     if (!cw->Visible()) continue;
     gdi::Region under = area.Intersect(cw->rect);
@@ -189,18 +192,7 @@ CRect Desktop::BeginPaint(HWND hwnd, CDC& dc, bool* erased) {
   w->erasePending = false;
   // Painting without WS_CLIPCHILDREN covers the children there: they paint again afterwards,
   // even those that painted since the area became invalid.
-  if (!(w->style & WS_CLIPCHILDREN)) {
-    for (HWND c : w->children) {
-      Window* cw = Find(c);
-      if (!cw->Visible()) continue;
-      gdi::Region under = area.Intersect(cw->rect);
-      if (under.Empty()) continue;
-      CRect in = cw->FrameInsets();
-      if (!in.IsRectNull()) cw->framePending = true;
-      under.Offset(-cw->rect.left - in.left, -cw->rect.top - in.top);
-      InvalidateTree(c, under.Intersect(cw->ClientRect()), erase, !(cw->style & WS_CLIPCHILDREN));
-    }
-  }
+  if (!(w->style & WS_CLIPCHILDREN)) InvalidateChildren(*w, area, erase);
   BindDC(hwnd, dc, false);
   gdi::Region clip = VisibleClientRegion(hwnd).Intersect(area);
   dc.SetDeviceClip(clip);
