@@ -187,20 +187,23 @@ bool Desktop::DestroyWindow(HWND hwnd) {
   return true;
 }
 
+std::unique_ptr<Window> Desktop::Unlink(Window& w) {
+  HWND hwnd = w.hwnd;
+  if (Window* p = Find(w.parent)) std::erase(p->children, hwnd);
+  if (!w.IsChild()) backend_->DestroyTopLevel(hwnd);
+  std::lock_guard lock(mutex_);
+  std::erase(topLevels_, hwnd);
+  auto it = windows_.find(HandleKey(hwnd));
+  std::unique_ptr<Window> record = std::move(it->second);
+  windows_.erase(it);
+  return record;
+}
+
 void Desktop::ForgetTree(HWND hwnd) {
   Window* w = Find(hwnd);
   if (!w) return;
   for (HWND c : std::vector<HWND>(w->children)) ForgetTree(c);
-  if (Window* p = Find(w->parent)) std::erase(p->children, hwnd);
-  if (!w->IsChild()) backend_->DestroyTopLevel(hwnd);
-  std::unique_ptr<Window> record;
-  {
-    std::lock_guard lock(mutex_);
-    std::erase(topLevels_, hwnd);
-    auto it = windows_.find(HandleKey(hwnd));
-    record = std::move(it->second);
-    windows_.erase(it);
-  }
+  std::unique_ptr<Window> record = Unlink(*w);
   if (record->object && record->object->m_hWnd == hwnd) record->object->m_hWnd = nullptr;
 }
 
@@ -221,16 +224,7 @@ void Desktop::DestroyTree(HWND hwnd) {
   w->queue->KillTimers(hwnd);
   Send(hwnd, WM_NCDESTROY, 0, 0);
 
-  if (Window* p = Find(w->parent)) std::erase(p->children, hwnd);
-  if (!w->IsChild()) backend_->DestroyTopLevel(hwnd);
-  std::unique_ptr<Window> record;
-  {
-    std::lock_guard lock(mutex_);
-    std::erase(topLevels_, hwnd);
-    auto it = windows_.find(HandleKey(hwnd));
-    record = std::move(it->second);
-    windows_.erase(it);
-  }
+  std::unique_ptr<Window> record = Unlink(*w);
   CWnd* object = record->object;
   if (object && object->m_hWnd == hwnd) object->m_hWnd = nullptr;
   bool owned = record->ownedObject.get() == object;

@@ -187,6 +187,8 @@ private:
   HWND NewHandle();
   void DestroyTree(HWND hwnd);
   void ForgetTree(HWND hwnd);
+  // Takes the window out of its parent, the backend and the handle table; returns its record.
+  std::unique_ptr<Window> Unlink(Window& w);
   bool NextPaint(MSG* out);
   bool NextTimer(MSG* out);
   HWND FindPaintTarget(HWND hwnd) const;
