@@ -9,19 +9,19 @@ namespace brennic {
 
 class DeviceJobThread {
 public:
-    explicit DeviceJobThread(DeviceJobs& jobs) : jobs_(jobs) {}
+  explicit DeviceJobThread(DeviceJobs& jobs) : jobs_(jobs) {}
 
-    [[nodiscard]] bool Start();
-    // Queues a job; false when the thread does not run.
-    [[nodiscard]] bool PostJob(DeviceJob job, std::intptr_t argument = 0) const;
-    // Ends the thread after the jobs already queued. Set the abort flag first to cut a
-    // running job short.
-    void Quit() { thread_.Quit(); }
-    DWORD ThreadId() const { return thread_.ThreadId(); }
+  [[nodiscard]] bool Start();
+  // Queues a job; false when the thread does not run.
+  [[nodiscard]] bool PostJob(DeviceJob job, std::intptr_t argument = 0) const;
+  // Ends the thread after the jobs already queued. Set the abort flag first to cut a
+  // running job short.
+  void Quit() { thread_.Quit(); }
+  DWORD ThreadId() const { return thread_.ThreadId(); }
 
 private:
-    DeviceJobs& jobs_;
-    WorkerThread thread_;
+  DeviceJobs& jobs_;
+  WorkerThread thread_;
 };
 
 }  // namespace brennic

@@ -14,17 +14,17 @@ namespace {
 constexpr int kWaitStepMs = 100;
 constexpr int kMaxStatusPolls = 10;
 constexpr int kMacroReadAttempts = 3;
-constexpr std::uint8_t kProfileWriteMarker = 3;     // command 5 write: (5, 3, profile)
-constexpr std::uint8_t kHostStateMarker = 3;        // command 14: (14, 3, flag)
+constexpr std::uint8_t kProfileWriteMarker = 3;       // command 5 write: (5, 3, profile)
+constexpr std::uint8_t kHostStateMarker = 3;          // command 14: (14, 3, flag)
 constexpr std::uint8_t kOtgConstants[3] = {1, 9, 0};  // bytes 3..5 of command 8
 
 int StatusWait(int attempt, int first_ms) {
-    switch (attempt) {
-        case 0: return first_ms;
-        case 1: return 1000;
-        case 2: return 1500;
-        default: return 2000;
-    }
+  switch (attempt) {
+    case 0: return first_ms;
+    case 1: return 1000;
+    case 2: return 1500;
+    default: return 2000;
+  }
 }
 
 }  // namespace
@@ -34,292 +34,289 @@ DeviceJobs::DeviceJobs(FeatureChannel& channel, sys::Clock& clock, MonitorState&
     : channel_(channel), clock_(clock), state_(state), settings_(settings), host_(host), firmware_(firmware) {}
 
 void DeviceJobs::Run(std::uintptr_t job, std::intptr_t argument) {
-    std::lock_guard device(state_.device_lock);
-    // Busy is set before the presence is looked at: a removal either finds the job busy and
-    // aborts it, or the job finds the mouse gone and does not start.
-    state_.job_busy = true;
-    state_.job_abort = false;
-    if (state_.device_state.load() == kDeviceConnected && !state_.closing.load()) {
-        switch (job) {
-            case JOB_WRITE_CHANGED:
-                WriteChanged();
-                if (argument == 1) (void)DownloadFirmware();  // its result changes nothing that follows
-                host_.ShowProfile();
-                host_.ApplyDone();
-                break;
-            case JOB_READ_ALL:
-                if (ReadAll()) (void)SendHostState(1);
-                break;
-            case JOB_SET_PROFILE:
-                SetProfile();
-                break;
-            default:
-                break;
-        }
+  std::lock_guard device(state_.device_lock);
+  // Busy is set before the presence is looked at: a removal either finds the job busy and
+  // aborts it, or the job finds the mouse gone and does not start.
+  state_.job_busy = true;
+  state_.job_abort = false;
+  if (state_.device_state.load() == kDeviceConnected && !state_.closing.load()) {
+    switch (job) {
+      case JOB_WRITE_CHANGED:
+        WriteChanged();
+        if (argument == 1) (void)DownloadFirmware();  // its result changes nothing that follows
+        host_.ShowProfile();
+        host_.ApplyDone();
+        break;
+      case JOB_READ_ALL:
+        if (ReadAll()) (void)SendHostState(1);
+        break;
+      case JOB_SET_PROFILE: SetProfile(); break;
+      default: break;
     }
-    state_.job_busy = false;
+  }
+  state_.job_busy = false;
 }
 
 bool DeviceJobs::Write(std::span<const std::uint8_t> report) {
-    TraceReport("set", report);
-    return channel_.SetFeature(report);
+  TraceReport("set", report);
+  return channel_.SetFeature(report);
 }
 
 template <std::size_t N>
 bool DeviceJobs::Read(std::uint8_t command, std::array<std::uint8_t, N>& out) {
-    out.fill(0);
-    out[0] = command;
-    if (!channel_.GetFeature(out)) return false;
-    TraceReport("get", out);
-    return true;
+  out.fill(0);
+  out[0] = command;
+  if (!channel_.GetFeature(out)) return false;
+  TraceReport("get", out);
+  return true;
 }
 
 bool DeviceJobs::WriteStep(std::span<const std::uint8_t> report, int first_ms) {
-    if (!Write(report)) return false;  // a write that did not go out has nothing to poll for
-    return WaitDeviceReady(first_ms);
+  if (!Write(report)) return false;  // a write that did not go out has nothing to poll for
+  return WaitDeviceReady(first_ms);
 }
 
 bool DeviceJobs::Select(int profile, std::uint8_t selector) {
-    const std::uint8_t report[kShortLength] = {kCmdSelect, static_cast<std::uint8_t>(profile), selector};
-    return Write(report);
+  const std::uint8_t report[kShortLength] = {kCmdSelect, static_cast<std::uint8_t>(profile), selector};
+  return Write(report);
 }
 
 void DeviceJobs::AbortableWait(int ms) {
-    for (int step = 0; step < ms / kWaitStepMs; ++step) {
-        if (Aborted()) return;
-        clock_.SleepMs(kWaitStepMs);
-    }
+  for (int step = 0; step < ms / kWaitStepMs; ++step) {
+    if (Aborted()) return;
+    clock_.SleepMs(kWaitStepMs);
+  }
 }
 
 bool DeviceJobs::WaitAfterStep(int ms) {
-    AbortableWait(ms);
-    return !Aborted();
+  AbortableWait(ms);
+  return !Aborted();
 }
 
 bool DeviceJobs::WaitDeviceReady(int first_ms) {
-    std::uint8_t status = 0;
-    bool ready = false;
-    for (int attempt = 0;; ++attempt) {
-        AbortableWait(StatusWait(attempt, first_ms));
-        if (Aborted()) return false;
-        std::array<std::uint8_t, kShortLength> answer;
-        if (Read(kCmdSelect, answer)) {
-            status = answer[1];
-            ready = status == kStatusDone;
-        } else {
-            ready = false;  // a failed poll keeps the status it had
-        }
-        if (status != kStatusBusy || attempt + 1 >= kMaxStatusPolls) return ready;
+  std::uint8_t status = 0;
+  bool ready = false;
+  for (int attempt = 0;; ++attempt) {
+    AbortableWait(StatusWait(attempt, first_ms));
+    if (Aborted()) return false;
+    std::array<std::uint8_t, kShortLength> answer;
+    if (Read(kCmdSelect, answer)) {
+      status = answer[1];
+      ready = status == kStatusDone;
+    } else {
+      ready = false;  // a failed poll keeps the status it had
     }
+    if (status != kStatusBusy || attempt + 1 >= kMaxStatusPolls) return ready;
+  }
 }
 
 bool DeviceJobs::ReadIdentityLocked() {
-    std::array<std::uint8_t, kIdentityLength> identity;
-    if (!Read(kCmdIdentity, identity)) return false;
-    host_.FirmwareVersionRead(identity[kIdentityVersionByte]);
-    std::lock_guard lock(state_.settings_lock);
-    settings_.mouse_type = identity[kIdentityTypeByte];
-    return true;
+  std::array<std::uint8_t, kIdentityLength> identity;
+  if (!Read(kCmdIdentity, identity)) return false;
+  host_.FirmwareVersionRead(identity[kIdentityVersionByte]);
+  std::lock_guard lock(state_.settings_lock);
+  settings_.mouse_type = identity[kIdentityTypeByte];
+  return true;
 }
 
 bool DeviceJobs::ReadIdentity() {
-    std::lock_guard device(state_.device_lock);
-    return ReadIdentityLocked();
+  std::lock_guard device(state_.device_lock);
+  return ReadIdentityLocked();
 }
 
 bool DeviceJobs::SendHostState(std::uint8_t flag) {
-    const std::uint8_t report[kShortLength] = {kCmdHostState, kHostStateMarker, flag};
-    return Write(report);
+  const std::uint8_t report[kShortLength] = {kCmdHostState, kHostStateMarker, flag};
+  return Write(report);
 }
 
 bool DeviceJobs::SendHostStateAtShutdown() {
-    state_.closing = true;
-    if (state_.job_busy.load()) state_.job_abort = true;
-    std::lock_guard device(state_.device_lock);
-    return SendHostState(0);
+  state_.closing = true;
+  if (state_.job_busy.load()) state_.job_abort = true;
+  std::lock_guard device(state_.device_lock);
+  return SendHostState(0);
 }
 
 bool DeviceJobs::ReadAll() {
-    // Each step stores what it read at once; an abort ends the job before anything is saved.
-    (void)ReadIdentityLocked();
-    if (!WaitAfterStep(500)) return false;
+  // Each step stores what it read at once; an abort ends the job before anything is saved.
+  (void)ReadIdentityLocked();
+  if (!WaitAfterStep(500)) return false;
 
-    std::array<std::uint8_t, kShortLength> profile;
-    if (Read(kCmdProfile, profile) && IsProfileIndex(profile[2])) {
-        std::lock_guard lock(state_.settings_lock);
-        settings_.current_profile = profile[2];
+  std::array<std::uint8_t, kShortLength> profile;
+  if (Read(kCmdProfile, profile) && IsProfileIndex(profile[2])) {
+    std::lock_guard lock(state_.settings_lock);
+    settings_.current_profile = profile[2];
+  }
+  if (!WaitAfterStep(500)) return false;
+
+  for (int p = 0; p < kProfileCount; ++p) {
+    (void)Select(p, kSelectPerformance);  // a lost select shows as a failed read
+    clock_.SleepMs(200);
+    PerformanceReport report;
+    if (Read(kCmdPerformance, report)) {
+      std::lock_guard lock(state_.settings_lock);
+      DecodePerformance(report, settings_.profiles[p]);
     }
     if (!WaitAfterStep(500)) return false;
+  }
 
-    for (int p = 0; p < kProfileCount; ++p) {
-        (void)Select(p, kSelectPerformance);  // a lost select shows as a failed read
-        clock_.SleepMs(200);
-        PerformanceReport report;
-        if (Read(kCmdPerformance, report)) {
-            std::lock_guard lock(state_.settings_lock);
-            DecodePerformance(report, settings_.profiles[p]);
-        }
-        if (!WaitAfterStep(500)) return false;
-    }
-
-    for (int p = 0; p < kProfileCount; ++p) {
-        (void)Select(p, kSelectButtons);
-        clock_.SleepMs(200);
-        ButtonsReport report;
-        if (Read(kCmdButtons, report)) {
-            std::lock_guard lock(state_.settings_lock);
-            DecodeButtons(report, settings_.profiles[p]);
-        }
-        if (!WaitAfterStep(500)) return false;
-    }
-
-    std::array<std::uint8_t, kOtgLength> otg;
-    if (Read(kCmdOtgSpeed, otg)) {
-        std::lock_guard lock(state_.settings_lock);
-        if (ProfileRecord* current = CurrentProfile(settings_)) current->OTGSpeed = otg[2];
+  for (int p = 0; p < kProfileCount; ++p) {
+    (void)Select(p, kSelectButtons);
+    clock_.SleepMs(200);
+    ButtonsReport report;
+    if (Read(kCmdButtons, report)) {
+      std::lock_guard lock(state_.settings_lock);
+      DecodeButtons(report, settings_.profiles[p]);
     }
     if (!WaitAfterStep(500)) return false;
+  }
 
-    bool macros_read = true;
-    for (int p = 0; p < kProfileCount && macros_read; ++p) {
-        for (int b = 0; b < kButtonCount; ++b) {
-            std::uint8_t type;
-            {
-                std::lock_guard lock(state_.settings_lock);
-                type = settings_.profiles[p].buttons[b].type;
-            }
-            if (type != kFunctionMacro) continue;
-            bool read = false;
-            for (int attempt = 0; attempt < kMacroReadAttempts && !read; ++attempt) {
-                if (Select(p, static_cast<std::uint8_t>(b))) (void)WaitDeviceReady(300);
-                MacroReport report;
-                if (Read(kCmdMacro, report)) {
-                    std::lock_guard lock(state_.settings_lock);
-                    DecodeMacro(report, p, b, settings_.profiles[p].buttons[b]);
-                    read = true;
-                }
-                if (attempt + 1 < kMacroReadAttempts) AbortableWait(500);
-                if (Aborted()) return false;
-            }
-            if (!read) {
-                macros_read = false;
-                break;
-            }
-        }
-        if (!macros_read) break;
-        // An abort here comes after a profile whose macros all arrived: what was read is kept.
-        AbortableWait(200);
-        if (Aborted()) break;
-    }
+  std::array<std::uint8_t, kOtgLength> otg;
+  if (Read(kCmdOtgSpeed, otg)) {
+    std::lock_guard lock(state_.settings_lock);
+    if (ProfileRecord* current = CurrentProfile(settings_)) current->OTGSpeed = otg[2];
+  }
+  if (!WaitAfterStep(500)) return false;
 
-    {
+  bool macros_read = true;
+  for (int p = 0; p < kProfileCount && macros_read; ++p) {
+    for (int b = 0; b < kButtonCount; ++b) {
+      std::uint8_t type;
+      {
         std::lock_guard lock(state_.settings_lock);
-        for (auto& flag : settings_.button_changed) flag = 0;
+        type = settings_.profiles[p].buttons[b].type;
+      }
+      if (type != kFunctionMacro) continue;
+      bool read = false;
+      for (int attempt = 0; attempt < kMacroReadAttempts && !read; ++attempt) {
+        if (Select(p, static_cast<std::uint8_t>(b))) (void)WaitDeviceReady(300);
+        MacroReport report;
+        if (Read(kCmdMacro, report)) {
+          std::lock_guard lock(state_.settings_lock);
+          DecodeMacro(report, p, b, settings_.profiles[p].buttons[b]);
+          read = true;
+        }
+        if (attempt + 1 < kMacroReadAttempts) AbortableWait(500);
+        if (Aborted()) return false;
+      }
+      if (!read) {
+        macros_read = false;
+        break;
+      }
     }
-    if (!macros_read) return false;
-    host_.SettingsRead();
-    return true;
+    if (!macros_read) break;
+    // An abort here comes after a profile whose macros all arrived: what was read is kept.
+    AbortableWait(200);
+    if (Aborted()) break;
+  }
+
+  {
+    std::lock_guard lock(state_.settings_lock);
+    for (auto& flag : settings_.button_changed) flag = 0;
+  }
+  if (!macros_read) return false;
+  host_.SettingsRead();
+  return true;
 }
 
 void DeviceJobs::WriteChanged() {
-    // Each report is built under the settings lock and sent after it is released.
-    std::uint32_t profile_changed;
-    int current;
+  // Each report is built under the settings lock and sent after it is released.
+  std::uint32_t profile_changed;
+  int current;
+  {
+    std::lock_guard lock(state_.settings_lock);
+    profile_changed = settings_.current_profile_changed;
+    current = settings_.current_profile;
+  }
+  if (profile_changed == 1 && IsProfileIndex(current)) {
+    const std::uint8_t report[kShortLength] = {kCmdProfile, kProfileWriteMarker, static_cast<std::uint8_t>(current)};
+    (void)WriteStep(report, 100);
+    if (!WaitAfterStep(500)) return;
+  }
+
+  for (int p = 0; p < kProfileCount; ++p) {
+    PerformanceReport report;
     {
-        std::lock_guard lock(state_.settings_lock);
-        profile_changed = settings_.current_profile_changed;
-        current = settings_.current_profile;
+      std::lock_guard lock(state_.settings_lock);
+      if (settings_.performance_changed[p] != 1) continue;
+      report = EncodePerformance(settings_.profiles[p], p);
     }
-    if (profile_changed == 1 && IsProfileIndex(current)) {
-        const std::uint8_t report[kShortLength] = {kCmdProfile, kProfileWriteMarker, static_cast<std::uint8_t>(current)};
-        (void)WriteStep(report, 100);
-        if (!WaitAfterStep(500)) return;
-    }
+    (void)WriteStep(report, 200);
+    if (!WaitAfterStep(500)) return;
+  }
 
-    for (int p = 0; p < kProfileCount; ++p) {
-        PerformanceReport report;
-        {
-            std::lock_guard lock(state_.settings_lock);
-            if (settings_.performance_changed[p] != 1) continue;
-            report = EncodePerformance(settings_.profiles[p], p);
-        }
-        (void)WriteStep(report, 200);
-        if (!WaitAfterStep(500)) return;
-    }
-
-    for (int p = 0; p < kProfileCount; ++p) {
-        ButtonsReport report;
-        {
-            std::lock_guard lock(state_.settings_lock);
-            bool any = false;
-            for (int b = 0; b < kButtonCount; ++b) any = any || settings_.button_changed[p * kButtonCount + b] == 1;
-            if (!any) continue;
-            report = EncodeButtons(settings_.profiles[p], p);
-        }
-        (void)WriteStep(report, 500);
-        if (!WaitAfterStep(500)) return;
-    }
-
-    std::array<std::uint8_t, kOtgLength> otg{kCmdOtgSpeed, kOtgLength, 0, kOtgConstants[0], kOtgConstants[1],
-                                             kOtgConstants[2]};
-    bool otg_changed = false;
+  for (int p = 0; p < kProfileCount; ++p) {
+    ButtonsReport report;
     {
-        std::lock_guard lock(state_.settings_lock);
-        if (const ProfileRecord* profile = CurrentProfile(settings_)) {
-            otg_changed = settings_.report_changed[settings_.current_profile] == 1;
-            otg[2] = static_cast<std::uint8_t>(profile->OTGSpeed);
-        }
+      std::lock_guard lock(state_.settings_lock);
+      bool any = false;
+      for (int b = 0; b < kButtonCount; ++b) any = any || settings_.button_changed[p * kButtonCount + b] == 1;
+      if (!any) continue;
+      report = EncodeButtons(settings_.profiles[p], p);
     }
-    if (otg_changed) {
-        (void)WriteStep(otg, 100);
-        if (!WaitAfterStep(100)) return;
-    }
+    (void)WriteStep(report, 500);
+    if (!WaitAfterStep(500)) return;
+  }
 
-    for (int p = 0; p < kProfileCount; ++p) {
-        for (int b = 0; b < kButtonCount; ++b) {
-            MacroReport report;
-            {
-                std::lock_guard lock(state_.settings_lock);
-                const ButtonRecord& record = settings_.profiles[p].buttons[b];
-                if (settings_.button_changed[p * kButtonCount + b] != 1 || record.type != kFunctionMacro) continue;
-                report = EncodeMacro(record, p, b);
-            }
-            (void)WriteStep(report, 200);
-            if (Aborted()) return;
-        }
-        if (!WaitAfterStep(200)) return;
+  std::array<std::uint8_t, kOtgLength> otg{kCmdOtgSpeed,     kOtgLength,       0,
+                                           kOtgConstants[0], kOtgConstants[1], kOtgConstants[2]};
+  bool otg_changed = false;
+  {
+    std::lock_guard lock(state_.settings_lock);
+    if (const ProfileRecord* profile = CurrentProfile(settings_)) {
+      otg_changed = settings_.report_changed[settings_.current_profile] == 1;
+      otg[2] = static_cast<std::uint8_t>(profile->OTGSpeed);
     }
+  }
+  if (otg_changed) {
+    (void)WriteStep(otg, 100);
+    if (!WaitAfterStep(100)) return;
+  }
+
+  for (int p = 0; p < kProfileCount; ++p) {
+    for (int b = 0; b < kButtonCount; ++b) {
+      MacroReport report;
+      {
+        std::lock_guard lock(state_.settings_lock);
+        const ButtonRecord& record = settings_.profiles[p].buttons[b];
+        if (settings_.button_changed[p * kButtonCount + b] != 1 || record.type != kFunctionMacro) continue;
+        report = EncodeMacro(record, p, b);
+      }
+      (void)WriteStep(report, 200);
+      if (Aborted()) return;
+    }
+    if (!WaitAfterStep(200)) return;
+  }
 }
 
 void DeviceJobs::SetProfile() {
-    int current;
-    {
-        std::lock_guard lock(state_.settings_lock);
-        current = settings_.current_profile;
-    }
-    if (IsProfileIndex(current)) {
-        const std::uint8_t report[kShortLength] = {kCmdProfile, kProfileWriteMarker, static_cast<std::uint8_t>(current)};
-        (void)Write(report);
-        AbortableWait(500);
-    }
-    host_.ShowProfile();
+  int current;
+  {
+    std::lock_guard lock(state_.settings_lock);
+    current = settings_.current_profile;
+  }
+  if (IsProfileIndex(current)) {
+    const std::uint8_t report[kShortLength] = {kCmdProfile, kProfileWriteMarker, static_cast<std::uint8_t>(current)};
+    (void)Write(report);
+    AbortableWait(500);
+  }
+  host_.ShowProfile();
 }
 
 bool DeviceJobs::DownloadFirmware() {
-    // The sleeps are the sensor's programming time and are not cut short; the status polls
-    // still end on an abort.
-    if (!Write(BuildFirmwarePacket(firmware_, 1))) return false;
-    clock_.SleepMs(1000);
-    (void)WaitDeviceReady(200);
-    clock_.SleepMs(500);
+  // The sleeps are the sensor's programming time and are not cut short; the status polls
+  // still end on an abort.
+  if (!Write(BuildFirmwarePacket(firmware_, 1))) return false;
+  clock_.SleepMs(1000);
+  (void)WaitDeviceReady(200);
+  clock_.SleepMs(500);
 
-    const bool second = Write(BuildFirmwarePacket(firmware_, 2));
-    clock_.SleepMs(1000);
-    if (second) (void)WaitDeviceReady(200);
+  const bool second = Write(BuildFirmwarePacket(firmware_, 2));
+  clock_.SleepMs(1000);
+  if (second) (void)WaitDeviceReady(200);
 
-    const bool third = Write(BuildFirmwarePacket(firmware_, 3));
-    clock_.SleepMs(1000);
-    return third && WaitDeviceReady(200);
+  const bool third = Write(BuildFirmwarePacket(firmware_, 3));
+  clock_.SleepMs(1000);
+  return third && WaitDeviceReady(200);
 }
 
 }  // namespace brennic

@@ -51,10 +51,10 @@ void DecodePerformance(std::span<const std::uint8_t, kPerformanceLength> report,
 
 // One button as the mouse holds it.
 struct ButtonTriple {
-    std::uint8_t type = 0;
-    std::uint8_t modifiers = 0;
-    std::uint8_t key = 0;
-    bool operator==(const ButtonTriple&) const = default;
+  std::uint8_t type = 0;
+  std::uint8_t modifiers = 0;
+  std::uint8_t key = 0;
+  bool operator==(const ButtonTriple&) const = default;
 };
 
 ButtonTriple EncodeButton(const ButtonRecord& record);

@@ -19,44 +19,44 @@ inline constexpr std::uint32_t kDevicePresenceMessage = 1326;  // UM_DEVICE_PRES
 
 class HidLinkLibrary final : public FeatureChannel {
 public:
-    HidLinkLibrary() = default;
-    ~HidLinkLibrary() override;
-    HidLinkLibrary(const HidLinkLibrary&) = delete;
-    HidLinkLibrary& operator=(const HidLinkLibrary&) = delete;
+  HidLinkLibrary() = default;
+  ~HidLinkLibrary() override;
+  HidLinkLibrary(const HidLinkLibrary&) = delete;
+  HidLinkLibrary& operator=(const HidLinkLibrary&) = delete;
 
-    // The directory of the running program, where the library lies.
-    static std::filesystem::path ProgramDirectory();
+  // The directory of the running program, where the library lies.
+  static std::filesystem::path ProgramDirectory();
 
-    // Loads `directory`/libhidlink.so and registers `poster`, through which the library posts
-    // its messages; without one, messages go to windows through the window layer. False, with
-    // one diagnostic line, when the library or a function is missing; nothing stays loaded.
-    [[nodiscard]] bool Load(const std::filesystem::path& directory, HidLinkPoster poster = nullptr);
-    void Unload();
-    bool Loaded() const { return handle_ != nullptr; }
-    // Why the last Load failed.
-    const std::string& Error() const { return error_; }
+  // Loads `directory`/libhidlink.so and registers `poster`, through which the library posts
+  // its messages; without one, messages go to windows through the window layer. False, with
+  // one diagnostic line, when the library or a function is missing; nothing stays loaded.
+  [[nodiscard]] bool Load(const std::filesystem::path& directory, HidLinkPoster poster = nullptr);
+  void Unload();
+  bool Loaded() const { return handle_ != nullptr; }
+  // Why the last Load failed.
+  const std::string& Error() const { return error_; }
 
-    void OpenDevMonitor(std::uintptr_t window, std::uint32_t event_message, std::uint32_t presence_message);
-    void CloseDevMonitor();
-    [[nodiscard]] bool OpenFeatureDevice();
-    void CloseFeatureDevice();
+  void OpenDevMonitor(std::uintptr_t window, std::uint32_t event_message, std::uint32_t presence_message);
+  void CloseDevMonitor();
+  [[nodiscard]] bool OpenFeatureDevice();
+  void CloseFeatureDevice();
 
-    [[nodiscard]] bool SetFeature(std::span<const std::uint8_t> report) override;
-    [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report) override;
+  [[nodiscard]] bool SetFeature(std::span<const std::uint8_t> report) override;
+  [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report) override;
 
 private:
-    // Every bound function back to null: calls then fail harmlessly.
-    void ForgetFunctions();
+  // Every bound function back to null: calls then fail harmlessly.
+  void ForgetFunctions();
 
-    void* handle_ = nullptr;
-    std::string error_;
-    HidLink_SetPosterFn set_poster_ = nullptr;
-    Open_DevMonitorFn open_dev_monitor_ = nullptr;
-    Close_DevMonitorFn close_dev_monitor_ = nullptr;
-    Open_FeatureDeviceFn open_feature_device_ = nullptr;
-    Close_FeatureDeviceFn close_feature_device_ = nullptr;
-    SetFeatureFn set_feature_ = nullptr;
-    GetFeatureFn get_feature_ = nullptr;
+  void* handle_ = nullptr;
+  std::string error_;
+  HidLink_SetPosterFn set_poster_ = nullptr;
+  Open_DevMonitorFn open_dev_monitor_ = nullptr;
+  Close_DevMonitorFn close_dev_monitor_ = nullptr;
+  Open_FeatureDeviceFn open_feature_device_ = nullptr;
+  Close_FeatureDeviceFn close_feature_device_ = nullptr;
+  SetFeatureFn set_feature_ = nullptr;
+  GetFeatureFn get_feature_ = nullptr;
 };
 
 }  // namespace brennic

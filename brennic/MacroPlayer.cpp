@@ -18,83 +18,83 @@ bool IsMouseButton(std::uint8_t code) { return code >= kMacroMouseLeft && code <
 MacroPlayer::MacroPlayer(sys::Clock& clock, sys::InputInjector& injector) : clock_(clock), injector_(injector) {}
 
 MacroPlayer::Request MacroPlayer::StartOrStop(const ButtonRecord& record) {
-    if (record.type != kFunctionMacro || record.event_count == 0) return Request::kNone;
-    bool idle = false;
-    if (!playing_.compare_exchange_strong(idle, true)) {
-        stop_ = true;
-        return Request::kStop;
-    }
-    repeat_count_ = record.repeat_count > 0 ? record.repeat_count : 1;
-    step_count_ = std::min<int>(record.event_count, kMacroEventCount);
-    std::memcpy(steps_, record.events, sizeof steps_);
-    stop_ = false;
-    current_ = 0;
-    return Request::kPlay;
+  if (record.type != kFunctionMacro || record.event_count == 0) return Request::kNone;
+  bool idle = false;
+  if (!playing_.compare_exchange_strong(idle, true)) {
+    stop_ = true;
+    return Request::kStop;
+  }
+  repeat_count_ = record.repeat_count > 0 ? record.repeat_count : 1;
+  step_count_ = std::min<int>(record.event_count, kMacroEventCount);
+  std::memcpy(steps_, record.events, sizeof steps_);
+  stop_ = false;
+  current_ = 0;
+  return Request::kPlay;
 }
 
 void MacroPlayer::CancelStart() { playing_ = false; }
 
 void MacroPlayer::Inject(std::uint8_t code, bool down) {
-    if (IsMouseButton(code)) {
-        injector_.Button(static_cast<sys::InjectedButton>(code - kMacroMouseLeft), down);
-    } else {
-        injector_.Key(code, down);
-    }
+  if (IsMouseButton(code)) {
+    injector_.Button(static_cast<sys::InjectedButton>(code - kMacroMouseLeft), down);
+  } else {
+    injector_.Key(code, down);
+  }
 }
 
 void MacroPlayer::Pause(int ms) {
-    schedule_ += sys::Millis(ms);
-    const sys::Duration left = schedule_ - clock_.Now();
-    if (left > sys::Duration::zero()) clock_.Sleep(left);
+  schedule_ += sys::Millis(ms);
+  const sys::Duration left = schedule_ - clock_.Now();
+  if (left > sys::Duration::zero()) clock_.Sleep(left);
 }
 
 void MacroPlayer::Play() {
-    playing_ = true;
-    schedule_ = clock_.Now();
-    const int first = 0;
-    current_ = first;
-    for (int pass = 0; pass < repeat_count_; ++pass) {
-        for (int i = first; i < step_count_; ++i) {
-            current_ = i;
-            if (stop_) break;
-            const MacroEvent step = steps_[i];
-            const int pause = step.pause_ms != 0 ? step.pause_ms : 1;
-            const bool press = step.state == kPress;
-            if (press) {
-                held_.push_back(step.key);
-            } else if (auto it = std::find(held_.rbegin(), held_.rend(), step.key); it != held_.rend()) {
-                held_.erase(std::next(it).base());
-            }
-            Inject(step.key, press);
-            if (IsMouseButton(step.key) || !press || pause <= kLongPressMs) {
-                Pause(pause);
-                continue;
-            }
-            // A key held longer than the typematic delay repeats the way a held key does.
-            Pause(kLongPressMs);
-            for (int left = pause - kLongPressMs; left > 0; left -= kLongPressRepeatMs) {
-                Inject(step.key, false);
-                Inject(step.key, true);
-                if (stop_) break;
-                Pause(kLongPressRepeatMs);
-            }
-        }
+  playing_ = true;
+  schedule_ = clock_.Now();
+  const int first = 0;
+  current_ = first;
+  for (int pass = 0; pass < repeat_count_; ++pass) {
+    for (int i = first; i < step_count_; ++i) {
+      current_ = i;
+      if (stop_) break;
+      const MacroEvent step = steps_[i];
+      const int pause = step.pause_ms != 0 ? step.pause_ms : 1;
+      const bool press = step.state == kPress;
+      if (press) {
+        held_.push_back(step.key);
+      } else if (auto it = std::find(held_.rbegin(), held_.rend(), step.key); it != held_.rend()) {
+        held_.erase(std::next(it).base());
+      }
+      Inject(step.key, press);
+      if (IsMouseButton(step.key) || !press || pause <= kLongPressMs) {
+        Pause(pause);
+        continue;
+      }
+      // A key held longer than the typematic delay repeats the way a held key does.
+      Pause(kLongPressMs);
+      for (int left = pause - kLongPressMs; left > 0; left -= kLongPressRepeatMs) {
+        Inject(step.key, false);
+        Inject(step.key, true);
         if (stop_) break;
+        Pause(kLongPressRepeatMs);
+      }
     }
-    Trace("g_iCurAction= %d,start=%d,end=%d\n", current_.load(), first, step_count_);
-    if (stop_) {
-        // Everything still held is released, also what an earlier pass pressed.
-        while (!held_.empty()) {
-            const std::uint8_t code = held_.back();
-            held_.pop_back();
-            Trace("g_iCurAction= %d,Map=%x\n", current_.load(), code);
-            if (current_ > first) --current_;
-            Inject(code, false);
-            Pause(kReleaseGapMs);
-        }
+    if (stop_) break;
+  }
+  Trace("g_iCurAction= %d,start=%d,end=%d\n", current_.load(), first, step_count_);
+  if (stop_) {
+    // Everything still held is released, also what an earlier pass pressed.
+    while (!held_.empty()) {
+      const std::uint8_t code = held_.back();
+      held_.pop_back();
+      Trace("g_iCurAction= %d,Map=%x\n", current_.load(), code);
+      if (current_ > first) --current_;
+      Inject(code, false);
+      Pause(kReleaseGapMs);
     }
-    held_.clear();
-    playing_ = false;
+  }
+  held_.clear();
+  playing_ = false;
 }
 
 }  // namespace brennic

@@ -26,49 +26,49 @@ inline constexpr int kReleaseGapMs = 50;
 
 class MacroPlayer {
 public:
-    MacroPlayer(sys::Clock& clock, sys::InputInjector& injector);
+  MacroPlayer(sys::Clock& clock, sys::InputInjector& injector);
 
-    enum class Request {
-        kNone,  // not a macro, or a macro without steps
-        kStop,  // a macro was playing: it stops at its next step
-        kPlay,  // the macro was copied in: post the play message to MacroThread
-    };
-    // Window's thread. kPlay marks the player busy until Play has run; a caller that cannot
-    // post the play message calls CancelStart.
-    Request StartOrStop(const ButtonRecord& record);
-    void CancelStart();
+  enum class Request {
+    kNone,  // not a macro, or a macro without steps
+    kStop,  // a macro was playing: it stops at its next step
+    kPlay,  // the macro was copied in: post the play message to MacroThread
+  };
+  // Window's thread. kPlay marks the player busy until Play has run; a caller that cannot
+  // post the play message calls CancelStart.
+  Request StartOrStop(const ButtonRecord& record);
+  void CancelStart();
 
-    // MacroThread: plays the copied macro for its repeat count, or until a stop request.
-    // On a stop it releases every key and button it still holds, the most recent first,
-    // 50 ms apart.
-    void Play();
+  // MacroThread: plays the copied macro for its repeat count, or until a stop request.
+  // On a stop it releases every key and button it still holds, the most recent first,
+  // 50 ms apart.
+  void Play();
 
-    bool Playing() const { return playing_.load(); }
-    bool StopRequested() const { return stop_.load(); }
-    int CurrentStep() const { return current_.load(); }
-    void RequestStop() { stop_ = true; }
+  bool Playing() const { return playing_.load(); }
+  bool StopRequested() const { return stop_.load(); }
+  int CurrentStep() const { return current_.load(); }
+  void RequestStop() { stop_ = true; }
 
 private:
-    void Pause(int ms);
-    void Inject(std::uint8_t code, bool down);
+  void Pause(int ms);
+  void Inject(std::uint8_t code, bool down);
 
-    sys::Clock& clock_;
-    sys::InputInjector& injector_;
+  sys::Clock& clock_;
+  sys::InputInjector& injector_;
 
-    // Written by the window's thread only while not playing; read by MacroThread.
-    MacroEvent steps_[kMacroEventCount] = {};
-    int step_count_ = 0;
-    int repeat_count_ = 1;
+  // Written by the window's thread only while not playing; read by MacroThread.
+  MacroEvent steps_[kMacroEventCount] = {};
+  int step_count_ = 0;
+  int repeat_count_ = 1;
 
-    // Set from the accepted start until the play has ended, so a second press in between
-    // stops it instead of rewriting the steps under the player.
-    std::atomic<bool> playing_{false};
-    std::atomic<bool> stop_{false};
-    std::atomic<int> current_{0};
+  // Set from the accepted start until the play has ended, so a second press in between
+  // stops it instead of rewriting the steps under the player.
+  std::atomic<bool> playing_{false};
+  std::atomic<bool> stop_{false};
+  std::atomic<int> current_{0};
 
-    // MacroThread only.
-    std::vector<std::uint8_t> held_;
-    sys::Duration schedule_{0};
+  // MacroThread only.
+  std::vector<std::uint8_t> held_;
+  sys::Duration schedule_{0};
 };
 
 }  // namespace brennic

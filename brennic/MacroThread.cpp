@@ -3,24 +3,24 @@
 namespace brennic {
 
 bool MacroThread::Start() {
-    return thread_.Start([this](const MSG& msg) {
-        if (msg.message == kPlayMacroMessage) player_.Play();
-    });
+  return thread_.Start([this](const MSG& msg) {
+    if (msg.message == kPlayMacroMessage) player_.Play();
+  });
 }
 
 void MacroThread::Quit() {
-    // A macro that is still playing stops at its next step and lets go of its keys.
-    player_.RequestStop();
-    thread_.Quit();
+  // A macro that is still playing stops at its next step and lets go of its keys.
+  player_.RequestStop();
+  thread_.Quit();
 }
 
 MacroPlayer::Request MacroThread::StartOrStop(const ButtonRecord& record) {
-    const MacroPlayer::Request request = player_.StartOrStop(record);
-    if (request == MacroPlayer::Request::kPlay && !thread_.Post(kPlayMacroMessage, 0, 0)) {
-        player_.CancelStart();
-        return MacroPlayer::Request::kNone;
-    }
-    return request;
+  const MacroPlayer::Request request = player_.StartOrStop(record);
+  if (request == MacroPlayer::Request::kPlay && !thread_.Post(kPlayMacroMessage, 0, 0)) {
+    player_.CancelStart();
+    return MacroPlayer::Request::kNone;
+  }
+  return request;
 }
 
 }  // namespace brennic

@@ -11,17 +11,17 @@ inline constexpr unsigned kPlayMacroMessage = 1648;  // UM_PLAY_MACRO
 
 class MacroThread {
 public:
-    explicit MacroThread(MacroPlayer& player) : player_(player) {}
+  explicit MacroThread(MacroPlayer& player) : player_(player) {}
 
-    [[nodiscard]] bool Start();
-    void Quit();
+  [[nodiscard]] bool Start();
+  void Quit();
 
-    // A press of macro button `record`: starts its macro, or stops the one playing.
-    MacroPlayer::Request StartOrStop(const ButtonRecord& record);
+  // A press of macro button `record`: starts its macro, or stops the one playing.
+  MacroPlayer::Request StartOrStop(const ButtonRecord& record);
 
 private:
-    MacroPlayer& player_;
-    WorkerThread thread_;
+  MacroPlayer& player_;
+  WorkerThread thread_;
 };
 
 }  // namespace brennic

@@ -12,26 +12,26 @@
 namespace brennic {
 
 enum DeviceState : int {
-    kDeviceAbsentAtStart = 0,
-    kDeviceConnected = 1,
-    kDeviceRemoved = 2,
+  kDeviceAbsentAtStart = 0,
+  kDeviceConnected = 1,
+  kDeviceRemoved = 2,
 };
 
 class MonitorState {
 public:
-    std::atomic<int> device_state{kDeviceAbsentAtStart};
-    // Set while a device job runs.
-    std::atomic<bool> job_busy{false};
-    // A request to the running job to stop at its next check; cleared when a job starts.
-    std::atomic<bool> job_abort{false};
-    // Set once the monitor shuts down: jobs still queued are dropped.
-    std::atomic<bool> closing{false};
+  std::atomic<int> device_state{kDeviceAbsentAtStart};
+  // Set while a device job runs.
+  std::atomic<bool> job_busy{false};
+  // A request to the running job to stop at its next check; cleared when a job starts.
+  std::atomic<bool> job_abort{false};
+  // Set once the monitor shuts down: jobs still queued are dropped.
+  std::atomic<bool> closing{false};
 
-    // Guards the working SettingsBlock. Held for one access, never across a device wait.
-    CCriticalSection settings_lock;
-    // Held by a job for its whole run and by the window thread's own commands, so a
-    // select and the read it prepares are never separated by another command.
-    std::mutex device_lock;
+  // Guards the working SettingsBlock. Held for one access, never across a device wait.
+  CCriticalSection settings_lock;
+  // Held by a job for its whole run and by the window thread's own commands, so a
+  // select and the read it prepares are never separated by another command.
+  std::mutex device_lock;
 };
 
 }  // namespace brennic

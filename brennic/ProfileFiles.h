@@ -20,29 +20,29 @@ inline constexpr std::string_view kSettingSection = "Setting";
 
 class ProfileFiles {
 public:
-    ProfileFiles(std::filesystem::path app_dir, MouseSettings& mouse);
+  ProfileFiles(std::filesystem::path app_dir, MouseSettings& mouse);
 
-    std::filesystem::path ConfigPath() const;
-    std::filesystem::path ProfilePath(int index) const;
+  std::filesystem::path ConfigPath() const;
+  std::filesystem::path ProfilePath(int index) const;
 
-    // Reads config.ini and the profile files into `block` (reset it first). A missing profile
-    // file gives a new profile. A missing or out-of-range CurrentProfile becomes 0, so the
-    // current profile is always a valid index afterwards; the registry's pointer settings
-    // then replace that profile's own.
-    void LoadAllSettings(SettingsBlock& block);
+  // Reads config.ini and the profile files into `block` (reset it first). A missing profile
+  // file gives a new profile. A missing or out-of-range CurrentProfile becomes 0, so the
+  // current profile is always a valid index afterwards; the registry's pointer settings
+  // then replace that profile's own.
+  void LoadAllSettings(SettingsBlock& block);
 
-    // The current profile's pointer settings to the registry, the Setting keys of config.ini,
-    // then the five profile files. False when a file could not be written (the others are
-    // still attempted).
-    [[nodiscard]] bool SaveAllSettings(const SettingsBlock& block);
+  // The current profile's pointer settings to the registry, the Setting keys of config.ini,
+  // then the five profile files. False when a file could not be written (the others are
+  // still attempted).
+  [[nodiscard]] bool SaveAllSettings(const SettingsBlock& block);
 
-    [[nodiscard]] bool WriteCurrentProfile(int profile);
-    [[nodiscard]] bool WriteDevice(int connected);
-    [[nodiscard]] bool WriteFWVersion(int version);
+  [[nodiscard]] bool WriteCurrentProfile(int profile);
+  [[nodiscard]] bool WriteDevice(int connected);
+  [[nodiscard]] bool WriteFWVersion(int version);
 
 private:
-    std::filesystem::path app_dir_;
-    MouseSettings& mouse_;
+  std::filesystem::path app_dir_;
+  MouseSettings& mouse_;
 };
 
 // One profile from the Setting section of a profile file. Missing int keys give -1, missing

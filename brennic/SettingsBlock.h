@@ -27,90 +27,90 @@ inline constexpr std::uint8_t kFunctionRunProgram = 17;
 #pragma pack(push, 1)
 
 struct MacroEvent {
-    std::uint8_t key;        // key code, or 240..244 for a mouse button
-    std::uint8_t state;      // 1 press, 2 release
-    std::uint16_t pause_ms;  // pause after this step; 0 counts as 1
+  std::uint8_t key;        // key code, or 240..244 for a mouse button
+  std::uint8_t state;      // 1 press, 2 release
+  std::uint16_t pause_ms;  // pause after this step; 0 counts as 1
 };
 
 struct ButtonRecord {
-    std::uint8_t number;  // the button 0..14; a macro read from the mouse keeps its repeat count here
-    std::uint8_t type;    // function type
-    // The macro's name, NUL-terminated. It ends before the repeat count: a name holds at most
-    // kMaxNameBytes bytes (SetMacroName cuts longer ones), so the two never share bytes.
-    char name[22];
-    std::int32_t repeat_count;  // 0 or less plays once
-    std::uint16_t event_count;  // 0..40 (1 for a key function)
-    MacroEvent events[kMacroEventCount];
-    char program[262];  // type 17: the program to open
+  std::uint8_t number;  // the button 0..14; a macro read from the mouse keeps its repeat count here
+  std::uint8_t type;    // function type
+  // The macro's name, NUL-terminated. It ends before the repeat count: a name holds at most
+  // kMaxNameBytes bytes (SetMacroName cuts longer ones), so the two never share bytes.
+  char name[22];
+  std::int32_t repeat_count;  // 0 or less plays once
+  std::uint16_t event_count;  // 0..40 (1 for a key function)
+  MacroEvent events[kMacroEventCount];
+  char program[262];  // type 17: the program to open
 };
 
 struct ProfileRecord {
-    char ProFileName[250];
-    char GameFile[502];
-    std::int32_t DbleClickSpeed;
-    std::int32_t ScrollWheelSpeed;
-    std::int32_t ScrollWheelFlag;
-    std::int32_t MouseSpeed;
-    std::int32_t Acceleration;
-    std::int32_t AccelerationFlag;
-    std::int32_t TiltSpeed;
-    std::int32_t MediaOption;
-    std::int32_t HDDKeyboard;
-    std::int32_t Orientation;
-    std::int32_t XYSynchronous;
-    std::int32_t Sensitivity_X;
-    std::int32_t Sensitivity_Y;
-    std::int32_t Cpi_X;
-    std::int32_t Cpi_Y;
-    std::int32_t XYCpiFlag;
-    std::int32_t CpiLevel_X[kLevelCount];
-    std::int32_t CpiLevel_Y[kLevelCount];
-    std::int32_t CpiStep;
-    std::int32_t PollingRate;
-    std::int32_t LiftSwitch;
-    std::int32_t LiftLevel;
-    std::int32_t LightSwitch;
-    std::int32_t LightType;
-    std::int32_t LightIntensity;
-    std::int32_t BreathSpeed;
-    std::int32_t ColorFlag;
-    std::int32_t ColorOptions;
-    std::int32_t ColorChangeMode;
-    std::int32_t BTOption;
-    std::int32_t OTGSpeed;
-    std::uint8_t dpiStepFlag[kLevelCount];
-    std::uint8_t dpiIndicator[kLevelCount];  // 255 = not set
-    std::uint8_t DpiIndicationType;
-    std::uint8_t reserved0[3];
-    std::int32_t CpiXDefault;
-    std::int32_t CpiYDefault;
-    std::uint8_t BtnConfiguration;
-    std::uint8_t Color1Type;
-    std::uint8_t Color2Type;
-    std::uint8_t LightEffectSwitch1;
-    std::uint8_t LightEffectSwitch2;
-    std::uint8_t LightEffectType1;
-    std::uint8_t LightEffectType2;
-    std::uint8_t ColorOptions1;
-    std::uint8_t ColorOptions2;
-    std::uint8_t ColorChangeModeOptions1;
-    std::uint8_t ColorChangeModeOptions2;
-    std::uint8_t FireOrOnToGoStatusIndicatorSetting;
-    std::uint8_t ProfileSwitchIndictor;
-    std::uint8_t reserved1[3];
-    ButtonRecord buttons[kButtonCount];
+  char ProFileName[250];
+  char GameFile[502];
+  std::int32_t DbleClickSpeed;
+  std::int32_t ScrollWheelSpeed;
+  std::int32_t ScrollWheelFlag;
+  std::int32_t MouseSpeed;
+  std::int32_t Acceleration;
+  std::int32_t AccelerationFlag;
+  std::int32_t TiltSpeed;
+  std::int32_t MediaOption;
+  std::int32_t HDDKeyboard;
+  std::int32_t Orientation;
+  std::int32_t XYSynchronous;
+  std::int32_t Sensitivity_X;
+  std::int32_t Sensitivity_Y;
+  std::int32_t Cpi_X;
+  std::int32_t Cpi_Y;
+  std::int32_t XYCpiFlag;
+  std::int32_t CpiLevel_X[kLevelCount];
+  std::int32_t CpiLevel_Y[kLevelCount];
+  std::int32_t CpiStep;
+  std::int32_t PollingRate;
+  std::int32_t LiftSwitch;
+  std::int32_t LiftLevel;
+  std::int32_t LightSwitch;
+  std::int32_t LightType;
+  std::int32_t LightIntensity;
+  std::int32_t BreathSpeed;
+  std::int32_t ColorFlag;
+  std::int32_t ColorOptions;
+  std::int32_t ColorChangeMode;
+  std::int32_t BTOption;
+  std::int32_t OTGSpeed;
+  std::uint8_t dpiStepFlag[kLevelCount];
+  std::uint8_t dpiIndicator[kLevelCount];  // 255 = not set
+  std::uint8_t DpiIndicationType;
+  std::uint8_t reserved0[3];
+  std::int32_t CpiXDefault;
+  std::int32_t CpiYDefault;
+  std::uint8_t BtnConfiguration;
+  std::uint8_t Color1Type;
+  std::uint8_t Color2Type;
+  std::uint8_t LightEffectSwitch1;
+  std::uint8_t LightEffectSwitch2;
+  std::uint8_t LightEffectType1;
+  std::uint8_t LightEffectType2;
+  std::uint8_t ColorOptions1;
+  std::uint8_t ColorOptions2;
+  std::uint8_t ColorChangeModeOptions1;
+  std::uint8_t ColorChangeModeOptions2;
+  std::uint8_t FireOrOnToGoStatusIndicatorSetting;
+  std::uint8_t ProfileSwitchIndictor;
+  std::uint8_t reserved1[3];
+  ButtonRecord buttons[kButtonCount];
 };
 
 struct SettingsBlock {
-    std::int32_t current_profile;  // 0..4; -1 after a reset
-    ProfileRecord profiles[kProfileCount];
-    std::int32_t mouse_type;
-    std::int32_t mouse_color;
-    // A flag counts as set only when it is 1.
-    std::uint32_t button_changed[kProfileCount * kButtonCount];  // profile * 15 + button
-    std::uint32_t performance_changed[kProfileCount];
-    std::uint32_t report_changed[kProfileCount];
-    std::uint32_t current_profile_changed;
+  std::int32_t current_profile;  // 0..4; -1 after a reset
+  ProfileRecord profiles[kProfileCount];
+  std::int32_t mouse_type;
+  std::int32_t mouse_color;
+  // A flag counts as set only when it is 1.
+  std::uint32_t button_changed[kProfileCount * kButtonCount];  // profile * 15 + button
+  std::uint32_t performance_changed[kProfileCount];
+  std::uint32_t report_changed[kProfileCount];
+  std::uint32_t current_profile_changed;
 };
 
 #pragma pack(pop)
@@ -194,8 +194,7 @@ static_assert(offsetof(SettingsBlock, report_changed) == 39012);
 static_assert(offsetof(SettingsBlock, current_profile_changed) == 39032);
 
 // Default function types of buttons 0..14 in a new profile.
-inline constexpr std::uint8_t kDefaultButtonTypes[kButtonCount] = {1, 2,  3,  8, 7, 13, 4, 21,
-                                                                   54, 55, 0, 0, 0, 9, 10};
+inline constexpr std::uint8_t kDefaultButtonTypes[kButtonCount] = {1, 2, 3, 8, 7, 13, 4, 21, 54, 55, 0, 0, 0, 9, 10};
 
 // Reset: current profile -1, everything else zero.
 void ResetSettings(SettingsBlock& block);

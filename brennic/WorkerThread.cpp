@@ -10,44 +10,44 @@ namespace brennic {
 WorkerThread::~WorkerThread() { Quit(); }
 
 bool WorkerThread::Start(Handler handler) {
-    if (state_) return false;
-    handler_ = std::move(handler);
-    // Suspended, so the thread id and state are ours before it can run and end.
-    CWinThread* thread = AfxBeginThread(&WorkerThread::Main, this, 0, 0, CREATE_SUSPENDED);
-    if (!thread) return false;
-    thread_id_ = thread->m_nThreadID;
-    state_ = thread->State();
-    thread->ResumeThread();
-    return true;
+  if (state_) return false;
+  handler_ = std::move(handler);
+  // Suspended, so the thread id and state are ours before it can run and end.
+  CWinThread* thread = AfxBeginThread(&WorkerThread::Main, this, 0, 0, CREATE_SUSPENDED);
+  if (!thread) return false;
+  thread_id_ = thread->m_nThreadID;
+  state_ = thread->State();
+  thread->ResumeThread();
+  return true;
 }
 
 UINT WorkerThread::Main(void* self) {
-    auto* worker = static_cast<WorkerThread*>(self);
-    // Thread messages only: this loop reads its own queue, whatever the window layer's backend.
-    auto queue = ui::CurrentQueue();
-    for (;;) {
-        queue->ServeSent();
-        MSG msg;
-        if (queue->TakePosted(&msg, nullptr, true)) {
-            if (msg.message == WM_QUIT) return static_cast<UINT>(msg.wParam);
-            worker->handler_(msg);
-            continue;
-        }
-        if (std::optional<int> code = queue->TakeQuit()) return static_cast<UINT>(*code);
-        queue->Wait(std::nullopt);
+  auto* worker = static_cast<WorkerThread*>(self);
+  // Thread messages only: this loop reads its own queue, whatever the window layer's backend.
+  auto queue = ui::CurrentQueue();
+  for (;;) {
+    queue->ServeSent();
+    MSG msg;
+    if (queue->TakePosted(&msg, nullptr, true)) {
+      if (msg.message == WM_QUIT) return static_cast<UINT>(msg.wParam);
+      worker->handler_(msg);
+      continue;
     }
+    if (std::optional<int> code = queue->TakeQuit()) return static_cast<UINT>(*code);
+    queue->Wait(std::nullopt);
+  }
 }
 
 bool WorkerThread::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
-    return state_ && ::PostThreadMessage(thread_id_, message, wParam, lParam);
+  return state_ && ::PostThreadMessage(thread_id_, message, wParam, lParam);
 }
 
 void WorkerThread::Quit() {
-    if (!state_) return;
-    (void)::PostThreadMessage(thread_id_, WM_QUIT, 0, 0);
-    ui::WaitForThread(state_, false);
-    state_.reset();
-    thread_id_ = 0;
+  if (!state_) return;
+  (void)::PostThreadMessage(thread_id_, WM_QUIT, 0, 0);
+  ui::WaitForThread(state_, false);
+  state_.reset();
+  thread_id_ = 0;
 }
 
 }  // namespace brennic

@@ -13,27 +13,27 @@ namespace brennic {
 
 class WorkerThread {
 public:
-    using Handler = std::function<void(const MSG&)>;
+  using Handler = std::function<void(const MSG&)>;
 
-    WorkerThread() = default;
-    ~WorkerThread();  // quits and waits, if still running
-    WorkerThread(const WorkerThread&) = delete;
-    WorkerThread& operator=(const WorkerThread&) = delete;
+  WorkerThread() = default;
+  ~WorkerThread();  // quits and waits, if still running
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
 
-    [[nodiscard]] bool Start(Handler handler);
-    [[nodiscard]] bool Post(UINT message, WPARAM wParam, LPARAM lParam) const;
-    // Posts WM_QUIT and waits for the thread to end; the messages posted before it are handled.
-    void Quit();
+  [[nodiscard]] bool Start(Handler handler);
+  [[nodiscard]] bool Post(UINT message, WPARAM wParam, LPARAM lParam) const;
+  // Posts WM_QUIT and waits for the thread to end; the messages posted before it are handled.
+  void Quit();
 
-    bool Running() const { return state_ != nullptr; }
-    DWORD ThreadId() const { return thread_id_; }
+  bool Running() const { return state_ != nullptr; }
+  DWORD ThreadId() const { return thread_id_; }
 
 private:
-    static UINT Main(void* self);
+  static UINT Main(void* self);
 
-    Handler handler_;
-    DWORD thread_id_ = 0;
-    std::shared_ptr<ui::ThreadState> state_;
+  Handler handler_;
+  DWORD thread_id_ = 0;
+  std::shared_ptr<ui::ThreadState> state_;
 };
 
 }  // namespace brennic

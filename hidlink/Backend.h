@@ -11,30 +11,30 @@ namespace hidlink {
 
 // What the mouse reported, in the order the monitor saw it.
 struct Notice {
-    enum class Kind { Connected, Removed, Event };
-    Kind kind = Kind::Event;
-    std::uint16_t eventClass = 0;
-    std::uint16_t eventValue = 0;
+  enum class Kind { Connected, Removed, Event };
+  Kind kind = Kind::Event;
+  std::uint16_t eventClass = 0;
+  std::uint16_t eventValue = 0;
 };
 
 class Backend {
 public:
-    using NoticeSink = std::function<void(const Notice&)>;
+  using NoticeSink = std::function<void(const Notice&)>;
 
-    virtual ~Backend() = default;
+  virtual ~Backend() = default;
 
-    // Starts watching the mouse; `sink` is called from the backend's monitor thread, one
-    // notice at a time, until StopMonitor returns. False: the monitor could not start.
-    [[nodiscard]] virtual bool StartMonitor(NoticeSink sink) = 0;
-    // Stops and joins the monitor thread; no call to the sink after it returns. Idempotent.
-    virtual void StopMonitor() = 0;
+  // Starts watching the mouse; `sink` is called from the backend's monitor thread, one
+  // notice at a time, until StopMonitor returns. False: the monitor could not start.
+  [[nodiscard]] virtual bool StartMonitor(NoticeSink sink) = 0;
+  // Stops and joins the monitor thread; no call to the sink after it returns. Idempotent.
+  virtual void StopMonitor() = 0;
 
-    [[nodiscard]] virtual bool OpenDevice() = 0;
-    virtual void CloseDevice() = 0;
-    // `report` is the whole report, byte 0 the command code (the report id).
-    [[nodiscard]] virtual bool SetFeature(std::span<const std::uint8_t> report) = 0;
-    // On entry byte 0 names the report; on success `report` holds the answer.
-    [[nodiscard]] virtual bool GetFeature(std::span<std::uint8_t> report) = 0;
+  [[nodiscard]] virtual bool OpenDevice() = 0;
+  virtual void CloseDevice() = 0;
+  // `report` is the whole report, byte 0 the command code (the report id).
+  [[nodiscard]] virtual bool SetFeature(std::span<const std::uint8_t> report) = 0;
+  // On entry byte 0 names the report; on success `report` holds the answer.
+  [[nodiscard]] virtual bool GetFeature(std::span<std::uint8_t> report) = 0;
 };
 
 }  // namespace hidlink

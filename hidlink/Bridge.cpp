@@ -12,114 +12,120 @@ namespace hidlink {
 namespace {
 
 std::unique_ptr<Backend> MakeBackend() {
-    const char* name = std::getenv("HIDLINK_BACKEND");
-    const std::string_view choice = name && *name ? name : "hidraw";
-    if (choice == "sim") {
-        const char* state = std::getenv("HIDLINK_SIM_STATE");
-        return std::make_unique<SimBackend>(state ? state : "");
-    }
-    if (choice != "hidraw") {
-        Diagnose("unknown HIDLINK_BACKEND \"" + std::string(choice) + "\"; using hidraw");
-    }
-    return std::make_unique<HidrawBackend>();
+  const char* name = std::getenv("HIDLINK_BACKEND");
+  const std::string_view choice = name && *name ? name : "hidraw";
+  if (choice == "sim") {
+    const char* state = std::getenv("HIDLINK_SIM_STATE");
+    return std::make_unique<SimBackend>(state ? state : "");
+  }
+  if (choice != "hidraw") {
+    Diagnose("unknown HIDLINK_BACKEND \"" + std::string(choice) + "\"; using hidraw");
+  }
+  return std::make_unique<HidrawBackend>();
 }
 
 }  // namespace
 
 Bridge& Bridge::Instance() {
-    static Bridge bridge;
-    return bridge;
+  static Bridge bridge;
+  return bridge;
 }
 
 Bridge::~Bridge() {
-    // A program that unloads the library without closing it still gets its thread stopped.
-    std::lock_guard lock(mutex_);
-    if (backend_) backend_->StopMonitor();
+  // A program that unloads the library without closing it still gets its thread stopped.
+  std::lock_guard lock(mutex_);
+  if (backend_) backend_->StopMonitor();
 }
 
 std::shared_ptr<Backend> Bridge::BackendLocked() {
-    if (!backend_) backend_ = MakeBackend();
-    return backend_;
+  if (!backend_) backend_ = MakeBackend();
+  return backend_;
 }
 
 void Bridge::DropBackendIfIdleLocked() {
-    if (!monitorOpen_ && !deviceOpen_) backend_.reset();
+  if (!monitorOpen_ && !deviceOpen_) backend_.reset();
 }
 
 std::shared_ptr<Backend> Bridge::Current() {
-    std::lock_guard lock(mutex_);
-    return backend_;
+  std::lock_guard lock(mutex_);
+  return backend_;
 }
 
 void Bridge::Deliver(const Notice& notice) {
-    const std::uintptr_t window = window_.load();
-    std::uint32_t message;
-    std::uintptr_t wParam;
-    std::intptr_t lParam = 0;
-    switch (notice.kind) {
-    case Notice::Kind::Connected: message = presenceMessage_.load(); wParam = 1; break;
-    case Notice::Kind::Removed: message = presenceMessage_.load(); wParam = 0; break;
+  const std::uintptr_t window = window_.load();
+  std::uint32_t message;
+  std::uintptr_t wParam;
+  std::intptr_t lParam = 0;
+  switch (notice.kind) {
+    case Notice::Kind::Connected:
+      message = presenceMessage_.load();
+      wParam = 1;
+      break;
+    case Notice::Kind::Removed:
+      message = presenceMessage_.load();
+      wParam = 0;
+      break;
     default:
-        message = eventMessage_.load();
-        wParam = notice.eventClass;
-        lParam = notice.eventValue;
-        break;
-    }
-    const HidLinkPoster post = poster_.load();
-    if (!post) {
-        Diagnose("no poster registered; message " + std::to_string(message) + " (" + std::to_string(wParam) +
-                 ", " + std::to_string(lParam) + ") dropped");
-        return;
-    }
-    post(window, message, wParam, lParam);
+      message = eventMessage_.load();
+      wParam = notice.eventClass;
+      lParam = notice.eventValue;
+      break;
+  }
+  const HidLinkPoster post = poster_.load();
+  if (!post) {
+    Diagnose("no poster registered; message " + std::to_string(message) + " (" + std::to_string(wParam) + ", " +
+             std::to_string(lParam) + ") dropped");
+    return;
+  }
+  post(window, message, wParam, lParam);
 }
 
 bool Bridge::OpenMonitor(std::uintptr_t window, std::uint32_t eventMessage, std::uint32_t presenceMessage) {
-    window_.store(window);
-    eventMessage_.store(eventMessage);
-    presenceMessage_.store(presenceMessage);
-    std::lock_guard lock(mutex_);
-    auto backend = BackendLocked();
-    if (!backend->StartMonitor([this](const Notice& n) { Deliver(n); })) {
-        DropBackendIfIdleLocked();
-        return false;
-    }
-    monitorOpen_ = true;
-    return true;
+  window_.store(window);
+  eventMessage_.store(eventMessage);
+  presenceMessage_.store(presenceMessage);
+  std::lock_guard lock(mutex_);
+  auto backend = BackendLocked();
+  if (!backend->StartMonitor([this](const Notice& n) { Deliver(n); })) {
+    DropBackendIfIdleLocked();
+    return false;
+  }
+  monitorOpen_ = true;
+  return true;
 }
 
 void Bridge::CloseMonitor() {
-    std::lock_guard lock(mutex_);
-    if (backend_) backend_->StopMonitor();
-    monitorOpen_ = false;
-    DropBackendIfIdleLocked();
+  std::lock_guard lock(mutex_);
+  if (backend_) backend_->StopMonitor();
+  monitorOpen_ = false;
+  DropBackendIfIdleLocked();
 }
 
 bool Bridge::OpenDevice() {
-    std::lock_guard lock(mutex_);
-    const bool ok = BackendLocked()->OpenDevice();
-    deviceOpen_ = ok;
-    DropBackendIfIdleLocked();
-    return ok;
+  std::lock_guard lock(mutex_);
+  const bool ok = BackendLocked()->OpenDevice();
+  deviceOpen_ = ok;
+  DropBackendIfIdleLocked();
+  return ok;
 }
 
 void Bridge::CloseDevice() {
-    std::lock_guard lock(mutex_);
-    if (backend_) backend_->CloseDevice();
-    deviceOpen_ = false;
-    DropBackendIfIdleLocked();
+  std::lock_guard lock(mutex_);
+  if (backend_) backend_->CloseDevice();
+  deviceOpen_ = false;
+  DropBackendIfIdleLocked();
 }
 
 bool Bridge::SetFeature(const std::uint8_t* buffer, int length) {
-    if (!buffer || length < 1 || length > kMaxReportLength) return false;
-    auto backend = Current();
-    return backend && backend->SetFeature({buffer, static_cast<std::size_t>(length)});
+  if (!buffer || length < 1 || length > kMaxReportLength) return false;
+  auto backend = Current();
+  return backend && backend->SetFeature({buffer, static_cast<std::size_t>(length)});
 }
 
 bool Bridge::GetFeature(std::uint8_t* buffer, int length) {
-    if (!buffer || length < 1 || length > kMaxReportLength) return false;
-    auto backend = Current();
-    return backend && backend->GetFeature({buffer, static_cast<std::size_t>(length)});
+  if (!buffer || length < 1 || length > kMaxReportLength) return false;
+  auto backend = Current();
+  return backend && backend->GetFeature({buffer, static_cast<std::size_t>(length)});
 }
 
 }  // namespace hidlink
@@ -129,7 +135,7 @@ extern "C" {
 void HidLink_SetPoster(HidLinkPoster post) { hidlink::Bridge::Instance().SetPoster(post); }
 
 int Open_DevMonitor(uintptr_t window, uint32_t eventMessage, uint32_t presenceMessage) {
-    return hidlink::Bridge::Instance().OpenMonitor(window, eventMessage, presenceMessage) ? 1 : 0;
+  return hidlink::Bridge::Instance().OpenMonitor(window, eventMessage, presenceMessage) ? 1 : 0;
 }
 
 void Close_DevMonitor(void) { hidlink::Bridge::Instance().CloseMonitor(); }
@@ -139,11 +145,11 @@ int Open_FeatureDevice(void) { return hidlink::Bridge::Instance().OpenDevice() ?
 void Close_FeatureDevice(void) { hidlink::Bridge::Instance().CloseDevice(); }
 
 int SetFeature(const unsigned char* buffer, int length) {
-    return hidlink::Bridge::Instance().SetFeature(buffer, length) ? 1 : 0;
+  return hidlink::Bridge::Instance().SetFeature(buffer, length) ? 1 : 0;
 }
 
 int GetFeature(unsigned char* buffer, int length) {
-    return hidlink::Bridge::Instance().GetFeature(buffer, length) ? 1 : 0;
+  return hidlink::Bridge::Instance().GetFeature(buffer, length) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -33,31 +33,31 @@ std::optional<Notice> DecodeEventReport(std::span<const std::uint8_t> report);
 
 class HidrawBackend final : public Backend {
 public:
-    HidrawBackend();
-    ~HidrawBackend() override;
+  HidrawBackend();
+  ~HidrawBackend() override;
 
-    [[nodiscard]] bool StartMonitor(NoticeSink sink) override;
-    void StopMonitor() override;
-    [[nodiscard]] bool OpenDevice() override;
-    void CloseDevice() override;
-    [[nodiscard]] bool SetFeature(std::span<const std::uint8_t> report) override;
-    [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report) override;
+  [[nodiscard]] bool StartMonitor(NoticeSink sink) override;
+  void StopMonitor() override;
+  [[nodiscard]] bool OpenDevice() override;
+  void CloseDevice() override;
+  [[nodiscard]] bool SetFeature(std::span<const std::uint8_t> report) override;
+  [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report) override;
 
 private:
-    std::string FindMouse() const;
-    bool IsMouse(udev_device* hidraw) const;
-    void MonitorLoop();
+  std::string FindMouse() const;
+  bool IsMouse(udev_device* hidraw) const;
+  void MonitorLoop();
 
-    udev* udev_ = nullptr;
-    const std::string override_;
+  udev* udev_ = nullptr;
+  const std::string override_;
 
-    std::mutex deviceMutex_;  // guards deviceFd_ and every exchange on it
-    int deviceFd_ = -1;
+  std::mutex deviceMutex_;  // guards deviceFd_ and every exchange on it
+  int deviceFd_ = -1;
 
-    udev_monitor* monitor_ = nullptr;
-    int stopFd_ = -1;
-    std::thread thread_;
-    NoticeSink sink_;
+  udev_monitor* monitor_ = nullptr;
+  int stopFd_ = -1;
+  std::thread thread_;
+  NoticeSink sink_;
 };
 
 }  // namespace hidlink

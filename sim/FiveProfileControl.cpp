@@ -2,12 +2,12 @@
 
 #include "sim/FiveProfileMouse.h"
 
-#include <cerrno>
-#include <charconv>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <utility>
 
 namespace sim {
@@ -15,26 +15,26 @@ namespace sim {
 namespace {
 
 std::optional<std::uint32_t> Number(std::string_view text, std::uint32_t min, std::uint32_t max) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-        return std::nullopt;
-    }
-    return value;
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  std::uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 std::string SystemError(const char* call, const std::string& path) {
-    return std::string(call) + "(" + path + "): " + std::strerror(errno);
+  return std::string(call) + "(" + path + "): " + std::strerror(errno);
 }
 
 // The FIFO must be ours and private: a FIFO, owned by this user, no access for others.
 bool IsPrivateFifo(const struct stat& st) {
-    return S_ISFIFO(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+  return S_ISFIFO(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -42,61 +42,61 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 }  // namespace
 
 std::optional<ControlCommand> ParseControlWords(const std::vector<std::string_view>& w) {
-    using Kind = ControlCommand::Kind;
-    if (w.empty()) return std::nullopt;
-    const std::string_view verb = w[0];
-    if (w.size() == 1) {
-        if (verb == "plug") return ControlCommand{Kind::Plug};
-        if (verb == "unplug") return ControlCommand{Kind::Unplug};
-        return std::nullopt;
-    }
-    if (w.size() == 2) {
-        if (verb == "press" || verb == "release") {
-            auto n = Number(w[1], 1, five::kButtons);
-            if (!n) return std::nullopt;
-            return ControlCommand{Kind::Event, kButtonEventClass, verb == "press" ? *n : (kReleaseFlag | *n)};
-        }
-        if (verb == "profile") {
-            auto n = Number(w[1], 1, five::kProfiles);
-            if (!n) return std::nullopt;
-            return ControlCommand{Kind::Profile, *n};
-        }
-        if (verb == "status" && w[1] == "done") return ControlCommand{Kind::StatusDone};
-        if (verb == "status" && w[1] == "fail") return ControlCommand{Kind::StatusFail};
-        return std::nullopt;
-    }
-    if (w.size() == 3) {
-        if (verb == "event") {
-            auto c = Number(w[1], 0, 0xFFFF);
-            auto v = Number(w[2], 0, 0xFFFF);
-            if (!c || !v) return std::nullopt;
-            return ControlCommand{Kind::Event, *c, *v};
-        }
-        if (verb == "status" && w[1] == "busy") {
-            auto n = Number(w[2], 0, 1000000);
-            if (!n) return std::nullopt;
-            return ControlCommand{Kind::StatusBusy, *n};
-        }
-    }
+  using Kind = ControlCommand::Kind;
+  if (w.empty()) return std::nullopt;
+  const std::string_view verb = w[0];
+  if (w.size() == 1) {
+    if (verb == "plug") return ControlCommand{Kind::Plug};
+    if (verb == "unplug") return ControlCommand{Kind::Unplug};
     return std::nullopt;
+  }
+  if (w.size() == 2) {
+    if (verb == "press" || verb == "release") {
+      auto n = Number(w[1], 1, five::kButtons);
+      if (!n) return std::nullopt;
+      return ControlCommand{Kind::Event, kButtonEventClass, verb == "press" ? *n : (kReleaseFlag | *n)};
+    }
+    if (verb == "profile") {
+      auto n = Number(w[1], 1, five::kProfiles);
+      if (!n) return std::nullopt;
+      return ControlCommand{Kind::Profile, *n};
+    }
+    if (verb == "status" && w[1] == "done") return ControlCommand{Kind::StatusDone};
+    if (verb == "status" && w[1] == "fail") return ControlCommand{Kind::StatusFail};
+    return std::nullopt;
+  }
+  if (w.size() == 3) {
+    if (verb == "event") {
+      auto c = Number(w[1], 0, 0xFFFF);
+      auto v = Number(w[2], 0, 0xFFFF);
+      if (!c || !v) return std::nullopt;
+      return ControlCommand{Kind::Event, *c, *v};
+    }
+    if (verb == "status" && w[1] == "busy") {
+      auto n = Number(w[2], 0, 1000000);
+      if (!n) return std::nullopt;
+      return ControlCommand{Kind::StatusBusy, *n};
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<ControlCommand> ParseControlLine(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && IsBlank(line[i])) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !IsBlank(line[i])) ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-        if (words.size() > 3) return std::nullopt;
-    }
-    return ParseControlWords(words);
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+    if (words.size() > 3) return std::nullopt;
+  }
+  return ParseControlWords(words);
 }
 
 std::string FormatControlLine(const ControlCommand& c) {
-    using Kind = ControlCommand::Kind;
-    switch (c.kind) {
+  using Kind = ControlCommand::Kind;
+  switch (c.kind) {
     case Kind::Plug: return "plug\n";
     case Kind::Unplug: return "unplug\n";
     case Kind::Event: return "event " + std::to_string(c.a) + " " + std::to_string(c.b) + "\n";
@@ -104,164 +104,166 @@ std::string FormatControlLine(const ControlCommand& c) {
     case Kind::StatusDone: return "status done\n";
     case Kind::StatusBusy: return "status busy " + std::to_string(c.a) + "\n";
     case Kind::StatusFail: return "status fail\n";
-    }
-    return {};
+  }
+  return {};
 }
 
 ControlOutcome ApplyControl(FiveProfileMouse& mouse, const ControlCommand& c) {
-    using Kind = ControlCommand::Kind;
-    using Report = ControlOutcome::Report;
-    auto& s = mouse.State();
-    ControlOutcome out;
-    switch (c.kind) {
+  using Kind = ControlCommand::Kind;
+  using Report = ControlOutcome::Report;
+  auto& s = mouse.State();
+  ControlOutcome out;
+  switch (c.kind) {
     case Kind::Plug:
     case Kind::Unplug: {
-        const bool plug = c.kind == Kind::Plug;
-        if (s.plugged != plug) {
-            s.plugged = plug;
-            out.changedState = true;
-            out.report = plug ? Report::Connected : Report::Removed;
-        }
-        break;
+      const bool plug = c.kind == Kind::Plug;
+      if (s.plugged != plug) {
+        s.plugged = plug;
+        out.changedState = true;
+        out.report = plug ? Report::Connected : Report::Removed;
+      }
+      break;
     }
     case Kind::Event:
-        if (s.plugged) {
-            out.report = Report::Event;
-            out.eventClass = static_cast<std::uint16_t>(c.a);
-            out.eventValue = static_cast<std::uint16_t>(c.b);
-        }
-        break;
+      if (s.plugged) {
+        out.report = Report::Event;
+        out.eventClass = static_cast<std::uint16_t>(c.a);
+        out.eventValue = static_cast<std::uint16_t>(c.b);
+      }
+      break;
     case Kind::Profile:
-        if (s.plugged && c.a >= 1 && c.a <= five::kProfiles) {
-            s.currentProfile = static_cast<std::uint8_t>(c.a - 1);
-            out.changedState = true;
-            out.report = Report::Event;
-            out.eventClass = kProfileEventClass;
-            out.eventValue = static_cast<std::uint16_t>(c.a);
-        }
-        break;
+      if (s.plugged && c.a >= 1 && c.a <= five::kProfiles) {
+        s.currentProfile = static_cast<std::uint8_t>(c.a - 1);
+        out.changedState = true;
+        out.report = Report::Event;
+        out.eventClass = kProfileEventClass;
+        out.eventValue = static_cast<std::uint16_t>(c.a);
+      }
+      break;
     case Kind::StatusDone:
-        s.statusBusyPolls = 0;
-        s.statusFail = false;
-        out.changedState = true;
-        break;
+      s.statusBusyPolls = 0;
+      s.statusFail = false;
+      out.changedState = true;
+      break;
     case Kind::StatusBusy:
-        s.statusBusyPolls = c.a;
-        s.statusFail = false;
-        out.changedState = true;
-        break;
+      s.statusBusyPolls = c.a;
+      s.statusFail = false;
+      out.changedState = true;
+      break;
     case Kind::StatusFail:
-        s.statusFail = true;
-        out.changedState = true;
-        break;
-    }
-    return out;
+      s.statusFail = true;
+      out.changedState = true;
+      break;
+  }
+  return out;
 }
 
 std::string ControlPathFor(const std::string& statePath) { return statePath + ".ctl"; }
 
 std::optional<ControlReader> ControlReader::Create(const std::string& path, std::string* error) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISFIFO(st.st_mode) || st.st_uid != ::getuid()) {
-            if (error) *error = path + ": exists and is not this user's control FIFO";
-            return std::nullopt;
-        }
-        ::unlink(path.c_str());  // stale, from a run that did not end cleanly
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISFIFO(st.st_mode) || st.st_uid != ::getuid()) {
+      if (error) *error = path + ": exists and is not this user's control FIFO";
+      return std::nullopt;
     }
-    if (::mkfifo(path.c_str(), 0600) != 0) {
-        if (error) *error = SystemError("mkfifo", path);
-        return std::nullopt;
-    }
-    // Read-write so the FIFO never reports end-of-file when a writer goes away.
-    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        if (error) *error = SystemError("open", path);
-        ::unlink(path.c_str());
-        return std::nullopt;
-    }
-    if (::fstat(fd, &st) != 0 || !IsPrivateFifo(st)) {
-        if (error) *error = path + ": not a private FIFO after creation";
-        ::close(fd);
-        return std::nullopt;
-    }
-    return ControlReader(path, fd);
+    ::unlink(path.c_str());  // stale, from a run that did not end cleanly
+  }
+  if (::mkfifo(path.c_str(), 0600) != 0) {
+    if (error) *error = SystemError("mkfifo", path);
+    return std::nullopt;
+  }
+  // Read-write so the FIFO never reports end-of-file when a writer goes away.
+  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    if (error) *error = SystemError("open", path);
+    ::unlink(path.c_str());
+    return std::nullopt;
+  }
+  if (::fstat(fd, &st) != 0 || !IsPrivateFifo(st)) {
+    if (error) *error = path + ": not a private FIFO after creation";
+    ::close(fd);
+    return std::nullopt;
+  }
+  return ControlReader(path, fd);
 }
 
 ControlReader::ControlReader(ControlReader&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_), pending_(std::move(other.pending_)),
+    : path_(std::move(other.path_)),
+      fd_(other.fd_),
+      pending_(std::move(other.pending_)),
       discarding_(other.discarding_) {
-    other.fd_ = -1;
-    other.path_.clear();
+  other.fd_ = -1;
+  other.path_.clear();
 }
 
 ControlReader& ControlReader::operator=(ControlReader&& other) noexcept {
-    if (this != &other) {
-        std::swap(path_, other.path_);
-        std::swap(fd_, other.fd_);
-        std::swap(pending_, other.pending_);
-        std::swap(discarding_, other.discarding_);
-    }
-    return *this;
+  if (this != &other) {
+    std::swap(path_, other.path_);
+    std::swap(fd_, other.fd_);
+    std::swap(pending_, other.pending_);
+    std::swap(discarding_, other.discarding_);
+  }
+  return *this;
 }
 
 ControlReader::~ControlReader() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        ::unlink(path_.c_str());
-    }
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
 }
 
 std::vector<ControlCommand> ControlReader::ReadAvailable() {
-    std::vector<ControlCommand> commands;
-    char buffer[512];
-    for (;;) {
-        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            const char ch = buffer[i];
-            if (ch == '\n') {
-                if (!discarding_) {
-                    if (auto c = ParseControlLine(pending_)) commands.push_back(*c);
-                }
-                pending_.clear();
-                discarding_ = false;
-            } else if (!discarding_) {
-                if (pending_.size() >= kMaxControlLine) {
-                    pending_.clear();
-                    discarding_ = true;
-                } else {
-                    pending_.push_back(ch);
-                }
-            }
+  std::vector<ControlCommand> commands;
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char ch = buffer[i];
+      if (ch == '\n') {
+        if (!discarding_) {
+          if (auto c = ParseControlLine(pending_)) commands.push_back(*c);
         }
+        pending_.clear();
+        discarding_ = false;
+      } else if (!discarding_) {
+        if (pending_.size() >= kMaxControlLine) {
+          pending_.clear();
+          discarding_ = true;
+        } else {
+          pending_.push_back(ch);
+        }
+      }
     }
-    return commands;
+  }
+  return commands;
 }
 
 SendResult SendControl(const std::string& path, const ControlCommand& command, std::string* error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        if (errno == ENXIO || errno == ENOENT) return SendResult::NoReader;
-        if (error) *error = SystemError("open", path);
-        return SendResult::Failed;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !IsPrivateFifo(st)) {
-        if (error) *error = path + ": not this user's private control FIFO";
-        ::close(fd);
-        return SendResult::Failed;
-    }
-    const std::string line = FormatControlLine(command);
-    ssize_t n;
-    do {
-        n = ::write(fd, line.data(), line.size());
-    } while (n < 0 && errno == EINTR);
-    const bool ok = n == static_cast<ssize_t>(line.size());
-    if (!ok && error) *error = SystemError("write", path);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENXIO || errno == ENOENT) return SendResult::NoReader;
+    if (error) *error = SystemError("open", path);
+    return SendResult::Failed;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !IsPrivateFifo(st)) {
+    if (error) *error = path + ": not this user's private control FIFO";
     ::close(fd);
-    return ok ? SendResult::Sent : SendResult::Failed;
+    return SendResult::Failed;
+  }
+  const std::string line = FormatControlLine(command);
+  ssize_t n;
+  do {
+    n = ::write(fd, line.data(), line.size());
+  } while (n < 0 && errno == EINTR);
+  const bool ok = n == static_cast<ssize_t>(line.size());
+  if (!ok && error) *error = SystemError("write", path);
+  ::close(fd);
+  return ok ? SendResult::Sent : SendResult::Failed;
 }
 
 }  // namespace sim

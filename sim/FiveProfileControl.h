@@ -27,11 +27,11 @@ inline constexpr std::uint16_t kProfileEventClass = 0x3000;
 inline constexpr std::uint16_t kReleaseFlag = 0x0100;
 
 struct ControlCommand {
-    enum class Kind { Plug, Unplug, Event, Profile, StatusDone, StatusBusy, StatusFail };
-    Kind kind = Kind::Plug;
-    std::uint32_t a = 0;  // event class, profile 1..5 or busy polls
-    std::uint32_t b = 0;  // event value
-    bool operator==(const ControlCommand&) const = default;
+  enum class Kind { Plug, Unplug, Event, Profile, StatusDone, StatusBusy, StatusFail };
+  Kind kind = Kind::Plug;
+  std::uint32_t a = 0;  // event class, profile 1..5 or busy polls
+  std::uint32_t b = 0;  // event value
+  bool operator==(const ControlCommand&) const = default;
 };
 
 // Parses one command from its words (the arguments of `hidlink-sim`, or a line split at
@@ -43,11 +43,11 @@ std::string FormatControlLine(const ControlCommand& command);
 
 // What a command does to the mouse and what the mouse reports.
 struct ControlOutcome {
-    enum class Report { None, Connected, Removed, Event };
-    Report report = Report::None;
-    std::uint16_t eventClass = 0;
-    std::uint16_t eventValue = 0;
-    bool changedState = false;  // the state file needs saving
+  enum class Report { None, Connected, Removed, Event };
+  Report report = Report::None;
+  std::uint16_t eventClass = 0;
+  std::uint16_t eventValue = 0;
+  bool changedState = false;  // the state file needs saving
 };
 // Applies `command` to `mouse`. Presence is reported only when it changes; events only while
 // the mouse is plugged (an unplugged mouse reports nothing).
@@ -60,23 +60,23 @@ std::string ControlPathFor(const std::string& statePath);
 // destruction.
 class ControlReader {
 public:
-    static std::optional<ControlReader> Create(const std::string& fifoPath, std::string* error);
-    ControlReader(ControlReader&& other) noexcept;
-    ControlReader& operator=(ControlReader&& other) noexcept;
-    ~ControlReader();
+  static std::optional<ControlReader> Create(const std::string& fifoPath, std::string* error);
+  ControlReader(ControlReader&& other) noexcept;
+  ControlReader& operator=(ControlReader&& other) noexcept;
+  ~ControlReader();
 
-    // Non-blocking; poll it for POLLIN.
-    int Fd() const { return fd_; }
-    // Reads what is there and returns the commands of the complete lines; an over-long or
-    // unparsable line is skipped.
-    std::vector<ControlCommand> ReadAvailable();
+  // Non-blocking; poll it for POLLIN.
+  int Fd() const { return fd_; }
+  // Reads what is there and returns the commands of the complete lines; an over-long or
+  // unparsable line is skipped.
+  std::vector<ControlCommand> ReadAvailable();
 
 private:
-    ControlReader(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
-    std::string path_;
-    int fd_ = -1;
-    std::string pending_;
-    bool discarding_ = false;
+  ControlReader(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  std::string path_;
+  int fd_ = -1;
+  std::string pending_;
+  bool discarding_ = false;
 };
 
 enum class SendResult { Sent, NoReader, Failed };

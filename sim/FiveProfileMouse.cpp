@@ -1,19 +1,19 @@
 #include "sim/FiveProfileMouse.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fcntl.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace sim {
 
 namespace five {
 
 std::optional<std::size_t> WriteLength(std::uint8_t command) {
-    switch (command) {
+  switch (command) {
     case kCmdSelect:
     case kCmdProfile:
     case kCmdHostState: return kShortLength;
@@ -23,11 +23,11 @@ std::optional<std::size_t> WriteLength(std::uint8_t command) {
     case kCmdMacro: return kMacroLength;
     case kCmdFirmware: return kFirmwareLength;
     default: return std::nullopt;
-    }
+  }
 }
 
 std::optional<std::size_t> ReadLength(std::uint8_t command) {
-    switch (command) {
+  switch (command) {
     case kCmdSelect:
     case kCmdProfile: return kShortLength;
     case kCmdPerformance: return kPerformanceLength;
@@ -36,16 +36,16 @@ std::optional<std::size_t> ReadLength(std::uint8_t command) {
     case kCmdMacro: return kMacroLength;
     case kCmdIdentity: return kIdentityLength;
     default: return std::nullopt;
-    }
+  }
 }
 
 std::uint16_t FirmwareChecksum(std::span<const std::uint8_t> packet) {
-    std::uint32_t sum = 0;
-    const std::size_t end = std::min(packet.size(), kFirmwareSumOffset);
-    for (std::size_t i = 0; i < end; ++i) {
-        sum += packet[i];
-    }
-    return static_cast<std::uint16_t>(sum & 0xFFFF);
+  std::uint32_t sum = 0;
+  const std::size_t end = std::min(packet.size(), kFirmwareSumOffset);
+  for (std::size_t i = 0; i < end; ++i) {
+    sum += packet[i];
+  }
+  return static_cast<std::uint16_t>(sum & 0xFFFF);
 }
 
 }  // namespace five
@@ -53,208 +53,201 @@ std::uint16_t FirmwareChecksum(std::span<const std::uint8_t> packet) {
 using namespace five;
 
 FiveProfileState FiveProfileState::Factory() {
-    FiveProfileState s;
-    static constexpr std::uint8_t kLevels[6] = {16, 32, 48, 72, 80, 160};
-    static constexpr std::uint8_t kProfileByte[kProfiles] = {1, 3, 2, 5, 4};
-    static constexpr std::uint8_t kIndicators[6] = {1, 2, 3, 4, 4, 4};
-    for (int p = 0; p < kProfiles; ++p) {
-        auto& perf = s.performance[p];
-        perf.fill(0);
-        perf[0] = kCmdPerformance;
-        perf[1] = kPerformanceLength;
-        perf[2] = static_cast<std::uint8_t>(p);
-        perf[3] = 10;
-        perf[4] = 10;
-        perf[5] = 0x1F;
-        for (int i = 0; i < 6; ++i) {
-            perf[6 + i] = kLevels[i];
-            perf[12 + i] = kLevels[i];
-            perf[19 + i] = kIndicators[i];
-        }
-        perf[18] = 1;    // CPI step
-        perf[26] = 3;    // report rate
-        perf[36] = 1;    // breathing speed
-        perf[38] = 1;    // light intensity
-        perf[39] = kProfileByte[p];
-
-        auto& buttons = s.buttons[p];
-        buttons.fill(0);
-        buttons[0] = kCmdButtons;
-        buttons[1] = kButtonsLength;
-        buttons[2] = static_cast<std::uint8_t>(p);
-        for (int b = 0; b < kButtons - 1; ++b) {
-            buttons[3 + 3 * b] = static_cast<std::uint8_t>(b + 1);
-        }
-        buttons[3 + 3 * 4 + 2] = 4;  // button 4: key type with key 4
-        buttons[3 + 3 * 14] = 16;    // button 14: the macro below
-
-        for (int b = 0; b < kButtons; ++b) {
-            auto& m = s.macros[p][b];
-            m.fill(0);
-            m[0] = kCmdMacro;
-            m[1] = kMacroLength;
-            m[2] = static_cast<std::uint8_t>(p);
-            m[3] = static_cast<std::uint8_t>(b);
-            m[4] = 1;
-        }
-        auto& m = s.macros[p][14];
-        m[29] = 2;
-        m[30] = 4;           // press key 4
-        m[31] = 0;
-        m[32] = 4;           // release key 4 after 2 × 50 ms
-        m[33] = 0x80 | 2;
+  FiveProfileState s;
+  static constexpr std::uint8_t kLevels[6] = {16, 32, 48, 72, 80, 160};
+  static constexpr std::uint8_t kProfileByte[kProfiles] = {1, 3, 2, 5, 4};
+  static constexpr std::uint8_t kIndicators[6] = {1, 2, 3, 4, 4, 4};
+  for (int p = 0; p < kProfiles; ++p) {
+    auto& perf = s.performance[p];
+    perf.fill(0);
+    perf[0] = kCmdPerformance;
+    perf[1] = kPerformanceLength;
+    perf[2] = static_cast<std::uint8_t>(p);
+    perf[3] = 10;
+    perf[4] = 10;
+    perf[5] = 0x1F;
+    for (int i = 0; i < 6; ++i) {
+      perf[6 + i] = kLevels[i];
+      perf[12 + i] = kLevels[i];
+      perf[19 + i] = kIndicators[i];
     }
-    return s;
+    perf[18] = 1;  // CPI step
+    perf[26] = 3;  // report rate
+    perf[36] = 1;  // breathing speed
+    perf[38] = 1;  // light intensity
+    perf[39] = kProfileByte[p];
+
+    auto& buttons = s.buttons[p];
+    buttons.fill(0);
+    buttons[0] = kCmdButtons;
+    buttons[1] = kButtonsLength;
+    buttons[2] = static_cast<std::uint8_t>(p);
+    for (int b = 0; b < kButtons - 1; ++b) {
+      buttons[3 + 3 * b] = static_cast<std::uint8_t>(b + 1);
+    }
+    buttons[3 + 3 * 4 + 2] = 4;  // button 4: key type with key 4
+    buttons[3 + 3 * 14] = 16;    // button 14: the macro below
+
+    for (int b = 0; b < kButtons; ++b) {
+      auto& m = s.macros[p][b];
+      m.fill(0);
+      m[0] = kCmdMacro;
+      m[1] = kMacroLength;
+      m[2] = static_cast<std::uint8_t>(p);
+      m[3] = static_cast<std::uint8_t>(b);
+      m[4] = 1;
+    }
+    auto& m = s.macros[p][14];
+    m[29] = 2;
+    m[30] = 4;  // press key 4
+    m[31] = 0;
+    m[32] = 4;  // release key 4 after 2 × 50 ms
+    m[33] = 0x80 | 2;
+  }
+  return s;
 }
 
 void FiveProfileMouse::ArmStatus(bool accepted) {
-    state_.pendingBusy = state_.statusBusyPolls;
-    state_.statusResult = (accepted && !state_.statusFail) ? kStatusDone : kStatusFailed;
+  state_.pendingBusy = state_.statusBusyPolls;
+  state_.statusResult = (accepted && !state_.statusFail) ? kStatusDone : kStatusFailed;
 }
 
 bool FiveProfileMouse::StoreFirmwarePacket(std::span<const std::uint8_t> report) {
-    const std::uint8_t packet = report[1];
-    if (packet < 1 || packet > kFirmwarePackets) {
-        return false;
-    }
-    const std::uint16_t carried =
-        static_cast<std::uint16_t>(report[kFirmwareSumOffset] | (report[kFirmwareSumOffset + 1] << 8));
-    if (carried != FirmwareChecksum(report)) {
-        ++state_.firmwareBadSums;
-        return false;
-    }
-    std::copy_n(report.begin() + kFirmwarePayloadOffset, kFirmwarePayload,
-                state_.firmwareImage.begin() + (packet - 1) * kFirmwarePayload);
-    state_.firmwarePackets |= static_cast<std::uint8_t>(1u << (packet - 1));
-    return true;
+  const std::uint8_t packet = report[1];
+  if (packet < 1 || packet > kFirmwarePackets) {
+    return false;
+  }
+  const std::uint16_t carried =
+      static_cast<std::uint16_t>(report[kFirmwareSumOffset] | (report[kFirmwareSumOffset + 1] << 8));
+  if (carried != FirmwareChecksum(report)) {
+    ++state_.firmwareBadSums;
+    return false;
+  }
+  std::copy_n(report.begin() + kFirmwarePayloadOffset, kFirmwarePayload,
+              state_.firmwareImage.begin() + (packet - 1) * kFirmwarePayload);
+  state_.firmwarePackets |= static_cast<std::uint8_t>(1u << (packet - 1));
+  return true;
 }
 
 // Stores what a well-formed write says; false when the mouse refuses its content.
 bool FiveProfileMouse::AcceptWrite(std::span<const std::uint8_t> r) {
-    const auto profileOk = [&](std::uint8_t p) { return p < kProfiles; };
-    switch (r[0]) {
+  const auto profileOk = [&](std::uint8_t p) { return p < kProfiles; };
+  switch (r[0]) {
     case kCmdSelect:
-        if (!profileOk(r[1]) || !(r[2] < kButtons || r[2] == kSelectPerformance || r[2] == kSelectButtons)) {
-            selectedProfile_.reset();
-            return false;
-        }
-        selectedProfile_ = r[1];
-        selector_ = r[2];
-        return true;
-    case kCmdProfile:
-        if (!profileOk(r[2])) return false;
-        state_.currentProfile = r[2];
-        return true;
-    case kCmdPerformance:
-        if (!profileOk(r[2])) return false;
-        std::copy(r.begin(), r.end(), state_.performance[r[2]].begin());
-        return true;
-    case kCmdButtons:
-        if (!profileOk(r[2])) return false;
-        std::copy(r.begin(), r.end(), state_.buttons[r[2]].begin());
-        return true;
-    case kCmdOtgSpeed:
-        state_.otgSpeed[state_.currentProfile] = r[2];
-        return true;
-    case kCmdMacro:
-        if (!profileOk(r[2]) || r[3] >= kButtons) return false;
-        std::copy(r.begin(), r.end(), state_.macros[r[2]][r[3]].begin());
-        return true;
-    case kCmdHostState:
-        state_.hostState = r[2];
-        return true;
-    case kCmdFirmware:
-        return StoreFirmwarePacket(r);
-    default:
+      if (!profileOk(r[1]) || !(r[2] < kButtons || r[2] == kSelectPerformance || r[2] == kSelectButtons)) {
+        selectedProfile_.reset();
         return false;
-    }
+      }
+      selectedProfile_ = r[1];
+      selector_ = r[2];
+      return true;
+    case kCmdProfile:
+      if (!profileOk(r[2])) return false;
+      state_.currentProfile = r[2];
+      return true;
+    case kCmdPerformance:
+      if (!profileOk(r[2])) return false;
+      std::copy(r.begin(), r.end(), state_.performance[r[2]].begin());
+      return true;
+    case kCmdButtons:
+      if (!profileOk(r[2])) return false;
+      std::copy(r.begin(), r.end(), state_.buttons[r[2]].begin());
+      return true;
+    case kCmdOtgSpeed: state_.otgSpeed[state_.currentProfile] = r[2]; return true;
+    case kCmdMacro:
+      if (!profileOk(r[2]) || r[3] >= kButtons) return false;
+      std::copy(r.begin(), r.end(), state_.macros[r[2]][r[3]].begin());
+      return true;
+    case kCmdHostState: state_.hostState = r[2]; return true;
+    case kCmdFirmware: return StoreFirmwarePacket(r);
+    default: return false;
+  }
 }
 
 namespace {
 
 FiveProfileState::WriteRecord LogRecordOf(std::span<const std::uint8_t> r) {
-    switch (r[0]) {
+  switch (r[0]) {
     case kCmdSelect: return {r[0], r[1], r[2]};
     case kCmdFirmware: return {r[0], r[1], 0};
     case kCmdMacro: return {r[0], r[2], r[3]};
     default: return {r[0], r[2], 0};
-    }
+  }
 }
 
 }  // namespace
 
 bool FiveProfileMouse::SetFeature(std::span<const std::uint8_t> report) {
-    if (!state_.plugged || report.empty()) {
-        return false;
-    }
-    const auto length = WriteLength(report[0]);
-    if (!length || *length != report.size()) {
-        return false;
-    }
-    const bool accepted = AcceptWrite(report);
-    ArmStatus(accepted);
-    ++state_.writes[report[0]];
-    if (state_.writeLog.size() >= kWriteLogLimit) {
-        state_.writeLog.erase(state_.writeLog.begin());
-    }
-    state_.writeLog.push_back(LogRecordOf(report));
-    return true;
+  if (!state_.plugged || report.empty()) {
+    return false;
+  }
+  const auto length = WriteLength(report[0]);
+  if (!length || *length != report.size()) {
+    return false;
+  }
+  const bool accepted = AcceptWrite(report);
+  ArmStatus(accepted);
+  ++state_.writes[report[0]];
+  if (state_.writeLog.size() >= kWriteLogLimit) {
+    state_.writeLog.erase(state_.writeLog.begin());
+  }
+  state_.writeLog.push_back(LogRecordOf(report));
+  return true;
 }
 
 bool FiveProfileMouse::GetFeature(std::span<std::uint8_t> report) {
-    if (!state_.plugged || report.empty()) {
-        return false;
-    }
-    const std::uint8_t command = report[0];
-    const auto length = ReadLength(command);
-    if (!length || *length != report.size()) {
-        return false;
-    }
-    const auto answerWith = [&](std::span<const std::uint8_t> stored) {
-        std::copy(stored.begin(), stored.end(), report.begin());
-        report[0] = command;
-    };
-    std::fill(report.begin(), report.end(), std::uint8_t{0});
+  if (!state_.plugged || report.empty()) {
+    return false;
+  }
+  const std::uint8_t command = report[0];
+  const auto length = ReadLength(command);
+  if (!length || *length != report.size()) {
+    return false;
+  }
+  const auto answerWith = [&](std::span<const std::uint8_t> stored) {
+    std::copy(stored.begin(), stored.end(), report.begin());
     report[0] = command;
-    switch (command) {
+  };
+  std::fill(report.begin(), report.end(), std::uint8_t{0});
+  report[0] = command;
+  switch (command) {
     case kCmdSelect:
-        if (state_.pendingBusy > 0) {
-            --state_.pendingBusy;
-            report[1] = kStatusBusy;
-        } else {
-            report[1] = state_.statusResult;
-        }
-        break;
+      if (state_.pendingBusy > 0) {
+        --state_.pendingBusy;
+        report[1] = kStatusBusy;
+      } else {
+        report[1] = state_.statusResult;
+      }
+      break;
     case kCmdProfile:
-        report[1] = kShortLength;
-        report[2] = state_.currentProfile;
-        break;
+      report[1] = kShortLength;
+      report[2] = state_.currentProfile;
+      break;
     case kCmdPerformance:
-        if (!selectedProfile_ || selector_ != kSelectPerformance) return false;
-        answerWith(state_.performance[*selectedProfile_]);
-        break;
+      if (!selectedProfile_ || selector_ != kSelectPerformance) return false;
+      answerWith(state_.performance[*selectedProfile_]);
+      break;
     case kCmdButtons:
-        if (!selectedProfile_ || selector_ != kSelectButtons) return false;
-        answerWith(state_.buttons[*selectedProfile_]);
-        break;
+      if (!selectedProfile_ || selector_ != kSelectButtons) return false;
+      answerWith(state_.buttons[*selectedProfile_]);
+      break;
     case kCmdOtgSpeed:
-        report[1] = kOtgLength;
-        report[2] = state_.otgSpeed[state_.currentProfile];
-        break;
+      report[1] = kOtgLength;
+      report[2] = state_.otgSpeed[state_.currentProfile];
+      break;
     case kCmdMacro:
-        if (!selectedProfile_ || selector_ >= kButtons) return false;
-        answerWith(state_.macros[*selectedProfile_][selector_]);
-        break;
+      if (!selectedProfile_ || selector_ >= kButtons) return false;
+      answerWith(state_.macros[*selectedProfile_][selector_]);
+      break;
     case kCmdIdentity:
-        report[1] = kIdentityLength;
-        report[2] = state_.firmwareVersion;
-        report[4] = state_.mouseType;
-        break;
-    default:
-        return false;
-    }
-    ++state_.reads[command];
-    return true;
+      report[1] = kIdentityLength;
+      report[2] = state_.firmwareVersion;
+      report[4] = state_.mouseType;
+      break;
+    default: return false;
+  }
+  ++state_.reads[command];
+  return true;
 }
 
 // ---- state file ----
@@ -264,247 +257,242 @@ namespace {
 constexpr std::string_view kHeader = "five-profile-mouse 1";
 
 std::string Hex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        out.push_back(kDigits[b >> 4]);
-        out.push_back(kDigits[b & 15]);
-    }
-    return out;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (std::uint8_t b : bytes) {
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 15]);
+  }
+  return out;
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 bool Unhex(std::string_view text, std::span<std::uint8_t> out) {
-    if (text.size() != out.size() * 2) return false;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const int hi = HexDigit(text[2 * i]);
-        const int lo = HexDigit(text[2 * i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
-    }
-    return true;
+  if (text.size() != out.size() * 2) return false;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const int hi = HexDigit(text[2 * i]);
+    const int lo = HexDigit(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+  }
+  return true;
 }
 
 std::optional<std::uint64_t> Number(std::string_view text, std::uint64_t max) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > max) {
-        return std::nullopt;
-    }
-    return value;
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > max) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
 }
 
 // Applies one line to `s`; false when it is not a valid item.
 bool ApplyLine(FiveProfileState& s, const std::vector<std::string_view>& w) {
-    const auto num = [&](std::size_t i, std::uint64_t max) {
-        return i < w.size() ? Number(w[i], max) : std::nullopt;
-    };
-    const std::string_view key = w[0];
-    const auto single = [&](std::uint64_t max) { return w.size() == 2 ? num(1, max) : std::nullopt; };
+  const auto num = [&](std::size_t i, std::uint64_t max) { return i < w.size() ? Number(w[i], max) : std::nullopt; };
+  const std::string_view key = w[0];
+  const auto single = [&](std::uint64_t max) { return w.size() == 2 ? num(1, max) : std::nullopt; };
 
-    if (key == "plugged") {
-        auto v = single(1);
-        if (!v) return false;
-        s.plugged = *v != 0;
-    } else if (key == "current_profile") {
-        auto v = single(kProfiles - 1);
-        if (!v) return false;
-        s.currentProfile = static_cast<std::uint8_t>(*v);
-    } else if (key == "firmware_version" || key == "mouse_type" || key == "host_state") {
-        auto v = single(255);
-        if (!v) return false;
-        auto& field = key == "firmware_version" ? s.firmwareVersion
-                      : key == "mouse_type"     ? s.mouseType
-                                                : s.hostState;
-        field = static_cast<std::uint8_t>(*v);
-    } else if (key == "status_busy_polls" || key == "status_pending_busy") {
-        auto v = single(1000000);
-        if (!v) return false;
-        (key == "status_busy_polls" ? s.statusBusyPolls : s.pendingBusy) = static_cast<std::uint32_t>(*v);
-    } else if (key == "status_fail") {
-        auto v = single(1);
-        if (!v) return false;
-        s.statusFail = *v != 0;
-    } else if (key == "status_result") {
-        auto v = single(255);
-        if (!v || (*v != kStatusDone && *v != kStatusFailed)) return false;
-        s.statusResult = static_cast<std::uint8_t>(*v);
-    } else if (key == "otg") {
-        auto p = num(1, kProfiles - 1);
-        auto v = num(2, 255);
-        if (w.size() != 3 || !p || !v) return false;
-        s.otgSpeed[*p] = static_cast<std::uint8_t>(*v);
-    } else if (key == "perf" || key == "buttons") {
-        auto p = num(1, kProfiles - 1);
-        if (w.size() != 3 || !p) return false;
-        return key == "perf" ? Unhex(w[2], s.performance[*p]) : Unhex(w[2], s.buttons[*p]);
-    } else if (key == "macro") {
-        auto p = num(1, kProfiles - 1);
-        auto b = num(2, kButtons - 1);
-        if (w.size() != 4 || !p || !b) return false;
-        return Unhex(w[3], s.macros[*p][*b]);
-    } else if (key == "firmware_packets") {
-        auto v = single(7);
-        if (!v) return false;
-        s.firmwarePackets = static_cast<std::uint8_t>(*v);
-    } else if (key == "firmware_bad_sums") {
-        auto v = single(0xFFFFFFFF);
-        if (!v) return false;
-        s.firmwareBadSums = static_cast<std::uint32_t>(*v);
-    } else if (key == "firmware_image") {
-        return w.size() == 2 && Unhex(w[1], s.firmwareImage);
-    } else if (key == "writes" || key == "reads") {
-        auto c = num(1, 255);
-        auto v = num(2, 0xFFFFFFFF);
-        if (w.size() != 3 || !c || !v) return false;
-        (key == "writes" ? s.writes : s.reads)[static_cast<std::uint8_t>(*c)] = static_cast<std::uint32_t>(*v);
-    } else if (key == "wrote") {
-        auto c = num(1, 255);
-        auto b2 = num(2, 255);
-        auto b3 = num(3, 255);
-        if (w.size() != 4 || !c || !b2 || !b3) return false;
-        if (s.writeLog.size() >= kWriteLogLimit) s.writeLog.erase(s.writeLog.begin());
-        s.writeLog.push_back({static_cast<std::uint8_t>(*c), static_cast<std::uint8_t>(*b2),
-                              static_cast<std::uint8_t>(*b3)});
-    } else {
-        return false;
-    }
-    return true;
+  if (key == "plugged") {
+    auto v = single(1);
+    if (!v) return false;
+    s.plugged = *v != 0;
+  } else if (key == "current_profile") {
+    auto v = single(kProfiles - 1);
+    if (!v) return false;
+    s.currentProfile = static_cast<std::uint8_t>(*v);
+  } else if (key == "firmware_version" || key == "mouse_type" || key == "host_state") {
+    auto v = single(255);
+    if (!v) return false;
+    auto& field = key == "firmware_version" ? s.firmwareVersion : key == "mouse_type" ? s.mouseType : s.hostState;
+    field = static_cast<std::uint8_t>(*v);
+  } else if (key == "status_busy_polls" || key == "status_pending_busy") {
+    auto v = single(1000000);
+    if (!v) return false;
+    (key == "status_busy_polls" ? s.statusBusyPolls : s.pendingBusy) = static_cast<std::uint32_t>(*v);
+  } else if (key == "status_fail") {
+    auto v = single(1);
+    if (!v) return false;
+    s.statusFail = *v != 0;
+  } else if (key == "status_result") {
+    auto v = single(255);
+    if (!v || (*v != kStatusDone && *v != kStatusFailed)) return false;
+    s.statusResult = static_cast<std::uint8_t>(*v);
+  } else if (key == "otg") {
+    auto p = num(1, kProfiles - 1);
+    auto v = num(2, 255);
+    if (w.size() != 3 || !p || !v) return false;
+    s.otgSpeed[*p] = static_cast<std::uint8_t>(*v);
+  } else if (key == "perf" || key == "buttons") {
+    auto p = num(1, kProfiles - 1);
+    if (w.size() != 3 || !p) return false;
+    return key == "perf" ? Unhex(w[2], s.performance[*p]) : Unhex(w[2], s.buttons[*p]);
+  } else if (key == "macro") {
+    auto p = num(1, kProfiles - 1);
+    auto b = num(2, kButtons - 1);
+    if (w.size() != 4 || !p || !b) return false;
+    return Unhex(w[3], s.macros[*p][*b]);
+  } else if (key == "firmware_packets") {
+    auto v = single(7);
+    if (!v) return false;
+    s.firmwarePackets = static_cast<std::uint8_t>(*v);
+  } else if (key == "firmware_bad_sums") {
+    auto v = single(0xFFFFFFFF);
+    if (!v) return false;
+    s.firmwareBadSums = static_cast<std::uint32_t>(*v);
+  } else if (key == "firmware_image") {
+    return w.size() == 2 && Unhex(w[1], s.firmwareImage);
+  } else if (key == "writes" || key == "reads") {
+    auto c = num(1, 255);
+    auto v = num(2, 0xFFFFFFFF);
+    if (w.size() != 3 || !c || !v) return false;
+    (key == "writes" ? s.writes : s.reads)[static_cast<std::uint8_t>(*c)] = static_cast<std::uint32_t>(*v);
+  } else if (key == "wrote") {
+    auto c = num(1, 255);
+    auto b2 = num(2, 255);
+    auto b3 = num(3, 255);
+    if (w.size() != 4 || !c || !b2 || !b3) return false;
+    if (s.writeLog.size() >= kWriteLogLimit) s.writeLog.erase(s.writeLog.begin());
+    s.writeLog.push_back(
+        {static_cast<std::uint8_t>(*c), static_cast<std::uint8_t>(*b2), static_cast<std::uint8_t>(*b3)});
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 std::string FiveProfileMouse::Serialize() const {
-    const auto& s = state_;
-    std::ostringstream out;
-    out << kHeader << '\n'
-        << "plugged " << int(s.plugged) << '\n'
-        << "current_profile " << int(s.currentProfile) << '\n'
-        << "firmware_version " << int(s.firmwareVersion) << '\n'
-        << "mouse_type " << int(s.mouseType) << '\n'
-        << "host_state " << int(s.hostState) << '\n'
-        << "status_busy_polls " << s.statusBusyPolls << '\n'
-        << "status_fail " << int(s.statusFail) << '\n'
-        << "status_pending_busy " << s.pendingBusy << '\n'
-        << "status_result " << int(s.statusResult) << '\n';
-    for (int p = 0; p < kProfiles; ++p) {
-        out << "otg " << p << ' ' << int(s.otgSpeed[p]) << '\n'
-            << "perf " << p << ' ' << Hex(s.performance[p]) << '\n'
-            << "buttons " << p << ' ' << Hex(s.buttons[p]) << '\n';
-        for (int b = 0; b < kButtons; ++b) {
-            out << "macro " << p << ' ' << b << ' ' << Hex(s.macros[p][b]) << '\n';
-        }
+  const auto& s = state_;
+  std::ostringstream out;
+  out << kHeader << '\n'
+      << "plugged " << int(s.plugged) << '\n'
+      << "current_profile " << int(s.currentProfile) << '\n'
+      << "firmware_version " << int(s.firmwareVersion) << '\n'
+      << "mouse_type " << int(s.mouseType) << '\n'
+      << "host_state " << int(s.hostState) << '\n'
+      << "status_busy_polls " << s.statusBusyPolls << '\n'
+      << "status_fail " << int(s.statusFail) << '\n'
+      << "status_pending_busy " << s.pendingBusy << '\n'
+      << "status_result " << int(s.statusResult) << '\n';
+  for (int p = 0; p < kProfiles; ++p) {
+    out << "otg " << p << ' ' << int(s.otgSpeed[p]) << '\n'
+        << "perf " << p << ' ' << Hex(s.performance[p]) << '\n'
+        << "buttons " << p << ' ' << Hex(s.buttons[p]) << '\n';
+    for (int b = 0; b < kButtons; ++b) {
+      out << "macro " << p << ' ' << b << ' ' << Hex(s.macros[p][b]) << '\n';
     }
-    out << "firmware_packets " << int(s.firmwarePackets) << '\n'
-        << "firmware_bad_sums " << s.firmwareBadSums << '\n';
-    if (s.firmwarePackets != 0) {
-        out << "firmware_image " << Hex(s.firmwareImage) << '\n';
-    }
-    for (const auto& [command, count] : s.writes) out << "writes " << int(command) << ' ' << count << '\n';
-    for (const auto& [command, count] : s.reads) out << "reads " << int(command) << ' ' << count << '\n';
-    for (const auto& w : s.writeLog) {
-        out << "wrote " << int(w.command) << ' ' << int(w.arg1) << ' ' << int(w.arg2) << '\n';
-    }
-    return out.str();
+  }
+  out << "firmware_packets " << int(s.firmwarePackets) << '\n' << "firmware_bad_sums " << s.firmwareBadSums << '\n';
+  if (s.firmwarePackets != 0) {
+    out << "firmware_image " << Hex(s.firmwareImage) << '\n';
+  }
+  for (const auto& [command, count] : s.writes) out << "writes " << int(command) << ' ' << count << '\n';
+  for (const auto& [command, count] : s.reads) out << "reads " << int(command) << ' ' << count << '\n';
+  for (const auto& w : s.writeLog) {
+    out << "wrote " << int(w.command) << ' ' << int(w.arg1) << ' ' << int(w.arg2) << '\n';
+  }
+  return out.str();
 }
 
 bool FiveProfileMouse::Parse(std::string_view text) {
-    FiveProfileState parsed = FiveProfileState::Factory();
-    bool first = true;
-    while (!text.empty()) {
-        const std::size_t eol = text.find('\n');
-        const std::string_view line = text.substr(0, eol);
-        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
-        const auto words = Words(line);
-        if (words.empty() || words[0].front() == '#') {
-            continue;
-        }
-        if (first) {
-            if (words.size() != 2 || words[0] != "five-profile-mouse" || words[1] != "1") return false;
-            first = false;
-            continue;
-        }
-        if (!ApplyLine(parsed, words)) {
-            return false;
-        }
+  FiveProfileState parsed = FiveProfileState::Factory();
+  bool first = true;
+  while (!text.empty()) {
+    const std::size_t eol = text.find('\n');
+    const std::string_view line = text.substr(0, eol);
+    text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+    const auto words = Words(line);
+    if (words.empty() || words[0].front() == '#') {
+      continue;
     }
     if (first) {
-        return false;
+      if (words.size() != 2 || words[0] != "five-profile-mouse" || words[1] != "1") return false;
+      first = false;
+      continue;
     }
-    state_ = std::move(parsed);
-    selectedProfile_.reset();
-    return true;
+    if (!ApplyLine(parsed, words)) {
+      return false;
+    }
+  }
+  if (first) {
+    return false;
+  }
+  state_ = std::move(parsed);
+  selectedProfile_.reset();
+  return true;
 }
 
 bool FiveProfileMouse::Load(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  std::string text;
+  char buffer[8192];
+  constexpr std::size_t kMaxFile = 4 << 20;  // far above any valid file
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || text.size() + static_cast<std::size_t>(std::max<ssize_t>(n, 0)) > kMaxFile) {
+      ::close(fd);
+      return false;
     }
-    std::string text;
-    char buffer[8192];
-    constexpr std::size_t kMaxFile = 4 << 20;  // far above any valid file
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || text.size() + static_cast<std::size_t>(std::max<ssize_t>(n, 0)) > kMaxFile) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return Parse(text);
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return Parse(text);
 }
 
 bool FiveProfileMouse::Save(const std::string& path) const {
-    const std::string text = Serialize();
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        return false;
+  const std::string text = Serialize();
+  const std::string temp = path + ".tmp" + std::to_string(::getpid());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return false;
     }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace sim

@@ -110,48 +110,48 @@ std::uint16_t FirmwareChecksum(std::span<const std::uint8_t> packet);
 
 // Everything the mouse keeps, as plain data so a test can prepare or inspect any of it.
 struct FiveProfileState {
-    using Performance = std::array<std::uint8_t, five::kPerformanceLength>;
-    using Buttons = std::array<std::uint8_t, five::kButtonsLength>;
-    using Macro = std::array<std::uint8_t, five::kMacroLength>;
+  using Performance = std::array<std::uint8_t, five::kPerformanceLength>;
+  using Buttons = std::array<std::uint8_t, five::kButtonsLength>;
+  using Macro = std::array<std::uint8_t, five::kMacroLength>;
 
-    // One accepted write: select (profile, selector), macro (profile, button), firmware
-    // (packet, 0), every other command (byte 2, 0): profile, OTG speed or host-state flag.
-    struct WriteRecord {
-        std::uint8_t command = 0;
-        std::uint8_t arg1 = 0;
-        std::uint8_t arg2 = 0;
-        bool operator==(const WriteRecord&) const = default;
-    };
+  // One accepted write: select (profile, selector), macro (profile, button), firmware
+  // (packet, 0), every other command (byte 2, 0): profile, OTG speed or host-state flag.
+  struct WriteRecord {
+    std::uint8_t command = 0;
+    std::uint8_t arg1 = 0;
+    std::uint8_t arg2 = 0;
+    bool operator==(const WriteRecord&) const = default;
+  };
 
-    bool plugged = true;
-    std::uint8_t currentProfile = 0;
-    std::uint8_t firmwareVersion = 0x12;
-    std::uint8_t mouseType = 1;
-    std::uint8_t hostState = 0;
+  bool plugged = true;
+  std::uint8_t currentProfile = 0;
+  std::uint8_t firmwareVersion = 0x12;
+  std::uint8_t mouseType = 1;
+  std::uint8_t hostState = 0;
 
-    std::uint32_t statusBusyPolls = 0;
-    bool statusFail = false;
-    std::uint32_t pendingBusy = 0;
-    std::uint8_t statusResult = five::kStatusDone;
+  std::uint32_t statusBusyPolls = 0;
+  bool statusFail = false;
+  std::uint32_t pendingBusy = 0;
+  std::uint8_t statusResult = five::kStatusDone;
 
-    std::array<std::uint8_t, five::kProfiles> otgSpeed{};
-    std::array<Performance, five::kProfiles> performance{};
-    std::array<Buttons, five::kProfiles> buttons{};
-    std::array<std::array<Macro, five::kButtons>, five::kProfiles> macros{};
+  std::array<std::uint8_t, five::kProfiles> otgSpeed{};
+  std::array<Performance, five::kProfiles> performance{};
+  std::array<Buttons, five::kProfiles> buttons{};
+  std::array<std::array<Macro, five::kButtons>, five::kProfiles> macros{};
 
-    std::uint8_t firmwarePackets = 0;
-    std::uint32_t firmwareBadSums = 0;
-    std::array<std::uint8_t, five::kFirmwarePackets * five::kFirmwarePayload> firmwareImage{};
+  std::uint8_t firmwarePackets = 0;
+  std::uint32_t firmwareBadSums = 0;
+  std::array<std::uint8_t, five::kFirmwarePackets * five::kFirmwarePayload> firmwareImage{};
 
-    std::map<std::uint8_t, std::uint32_t> writes;
-    std::map<std::uint8_t, std::uint32_t> reads;
-    std::vector<WriteRecord> writeLog;
+  std::map<std::uint8_t, std::uint32_t> writes;
+  std::map<std::uint8_t, std::uint32_t> reads;
+  std::vector<WriteRecord> writeLog;
 
-    // The factory state: profile p's performance report has sensitivity 10/10, CPI levels
-    // 16, 32, 48, 72, 80, 160 and profile byte 1, 3, 2, 5, 4; buttons 0..13 have types 1..14
-    // (button 4 a key, type 5 with key 4) and button 14 is a macro (type 16) that presses and
-    // releases key 4 with a 100 ms pause and has no name.
-    static FiveProfileState Factory();
+  // The factory state: profile p's performance report has sensitivity 10/10, CPI levels
+  // 16, 32, 48, 72, 80, 160 and profile byte 1, 3, 2, 5, 4; buttons 0..13 have types 1..14
+  // (button 4 a key, type 5 with key 4) and button 14 is a macro (type 16) that presses and
+  // releases key 4 with a 100 ms pause and has no name.
+  static FiveProfileState Factory();
 };
 
 // The write log keeps this many entries; older ones are dropped (the counters keep counting).
@@ -159,37 +159,37 @@ inline constexpr std::size_t kWriteLogLimit = 4096;
 
 class FiveProfileMouse {
 public:
-    FiveProfileMouse() : state_(FiveProfileState::Factory()) {}
-    explicit FiveProfileMouse(FiveProfileState state) : state_(std::move(state)) {}
+  FiveProfileMouse() : state_(FiveProfileState::Factory()) {}
+  explicit FiveProfileMouse(FiveProfileState state) : state_(std::move(state)) {}
 
-    // One feature exchange; `report` holds the whole report, byte 0 the command code.
-    // GetFeature reads the command from byte 0 and fills the whole buffer with the answer.
-    // Any length, any bytes are safe; see the transport rules above for the result.
-    [[nodiscard]] bool SetFeature(std::span<const std::uint8_t> report);
-    [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report);
+  // One feature exchange; `report` holds the whole report, byte 0 the command code.
+  // GetFeature reads the command from byte 0 and fills the whole buffer with the answer.
+  // Any length, any bytes are safe; see the transport rules above for the result.
+  [[nodiscard]] bool SetFeature(std::span<const std::uint8_t> report);
+  [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report);
 
-    FiveProfileState& State() { return state_; }
-    const FiveProfileState& State() const { return state_; }
+  FiveProfileState& State() { return state_; }
+  const FiveProfileState& State() const { return state_; }
 
-    // The state file text (format above) and its parser. Parse leaves the model unchanged when
-    // the text is invalid.
-    std::string Serialize() const;
-    [[nodiscard]] bool Parse(std::string_view text);
+  // The state file text (format above) and its parser. Parse leaves the model unchanged when
+  // the text is invalid.
+  std::string Serialize() const;
+  [[nodiscard]] bool Parse(std::string_view text);
 
-    // Load: false when the file cannot be read or is invalid (model unchanged).
-    // Save: writes `path` through a temporary file in the same folder and a rename.
-    [[nodiscard]] bool Load(const std::string& path);
-    [[nodiscard]] bool Save(const std::string& path) const;
+  // Load: false when the file cannot be read or is invalid (model unchanged).
+  // Save: writes `path` through a temporary file in the same folder and a rename.
+  [[nodiscard]] bool Load(const std::string& path);
+  [[nodiscard]] bool Save(const std::string& path) const;
 
 private:
-    void ArmStatus(bool accepted);
-    bool AcceptWrite(std::span<const std::uint8_t> report);
-    bool StoreFirmwarePacket(std::span<const std::uint8_t> report);
+  void ArmStatus(bool accepted);
+  bool AcceptWrite(std::span<const std::uint8_t> report);
+  bool StoreFirmwarePacket(std::span<const std::uint8_t> report);
 
-    FiveProfileState state_;
-    // What the last select named; not part of the state file (a fresh connection starts over).
-    std::optional<std::uint8_t> selectedProfile_;
-    std::uint8_t selector_ = 0;
+  FiveProfileState state_;
+  // What the last select named; not part of the state file (a fresh connection starts over).
+  std::optional<std::uint8_t> selectedProfile_;
+  std::uint8_t selector_ = 0;
 };
 
 }  // namespace sim

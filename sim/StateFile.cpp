@@ -17,234 +17,232 @@ namespace {
 constexpr std::size_t kMaxStateFileBytes = 1 << 16;
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
 }
 
 std::optional<long> Number(std::string_view text) {
-    text = Trim(text);
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    long value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
-    return value;
+  text = Trim(text);
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  long value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  return value;
 }
 
 std::optional<long> NumberIn(std::string_view text, long max) {
-    auto n = Number(text);
-    if (!n || *n > max) return std::nullopt;
-    return n;
+  auto n = Number(text);
+  if (!n || *n > max) return std::nullopt;
+  return n;
 }
 
 // "0N:" followed by sixteen words of exactly four hex digits.
 bool ParseWordLine(std::string_view line, std::array<std::uint16_t, 64>& words, int& lineIndex) {
-    if (line.size() < 3 || line[0] != '0' || line[1] < '0' || line[1] > '3' || line[2] != ':') return false;
-    lineIndex = line[1] - '0';
-    std::string_view rest = line.substr(3);
-    for (int i = 0; i < 16; ++i) {
-        rest = Trim(rest);
-        if (rest.size() < 4) return false;
-        unsigned value = 0;
-        auto [end, ec] = std::from_chars(rest.data(), rest.data() + 4, value, 16);
-        if (ec != std::errc() || end != rest.data() + 4) return false;
-        words[lineIndex * 16 + i] = static_cast<std::uint16_t>(value);
-        rest.remove_prefix(4);
-        if (!rest.empty() && rest.front() != ' ' && rest.front() != '\t') return false;
-    }
-    return Trim(rest).empty();
+  if (line.size() < 3 || line[0] != '0' || line[1] < '0' || line[1] > '3' || line[2] != ':') return false;
+  lineIndex = line[1] - '0';
+  std::string_view rest = line.substr(3);
+  for (int i = 0; i < 16; ++i) {
+    rest = Trim(rest);
+    if (rest.size() < 4) return false;
+    unsigned value = 0;
+    auto [end, ec] = std::from_chars(rest.data(), rest.data() + 4, value, 16);
+    if (ec != std::errc() || end != rest.data() + 4) return false;
+    words[lineIndex * 16 + i] = static_cast<std::uint16_t>(value);
+    rest.remove_prefix(4);
+    if (!rest.empty() && rest.front() != ' ' && rest.front() != '\t') return false;
+  }
+  return Trim(rest).empty();
 }
 
 bool ApplyKey(WordStoreState& s, std::string_view key, std::string_view value) {
-    if (key == "present") {
-        auto n = NumberIn(value, 1);
-        if (!n) return false;
-        s.present = *n == 1;
-    } else if (key == "release") {
-        auto n = NumberIn(value, 0xFFFF);
-        if (!n) return false;
-        s.release = static_cast<std::uint16_t>(*n);
-    } else if (key == "battery" || key == "profile") {
-        auto n = NumberIn(value, 255);
-        if (!n) return false;
-        (key == "battery" ? s.battery : s.profile) = static_cast<int>(*n);
-    } else if (key == "reject_write") {
-        const auto colon = value.find(':');
-        if (colon == std::string_view::npos) return false;
-        auto word = NumberIn(value.substr(0, colon), 63);
-        auto count = NumberIn(value.substr(colon + 1), 1000000);
-        if (!word || !count) return false;
-        s.rejectWrite = WordStoreState::RejectWrite{static_cast<int>(*word), static_cast<int>(*count)};
-    } else if (key == "echo_mismatch") {
-        auto n = NumberIn(value, 1000000);
-        if (!n) return false;
-        s.echoMismatch = static_cast<int>(*n);
-    } else if (key == "readback_mismatch") {
-        auto n = NumberIn(value, 63);
-        if (!n) return false;
-        s.readbackMismatch = static_cast<int>(*n);
-    } else if (key == "unplug_after_writes") {
-        auto n = NumberIn(value, 1000000);
-        if (!n) return false;
-        s.unplugAfterWrites = static_cast<int>(*n);
-    } else if (key == "full_commits" || key == "plain_commits") {
-        auto n = NumberIn(value, 1000000000);
-        if (!n) return false;
-        (key == "full_commits" ? s.fullCommits : s.plainCommits) = static_cast<int>(*n);
-    } else {
-        return false;
-    }
-    return true;
+  if (key == "present") {
+    auto n = NumberIn(value, 1);
+    if (!n) return false;
+    s.present = *n == 1;
+  } else if (key == "release") {
+    auto n = NumberIn(value, 0xFFFF);
+    if (!n) return false;
+    s.release = static_cast<std::uint16_t>(*n);
+  } else if (key == "battery" || key == "profile") {
+    auto n = NumberIn(value, 255);
+    if (!n) return false;
+    (key == "battery" ? s.battery : s.profile) = static_cast<int>(*n);
+  } else if (key == "reject_write") {
+    const auto colon = value.find(':');
+    if (colon == std::string_view::npos) return false;
+    auto word = NumberIn(value.substr(0, colon), 63);
+    auto count = NumberIn(value.substr(colon + 1), 1000000);
+    if (!word || !count) return false;
+    s.rejectWrite = WordStoreState::RejectWrite{static_cast<int>(*word), static_cast<int>(*count)};
+  } else if (key == "echo_mismatch") {
+    auto n = NumberIn(value, 1000000);
+    if (!n) return false;
+    s.echoMismatch = static_cast<int>(*n);
+  } else if (key == "readback_mismatch") {
+    auto n = NumberIn(value, 63);
+    if (!n) return false;
+    s.readbackMismatch = static_cast<int>(*n);
+  } else if (key == "unplug_after_writes") {
+    auto n = NumberIn(value, 1000000);
+    if (!n) return false;
+    s.unplugAfterWrites = static_cast<int>(*n);
+  } else if (key == "full_commits" || key == "plain_commits") {
+    auto n = NumberIn(value, 1000000000);
+    if (!n) return false;
+    (key == "full_commits" ? s.fullCommits : s.plainCommits) = static_cast<int>(*n);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void FormatSection(std::string& out, const char* name, const WordStoreState& s) {
-    char line[128];
-    out += name;
+  char line[128];
+  out += name;
+  out += '\n';
+  std::snprintf(line, sizeof line, "present = %d\nrelease = 0x%04X\nbattery = %d\nprofile = %d\n", s.present ? 1 : 0,
+                s.release, s.battery, s.profile);
+  out += line;
+  if (s.rejectWrite) {
+    std::snprintf(line, sizeof line, "reject_write = %d:%d\n", s.rejectWrite->word, s.rejectWrite->count);
+    out += line;
+  }
+  if (s.echoMismatch > 0) out += "echo_mismatch = " + std::to_string(s.echoMismatch) + "\n";
+  if (s.readbackMismatch) out += "readback_mismatch = " + std::to_string(*s.readbackMismatch) + "\n";
+  if (s.unplugAfterWrites) out += "unplug_after_writes = " + std::to_string(*s.unplugAfterWrites) + "\n";
+  std::snprintf(line, sizeof line, "full_commits = %d\nplain_commits = %d\n", s.fullCommits, s.plainCommits);
+  out += line;
+  for (int l = 0; l < 4; ++l) {
+    std::snprintf(line, sizeof line, "%2.2X:", l);
+    out += line;
+    for (int i = 0; i < 16; ++i) {
+      std::snprintf(line, sizeof line, "%6.4X", s.words[l * 16 + i]);
+      out += line;
+    }
     out += '\n';
-    std::snprintf(line, sizeof line, "present = %d\nrelease = 0x%04X\nbattery = %d\nprofile = %d\n",
-                  s.present ? 1 : 0, s.release, s.battery, s.profile);
-    out += line;
-    if (s.rejectWrite) {
-        std::snprintf(line, sizeof line, "reject_write = %d:%d\n", s.rejectWrite->word, s.rejectWrite->count);
-        out += line;
-    }
-    if (s.echoMismatch > 0) out += "echo_mismatch = " + std::to_string(s.echoMismatch) + "\n";
-    if (s.readbackMismatch) out += "readback_mismatch = " + std::to_string(*s.readbackMismatch) + "\n";
-    if (s.unplugAfterWrites) out += "unplug_after_writes = " + std::to_string(*s.unplugAfterWrites) + "\n";
-    std::snprintf(line, sizeof line, "full_commits = %d\nplain_commits = %d\n", s.fullCommits, s.plainCommits);
-    out += line;
-    for (int l = 0; l < 4; ++l) {
-        std::snprintf(line, sizeof line, "%2.2X:", l);
-        out += line;
-        for (int i = 0; i < 16; ++i) {
-            std::snprintf(line, sizeof line, "%6.4X", s.words[l * 16 + i]);
-            out += line;
-        }
-        out += '\n';
-    }
+  }
 }
 
 }  // namespace
 
 TxRxState DefaultTxRxState(const TxRxDefaults& d) {
-    TxRxState state;
-    state.tx.release = d.txRelease;
-    state.tx.words = d.txWords;
-    state.rx.release = d.rxRelease;
-    state.rx.words = d.rxWords;
-    return state;
+  TxRxState state;
+  state.tx.release = d.txRelease;
+  state.tx.words = d.txWords;
+  state.rx.release = d.rxRelease;
+  state.rx.words = d.rxWords;
+  return state;
 }
 
-std::optional<TxRxState> ParseTxRxState(std::string_view text, const TxRxDefaults& defaults,
-                                        std::string* error) {
-    TxRxState state = DefaultTxRxState(defaults);
-    WordStoreState* section = nullptr;
-    int wordLines[2] = {0, 0};  // bit per word line seen, per section
-    int lineNumber = 0;
-    auto fail = [&](const std::string& what) {
-        if (error) *error = "line " + std::to_string(lineNumber) + ": " + what;
-        return std::nullopt;
-    };
-    while (!text.empty()) {
-        const auto eol = text.find('\n');
-        std::string_view line = Trim(text.substr(0, eol));
-        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
-        ++lineNumber;
-        if (line.empty() || line.front() == '#') continue;
-        if (line == "[tx]") {
-            section = &state.tx;
-            continue;
-        }
-        if (line == "[rx]") {
-            section = &state.rx;
-            continue;
-        }
-        if (!section) return fail("outside a [tx] or [rx] section");
-        int& seen = wordLines[section == &state.tx ? 0 : 1];
-        int index = 0;
-        if (line.size() >= 3 && line[2] == ':') {
-            if (!ParseWordLine(line, section->words, index)) return fail("not a line of sixteen words");
-            seen |= 1 << index;
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (equals == std::string_view::npos) return fail("expected key = value");
-        const std::string_view key = Trim(line.substr(0, equals));
-        if (!ApplyKey(*section, key, line.substr(equals + 1))) {
-            return fail("bad key or value '" + std::string(key) + "'");
-        }
+std::optional<TxRxState> ParseTxRxState(std::string_view text, const TxRxDefaults& defaults, std::string* error) {
+  TxRxState state = DefaultTxRxState(defaults);
+  WordStoreState* section = nullptr;
+  int wordLines[2] = {0, 0};  // bit per word line seen, per section
+  int lineNumber = 0;
+  auto fail = [&](const std::string& what) {
+    if (error) *error = "line " + std::to_string(lineNumber) + ": " + what;
+    return std::nullopt;
+  };
+  while (!text.empty()) {
+    const auto eol = text.find('\n');
+    std::string_view line = Trim(text.substr(0, eol));
+    text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+    ++lineNumber;
+    if (line.empty() || line.front() == '#') continue;
+    if (line == "[tx]") {
+      section = &state.tx;
+      continue;
     }
-    for (int s = 0; s < 2; ++s) {
-        if (wordLines[s] != 0 && wordLines[s] != 0xF) {
-            lineNumber = 0;
-            if (error) *error = std::string(s == 0 ? "[tx]" : "[rx]") + ": words need all four lines 00: to 03:";
-            return std::nullopt;
-        }
+    if (line == "[rx]") {
+      section = &state.rx;
+      continue;
     }
-    return state;
+    if (!section) return fail("outside a [tx] or [rx] section");
+    int& seen = wordLines[section == &state.tx ? 0 : 1];
+    int index = 0;
+    if (line.size() >= 3 && line[2] == ':') {
+      if (!ParseWordLine(line, section->words, index)) return fail("not a line of sixteen words");
+      seen |= 1 << index;
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) return fail("expected key = value");
+    const std::string_view key = Trim(line.substr(0, equals));
+    if (!ApplyKey(*section, key, line.substr(equals + 1))) {
+      return fail("bad key or value '" + std::string(key) + "'");
+    }
+  }
+  for (int s = 0; s < 2; ++s) {
+    if (wordLines[s] != 0 && wordLines[s] != 0xF) {
+      lineNumber = 0;
+      if (error) *error = std::string(s == 0 ? "[tx]" : "[rx]") + ": words need all four lines 00: to 03:";
+      return std::nullopt;
+    }
+  }
+  return state;
 }
 
 std::string FormatTxRxState(const TxRxState& state) {
-    std::string out;
-    FormatSection(out, "[tx]", state.tx);
-    out += '\n';
-    FormatSection(out, "[rx]", state.rx);
-    return out;
+  std::string out;
+  FormatSection(out, "[tx]", state.tx);
+  out += '\n';
+  FormatSection(out, "[rx]", state.rx);
+  return out;
 }
 
-std::optional<TxRxState> LoadTxRxState(const std::string& path, const TxRxDefaults& defaults,
-                                       std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno == ENOENT) return DefaultTxRxState(defaults);
-        if (error) *error = path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string text;
-    text.resize(kMaxStateFileBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxStateFileBytes) {
-        if (error) *error = path + ": too large for a state file";
-        return std::nullopt;
-    }
-    std::string why;
-    auto state = ParseTxRxState(text, defaults, &why);
-    if (!state && error) *error = path + ": " + why;
-    return state;
+std::optional<TxRxState> LoadTxRxState(const std::string& path, const TxRxDefaults& defaults, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (errno == ENOENT) return DefaultTxRxState(defaults);
+    if (error) *error = path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  text.resize(kMaxStateFileBytes + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxStateFileBytes) {
+    if (error) *error = path + ": too large for a state file";
+    return std::nullopt;
+  }
+  std::string why;
+  auto state = ParseTxRxState(text, defaults, &why);
+  if (!state && error) *error = path + ": " + why;
+  return state;
 }
 
 bool SaveTxRxState(const std::string& path, const TxRxState& state, std::string* error) {
-    const std::string text = FormatTxRxState(state);
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        if (error) *error = "mkstemp(" + temp + "): " + std::strerror(errno);
-        return false;
+  const std::string text = FormatTxRxState(state);
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    if (error) *error = "mkstemp(" + temp + "): " + std::strerror(errno);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (error) *error = "write(" + temp + "): " + std::strerror(errno);
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return false;
     }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            if (error) *error = "write(" + temp + "): " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        if (error) *error = "rename(" + path + "): " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (error) *error = "rename(" + path + "): " + std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace sim

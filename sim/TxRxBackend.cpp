@@ -9,122 +9,120 @@ constexpr std::uint16_t kFeatureReportLength = 8;
 
 class TxRxBackend::SimDevice final : public hid::Device {
 public:
-    SimDevice(TxRxBackend& backend, bool tx) : backend_(backend), tx_(tx) {}
+  SimDevice(TxRxBackend& backend, bool tx) : backend_(backend), tx_(tx) {}
 
-    bool SetFeature(std::span<const std::uint8_t> report) override {
-        std::vector<std::uint8_t> copy(report.begin(), report.end());
-        return backend_.Exchange(tx_, true, copy, error_);
-    }
-    bool GetFeature(std::span<std::uint8_t> report) override {
-        return backend_.Exchange(tx_, false, report, error_);
-    }
-    const std::string& LastError() const override { return error_; }
+  bool SetFeature(std::span<const std::uint8_t> report) override {
+    std::vector<std::uint8_t> copy(report.begin(), report.end());
+    return backend_.Exchange(tx_, true, copy, error_);
+  }
+  bool GetFeature(std::span<std::uint8_t> report) override { return backend_.Exchange(tx_, false, report, error_); }
+  const std::string& LastError() const override { return error_; }
 
 private:
-    TxRxBackend& backend_;
-    bool tx_;
-    std::string error_;
+  TxRxBackend& backend_;
+  bool tx_;
+  std::string error_;
 };
 
 TxRxBackend::TxRxBackend(const TxRxFirmware& firmware, TxRxState state)
     : firmware_(firmware), state_(std::move(state)) {}
 
 TxRxBackend::~TxRxBackend() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (writer_.joinable()) writer_.join();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (writer_.joinable()) writer_.join();
 }
 
 void TxRxBackend::WriterLoop() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || changes_ != savedChanges_; });
-        if (changes_ == savedChanges_) return;  // stopping with nothing left to write
-        const std::uint64_t upTo = changes_;
-        const TxRxState snapshot = state_;
-        lock.unlock();
-        std::string error;
-        const bool ok = SaveTxRxState(statePath_, snapshot, &error);
-        lock.lock();
-        if (!ok) saveError_ = error;
-        savedChanges_ = upTo;
-        written_.notify_all();
-    }
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopping_ || changes_ != savedChanges_; });
+    if (changes_ == savedChanges_) return;  // stopping with nothing left to write
+    const std::uint64_t upTo = changes_;
+    const TxRxState snapshot = state_;
+    lock.unlock();
+    std::string error;
+    const bool ok = SaveTxRxState(statePath_, snapshot, &error);
+    lock.lock();
+    if (!ok) saveError_ = error;
+    savedChanges_ = upTo;
+    written_.notify_all();
+  }
 }
 
 void TxRxBackend::Flush() {
-    std::unique_lock lock(mutex_);
-    written_.wait(lock, [&] { return changes_ == savedChanges_; });
+  std::unique_lock lock(mutex_);
+  written_.wait(lock, [&] { return changes_ == savedChanges_; });
 }
 
 std::unique_ptr<TxRxBackend> TxRxBackend::Open(const TxRxFirmware& firmware, const std::string& statePath,
                                                std::string* error) {
-    auto state = LoadTxRxState(statePath, firmware.defaults, error);
-    if (!state) return nullptr;
-    auto backend = std::make_unique<TxRxBackend>(firmware, std::move(*state));
-    backend->statePath_ = statePath;
-    return backend;
+  auto state = LoadTxRxState(statePath, firmware.defaults, error);
+  if (!state) return nullptr;
+  auto backend = std::make_unique<TxRxBackend>(firmware, std::move(*state));
+  backend->statePath_ = statePath;
+  return backend;
 }
 
 std::vector<hid::InterfaceInfo> TxRxBackend::Enumerate() {
-    std::lock_guard lock(mutex_);
-    std::vector<hid::InterfaceInfo> list;
-    if (state_.tx.present) {
-        list.push_back({kSimTxPath, firmware_.vendorId, firmware_.txProduct, state_.tx.release, kFeatureReportLength});
-    }
-    if (state_.rx.present) {
-        list.push_back({kSimRxPath, firmware_.vendorId, firmware_.rxProduct, state_.rx.release, kFeatureReportLength});
-    }
-    return list;
+  std::lock_guard lock(mutex_);
+  std::vector<hid::InterfaceInfo> list;
+  if (state_.tx.present) {
+    list.push_back({kSimTxPath, firmware_.vendorId, firmware_.txProduct, state_.tx.release, kFeatureReportLength});
+  }
+  if (state_.rx.present) {
+    list.push_back({kSimRxPath, firmware_.vendorId, firmware_.rxProduct, state_.rx.release, kFeatureReportLength});
+  }
+  return list;
 }
 
 hid::OpenResult TxRxBackend::Open(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    const bool tx = path == kSimTxPath;
-    if ((!tx && path != kSimRxPath) || !(tx ? state_.tx.present : state_.rx.present)) {
-        return {nullptr, hid::OpenError::NotFound, "open: no simulated device at " + path};
-    }
-    return {std::make_unique<SimDevice>(*this, tx), hid::OpenError::None, {}};
+  std::lock_guard lock(mutex_);
+  const bool tx = path == kSimTxPath;
+  if ((!tx && path != kSimRxPath) || !(tx ? state_.tx.present : state_.rx.present)) {
+    return {nullptr, hid::OpenError::NotFound, "open: no simulated device at " + path};
+  }
+  return {std::make_unique<SimDevice>(*this, tx), hid::OpenError::None, {}};
 }
 
 bool TxRxBackend::Exchange(bool tx, bool set, std::span<std::uint8_t> report, std::string& error) {
-    std::lock_guard lock(mutex_);
-    TxRxModel& model = tx ? txModel_ : rxModel_;
-    const bool wasPresent = tx ? state_.tx.present : state_.rx.present;
-    bool changed = false;
-    const bool ok = set ? model.SetFeature(report, changed) : model.GetFeature(report, changed);
-    if (changed) SaveLocked();
-    if (!ok) {
-        const char* call = set ? "set-feature" : "get-feature";
-        error = std::string(call) + (wasPresent ? ": refused by the simulated device" : ": device unplugged");
-    }
-    return ok;
+  std::lock_guard lock(mutex_);
+  TxRxModel& model = tx ? txModel_ : rxModel_;
+  const bool wasPresent = tx ? state_.tx.present : state_.rx.present;
+  bool changed = false;
+  const bool ok = set ? model.SetFeature(report, changed) : model.GetFeature(report, changed);
+  if (changed) SaveLocked();
+  if (!ok) {
+    const char* call = set ? "set-feature" : "get-feature";
+    error = std::string(call) + (wasPresent ? ": refused by the simulated device" : ": device unplugged");
+  }
+  return ok;
 }
 
 void TxRxBackend::SaveLocked() {
-    if (statePath_.empty()) return;
-    ++changes_;
-    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
-    wake_.notify_one();
+  if (statePath_.empty()) return;
+  ++changes_;
+  if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+  wake_.notify_one();
 }
 
 TxRxState TxRxBackend::State() const {
-    std::lock_guard lock(mutex_);
-    return state_;
+  std::lock_guard lock(mutex_);
+  return state_;
 }
 
 void TxRxBackend::SetState(const TxRxState& state) {
-    std::lock_guard lock(mutex_);
-    state_ = state;
-    SaveLocked();
+  std::lock_guard lock(mutex_);
+  state_ = state;
+  SaveLocked();
 }
 
 std::string TxRxBackend::SaveError() const {
-    std::lock_guard lock(mutex_);
-    return saveError_;
+  std::lock_guard lock(mutex_);
+  return saveError_;
 }
 
 }  // namespace sim

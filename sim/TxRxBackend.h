@@ -10,21 +10,21 @@
 #include "platform/hid/HidAccess.h"
 #include "sim/StateFile.h"
 
-#include <memory>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace sim {
 
 struct TxRxFirmware {
-    std::uint16_t vendorId = 0;
-    std::uint16_t txProduct = 0;
-    std::uint16_t rxProduct = 0;
-    std::array<std::uint8_t, 3> commitGuard{};
-    TxRxDefaults defaults;
+  std::uint16_t vendorId = 0;
+  std::uint16_t txProduct = 0;
+  std::uint16_t rxProduct = 0;
+  std::array<std::uint8_t, 3> commitGuard{};
+  TxRxDefaults defaults;
 };
 
 inline constexpr const char* kSimTxPath = "sim:tx";
@@ -32,47 +32,47 @@ inline constexpr const char* kSimRxPath = "sim:rx";
 
 class TxRxBackend final : public hid::Backend {
 public:
-    // A backend whose state lives only in memory.
-    TxRxBackend(const TxRxFirmware& firmware, TxRxState state);
-    ~TxRxBackend() override;
-    TxRxBackend(const TxRxBackend&) = delete;
-    TxRxBackend& operator=(const TxRxBackend&) = delete;
-    // Loads `statePath` (a missing file is the default state); none with `error` set when the
-    // file is not a state file.
-    static std::unique_ptr<TxRxBackend> Open(const TxRxFirmware& firmware, const std::string& statePath,
-                                             std::string* error);
+  // A backend whose state lives only in memory.
+  TxRxBackend(const TxRxFirmware& firmware, TxRxState state);
+  ~TxRxBackend() override;
+  TxRxBackend(const TxRxBackend&) = delete;
+  TxRxBackend& operator=(const TxRxBackend&) = delete;
+  // Loads `statePath` (a missing file is the default state); none with `error` set when the
+  // file is not a state file.
+  static std::unique_ptr<TxRxBackend> Open(const TxRxFirmware& firmware, const std::string& statePath,
+                                           std::string* error);
 
-    std::vector<hid::InterfaceInfo> Enumerate() override;
-    hid::OpenResult Open(const std::string& path) override;
+  std::vector<hid::InterfaceInfo> Enumerate() override;
+  hid::OpenResult Open(const std::string& path) override;
 
-    TxRxState State() const;
-    // Replaces the state (a test changing plans between steps); written to the file too.
-    void SetState(const TxRxState& state);
-    // Waits until the state file holds the latest state.
-    void Flush();
-    // The last failure to write the state file, if any (after a Flush, complete).
-    std::string SaveError() const;
+  TxRxState State() const;
+  // Replaces the state (a test changing plans between steps); written to the file too.
+  void SetState(const TxRxState& state);
+  // Waits until the state file holds the latest state.
+  void Flush();
+  // The last failure to write the state file, if any (after a Flush, complete).
+  std::string SaveError() const;
 
 private:
-    class SimDevice;
-    bool Exchange(bool tx, bool set, std::span<std::uint8_t> report, std::string& error);
-    void SaveLocked();
-    void WriterLoop();
+  class SimDevice;
+  bool Exchange(bool tx, bool set, std::span<std::uint8_t> report, std::string& error);
+  void SaveLocked();
+  void WriterLoop();
 
-    TxRxFirmware firmware_;
-    std::string statePath_;  // empty: memory only
-    mutable std::mutex mutex_;
-    TxRxState state_;
-    TxRxModel txModel_{state_.tx, firmware_.commitGuard};
-    TxRxModel rxModel_{state_.rx, firmware_.commitGuard};
-    std::string saveError_;
-    // The writer: changes_ counts changes, savedChanges_ those on disk.
-    std::condition_variable wake_;
-    std::condition_variable written_;
-    std::uint64_t changes_ = 0;
-    std::uint64_t savedChanges_ = 0;
-    bool stopping_ = false;
-    std::thread writer_;
+  TxRxFirmware firmware_;
+  std::string statePath_;  // empty: memory only
+  mutable std::mutex mutex_;
+  TxRxState state_;
+  TxRxModel txModel_{state_.tx, firmware_.commitGuard};
+  TxRxModel rxModel_{state_.rx, firmware_.commitGuard};
+  std::string saveError_;
+  // The writer: changes_ counts changes, savedChanges_ those on disk.
+  std::condition_variable wake_;
+  std::condition_variable written_;
+  std::uint64_t changes_ = 0;
+  std::uint64_t savedChanges_ = 0;
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 }  // namespace sim

@@ -18,44 +18,43 @@
 namespace sim {
 
 struct WordStoreState {
-    bool present = true;
-    std::uint16_t release = 0;
-    int battery = 5;
-    int profile = 1;
-    struct RejectWrite {
-        int word = 0;
-        int count = 0;
-        bool operator==(const RejectWrite&) const = default;
-    };
-    std::optional<RejectWrite> rejectWrite;
-    int echoMismatch = 0;
-    std::optional<int> readbackMismatch;
-    std::optional<int> unplugAfterWrites;
-    int fullCommits = 0;
-    int plainCommits = 0;
-    std::array<std::uint16_t, 64> words{};
+  bool present = true;
+  std::uint16_t release = 0;
+  int battery = 5;
+  int profile = 1;
+  struct RejectWrite {
+    int word = 0;
+    int count = 0;
+    bool operator==(const RejectWrite&) const = default;
+  };
+  std::optional<RejectWrite> rejectWrite;
+  int echoMismatch = 0;
+  std::optional<int> readbackMismatch;
+  std::optional<int> unplugAfterWrites;
+  int fullCommits = 0;
+  int plainCommits = 0;
+  std::array<std::uint16_t, 64> words{};
 
-    bool operator==(const WordStoreState&) const = default;
+  bool operator==(const WordStoreState&) const = default;
 };
 
 class TxRxModel {
 public:
-    static constexpr std::size_t kReportSize = 8;
+  static constexpr std::size_t kReportSize = 8;
 
-    // `commitGuard`: the three bytes the full commit must carry to be taken.
-    TxRxModel(WordStoreState& state, std::array<std::uint8_t, 3> commitGuard)
-        : state_(state), guard_(commitGuard) {}
+  // `commitGuard`: the three bytes the full commit must carry to be taken.
+  TxRxModel(WordStoreState& state, std::array<std::uint8_t, 3> commitGuard) : state_(state), guard_(commitGuard) {}
 
-    // False when the report is refused (unplugged, wrong size or id, unknown command, a
-    // planned rejection, a full commit with the wrong guard). `changed` tells whether the
-    // state moved (a store, a counter, a fault plan counting down).
-    [[nodiscard]] bool SetFeature(std::span<const std::uint8_t> report, bool& changed);
-    [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report, bool& changed);
+  // False when the report is refused (unplugged, wrong size or id, unknown command, a
+  // planned rejection, a full commit with the wrong guard). `changed` tells whether the
+  // state moved (a store, a counter, a fault plan counting down).
+  [[nodiscard]] bool SetFeature(std::span<const std::uint8_t> report, bool& changed);
+  [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report, bool& changed);
 
 private:
-    WordStoreState& state_;
-    std::array<std::uint8_t, 3> guard_;
-    std::optional<std::array<std::uint8_t, kReportSize>> reply_;
+  WordStoreState& state_;
+  std::array<std::uint8_t, 3> guard_;
+  std::optional<std::array<std::uint8_t, kReportSize>> reply_;
 };
 
 }  // namespace sim

@@ -19,51 +19,51 @@ constexpr int kSteps = 40;
 constexpr int kPauseMs = 10;
 
 brennic::ButtonRecord FortyStepMacro() {
-    brennic::ButtonRecord record{};
-    record.type = brennic::kFunctionMacro;
-    record.repeat_count = 1;
-    record.event_count = kSteps;
-    for (int i = 0; i < kSteps; ++i) {
-        record.events[i] = {static_cast<std::uint8_t>(4 + (i / 2) % 20), static_cast<std::uint8_t>(i % 2 == 0 ? 1 : 2),
-                            kPauseMs};
-    }
-    return record;
+  brennic::ButtonRecord record{};
+  record.type = brennic::kFunctionMacro;
+  record.repeat_count = 1;
+  record.event_count = kSteps;
+  for (int i = 0; i < kSteps; ++i) {
+    record.events[i] = {static_cast<std::uint8_t>(4 + (i / 2) % 20), static_cast<std::uint8_t>(i % 2 == 0 ? 1 : 2),
+                        kPauseMs};
+  }
+  return record;
 }
 
 double Percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
 }
 
 void BM_MacroStepTiming(benchmark::State& state) {
-    sys::SteadyClock clock;
-    sys::RecordingInputInjector injector(clock);
-    brennic::MacroPlayer player(clock, injector);
-    const brennic::ButtonRecord macro = FortyStepMacro();
-    std::vector<double> errors_ms;
+  sys::SteadyClock clock;
+  sys::RecordingInputInjector injector(clock);
+  brennic::MacroPlayer player(clock, injector);
+  const brennic::ButtonRecord macro = FortyStepMacro();
+  std::vector<double> errors_ms;
 
-    for (auto _ : state) {
-        injector.Clear();
-        injector.Reserve(kSteps);
-        if (player.StartOrStop(macro) != brennic::MacroPlayer::Request::kPlay) {
-            state.SkipWithError("the player did not start");
-            return;
-        }
-        const sys::Duration start = clock.Now();
-        player.Play();
-        const auto inputs = injector.Inputs();
-        for (std::size_t i = 0; i < inputs.size(); ++i) {
-            const sys::Duration scheduled = start + sys::Millis(kPauseMs * static_cast<int>(i));
-            const double error = std::chrono::duration<double, std::milli>(inputs[i].at - scheduled).count();
-            errors_ms.push_back(error < 0 ? -error : error);
-        }
+  for (auto _ : state) {
+    injector.Clear();
+    injector.Reserve(kSteps);
+    if (player.StartOrStop(macro) != brennic::MacroPlayer::Request::kPlay) {
+      state.SkipWithError("the player did not start");
+      return;
     }
-    if (errors_ms.empty()) return;
-    state.counters["median_ms"] = Percentile(errors_ms, 0.5);
-    state.counters["p99_ms"] = Percentile(errors_ms, 0.99);
-    state.counters["max_ms"] = Percentile(errors_ms, 1.0);
-    state.counters["steps"] = static_cast<double>(errors_ms.size());
+    const sys::Duration start = clock.Now();
+    player.Play();
+    const auto inputs = injector.Inputs();
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      const sys::Duration scheduled = start + sys::Millis(kPauseMs * static_cast<int>(i));
+      const double error = std::chrono::duration<double, std::milli>(inputs[i].at - scheduled).count();
+      errors_ms.push_back(error < 0 ? -error : error);
+    }
+  }
+  if (errors_ms.empty()) return;
+  state.counters["median_ms"] = Percentile(errors_ms, 0.5);
+  state.counters["p99_ms"] = Percentile(errors_ms, 0.99);
+  state.counters["max_ms"] = Percentile(errors_ms, 1.0);
+  state.counters["steps"] = static_cast<double>(errors_ms.size());
 }
 BENCHMARK(BM_MacroStepTiming)->Iterations(25)->Unit(benchmark::kMillisecond);
 

@@ -7,12 +7,12 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const device::Image image = device::ParseImageText(text);
-    if (image[64] != 0) __builtin_trap();
-    if (device::IsWellFormedImageText(text)) {
-        const std::string again = device::FormatImageText(image);
-        if (device::ParseImageText(again) != image) __builtin_trap();
-    }
-    return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const device::Image image = device::ParseImageText(text);
+  if (image[64] != 0) __builtin_trap();
+  if (device::IsWellFormedImageText(text)) {
+    const std::string again = device::FormatImageText(image);
+    if (device::ParseImageText(again) != image) __builtin_trap();
+  }
+  return 0;
 }

@@ -6,6 +6,6 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    (void)hid::ParseReportLengths({data, size});
-    return 0;
+  (void)hid::ParseReportLengths({data, size});
+  return 0;
 }

@@ -9,16 +9,16 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    sim::FiveProfileMouse mouse;
-    if (mouse.Parse(text)) {
-        // What parses must survive a save and parse again unchanged.
-        sim::FiveProfileMouse again;
-        if (!again.Parse(mouse.Serialize()) || again.Serialize() != mouse.Serialize()) __builtin_trap();
-    }
-    if (auto command = sim::ParseControlLine(text.substr(0, sim::kMaxControlLine))) {
-        if (sim::ParseControlLine(sim::FormatControlLine(*command)) != command) __builtin_trap();
-    }
-    (void)hidlink::DeclaresFeatureReports({data, size});
-    return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  sim::FiveProfileMouse mouse;
+  if (mouse.Parse(text)) {
+    // What parses must survive a save and parse again unchanged.
+    sim::FiveProfileMouse again;
+    if (!again.Parse(mouse.Serialize()) || again.Serialize() != mouse.Serialize()) __builtin_trap();
+  }
+  if (auto command = sim::ParseControlLine(text.substr(0, sim::kMaxControlLine))) {
+    if (sim::ParseControlLine(sim::FormatControlLine(*command)) != command) __builtin_trap();
+  }
+  (void)hidlink::DeclaresFeatureReports({data, size});
+  return 0;
 }

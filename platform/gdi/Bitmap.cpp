@@ -8,9 +8,7 @@
 
 namespace {
 
-int PackedRowBytes(int width, int bitsPerPixel) {
-  return ((width * bitsPerPixel + 15) / 16) * 2;
-}
+int PackedRowBytes(int width, int bitsPerPixel) { return ((width * bitsPerPixel + 15) / 16) * 2; }
 
 }  // namespace
 
@@ -61,9 +59,7 @@ int CBitmap::GetBitmap(BITMAP* info) const {
   return static_cast<int>(sizeof(BITMAP));
 }
 
-CSize CBitmap::GetSize() const {
-  return surface_ ? CSize(surface_->Width(), surface_->Height()) : CSize();
-}
+CSize CBitmap::GetSize() const { return surface_ ? CSize(surface_->Width(), surface_->Height()) : CSize(); }
 
 std::optional<std::vector<std::uint8_t>> CBitmap::GetDIBits32(bool bottomUp) const {
   if (!surface_) return std::nullopt;
@@ -72,7 +68,8 @@ std::optional<std::vector<std::uint8_t>> CBitmap::GetDIBits32(bool bottomUp) con
   std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
   for (int y = 0; y < h; ++y) {
     const int dstRow = bottomUp ? h - 1 - y : y;
-    std::memcpy(out.data() + static_cast<std::size_t>(dstRow) * w * 4, surface_->Row(y), static_cast<std::size_t>(w) * 4);
+    std::memcpy(out.data() + static_cast<std::size_t>(dstRow) * w * 4, surface_->Row(y),
+                static_cast<std::size_t>(w) * 4);
   }
   if (surface_->Depth() != 32) {
     // Only a 32-bit picture has a meaningful fourth byte.

@@ -108,16 +108,26 @@ struct ColorToMono {
 
 template <std::uint8_t Rop>
 inline Pixel ApplyRop(Pixel p, Pixel s, Pixel d) {
-  if constexpr (Rop == 0xCC) return s;
-  else if constexpr (Rop == 0xEE) return s | d;
-  else if constexpr (Rop == 0x88) return s & d;
-  else if constexpr (Rop == 0x66) return s ^ d;
-  else if constexpr (Rop == 0x33) return ~s;
-  else if constexpr (Rop == 0x55) return ~d;
-  else if constexpr (Rop == 0xF0) return p;
-  else if constexpr (Rop == 0x5A) return p ^ d;
-  else if constexpr (Rop == 0x00) return 0u;
-  else return 0xFFFFFFFFu;  // 0xFF
+  if constexpr (Rop == 0xCC)
+    return s;
+  else if constexpr (Rop == 0xEE)
+    return s | d;
+  else if constexpr (Rop == 0x88)
+    return s & d;
+  else if constexpr (Rop == 0x66)
+    return s ^ d;
+  else if constexpr (Rop == 0x33)
+    return ~s;
+  else if constexpr (Rop == 0x55)
+    return ~d;
+  else if constexpr (Rop == 0xF0)
+    return p;
+  else if constexpr (Rop == 0x5A)
+    return p ^ d;
+  else if constexpr (Rop == 0x00)
+    return 0u;
+  else
+    return 0xFFFFFFFFu;  // 0xFF
 }
 
 template <std::uint8_t Rop>
@@ -333,8 +343,8 @@ void BlendLoop(Surface& dest, const SourceMap& map, const Surface& source, std::
 
 }  // namespace
 
-bool RasterBlit(Surface& dest, const CRect& destRect, const Surface* source, const CRect& sourceRect,
-                std::uint8_t rop, const BlitColors& colors, std::span<const CRect> clip) {
+bool RasterBlit(Surface& dest, const CRect& destRect, const Surface* source, const CRect& sourceRect, std::uint8_t rop,
+                const BlitColors& colors, std::span<const CRect> clip) {
   if (destRect.IsRectEmpty() || dest.Empty()) return true;
   const bool needsSource = rop == 0xCC || rop == 0xEE || rop == 0x88 || rop == 0x66 || rop == 0x33;
   if (needsSource && (!source || source->Empty())) return false;

@@ -25,10 +25,10 @@ constexpr std::uint32_t MulDiv255(std::uint32_t x, std::uint32_t a) {
 
 // Colours a blit needs for conversions between monochrome and colour.
 struct BlitColors {
-  COLORREF destText = 0;    // monochrome 0 bits become this on a colour destination
-  COLORREF destBk = 0;      // monochrome 1 bits become this on a colour destination
-  COLORREF sourceBk = 0;    // colour source pixels equal to this become 1 on a monochrome destination
-  COLORREF pattern = 0;     // brush colour for the operations that use one
+  COLORREF destText = 0;  // monochrome 0 bits become this on a colour destination
+  COLORREF destBk = 0;    // monochrome 1 bits become this on a colour destination
+  COLORREF sourceBk = 0;  // colour source pixels equal to this become 1 on a monochrome destination
+  COLORREF pattern = 0;   // brush colour for the operations that use one
 };
 
 // Applies one raster operation (a three-operand code such as 0xCC for a copy) from the
@@ -36,8 +36,8 @@ struct BlitColors {
 // sizes differ. Destination pixels whose source falls outside the source surface, or that
 // lie outside every clip rectangle, are left alone. `source` may be null for operations
 // that ignore it. False for an unknown operation.
-bool RasterBlit(Surface& dest, const CRect& destRect, const Surface* source, const CRect& sourceRect,
-                std::uint8_t rop, const BlitColors& colors, std::span<const CRect> clip);
+bool RasterBlit(Surface& dest, const CRect& destRect, const Surface* source, const CRect& sourceRect, std::uint8_t rop,
+                const BlitColors& colors, std::span<const CRect> clip);
 
 // Source-over blend of the source rectangle onto the destination rectangle (stretched by
 // nearest pixel), with the rules above.

@@ -142,8 +142,7 @@ CGdiObject* CDC::SelectStockObject(int stock) {
     case BLACK_PEN: return SelectObject(&stockPens_[1]);
     case NULL_PEN: return SelectObject(&stockPens_[2]);
     case SYSTEM_FONT:
-    case DEFAULT_GUI_FONT:
-      return SelectObject(&defaultFont_);
+    case DEFAULT_GUI_FONT: return SelectObject(&defaultFont_);
     default:
       if (stock >= WHITE_BRUSH && stock <= NULL_BRUSH) return SelectObject(&stockBrushes_[stock]);
       return nullptr;
@@ -392,8 +391,14 @@ bool CDC::LineTo(int x, int y) {
   while (cx != b.x || cy != b.y) {
     if (effectiveClip_.Contains(cx, cy)) surface_->At(cx, cy) = p;
     const int e2 = 2 * err;
-    if (e2 >= dy) { err += dy; cx += sx; }
-    if (e2 <= dx) { err += dx; cy += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      cx += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      cy += sy;
+    }
   }
   return true;
 }
@@ -482,16 +487,16 @@ bool CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int
   return BlitFrom(CRect(x, y, x + width, y + height), source, CRect(xSrc, ySrc, xSrc + width, ySrc + height), rop);
 }
 
-bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int widthSrc,
-                     int heightSrc, std::uint32_t rop) {
+bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int widthSrc, int heightSrc,
+                     std::uint32_t rop) {
   if (width < 0 || height < 0 || widthSrc < 0 || heightSrc < 0) return false;
   if (source && (widthSrc == 0 || heightSrc == 0)) return width == 0 || height == 0;
-  return BlitFrom(CRect(x, y, x + width, y + height), source,
-                  CRect(xSrc, ySrc, xSrc + widthSrc, ySrc + heightSrc), rop);
+  return BlitFrom(CRect(x, y, x + width, y + height), source, CRect(xSrc, ySrc, xSrc + widthSrc, ySrc + heightSrc),
+                  rop);
 }
 
-bool CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int widthSrc,
-                     int heightSrc, BLENDFUNCTION blend) {
+bool CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int widthSrc, int heightSrc,
+                     BLENDFUNCTION blend) {
   if (!surface_ || !source || !source->surface_) return false;
   if (width < 0 || height < 0 || widthSrc < 0 || heightSrc < 0) return false;
   const CRect src = source->ToSurface(CRect(xSrc, ySrc, xSrc + widthSrc, ySrc + heightSrc));
@@ -502,4 +507,3 @@ bool CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int xSrc,
                       blend.SourceConstantAlpha, (blend.AlphaFormat & AC_SRC_ALPHA) != 0, effectiveClip_.Rects());
   return true;
 }
-

@@ -195,12 +195,12 @@ public:
   // --- Blits ---
   bool PatBlt(int x, int y, int width, int height, std::uint32_t rop);
   bool BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, std::uint32_t rop);
-  bool StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int widthSrc,
-                  int heightSrc, std::uint32_t rop);
+  bool StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int widthSrc, int heightSrc,
+                  std::uint32_t rop);
   // Source-over blending; false when the source rectangle leaves the source surface or a
   // size is negative.
-  bool AlphaBlend(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int widthSrc,
-                  int heightSrc, BLENDFUNCTION blend);
+  bool AlphaBlend(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int widthSrc, int heightSrc,
+                  BLENDFUNCTION blend);
 
   // --- Text (UTF-8) ---
   // Returns the height of the text drawn (or measured with DT_CALCRECT), 0 on failure.

@@ -19,11 +19,11 @@
 namespace gdi {
 
 struct Glyph {
-  int left = 0;     // from the pen position to the first column
-  int top = 0;      // from the baseline up to the first row
+  int left = 0;  // from the pen position to the first column
+  int top = 0;   // from the baseline up to the first row
   int width = 0;
   int height = 0;
-  int advance = 0;  // pixels
+  int advance = 0;                     // pixels
   std::vector<std::uint8_t> coverage;  // width x height, rows packed
 };
 

@@ -11,7 +11,10 @@ struct CPoint {
   constexpr CPoint() = default;
   constexpr CPoint(int px, int py) : x(px), y(py) {}
 
-  constexpr void Offset(int dx, int dy) { x += dx; y += dy; }
+  constexpr void Offset(int dx, int dy) {
+    x += dx;
+    y += dy;
+  }
   constexpr CPoint operator+(CPoint o) const { return {x + o.x, y + o.y}; }
   constexpr CPoint operator-(CPoint o) const { return {x - o.x, y - o.y}; }
   constexpr bool operator==(const CPoint&) const = default;
@@ -48,14 +51,34 @@ struct CRect {
   constexpr bool IsRectNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
   constexpr bool PtInRect(CPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
 
-  constexpr void SetRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+  constexpr void SetRect(int l, int t, int r, int b) {
+    left = l;
+    top = t;
+    right = r;
+    bottom = b;
+  }
   constexpr void SetRectEmpty() { *this = CRect(); }
-  constexpr void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
+  constexpr void OffsetRect(int dx, int dy) {
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+  }
   constexpr void OffsetRect(CPoint d) { OffsetRect(d.x, d.y); }
   constexpr void MoveToXY(int x, int y) { OffsetRect(x - left, y - top); }
-  constexpr void InflateRect(int dx, int dy) { left -= dx; right += dx; top -= dy; bottom += dy; }
+  constexpr void InflateRect(int dx, int dy) {
+    left -= dx;
+    right += dx;
+    top -= dy;
+    bottom += dy;
+  }
   constexpr void DeflateRect(int dx, int dy) { InflateRect(-dx, -dy); }
-  constexpr void DeflateRect(int l, int t, int r, int b) { left += l; top += t; right -= r; bottom -= b; }
+  constexpr void DeflateRect(int l, int t, int r, int b) {
+    left += l;
+    top += t;
+    right -= r;
+    bottom -= b;
+  }
   constexpr void NormalizeRect() {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
@@ -63,8 +86,7 @@ struct CRect {
 
   // Intersection of a and b; false (and an empty rectangle) when they do not overlap.
   constexpr bool IntersectRect(const CRect& a, const CRect& b) {
-    CRect r(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom));
+    CRect r(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom));
     if (r.IsRectEmpty()) {
       SetRectEmpty();
       return false;
@@ -74,8 +96,14 @@ struct CRect {
   }
   // Smallest rectangle holding both; an empty operand is ignored.
   constexpr bool UnionRect(const CRect& a, const CRect& b) {
-    if (a.IsRectEmpty()) { *this = b.IsRectEmpty() ? CRect() : b; return !IsRectEmpty(); }
-    if (b.IsRectEmpty()) { *this = a; return true; }
+    if (a.IsRectEmpty()) {
+      *this = b.IsRectEmpty() ? CRect() : b;
+      return !IsRectEmpty();
+    }
+    if (b.IsRectEmpty()) {
+      *this = a;
+      return true;
+    }
     *this = CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                   std::max(a.bottom, b.bottom));
     return true;

@@ -56,9 +56,7 @@ void* CImage::GetPixelAddress(int x, int y) {
   return &bitmap_.Surface()->At(x, y);
 }
 
-bool CImage::Draw(CDC* dc, const CRect& dest) const {
-  return Draw(dc, dest, CRect(0, 0, GetWidth(), GetHeight()));
-}
+bool CImage::Draw(CDC* dc, const CRect& dest) const { return Draw(dc, dest, CRect(0, 0, GetWidth(), GetHeight())); }
 
 bool CImage::Draw(CDC* dc, const CRect& dest, const CRect& source) const {
   if (IsNull() || !dc) return false;

@@ -86,7 +86,8 @@ std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> data) {
   result->surface = Surface::Create(static_cast<int>(width), static_cast<int>(height), alpha ? 32 : 24);
   result->hasAlpha = alpha;
   rows->resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) (*rows)[y] = result->surface->Bits() + static_cast<std::size_t>(y) * width * 4;
+  for (png_uint_32 y = 0; y < height; ++y)
+    (*rows)[y] = result->surface->Bits() + static_cast<std::size_t>(y) * width * 4;
   png_read_image(png, rows->data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);

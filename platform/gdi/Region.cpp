@@ -168,8 +168,14 @@ Region Region::Combine(const Region& other, Keep keep) const {
     SpansAt(rects_, cursorA, top, spansA);
     SpansAt(other.rects_, cursorB, top, spansB);
     xs.clear();
-    for (const Span& s : spansA) { xs.push_back(s.left); xs.push_back(s.right); }
-    for (const Span& s : spansB) { xs.push_back(s.left); xs.push_back(s.right); }
+    for (const Span& s : spansA) {
+      xs.push_back(s.left);
+      xs.push_back(s.right);
+    }
+    for (const Span& s : spansB) {
+      xs.push_back(s.left);
+      xs.push_back(s.right);
+    }
     std::sort(xs.begin(), xs.end());
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
     spans.clear();
@@ -212,7 +218,9 @@ Region Region::Subtract(const Region& other) const {
   return Combine(other, [](bool a, bool b) { return a && !b; });
 }
 
-Region Region::Xor(const Region& other) const { return Combine(other, [](bool a, bool b) { return a != b; }); }
+Region Region::Xor(const Region& other) const {
+  return Combine(other, [](bool a, bool b) { return a != b; });
+}
 
 void Region::Offset(int dx, int dy) {
   for (CRect& r : rects_) r.OffsetRect(dx, dy);

@@ -58,9 +58,7 @@ int CRgn::OffsetRgn(int dx, int dy) {
 
 bool CRgn::PtInRegion(int x, int y) const { return region_ && region_->Contains(x, y); }
 
-bool CRgn::RectInRegion(LPCRECT rect) const {
-  return region_ && rect && !region_->Intersect(*rect).Empty();
-}
+bool CRgn::RectInRegion(LPCRECT rect) const { return region_ && rect && !region_->Intersect(*rect).Empty(); }
 
 int CRgn::GetRgnBox(LPRECT box) const {
   if (!region_) return RGN_ERROR;

@@ -13,40 +13,40 @@
 namespace hid {
 
 struct InterfaceInfo {
-    std::string path;                  // what Open() takes: /dev/hidrawN, or a simulated name
-    std::uint16_t vendorId = 0;
-    std::uint16_t productId = 0;
-    std::uint16_t releaseNumber = 0;   // bcdDevice of the USB device
-    // Longest feature report in bytes, report id byte included; 0 when the interface
-    // declares no feature reports.
-    std::uint16_t featureReportLength = 0;
+  std::string path;  // what Open() takes: /dev/hidrawN, or a simulated name
+  std::uint16_t vendorId = 0;
+  std::uint16_t productId = 0;
+  std::uint16_t releaseNumber = 0;  // bcdDevice of the USB device
+  // Longest feature report in bytes, report id byte included; 0 when the interface
+  // declares no feature reports.
+  std::uint16_t featureReportLength = 0;
 };
 
 // An open interface. Buffers are the caller's; byte 0 of a report is its report id.
 // A failed call leaves a text in LastError() that names the failing system call.
 class Device {
 public:
-    virtual ~Device() = default;
-    [[nodiscard]] virtual bool SetFeature(std::span<const std::uint8_t> report) = 0;
-    // Reads the feature report whose id is in report[0] into the same buffer.
-    [[nodiscard]] virtual bool GetFeature(std::span<std::uint8_t> report) = 0;
-    virtual const std::string& LastError() const = 0;
+  virtual ~Device() = default;
+  [[nodiscard]] virtual bool SetFeature(std::span<const std::uint8_t> report) = 0;
+  // Reads the feature report whose id is in report[0] into the same buffer.
+  [[nodiscard]] virtual bool GetFeature(std::span<std::uint8_t> report) = 0;
+  virtual const std::string& LastError() const = 0;
 };
 
 enum class OpenError { None, NotFound, PermissionDenied, Other };
 
 struct OpenResult {
-    std::unique_ptr<Device> device;    // null on failure
-    OpenError error = OpenError::None;
-    std::string message;               // names the failing system call
+  std::unique_ptr<Device> device;  // null on failure
+  OpenError error = OpenError::None;
+  std::string message;  // names the failing system call
 };
 
 class Backend {
 public:
-    virtual ~Backend() = default;
-    // Every HID interface present now, in the backend's enumeration order.
-    virtual std::vector<InterfaceInfo> Enumerate() = 0;
-    virtual OpenResult Open(const std::string& path) = 0;
+  virtual ~Backend() = default;
+  // Every HID interface present now, in the backend's enumeration order.
+  virtual std::vector<InterfaceInfo> Enumerate() = 0;
+  virtual OpenResult Open(const std::string& path) = 0;
 };
 
 }  // namespace hid

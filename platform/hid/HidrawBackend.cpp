@@ -2,10 +2,10 @@
 
 #include "platform/hid/ReportDescriptor.h"
 
+#include <fcntl.h>
 #include <libudev.h>
 #include <linux/hidraw.h>
 #include <sys/ioctl.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,109 +17,107 @@
 namespace hid {
 namespace {
 
-std::string SysCallError(const char* call, int err) {
-    return std::string(call) + ": " + std::strerror(err);
-}
+std::string SysCallError(const char* call, int err) { return std::string(call) + ": " + std::strerror(err); }
 
 std::optional<std::uint16_t> HexAttribute(udev_device* dev, const char* name) {
-    const char* text = udev_device_get_sysattr_value(dev, name);
-    if (!text) return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long value = std::strtoul(text, &end, 16);
-    if (errno != 0 || end == text || value > 0xFFFF) return std::nullopt;
-    return static_cast<std::uint16_t>(value);
+  const char* text = udev_device_get_sysattr_value(dev, name);
+  if (!text) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long value = std::strtoul(text, &end, 16);
+  if (errno != 0 || end == text || value > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
 }
 
 std::uint16_t FeatureLengthOf(udev_device* hidDevice) {
-    const char* syspath = udev_device_get_syspath(hidDevice);
-    if (!syspath) return 0;
-    std::ifstream in(std::string(syspath) + "/report_descriptor", std::ios::binary);
-    if (!in) return 0;
-    // HID report descriptors are at most 4096 bytes (HID_MAX_DESCRIPTOR_SIZE).
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(4096);
-    char c;
-    while (bytes.size() < 4096 && in.get(c)) bytes.push_back(static_cast<std::uint8_t>(c));
-    return ParseReportLengths(bytes).feature;
+  const char* syspath = udev_device_get_syspath(hidDevice);
+  if (!syspath) return 0;
+  std::ifstream in(std::string(syspath) + "/report_descriptor", std::ios::binary);
+  if (!in) return 0;
+  // HID report descriptors are at most 4096 bytes (HID_MAX_DESCRIPTOR_SIZE).
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(4096);
+  char c;
+  while (bytes.size() < 4096 && in.get(c)) bytes.push_back(static_cast<std::uint8_t>(c));
+  return ParseReportLengths(bytes).feature;
 }
 
 class HidrawDevice final : public Device {
 public:
-    explicit HidrawDevice(int fd) : fd_(fd) {}
-    ~HidrawDevice() override { ::close(fd_); }
-    HidrawDevice(const HidrawDevice&) = delete;
-    HidrawDevice& operator=(const HidrawDevice&) = delete;
+  explicit HidrawDevice(int fd) : fd_(fd) {}
+  ~HidrawDevice() override { ::close(fd_); }
+  HidrawDevice(const HidrawDevice&) = delete;
+  HidrawDevice& operator=(const HidrawDevice&) = delete;
 
-    bool SetFeature(std::span<const std::uint8_t> report) override {
-        std::vector<std::uint8_t> buffer(report.begin(), report.end());
-        const int rc = ::ioctl(fd_, HIDIOCSFEATURE(buffer.size()), buffer.data());
-        if (rc < 0) {
-            error_ = SysCallError("ioctl(HIDIOCSFEATURE)", errno);
-            return false;
-        }
-        return true;
+  bool SetFeature(std::span<const std::uint8_t> report) override {
+    std::vector<std::uint8_t> buffer(report.begin(), report.end());
+    const int rc = ::ioctl(fd_, HIDIOCSFEATURE(buffer.size()), buffer.data());
+    if (rc < 0) {
+      error_ = SysCallError("ioctl(HIDIOCSFEATURE)", errno);
+      return false;
     }
+    return true;
+  }
 
-    bool GetFeature(std::span<std::uint8_t> report) override {
-        const int rc = ::ioctl(fd_, HIDIOCGFEATURE(report.size()), report.data());
-        if (rc < 0) {
-            error_ = SysCallError("ioctl(HIDIOCGFEATURE)", errno);
-            return false;
-        }
-        return true;
+  bool GetFeature(std::span<std::uint8_t> report) override {
+    const int rc = ::ioctl(fd_, HIDIOCGFEATURE(report.size()), report.data());
+    if (rc < 0) {
+      error_ = SysCallError("ioctl(HIDIOCGFEATURE)", errno);
+      return false;
     }
+    return true;
+  }
 
-    const std::string& LastError() const override { return error_; }
+  const std::string& LastError() const override { return error_; }
 
 private:
-    int fd_;
-    std::string error_;
+  int fd_;
+  std::string error_;
 };
 
 }  // namespace
 
 std::vector<InterfaceInfo> HidrawBackend::Enumerate() {
-    std::vector<InterfaceInfo> found;
-    udev* context = udev_new();
-    if (!context) return found;
-    udev_enumerate* enumeration = udev_enumerate_new(context);
-    if (enumeration && udev_enumerate_add_match_subsystem(enumeration, "hidraw") >= 0 &&
-        udev_enumerate_scan_devices(enumeration) >= 0) {
-        udev_list_entry* entry = nullptr;
-        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration)) {
-            udev_device* raw = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
-            if (!raw) continue;
-            // The parents belong to `raw` and go with it.
-            udev_device* hidParent = udev_device_get_parent_with_subsystem_devtype(raw, "hid", nullptr);
-            udev_device* usbParent = udev_device_get_parent_with_subsystem_devtype(raw, "usb", "usb_device");
-            const char* node = udev_device_get_devnode(raw);
-            if (node && hidParent && usbParent) {
-                auto vendor = HexAttribute(usbParent, "idVendor");
-                auto product = HexAttribute(usbParent, "idProduct");
-                auto release = HexAttribute(usbParent, "bcdDevice");
-                if (vendor && product && release) {
-                    found.push_back({node, *vendor, *product, *release, FeatureLengthOf(hidParent)});
-                }
-            }
-            udev_device_unref(raw);
+  std::vector<InterfaceInfo> found;
+  udev* context = udev_new();
+  if (!context) return found;
+  udev_enumerate* enumeration = udev_enumerate_new(context);
+  if (enumeration && udev_enumerate_add_match_subsystem(enumeration, "hidraw") >= 0 &&
+      udev_enumerate_scan_devices(enumeration) >= 0) {
+    udev_list_entry* entry = nullptr;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration)) {
+      udev_device* raw = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
+      if (!raw) continue;
+      // The parents belong to `raw` and go with it.
+      udev_device* hidParent = udev_device_get_parent_with_subsystem_devtype(raw, "hid", nullptr);
+      udev_device* usbParent = udev_device_get_parent_with_subsystem_devtype(raw, "usb", "usb_device");
+      const char* node = udev_device_get_devnode(raw);
+      if (node && hidParent && usbParent) {
+        auto vendor = HexAttribute(usbParent, "idVendor");
+        auto product = HexAttribute(usbParent, "idProduct");
+        auto release = HexAttribute(usbParent, "bcdDevice");
+        if (vendor && product && release) {
+          found.push_back({node, *vendor, *product, *release, FeatureLengthOf(hidParent)});
         }
+      }
+      udev_device_unref(raw);
     }
-    if (enumeration) udev_enumerate_unref(enumeration);
-    udev_unref(context);
-    return found;
+  }
+  if (enumeration) udev_enumerate_unref(enumeration);
+  udev_unref(context);
+  return found;
 }
 
 OpenResult HidrawBackend::Open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        OpenError kind = OpenError::Other;
-        if (err == EACCES || err == EPERM) kind = OpenError::PermissionDenied;
-        if (err == ENOENT || err == ENODEV || err == ENXIO) kind = OpenError::NotFound;
-        return {nullptr, kind, SysCallError("open", err) + " (" + path + ")"};
-    }
-    return {std::make_unique<HidrawDevice>(fd), OpenError::None, {}};
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    OpenError kind = OpenError::Other;
+    if (err == EACCES || err == EPERM) kind = OpenError::PermissionDenied;
+    if (err == ENOENT || err == ENODEV || err == ENXIO) kind = OpenError::NotFound;
+    return {nullptr, kind, SysCallError("open", err) + " (" + path + ")"};
+  }
+  return {std::make_unique<HidrawDevice>(fd), OpenError::None, {}};
 }
 
 }  // namespace hid

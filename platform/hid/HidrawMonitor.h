@@ -11,30 +11,30 @@ struct udev_monitor;
 namespace hid {
 
 struct DeviceEvent {
-    enum class Kind { Arrival, Removal };
-    Kind kind;
-    std::string path;
+  enum class Kind { Arrival, Removal };
+  Kind kind;
+  std::string path;
 };
 
 class HidrawMonitor {
 public:
-    HidrawMonitor() = default;
-    ~HidrawMonitor();
-    HidrawMonitor(const HidrawMonitor&) = delete;
-    HidrawMonitor& operator=(const HidrawMonitor&) = delete;
+  HidrawMonitor() = default;
+  ~HidrawMonitor();
+  HidrawMonitor(const HidrawMonitor&) = delete;
+  HidrawMonitor& operator=(const HidrawMonitor&) = delete;
 
-    // Starts listening; on failure LastError() names the failing call.
-    [[nodiscard]] bool Start();
-    // A descriptor that becomes readable when an event is waiting; -1 before Start().
-    int Fd() const;
-    // The next waiting event, or none when nothing is waiting (never blocks).
-    std::optional<DeviceEvent> ReadEvent();
-    const std::string& LastError() const { return error_; }
+  // Starts listening; on failure LastError() names the failing call.
+  [[nodiscard]] bool Start();
+  // A descriptor that becomes readable when an event is waiting; -1 before Start().
+  int Fd() const;
+  // The next waiting event, or none when nothing is waiting (never blocks).
+  std::optional<DeviceEvent> ReadEvent();
+  const std::string& LastError() const { return error_; }
 
 private:
-    udev* context_ = nullptr;
-    udev_monitor* monitor_ = nullptr;
-    std::string error_;
+  udev* context_ = nullptr;
+  udev_monitor* monitor_ = nullptr;
+  std::string error_;
 };
 
 }  // namespace hid

@@ -8,9 +8,9 @@
 namespace hid {
 
 struct ReportLengths {
-    std::uint16_t input = 0;
-    std::uint16_t output = 0;
-    std::uint16_t feature = 0;
+  std::uint16_t input = 0;
+  std::uint16_t output = 0;
+  std::uint16_t feature = 0;
 };
 
 // Byte lengths of the longest input, output and feature report, one report id byte

@@ -1,11 +1,11 @@
 #include "platform/sys/AtomicFile.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 namespace sys {
 
@@ -13,116 +13,115 @@ namespace {
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { Close(); }
-    int Get() const { return fd_; }
-    bool Close() {
-        if (fd_ < 0) return true;
-        const bool ok = ::close(fd_) == 0;
-        fd_ = -1;
-        return ok;
-    }
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Close(); }
+  int Get() const { return fd_; }
+  bool Close() {
+    if (fd_ < 0) return true;
+    const bool ok = ::close(fd_) == 0;
+    fd_ = -1;
+    return ok;
+  }
 
 private:
-    int fd_;
+  int fd_;
 };
 
 bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
     }
-    return true;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 void SyncFolder(const std::filesystem::path& dir) {
-    // Makes the rename itself durable; a failure here cannot un-rename, so it is only best effort.
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
+  // Makes the rename itself durable; a failure here cannot un-rename, so it is only best effort.
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
 
 FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t max_bytes) {
-    FileContent result;
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        result.status = errno == ENOENT ? FileStatus::kMissing : FileStatus::kUnreadable;
-        return result;
-    }
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+  FileContent result;
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    result.status = errno == ENOENT ? FileStatus::kMissing : FileStatus::kUnreadable;
+    return result;
+  }
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    result.status = FileStatus::kUnreadable;
+    return result;
+  }
+  std::string data;
+  data.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t have = 0;
+  for (;;) {
+    if (have == data.size()) {
+      // The file may have grown since fstat; read on, within the bound.
+      if (data.size() >= max_bytes) {
+        char probe;
+        const ssize_t extra = ::read(fd.Get(), &probe, 1);
+        if (extra == 0) break;
         result.status = FileStatus::kUnreadable;
         return result;
+      }
+      data.resize(std::min(max_bytes, data.size() + 4096));
     }
-    std::string data;
-    data.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t have = 0;
-    for (;;) {
-        if (have == data.size()) {
-            // The file may have grown since fstat; read on, within the bound.
-            if (data.size() >= max_bytes) {
-                char probe;
-                const ssize_t extra = ::read(fd.Get(), &probe, 1);
-                if (extra == 0) break;
-                result.status = FileStatus::kUnreadable;
-                return result;
-            }
-            data.resize(std::min(max_bytes, data.size() + 4096));
-        }
-        const ssize_t n = ::read(fd.Get(), data.data() + have, data.size() - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            result.status = FileStatus::kUnreadable;
-            return result;
-        }
-        if (n == 0) break;
-        have += static_cast<std::size_t>(n);
+    const ssize_t n = ::read(fd.Get(), data.data() + have, data.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.status = FileStatus::kUnreadable;
+      return result;
     }
-    data.resize(have);
-    result.status = FileStatus::kRead;
-    result.data = std::move(data);
-    return result;
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  data.resize(have);
+  result.status = FileStatus::kRead;
+  result.data = std::move(data);
+  return result;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data) {
-    std::filesystem::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.Get() < 0) return false;
+  std::filesystem::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.Get() < 0) return false;
 
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        (void)::fchmod(fd.Get(), st.st_mode & 07777);  // mkostemp's 0600 stays if this fails
-    }
-    const bool written = WriteAll(fd.Get(), data) && ::fsync(fd.Get()) == 0;
-    const bool closed = fd.Close();
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    SyncFolder(dir);
-    return true;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    (void)::fchmod(fd.Get(), st.st_mode & 07777);  // mkostemp's 0600 stays if this fails
+  }
+  const bool written = WriteAll(fd.Get(), data) && ::fsync(fd.Get()) == 0;
+  const bool closed = fd.Close();
+  if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  SyncFolder(dir);
+  return true;
 }
 
 bool MakeDirectories(const std::filesystem::path& dir, unsigned mode) {
-    if (dir.empty()) return true;
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    const std::filesystem::path parent = dir.parent_path();
-    if (parent != dir && !MakeDirectories(parent, mode)) return false;
-    if (::mkdir(dir.c_str(), static_cast<mode_t>(mode)) == 0) return true;
-    return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (dir.empty()) return true;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const std::filesystem::path parent = dir.parent_path();
+  if (parent != dir && !MakeDirectories(parent, mode)) return false;
+  if (::mkdir(dir.c_str(), static_cast<mode_t>(mode)) == 0) return true;
+  return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace sys

@@ -11,14 +11,14 @@
 namespace sys {
 
 enum class FileStatus {
-    kRead,        // the whole file is in data
-    kMissing,     // there is no such file
-    kUnreadable,  // it exists but could not be read, or is larger than allowed
+  kRead,        // the whole file is in data
+  kMissing,     // there is no such file
+  kUnreadable,  // it exists but could not be read, or is larger than allowed
 };
 
 struct FileContent {
-    FileStatus status = FileStatus::kMissing;
-    std::string data;
+  FileStatus status = FileStatus::kMissing;
+  std::string data;
 };
 
 FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t max_bytes);

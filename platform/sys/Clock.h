@@ -15,20 +15,20 @@ using Millis = std::chrono::milliseconds;
 
 class Clock {
 public:
-    virtual ~Clock() = default;
-    // Time since an arbitrary fixed start; only differences mean anything.
-    virtual Duration Now() const = 0;
-    virtual void Sleep(Duration d) = 0;
+  virtual ~Clock() = default;
+  // Time since an arbitrary fixed start; only differences mean anything.
+  virtual Duration Now() const = 0;
+  virtual void Sleep(Duration d) = 0;
 
-    void SleepMs(std::int64_t ms) { Sleep(Millis(ms)); }
-    std::int64_t NowMs() const { return std::chrono::duration_cast<Millis>(Now()).count(); }
+  void SleepMs(std::int64_t ms) { Sleep(Millis(ms)); }
+  std::int64_t NowMs() const { return std::chrono::duration_cast<Millis>(Now()).count(); }
 };
 
 // The real clock: std::chrono::steady_clock and a real sleep.
 class SteadyClock final : public Clock {
 public:
-    Duration Now() const override;
-    void Sleep(Duration d) override;
+  Duration Now() const override;
+  void Sleep(Duration d) override;
 };
 
 // The process-wide steady clock, for real runs.
@@ -39,22 +39,22 @@ Clock& RealClock();
 // set an abort flag or unplug a device at a chosen moment).
 class ManualClock final : public Clock {
 public:
-    Duration Now() const override;
-    void Sleep(Duration d) override;
+  Duration Now() const override;
+  void Sleep(Duration d) override;
 
-    void Advance(Duration d);
-    // Every wait so far, in order, in milliseconds (rounded down).
-    std::vector<std::int64_t> SleepsMs() const;
-    std::int64_t TotalSleptMs() const;
-    void ClearSleeps();
-    void SetSleepHook(std::function<void(Duration total)> hook);
+  void Advance(Duration d);
+  // Every wait so far, in order, in milliseconds (rounded down).
+  std::vector<std::int64_t> SleepsMs() const;
+  std::int64_t TotalSleptMs() const;
+  void ClearSleeps();
+  void SetSleepHook(std::function<void(Duration total)> hook);
 
 private:
-    mutable std::mutex mutex_;
-    Duration now_{0};
-    Duration slept_{0};
-    std::vector<Duration> sleeps_;
-    std::function<void(Duration)> hook_;
+  mutable std::mutex mutex_;
+  Duration now_{0};
+  Duration slept_{0};
+  std::vector<Duration> sleeps_;
+  std::function<void(Duration)> hook_;
 };
 
 }  // namespace sys

@@ -10,20 +10,20 @@ namespace sys {
 
 class FileLock {
 public:
-    // Opens or creates `lock_file` (mode 0600) and waits until the lock is ours.
-    static std::optional<FileLock> Acquire(const std::filesystem::path& lock_file);
+  // Opens or creates `lock_file` (mode 0600) and waits until the lock is ours.
+  static std::optional<FileLock> Acquire(const std::filesystem::path& lock_file);
 
-    FileLock(FileLock&& other) noexcept;
-    FileLock& operator=(FileLock&& other) noexcept;
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    ~FileLock();
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
 
 private:
-    explicit FileLock(int fd) : fd_(fd) {}
-    void Release();
+  explicit FileLock(int fd) : fd_(fd) {}
+  void Release();
 
-    int fd_ = -1;
+  int fd_ = -1;
 };
 
 }  // namespace sys

@@ -26,57 +26,54 @@ namespace sys {
 
 class IniFile {
 public:
-    // A larger file is treated as unreadable: reads give defaults and Save() refuses, so the
-    // file is never overwritten with what little was understood of it.
-    static constexpr std::size_t kMaxFileBytes = 64u << 20;
+  // A larger file is treated as unreadable: reads give defaults and Save() refuses, so the
+  // file is never overwritten with what little was understood of it.
+  static constexpr std::size_t kMaxFileBytes = 64u << 20;
 
-    // A missing file loads as an empty document that Save() creates.
-    static IniFile Load(const std::filesystem::path& path);
-    // A document from text, bound to no file (Save() fails).
-    static IniFile Parse(std::string_view text);
+  // A missing file loads as an empty document that Save() creates.
+  static IniFile Load(const std::filesystem::path& path);
+  // A document from text, bound to no file (Save() fails).
+  static IniFile Parse(std::string_view text);
 
-    // True when the file existed and was read whole.
-    bool Opened() const { return opened_; }
-    const std::filesystem::path& Path() const { return path_; }
+  // True when the file existed and was read whole.
+  bool Opened() const { return opened_; }
+  const std::filesystem::path& Path() const { return path_; }
 
-    std::optional<std::string> Get(std::string_view section, std::string_view key) const;
-    std::string GetString(std::string_view section, std::string_view key,
-                          std::string_view fallback) const;
-    int GetInt(std::string_view section, std::string_view key, int fallback) const;
-    [[nodiscard]] bool GetStruct(std::string_view section, std::string_view key,
-                                 std::span<std::uint8_t> out) const;
+  std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+  std::string GetString(std::string_view section, std::string_view key, std::string_view fallback) const;
+  int GetInt(std::string_view section, std::string_view key, int fallback) const;
+  [[nodiscard]] bool GetStruct(std::string_view section, std::string_view key, std::span<std::uint8_t> out) const;
 
-    // Section and key names are the program's own constants (no '=', ']' or line breaks).
-    // Line breaks and NULs in a value become blanks, so a value cannot add lines to the file.
-    void SetString(std::string_view section, std::string_view key, std::string_view value);
-    void SetInt(std::string_view section, std::string_view key, int value);
-    void SetStruct(std::string_view section, std::string_view key,
-                   std::span<const std::uint8_t> data);
+  // Section and key names are the program's own constants (no '=', ']' or line breaks).
+  // Line breaks and NULs in a value become blanks, so a value cannot add lines to the file.
+  void SetString(std::string_view section, std::string_view key, std::string_view value);
+  void SetInt(std::string_view section, std::string_view key, int value);
+  void SetStruct(std::string_view section, std::string_view key, std::span<const std::uint8_t> data);
 
-    std::string Text() const;
-    [[nodiscard]] bool Save() const;
+  std::string Text() const;
+  [[nodiscard]] bool Save() const;
 
 private:
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    std::size_t FindSection(std::string_view section) const;
-    // The line of `key` in the section whose header is at `header`, or kNone.
-    std::size_t FindKey(std::size_t header, std::string_view key) const;
-    std::string NewLine(std::string text) const;
+  std::size_t FindSection(std::string_view section) const;
+  // The line of `key` in the section whose header is at `header`, or kNone.
+  std::size_t FindKey(std::size_t header, std::string_view key) const;
+  std::string NewLine(std::string text) const;
 
-    std::filesystem::path path_;
-    bool bound_ = false;       // has a file to save to
-    bool opened_ = false;      // the file existed and was read
-    bool writable_ = true;     // false when the file exists but could not be read whole
-    bool crlf_ = false;        // new lines follow the file's line ends
-    bool final_newline_ = true;
-    std::vector<std::string> lines_;  // without '\n'; a CRLF file's lines keep their '\r'
+  std::filesystem::path path_;
+  bool bound_ = false;    // has a file to save to
+  bool opened_ = false;   // the file existed and was read
+  bool writable_ = true;  // false when the file exists but could not be read whole
+  bool crlf_ = false;     // new lines follow the file's line ends
+  bool final_newline_ = true;
+  std::vector<std::string> lines_;  // without '\n'; a CRLF file's lines keep their '\r'
 };
 
 // One value into one file: load, change, replace atomically.
-[[nodiscard]] bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
-                                      std::string_view key, std::string_view value);
-[[nodiscard]] bool WriteProfileInt(const std::filesystem::path& file, std::string_view section,
-                                   std::string_view key, int value);
+[[nodiscard]] bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                                      std::string_view value);
+[[nodiscard]] bool WriteProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                                   int value);
 
 }  // namespace sys

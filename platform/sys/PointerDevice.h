@@ -10,29 +10,29 @@ namespace sys {
 
 // The three integers of the system's mouse parameters: two thresholds and a level 0..2.
 struct MouseAcceleration {
-    int threshold1 = 0;
-    int threshold2 = 0;
-    int level = 0;
-    friend bool operator==(const MouseAcceleration&, const MouseAcceleration&) = default;
+  int threshold1 = 0;
+  int threshold2 = 0;
+  int level = 0;
+  friend bool operator==(const MouseAcceleration&, const MouseAcceleration&) = default;
 };
 
 enum class PointerSetting {
-    kSpeed,
-    kAcceleration,
-    kDoubleClickTime,
-    kWheelScrollLines,
-    kWheelScrollChars,
-    kButtonsSwapped,
+  kSpeed,
+  kAcceleration,
+  kDoubleClickTime,
+  kWheelScrollLines,
+  kWheelScrollChars,
+  kButtonsSwapped,
 };
 
 class PointerDevice {
 public:
-    virtual ~PointerDevice() = default;
-    // Pointer speed 1..20 and acceleration, applied together since X11 has one control for both.
-    virtual void ApplyMotion(int speed, const MouseAcceleration& acceleration) = 0;
-    virtual void ApplyButtonsSwapped(bool swapped) = 0;
-    // Tells the other programs of the session that a setting changed.
-    virtual void SettingChanged(PointerSetting setting) = 0;
+  virtual ~PointerDevice() = default;
+  // Pointer speed 1..20 and acceleration, applied together since X11 has one control for both.
+  virtual void ApplyMotion(int speed, const MouseAcceleration& acceleration) = 0;
+  virtual void ApplyButtonsSwapped(bool swapped) = 0;
+  // Tells the other programs of the session that a setting changed.
+  virtual void SettingChanged(PointerSetting setting) = 0;
 };
 
 }  // namespace sys

@@ -10,100 +10,93 @@ namespace sys {
 
 namespace {
 
-std::optional<int> StoredInt(const RegistryStore& store, std::string_view key,
-                             std::string_view name) {
-    const std::optional<std::string> text = store.ReadValue(RegistryRoot::kCurrentUser, key, name);
-    if (!text) return std::nullopt;
-    int value = 0;
-    const char* end = text->data() + text->size();
-    const auto [ptr, ec] = std::from_chars(text->data(), end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
+std::optional<int> StoredInt(const RegistryStore& store, std::string_view key, std::string_view name) {
+  const std::optional<std::string> text = store.ReadValue(RegistryRoot::kCurrentUser, key, name);
+  if (!text) return std::nullopt;
+  int value = 0;
+  const char* end = text->data() + text->size();
+  const auto [ptr, ec] = std::from_chars(text->data(), end, value);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
 }
 
 }  // namespace
 
-PointerSettings::PointerSettings(RegistryStore& store, PointerDevice& device)
-    : store_(store), device_(device) {
-    // Stored values that this session would refuse to set are ignored, like missing ones.
-    if (auto v = StoredInt(store, kMouseKey, kSensitivityValue); v && *v >= 1 && *v <= 20) {
-        speed_ = *v;
-    }
-    const auto t1 = StoredInt(store, kMouseKey, kThreshold1Value);
-    const auto t2 = StoredInt(store, kMouseKey, kThreshold2Value);
-    const auto level = StoredInt(store, kMouseKey, kAccelerationLevelValue);
-    if (t1 && t2 && level && *t1 >= 0 && *t2 >= 0 && *level >= 0 && *level <= 2) {
-        acceleration_ = {*t1, *t2, *level};
-    }
-    if (auto v = StoredInt(store, kMouseKey, kDoubleClickValue); v && *v > 0) {
-        double_click_ms_ = std::min(*v, kMaxDoubleClickMs);
-    }
-    if (auto v = StoredInt(store, kMouseKey, kSwapButtonsValue)) swapped_ = *v != 0;
-    if (auto v = StoredInt(store, kDesktopKey, kWheelLinesValue); v && *v >= kWheelPage) {
-        wheel_lines_ = *v;
-    }
-    if (auto v = StoredInt(store, kDesktopKey, kWheelCharsValue); v && *v >= 0) wheel_chars_ = *v;
+PointerSettings::PointerSettings(RegistryStore& store, PointerDevice& device) : store_(store), device_(device) {
+  // Stored values that this session would refuse to set are ignored, like missing ones.
+  if (auto v = StoredInt(store, kMouseKey, kSensitivityValue); v && *v >= 1 && *v <= 20) {
+    speed_ = *v;
+  }
+  const auto t1 = StoredInt(store, kMouseKey, kThreshold1Value);
+  const auto t2 = StoredInt(store, kMouseKey, kThreshold2Value);
+  const auto level = StoredInt(store, kMouseKey, kAccelerationLevelValue);
+  if (t1 && t2 && level && *t1 >= 0 && *t2 >= 0 && *level >= 0 && *level <= 2) {
+    acceleration_ = {*t1, *t2, *level};
+  }
+  if (auto v = StoredInt(store, kMouseKey, kDoubleClickValue); v && *v > 0) {
+    double_click_ms_ = std::min(*v, kMaxDoubleClickMs);
+  }
+  if (auto v = StoredInt(store, kMouseKey, kSwapButtonsValue)) swapped_ = *v != 0;
+  if (auto v = StoredInt(store, kDesktopKey, kWheelLinesValue); v && *v >= kWheelPage) {
+    wheel_lines_ = *v;
+  }
+  if (auto v = StoredInt(store, kDesktopKey, kWheelCharsValue); v && *v >= 0) wheel_chars_ = *v;
 }
 
 bool PointerSettings::Finish(PointerSetting setting, unsigned flags, std::string_view key,
                              std::initializer_list<std::pair<std::string_view, int>> values) {
-    bool stored = true;
-    if (flags & kUpdateStored) {
-        std::vector<std::string> texts;
-        std::vector<RegistryStore::NamedValue> named;
-        texts.reserve(values.size());
-        for (const auto& [name, value] : values) texts.push_back(std::to_string(value));
-        std::size_t i = 0;
-        for (const auto& value : values) named.emplace_back(value.first, texts[i++]);
-        stored = store_.WriteValues(RegistryRoot::kCurrentUser, key, named);
-    }
-    if (flags & kSendChange) device_.SettingChanged(setting);
-    return stored;
+  bool stored = true;
+  if (flags & kUpdateStored) {
+    std::vector<std::string> texts;
+    std::vector<RegistryStore::NamedValue> named;
+    texts.reserve(values.size());
+    for (const auto& [name, value] : values) texts.push_back(std::to_string(value));
+    std::size_t i = 0;
+    for (const auto& value : values) named.emplace_back(value.first, texts[i++]);
+    stored = store_.WriteValues(RegistryRoot::kCurrentUser, key, named);
+  }
+  if (flags & kSendChange) device_.SettingChanged(setting);
+  return stored;
 }
 
 bool PointerSettings::SetSpeed(int speed, unsigned flags) {
-    if (speed < 1 || speed > 20) return false;
-    speed_ = speed;
-    device_.ApplyMotion(speed_, acceleration_);
-    return Finish(PointerSetting::kSpeed, flags, kMouseKey, {{kSensitivityValue, speed}});
+  if (speed < 1 || speed > 20) return false;
+  speed_ = speed;
+  device_.ApplyMotion(speed_, acceleration_);
+  return Finish(PointerSetting::kSpeed, flags, kMouseKey, {{kSensitivityValue, speed}});
 }
 
 bool PointerSettings::SetAcceleration(const MouseAcceleration& a, unsigned flags) {
-    if (a.threshold1 < 0 || a.threshold2 < 0 || a.level < 0 || a.level > 2) return false;
-    acceleration_ = a;
-    device_.ApplyMotion(speed_, acceleration_);
-    return Finish(PointerSetting::kAcceleration, flags, kMouseKey,
-                  {{kAccelerationLevelValue, a.level},
-                   {kThreshold1Value, a.threshold1},
-                   {kThreshold2Value, a.threshold2}});
+  if (a.threshold1 < 0 || a.threshold2 < 0 || a.level < 0 || a.level > 2) return false;
+  acceleration_ = a;
+  device_.ApplyMotion(speed_, acceleration_);
+  return Finish(
+      PointerSetting::kAcceleration, flags, kMouseKey,
+      {{kAccelerationLevelValue, a.level}, {kThreshold1Value, a.threshold1}, {kThreshold2Value, a.threshold2}});
 }
 
 bool PointerSettings::SetDoubleClickTime(int ms, unsigned flags) {
-    if (ms < 0) return false;
-    double_click_ms_ = ms == 0 ? kDefaultDoubleClickMs : std::min(ms, kMaxDoubleClickMs);
-    return Finish(PointerSetting::kDoubleClickTime, flags, kMouseKey,
-                  {{kDoubleClickValue, double_click_ms_}});
+  if (ms < 0) return false;
+  double_click_ms_ = ms == 0 ? kDefaultDoubleClickMs : std::min(ms, kMaxDoubleClickMs);
+  return Finish(PointerSetting::kDoubleClickTime, flags, kMouseKey, {{kDoubleClickValue, double_click_ms_}});
 }
 
 bool PointerSettings::SetWheelScrollLines(int lines, unsigned flags) {
-    if (lines < kWheelPage) return false;
-    wheel_lines_ = lines;
-    return Finish(PointerSetting::kWheelScrollLines, flags, kDesktopKey,
-                  {{kWheelLinesValue, lines}});
+  if (lines < kWheelPage) return false;
+  wheel_lines_ = lines;
+  return Finish(PointerSetting::kWheelScrollLines, flags, kDesktopKey, {{kWheelLinesValue, lines}});
 }
 
 bool PointerSettings::SetWheelScrollChars(int chars, unsigned flags) {
-    if (chars < 0) return false;
-    wheel_chars_ = chars;
-    return Finish(PointerSetting::kWheelScrollChars, flags, kDesktopKey,
-                  {{kWheelCharsValue, chars}});
+  if (chars < 0) return false;
+  wheel_chars_ = chars;
+  return Finish(PointerSetting::kWheelScrollChars, flags, kDesktopKey, {{kWheelCharsValue, chars}});
 }
 
 bool PointerSettings::SetButtonsSwapped(bool swapped, unsigned flags) {
-    swapped_ = swapped;
-    device_.ApplyButtonsSwapped(swapped);
-    return Finish(PointerSetting::kButtonsSwapped, flags, kMouseKey,
-                  {{kSwapButtonsValue, swapped ? 1 : 0}});
+  swapped_ = swapped;
+  device_.ApplyButtonsSwapped(swapped);
+  return Finish(PointerSetting::kButtonsSwapped, flags, kMouseKey, {{kSwapButtonsValue, swapped ? 1 : 0}});
 }
 
 }  // namespace sys

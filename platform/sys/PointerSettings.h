@@ -37,51 +37,51 @@ inline constexpr int kWheelPage = -1;
 
 class PointerSettings {
 public:
-    // Defaults for values the store does not hold.
-    static constexpr int kDefaultSpeed = 10;
-    static constexpr MouseAcceleration kDefaultAcceleration{6, 10, 1};
-    static constexpr int kDefaultDoubleClickMs = 500;
-    static constexpr int kMaxDoubleClickMs = 5000;
-    static constexpr int kDefaultWheelLines = 3;
-    static constexpr int kDefaultWheelChars = 3;
+  // Defaults for values the store does not hold.
+  static constexpr int kDefaultSpeed = 10;
+  static constexpr MouseAcceleration kDefaultAcceleration{6, 10, 1};
+  static constexpr int kDefaultDoubleClickMs = 500;
+  static constexpr int kMaxDoubleClickMs = 5000;
+  static constexpr int kDefaultWheelLines = 3;
+  static constexpr int kDefaultWheelChars = 3;
 
-    PointerSettings(RegistryStore& store, PointerDevice& device);
+  PointerSettings(RegistryStore& store, PointerDevice& device);
 
-    int Speed() const { return speed_; }
-    // 1..20; anything else is refused and changes nothing.
-    [[nodiscard]] bool SetSpeed(int speed, unsigned flags);
+  int Speed() const { return speed_; }
+  // 1..20; anything else is refused and changes nothing.
+  [[nodiscard]] bool SetSpeed(int speed, unsigned flags);
 
-    MouseAcceleration Acceleration() const { return acceleration_; }
-    // Thresholds 0 or more, level 0..2.
-    [[nodiscard]] bool SetAcceleration(const MouseAcceleration& acceleration, unsigned flags);
+  MouseAcceleration Acceleration() const { return acceleration_; }
+  // Thresholds 0 or more, level 0..2.
+  [[nodiscard]] bool SetAcceleration(const MouseAcceleration& acceleration, unsigned flags);
 
-    int DoubleClickTime() const { return double_click_ms_; }
-    // 0 means the default 500 ms; longer than 5000 ms is cut to 5000; negative is refused.
-    [[nodiscard]] bool SetDoubleClickTime(int ms, unsigned flags);
+  int DoubleClickTime() const { return double_click_ms_; }
+  // 0 means the default 500 ms; longer than 5000 ms is cut to 5000; negative is refused.
+  [[nodiscard]] bool SetDoubleClickTime(int ms, unsigned flags);
 
-    int WheelScrollLines() const { return wheel_lines_; }
-    // kWheelPage or 0 and more.
-    [[nodiscard]] bool SetWheelScrollLines(int lines, unsigned flags);
+  int WheelScrollLines() const { return wheel_lines_; }
+  // kWheelPage or 0 and more.
+  [[nodiscard]] bool SetWheelScrollLines(int lines, unsigned flags);
 
-    int WheelScrollChars() const { return wheel_chars_; }
-    [[nodiscard]] bool SetWheelScrollChars(int chars, unsigned flags);
+  int WheelScrollChars() const { return wheel_chars_; }
+  [[nodiscard]] bool SetWheelScrollChars(int chars, unsigned flags);
 
-    bool ButtonsSwapped() const { return swapped_; }
-    [[nodiscard]] bool SetButtonsSwapped(bool swapped, unsigned flags);
+  bool ButtonsSwapped() const { return swapped_; }
+  [[nodiscard]] bool SetButtonsSwapped(bool swapped, unsigned flags);
 
 private:
-    // Stores and announces as the flags ask; false when storing failed.
-    bool Finish(PointerSetting setting, unsigned flags, std::string_view key,
-                std::initializer_list<std::pair<std::string_view, int>> values);
+  // Stores and announces as the flags ask; false when storing failed.
+  bool Finish(PointerSetting setting, unsigned flags, std::string_view key,
+              std::initializer_list<std::pair<std::string_view, int>> values);
 
-    RegistryStore& store_;
-    PointerDevice& device_;
-    int speed_ = kDefaultSpeed;
-    MouseAcceleration acceleration_ = kDefaultAcceleration;
-    int double_click_ms_ = kDefaultDoubleClickMs;
-    int wheel_lines_ = kDefaultWheelLines;
-    int wheel_chars_ = kDefaultWheelChars;
-    bool swapped_ = false;
+  RegistryStore& store_;
+  PointerDevice& device_;
+  int speed_ = kDefaultSpeed;
+  MouseAcceleration acceleration_ = kDefaultAcceleration;
+  int double_click_ms_ = kDefaultDoubleClickMs;
+  int wheel_lines_ = kDefaultWheelLines;
+  int wheel_chars_ = kDefaultWheelChars;
+  bool swapped_ = false;
 };
 
 }  // namespace sys

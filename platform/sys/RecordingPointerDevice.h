@@ -11,20 +11,18 @@ namespace sys {
 
 class RecordingPointerDevice final : public PointerDevice {
 public:
-    void ApplyMotion(int speed, const MouseAcceleration& a) override {
-        calls.push_back("motion " + std::to_string(speed) + " " + std::to_string(a.threshold1) +
-                        "," + std::to_string(a.threshold2) + "," + std::to_string(a.level));
-    }
-    void ApplyButtonsSwapped(bool swapped) override {
-        calls.push_back(swapped ? "swap on" : "swap off");
-    }
-    void SettingChanged(PointerSetting setting) override {
-        static constexpr const char* kNames[] = {"speed",      "acceleration", "double-click",
-                                                 "wheel-lines", "wheel-chars", "swap"};
-        calls.push_back(std::string("changed ") + kNames[static_cast<int>(setting)]);
-    }
+  void ApplyMotion(int speed, const MouseAcceleration& a) override {
+    calls.push_back("motion " + std::to_string(speed) + " " + std::to_string(a.threshold1) + "," +
+                    std::to_string(a.threshold2) + "," + std::to_string(a.level));
+  }
+  void ApplyButtonsSwapped(bool swapped) override { calls.push_back(swapped ? "swap on" : "swap off"); }
+  void SettingChanged(PointerSetting setting) override {
+    static constexpr const char* kNames[] = {"speed",       "acceleration", "double-click",
+                                             "wheel-lines", "wheel-chars",  "swap"};
+    calls.push_back(std::string("changed ") + kNames[static_cast<int>(setting)]);
+  }
 
-    std::vector<std::string> calls;
+  std::vector<std::string> calls;
 };
 
 }  // namespace sys

@@ -16,30 +16,30 @@ namespace sys {
 
 class RegistryKey {
 public:
-    explicit RegistryKey(RegistryStore& store) : store_(&store) {}
+  explicit RegistryKey(RegistryStore& store) : store_(&store) {}
 
-    // Closes the key held before, then opens or creates this one.
-    [[nodiscard]] bool Open(std::string_view full_path);
-    [[nodiscard]] bool Open(RegistryRoot root, std::string_view path);
-    void Close() { open_ = false; }
-    bool IsOpen() const { return open_; }
+  // Closes the key held before, then opens or creates this one.
+  [[nodiscard]] bool Open(std::string_view full_path);
+  [[nodiscard]] bool Open(RegistryRoot root, std::string_view path);
+  void Close() { open_ = false; }
+  bool IsOpen() const { return open_; }
 
-    RegistryRoot Root() const { return root_; }
-    const std::string& Path() const { return path_; }
+  RegistryRoot Root() const { return root_; }
+  const std::string& Path() const { return path_; }
 
-    // The value as text, when it exists and fits a buffer of `buffer_size` bytes with its
-    // terminating NUL.
-    std::optional<std::string> ReadString(std::string_view name, std::size_t buffer_size) const;
-    [[nodiscard]] bool WriteString(std::string_view name, std::string_view value);
+  // The value as text, when it exists and fits a buffer of `buffer_size` bytes with its
+  // terminating NUL.
+  std::optional<std::string> ReadString(std::string_view name, std::size_t buffer_size) const;
+  [[nodiscard]] bool WriteString(std::string_view name, std::string_view value);
 
-    // Splits a full text into root and path as Open() does.
-    static std::pair<RegistryRoot, std::string> SplitPath(std::string_view full_path);
+  // Splits a full text into root and path as Open() does.
+  static std::pair<RegistryRoot, std::string> SplitPath(std::string_view full_path);
 
 private:
-    RegistryStore* store_;
-    bool open_ = false;
-    RegistryRoot root_ = RegistryRoot::kLocalMachine;
-    std::string path_;
+  RegistryStore* store_;
+  bool open_ = false;
+  RegistryRoot root_ = RegistryRoot::kLocalMachine;
+  std::string path_;
 };
 
 }  // namespace sys

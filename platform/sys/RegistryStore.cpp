@@ -12,245 +12,242 @@ namespace {
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
 }
 
 // Root name and path components joined by single backslashes, empty components dropped.
 std::string FullPath(RegistryRoot root, std::string_view path) {
-    std::string full(RegistryRootName(root));
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('\\', start);
-        if (end == std::string_view::npos) end = path.size();
-        if (end > start) {
-            full += '\\';
-            full += path.substr(start, end - start);
-        }
-        start = end + 1;
+  std::string full(RegistryRootName(root));
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) {
+      full += '\\';
+      full += path.substr(start, end - start);
     }
-    return full;
+    start = end + 1;
+  }
+  return full;
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            out += "\\x";
-            out += kDigits[byte >> 4];
-            out += kDigits[byte & 0x0F];
-        } else {
-            out += c;
-        }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 0x0F];
+    } else {
+      out += c;
     }
-    out += '"';
+  }
+  out += '"';
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 // Reads a quoted string at `pos`; advances past it.
 std::optional<std::string> TakeQuoted(std::string_view line, std::size_t& pos) {
-    if (pos >= line.size() || line[pos] != '"') return std::nullopt;
-    std::string out;
-    for (std::size_t i = pos + 1; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') {
-            pos = i + 1;
-            return out;
-        }
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        if (++i >= line.size()) return std::nullopt;
-        if (line[i] == '"' || line[i] == '\\') {
-            out += line[i];
-        } else if (line[i] == 'x' && i + 2 < line.size() && HexDigit(line[i + 1]) >= 0 &&
-                   HexDigit(line[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(line[i + 1]) * 16 + HexDigit(line[i + 2]));
-            i += 2;
-        } else {
-            return std::nullopt;
-        }
+  if (pos >= line.size() || line[pos] != '"') return std::nullopt;
+  std::string out;
+  for (std::size_t i = pos + 1; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      pos = i + 1;
+      return out;
     }
-    return std::nullopt;
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i >= line.size()) return std::nullopt;
+    if (line[i] == '"' || line[i] == '\\') {
+      out += line[i];
+    } else if (line[i] == 'x' && i + 2 < line.size() && HexDigit(line[i + 1]) >= 0 && HexDigit(line[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(line[i + 1]) * 16 + HexDigit(line[i + 2]));
+      i += 2;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
 }
 
 RegistryStore::Key* FindKey(std::vector<RegistryStore::Key>& keys, std::string_view full) {
-    for (auto& key : keys) {
-        if (SameName(key.path, full)) return &key;
-    }
-    return nullptr;
+  for (auto& key : keys) {
+    if (SameName(key.path, full)) return &key;
+  }
+  return nullptr;
 }
 
-const RegistryStore::Key* FindKey(const std::vector<RegistryStore::Key>& keys,
-                                  std::string_view full) {
-    for (const auto& key : keys) {
-        if (SameName(key.path, full)) return &key;
-    }
-    return nullptr;
+const RegistryStore::Key* FindKey(const std::vector<RegistryStore::Key>& keys, std::string_view full) {
+  for (const auto& key : keys) {
+    if (SameName(key.path, full)) return &key;
+  }
+  return nullptr;
 }
 
 RegistryStore::Key& KeyFor(std::vector<RegistryStore::Key>& keys, std::string full) {
-    if (RegistryStore::Key* key = FindKey(keys, full)) return *key;
-    keys.push_back({std::move(full), {}});
-    return keys.back();
+  if (RegistryStore::Key* key = FindKey(keys, full)) return *key;
+  keys.push_back({std::move(full), {}});
+  return keys.back();
 }
 
 }  // namespace
 
 std::string_view RegistryRootName(RegistryRoot root) {
-    switch (root) {
-        case RegistryRoot::kClassesRoot: return "HKEY_CLASSES_ROOT";
-        case RegistryRoot::kCurrentUser: return "HKEY_CURRENT_USER";
-        case RegistryRoot::kLocalMachine: return "HKEY_LOCAL_MACHINE";
-        case RegistryRoot::kCurrentConfig: return "HKEY_CURRENT_CONFIG";
-    }
-    return "HKEY_LOCAL_MACHINE";
+  switch (root) {
+    case RegistryRoot::kClassesRoot: return "HKEY_CLASSES_ROOT";
+    case RegistryRoot::kCurrentUser: return "HKEY_CURRENT_USER";
+    case RegistryRoot::kLocalMachine: return "HKEY_LOCAL_MACHINE";
+    case RegistryRoot::kCurrentConfig: return "HKEY_CURRENT_CONFIG";
+  }
+  return "HKEY_LOCAL_MACHINE";
 }
 
 RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) {}
 
-std::filesystem::path RegistryStore::PathFor(std::string_view xdg_config_home,
-                                             std::string_view home, std::string_view folder) {
-    std::filesystem::path base;
-    if (!xdg_config_home.empty() && xdg_config_home.front() == '/') {
-        base = xdg_config_home;
-    } else if (!home.empty() && home.front() == '/') {
-        base = std::filesystem::path(home) / ".config";
-    } else {
-        return {};
-    }
-    return base / folder / "registry";
+std::filesystem::path RegistryStore::PathFor(std::string_view xdg_config_home, std::string_view home,
+                                             std::string_view folder) {
+  std::filesystem::path base;
+  if (!xdg_config_home.empty() && xdg_config_home.front() == '/') {
+    base = xdg_config_home;
+  } else if (!home.empty() && home.front() == '/') {
+    base = std::filesystem::path(home) / ".config";
+  } else {
+    return {};
+  }
+  return base / folder / "registry";
 }
 
 std::filesystem::path RegistryStore::DefaultPath(std::string_view folder) {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    return PathFor(xdg ? xdg : "", home ? home : "", folder);
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  return PathFor(xdg ? xdg : "", home ? home : "", folder);
 }
 
 std::vector<RegistryStore::Key> RegistryStore::ParseText(std::string_view text) {
-    std::vector<Key> keys;
-    Key* current = nullptr;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            current = &KeyFor(keys, std::string(line.substr(1, line.size() - 2)));
-            continue;
-        }
-        if (current == nullptr) continue;
-        std::size_t pos = 0;
-        std::optional<std::string> name = TakeQuoted(line, pos);
-        if (!name || pos >= line.size() || line[pos] != '=') continue;
-        ++pos;
-        std::optional<std::string> value = TakeQuoted(line, pos);
-        if (!value || pos != line.size()) continue;
-        bool duplicate = false;
-        for (const auto& existing : current->values) duplicate |= SameName(existing.first, *name);
-        if (!duplicate) current->values.emplace_back(std::move(*name), std::move(*value));
+  std::vector<Key> keys;
+  Key* current = nullptr;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      current = &KeyFor(keys, std::string(line.substr(1, line.size() - 2)));
+      continue;
     }
-    return keys;
+    if (current == nullptr) continue;
+    std::size_t pos = 0;
+    std::optional<std::string> name = TakeQuoted(line, pos);
+    if (!name || pos >= line.size() || line[pos] != '=') continue;
+    ++pos;
+    std::optional<std::string> value = TakeQuoted(line, pos);
+    if (!value || pos != line.size()) continue;
+    bool duplicate = false;
+    for (const auto& existing : current->values) duplicate |= SameName(existing.first, *name);
+    if (!duplicate) current->values.emplace_back(std::move(*name), std::move(*value));
+  }
+  return keys;
 }
 
 std::string RegistryStore::FormatText(const std::vector<Key>& keys) {
-    std::string text = "; per-user settings store\n";
-    for (const Key& key : keys) {
-        text += '[';
-        // Key paths are the programs' own texts; a line break would split the section line.
-        for (const char c : key.path) text += c == '\n' ? '_' : c;
-        text += "]\n";
-        for (const auto& [name, value] : key.values) {
-            AppendQuoted(text, name);
-            text += '=';
-            AppendQuoted(text, value);
-            text += '\n';
-        }
+  std::string text = "; per-user settings store\n";
+  for (const Key& key : keys) {
+    text += '[';
+    // Key paths are the programs' own texts; a line break would split the section line.
+    for (const char c : key.path) text += c == '\n' ? '_' : c;
+    text += "]\n";
+    for (const auto& [name, value] : key.values) {
+      AppendQuoted(text, name);
+      text += '=';
+      AppendQuoted(text, value);
+      text += '\n';
     }
-    return text;
+  }
+  return text;
 }
 
 RegistryStore::Snapshot RegistryStore::Read() const {
-    Snapshot snapshot;
-    FileContent content = ReadFileLimited(file_, kMaxFileBytes);
-    if (content.status == FileStatus::kUnreadable) return snapshot;
-    snapshot.ok = true;
-    if (content.status == FileStatus::kRead) snapshot.keys = ParseText(content.data);
-    return snapshot;
+  Snapshot snapshot;
+  FileContent content = ReadFileLimited(file_, kMaxFileBytes);
+  if (content.status == FileStatus::kUnreadable) return snapshot;
+  snapshot.ok = true;
+  if (content.status == FileStatus::kRead) snapshot.keys = ParseText(content.data);
+  return snapshot;
 }
 
 template <typename Change>
 bool RegistryStore::Modify(Change&& change) {
-    if (file_.empty() || !MakeDirectories(file_.parent_path(), 0700)) return false;
-    std::filesystem::path lock_path = file_;
-    lock_path += ".lock";
-    const std::optional<FileLock> lock = FileLock::Acquire(lock_path);
-    if (!lock) return false;
-    Snapshot snapshot = Read();
-    if (!snapshot.ok) return false;  // never replace a store we could not read
-    change(snapshot.keys);
-    return WriteFileAtomically(file_, FormatText(snapshot.keys));
+  if (file_.empty() || !MakeDirectories(file_.parent_path(), 0700)) return false;
+  std::filesystem::path lock_path = file_;
+  lock_path += ".lock";
+  const std::optional<FileLock> lock = FileLock::Acquire(lock_path);
+  if (!lock) return false;
+  Snapshot snapshot = Read();
+  if (!snapshot.ok) return false;  // never replace a store we could not read
+  change(snapshot.keys);
+  return WriteFileAtomically(file_, FormatText(snapshot.keys));
 }
 
 bool RegistryStore::KeyExists(RegistryRoot root, std::string_view path) const {
-    return FindKey(Read().keys, FullPath(root, path)) != nullptr;
+  return FindKey(Read().keys, FullPath(root, path)) != nullptr;
 }
 
 bool RegistryStore::CreateKey(RegistryRoot root, std::string_view path) {
-    if (KeyExists(root, path)) return true;
-    return Modify([&](std::vector<Key>& keys) { KeyFor(keys, FullPath(root, path)); });
+  if (KeyExists(root, path)) return true;
+  return Modify([&](std::vector<Key>& keys) { KeyFor(keys, FullPath(root, path)); });
 }
 
 std::optional<std::string> RegistryStore::ReadValue(RegistryRoot root, std::string_view path,
                                                     std::string_view name) const {
-    const Snapshot snapshot = Read();
-    const Key* key = FindKey(snapshot.keys, FullPath(root, path));
-    if (key == nullptr) return std::nullopt;
-    for (const auto& [value_name, value] : key->values) {
-        if (SameName(value_name, name)) return value;
-    }
-    return std::nullopt;
+  const Snapshot snapshot = Read();
+  const Key* key = FindKey(snapshot.keys, FullPath(root, path));
+  if (key == nullptr) return std::nullopt;
+  for (const auto& [value_name, value] : key->values) {
+    if (SameName(value_name, name)) return value;
+  }
+  return std::nullopt;
 }
 
 bool RegistryStore::WriteValue(RegistryRoot root, std::string_view path, std::string_view name,
                                std::string_view value) {
-    const NamedValue one[] = {{name, value}};
-    return WriteValues(root, path, one);
+  const NamedValue one[] = {{name, value}};
+  return WriteValues(root, path, one);
 }
 
-bool RegistryStore::WriteValues(RegistryRoot root, std::string_view path,
-                                std::span<const NamedValue> values) {
-    return Modify([&](std::vector<Key>& keys) {
-        Key& key = KeyFor(keys, FullPath(root, path));
-        for (const auto& [name, value] : values) {
-            bool replaced = false;
-            for (auto& [value_name, existing] : key.values) {
-                if (SameName(value_name, name)) {
-                    existing = value;
-                    replaced = true;
-                    break;
-                }
-            }
-            if (!replaced) key.values.emplace_back(std::string(name), std::string(value));
+bool RegistryStore::WriteValues(RegistryRoot root, std::string_view path, std::span<const NamedValue> values) {
+  return Modify([&](std::vector<Key>& keys) {
+    Key& key = KeyFor(keys, FullPath(root, path));
+    for (const auto& [name, value] : values) {
+      bool replaced = false;
+      for (auto& [value_name, existing] : key.values) {
+        if (SameName(value_name, name)) {
+          existing = value;
+          replaced = true;
+          break;
         }
-    });
+      }
+      if (!replaced) key.values.emplace_back(std::string(name), std::string(value));
+    }
+  });
 }
 
 }  // namespace sys

@@ -23,50 +23,48 @@ std::string_view RegistryRootName(RegistryRoot root);
 
 class RegistryStore {
 public:
-    static constexpr std::size_t kMaxFileBytes = 16u << 20;
+  static constexpr std::size_t kMaxFileBytes = 16u << 20;
 
-    // `file` is the store; its lock file is `file` + ".lock" in the same folder.
-    explicit RegistryStore(std::filesystem::path file);
+  // `file` is the store; its lock file is `file` + ".lock" in the same folder.
+  explicit RegistryStore(std::filesystem::path file);
 
-    // <config home>/<folder>/registry, where the config home is $XDG_CONFIG_HOME when it is an
-    // absolute path, else $HOME/.config. Empty when neither is usable.
-    static std::filesystem::path PathFor(std::string_view xdg_config_home, std::string_view home,
-                                         std::string_view folder);
-    // PathFor() with this process's environment.
-    static std::filesystem::path DefaultPath(std::string_view folder);
+  // <config home>/<folder>/registry, where the config home is $XDG_CONFIG_HOME when it is an
+  // absolute path, else $HOME/.config. Empty when neither is usable.
+  static std::filesystem::path PathFor(std::string_view xdg_config_home, std::string_view home,
+                                       std::string_view folder);
+  // PathFor() with this process's environment.
+  static std::filesystem::path DefaultPath(std::string_view folder);
 
-    const std::filesystem::path& File() const { return file_; }
+  const std::filesystem::path& File() const { return file_; }
 
-    bool KeyExists(RegistryRoot root, std::string_view path) const;
-    [[nodiscard]] bool CreateKey(RegistryRoot root, std::string_view path);
-    std::optional<std::string> ReadValue(RegistryRoot root, std::string_view path,
-                                         std::string_view name) const;
-    // Creates the key when it is missing.
-    [[nodiscard]] bool WriteValue(RegistryRoot root, std::string_view path, std::string_view name,
-                                  std::string_view value);
-    // Several values of one key in one change.
-    using NamedValue = std::pair<std::string_view, std::string_view>;
-    [[nodiscard]] bool WriteValues(RegistryRoot root, std::string_view path,
-                                   std::span<const NamedValue> values);
+  bool KeyExists(RegistryRoot root, std::string_view path) const;
+  [[nodiscard]] bool CreateKey(RegistryRoot root, std::string_view path);
+  std::optional<std::string> ReadValue(RegistryRoot root, std::string_view path, std::string_view name) const;
+  // Creates the key when it is missing.
+  [[nodiscard]] bool WriteValue(RegistryRoot root, std::string_view path, std::string_view name,
+                                std::string_view value);
+  // Several values of one key in one change.
+  using NamedValue = std::pair<std::string_view, std::string_view>;
+  [[nodiscard]] bool WriteValues(RegistryRoot root, std::string_view path, std::span<const NamedValue> values);
 
-    struct Key {
-        std::string path;  // root name, backslash, key path
-        std::vector<std::pair<std::string, std::string>> values;
-    };
-    // The keys of a store file's text; lines that do not parse are skipped.
-    static std::vector<Key> ParseText(std::string_view text);
-    static std::string FormatText(const std::vector<Key>& keys);
+  struct Key {
+    std::string path;  // root name, backslash, key path
+    std::vector<std::pair<std::string, std::string>> values;
+  };
+  // The keys of a store file's text; lines that do not parse are skipped.
+  static std::vector<Key> ParseText(std::string_view text);
+  static std::string FormatText(const std::vector<Key>& keys);
 
 private:
-    struct Snapshot {
-        bool ok = false;
-        std::vector<Key> keys;
-    };
-    Snapshot Read() const;
-    template <typename Change>
-    bool Modify(Change&& change);
+  struct Snapshot {
+    bool ok = false;
+    std::vector<Key> keys;
+  };
+  Snapshot Read() const;
+  template <typename Change>
+  bool Modify(Change&& change);
 
-    std::filesystem::path file_;
+  std::filesystem::path file_;
 };
 
 }  // namespace sys

@@ -22,14 +22,16 @@ HWND ParentOf(const Window* w) { return w->IsChild() ? w->parent : w->owner; }
 void Notify(Desktop& d, HWND hwnd, UINT code) {
   Window* w = d.Find(hwnd);
   if (!w) return;
-  d.Send(ParentOf(w), WM_COMMAND, MAKEWPARAM(static_cast<int>(w->id), static_cast<int>(code)), reinterpret_cast<LPARAM>(hwnd));
+  d.Send(ParentOf(w), WM_COMMAND, MAKEWPARAM(static_cast<int>(w->id), static_cast<int>(code)),
+         reinterpret_cast<LPARAM>(hwnd));
 }
 
 // Asks the parent for the control's colours (it may set the text colour and background mode on
 // dc) and fills the background with the brush it gives, or the face colour when it gives none.
 void PaintBackground(Desktop& d, HWND hwnd, UINT ctlMsg, CDC& dc, const CRect& rect, COLORREF fallback) {
   Window* w = d.Find(hwnd);
-  auto* brush = reinterpret_cast<CBrush*>(d.Send(ParentOf(w), ctlMsg, reinterpret_cast<WPARAM>(&dc), reinterpret_cast<LPARAM>(hwnd)));
+  auto* brush = reinterpret_cast<CBrush*>(
+      d.Send(ParentOf(w), ctlMsg, reinterpret_cast<WPARAM>(&dc), reinterpret_cast<LPARAM>(hwnd)));
   if (brush) {
     if (!brush->IsHollow()) dc.FillSolidRect(&rect, brush->Color());
   } else {
@@ -107,11 +109,8 @@ public:
       case WM_NCHITTEST:
         if (kind == BS_GROUPBOX) return HTTRANSPARENT;
         return std::nullopt;
-      case WM_ERASEBKGND:
-        return 1;  // the paint covers the whole button
-      case WM_PAINT:
-        Paint(d, h);
-        return 0;
+      case WM_ERASEBKGND: return 1;  // the paint covers the whole button
+      case WM_PAINT: Paint(d, h); return 0;
       case WM_LBUTTONDOWN:
         tracking_ = true;
         pushed_ = true;
@@ -173,8 +172,7 @@ public:
           Clicked(d, h);
         }
         return 0;
-      case WM_CHAR:
-        return 0;
+      case WM_CHAR: return 0;
       case WM_SETFOCUS:
         focus_ = true;
         Redraw(d, h);
@@ -187,8 +185,7 @@ public:
         }
         Redraw(d, h);
         return 0;
-      case BM_GETCHECK:
-        return check_;
+      case BM_GETCHECK: return check_;
       case BM_SETCHECK:
         check_ = static_cast<int>(wParam);
         Redraw(d, h);
@@ -203,15 +200,12 @@ public:
         w->style = (w->style & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFF);
         if (lParam) Redraw(d, h);
         return 0;
-      case BM_CLICK:
-        Clicked(d, h);
-        return 0;
+      case BM_CLICK: Clicked(d, h); return 0;
       case WM_SETTEXT:
         d.SetWindowText(h, lParam ? reinterpret_cast<const char*>(lParam) : "");
         d.Invalidate(h, nullptr, true);
         return TRUE;
-      default:
-        return std::nullopt;
+      default: return std::nullopt;
     }
   }
 
@@ -292,7 +286,10 @@ private:
 
   void DrawPush(CDC& dc, const Window* w, const CRect& r, bool isDefault) {
     bool enabled = w->Enabled();
-    COLORREF face = !enabled ? RGB(204, 204, 204) : pushed_ ? RGB(204, 228, 247) : hot_ ? RGB(229, 241, 251) : RGB(225, 225, 225);
+    COLORREF face = !enabled  ? RGB(204, 204, 204)
+                    : pushed_ ? RGB(204, 228, 247)
+                    : hot_    ? RGB(229, 241, 251)
+                              : RGB(225, 225, 225);
     COLORREF border = (isDefault || focus_) && enabled ? RGB(0, 120, 215) : RGB(173, 173, 173);
     dc.FillSolidRect(&r, face);
     dc.Draw3dRect(&r, border, border);
@@ -363,13 +360,9 @@ public:
         // Clicks go through a static to what is under it unless it asks to hear them.
         if (!(w->style & SS_NOTIFY)) return HTTRANSPARENT;
         return std::nullopt;
-      case WM_GETDLGCODE:
-        return DLGC_STATIC;
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_PAINT:
-        Paint(d, h);
-        return 0;
+      case WM_GETDLGCODE: return DLGC_STATIC;
+      case WM_ERASEBKGND: return 1;
+      case WM_PAINT: Paint(d, h); return 0;
       case WM_LBUTTONUP:
         if (w->style & SS_NOTIFY) Notify(d, h, 0);
         return 0;
@@ -377,8 +370,7 @@ public:
         d.SetWindowText(h, lParam ? reinterpret_cast<const char*>(lParam) : "");
         d.Invalidate(h, nullptr, true);
         return TRUE;
-      default:
-        return std::nullopt;
+      default: return std::nullopt;
     }
   }
 
@@ -413,16 +405,10 @@ public:
   std::optional<LRESULT> Handle(Desktop& d, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
     Window* w = d.Find(h);
     switch (msg) {
-      case WM_CREATE:
-        text_ = ToUtf32(w->text);
-        return std::nullopt;
-      case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_PAINT:
-        Paint(d, h);
-        return 0;
+      case WM_CREATE: text_ = ToUtf32(w->text); return std::nullopt;
+      case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      case WM_ERASEBKGND: return 1;
+      case WM_PAINT: Paint(d, h); return 0;
       case WM_SETFOCUS:
       case WM_KILLFOCUS:
         focus_ = msg == WM_SETFOCUS;
@@ -434,12 +420,8 @@ public:
         caret_ = CaretAt(d, h, GET_X_LPARAM(lParam));
         Redraw(d, h);
         return 0;
-      case WM_CHAR:
-        OnChar(d, h, static_cast<char32_t>(wParam));
-        return 0;
-      case WM_KEYDOWN:
-        OnKey(d, h, static_cast<UINT>(wParam));
-        return 0;
+      case WM_CHAR: OnChar(d, h, static_cast<char32_t>(wParam)); return 0;
+      case WM_KEYDOWN: OnKey(d, h, static_cast<UINT>(wParam)); return 0;
       case WM_SETTEXT:
         d.SetWindowText(h, lParam ? reinterpret_cast<const char*>(lParam) : "");
         text_ = ToUtf32(w->text);
@@ -448,11 +430,8 @@ public:
         d.Invalidate(h, nullptr, true);
         Notify(d, h, EN_CHANGE);
         return TRUE;
-      case EM_LIMITTEXT:
-        limit_ = wParam ? static_cast<size_t>(wParam) : 0x7FFFFFFE;
-        return 0;
-      case EM_GETLIMITTEXT:
-        return static_cast<LRESULT>(limit_);
+      case EM_LIMITTEXT: limit_ = wParam ? static_cast<size_t>(wParam) : 0x7FFFFFFE; return 0;
+      case EM_GETLIMITTEXT: return static_cast<LRESULT>(limit_);
       case EM_SETREADONLY:
         if (wParam) {
           w->style |= ES_READONLY;
@@ -462,14 +441,13 @@ public:
         d.Invalidate(h, nullptr, true);
         return TRUE;
       case EM_SETSEL:
-        caret_ = std::min(text_.size(), static_cast<size_t>(std::max<LPARAM>(0, lParam < 0 ? LPARAM(text_.size()) : lParam)));
+        caret_ = std::min(text_.size(),
+                          static_cast<size_t>(std::max<LPARAM>(0, lParam < 0 ? LPARAM(text_.size()) : lParam)));
         Scroll(d, h);
         d.Invalidate(h, nullptr, true);
         return 0;
-      case EM_GETSEL:
-        return MAKELPARAM(static_cast<int>(caret_), static_cast<int>(caret_));
-      default:
-        return std::nullopt;
+      case EM_GETSEL: return MAKELPARAM(static_cast<int>(caret_), static_cast<int>(caret_));
+      default: return std::nullopt;
     }
   }
 
@@ -514,20 +492,15 @@ private:
       case VK_RIGHT:
         if (caret_ < text_.size()) ++caret_;
         break;
-      case VK_HOME:
-        caret_ = 0;
-        break;
-      case VK_END:
-        caret_ = text_.size();
-        break;
+      case VK_HOME: caret_ = 0; break;
+      case VK_END: caret_ = text_.size(); break;
       case VK_DELETE:
         if (!(w->style & ES_READONLY) && caret_ < text_.size()) {
           text_.erase(caret_, 1);
           Changed(d, h);
         }
         return;
-      default:
-        return;
+      default: return;
     }
     if (before != caret_) {
       Scroll(d, h);
@@ -607,8 +580,7 @@ public:
       return static_cast<LRESULT>(old);
     };
     switch (msg) {
-      case WM_ERASEBKGND:
-        return 1;
+      case WM_ERASEBKGND: return 1;
       case WM_PAINT: {
         Window* w = d.Find(h);
         CPaintDC dc(w->object);
@@ -630,10 +602,8 @@ public:
         d.Invalidate(h, nullptr, true);
         return old;
       }
-      case PBM_SETPOS:
-        return set(static_cast<int>(wParam));
-      case PBM_DELTAPOS:
-        return set(pos_ + static_cast<int>(wParam));
+      case PBM_SETPOS: return set(static_cast<int>(wParam));
+      case PBM_DELTAPOS: return set(pos_ + static_cast<int>(wParam));
       case PBM_SETSTEP: {
         int old = step_;
         step_ = static_cast<int>(wParam);
@@ -644,10 +614,8 @@ public:
         if (next > high_) next = low_ + (next - high_);  // wraps, as the control does
         return set(next);
       }
-      case PBM_GETPOS:
-        return pos_;
-      default:
-        return std::nullopt;
+      case PBM_GETPOS: return pos_;
+      default: return std::nullopt;
     }
   }
 
@@ -662,8 +630,7 @@ class TrackbarProc final : public ClassProc {
 public:
   std::optional<LRESULT> Handle(Desktop& d, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
     switch (msg) {
-      case WM_ERASEBKGND:
-        return 1;
+      case WM_ERASEBKGND: return 1;
       case WM_PAINT: {
         Window* w = d.Find(h);
         CPaintDC dc(w->object);
@@ -688,18 +655,14 @@ public:
         pos_ = std::min(pos_, max_);
         if (wParam) d.Invalidate(h, nullptr, true);
         return 0;
-      case TBM_GETRANGEMIN:
-        return min_;
-      case TBM_GETRANGEMAX:
-        return max_;
+      case TBM_GETRANGEMIN: return min_;
+      case TBM_GETRANGEMAX: return max_;
       case TBM_SETPOS:
         pos_ = std::clamp(static_cast<int>(lParam), min_, std::max(min_, max_));
         if (wParam) d.Invalidate(h, nullptr, true);
         return 0;
-      case TBM_GETPOS:
-        return pos_;
-      default:
-        return std::nullopt;
+      case TBM_GETPOS: return pos_;
+      default: return std::nullopt;
     }
   }
 
@@ -715,10 +678,8 @@ class ToolTipProc final : public ClassProc {
 public:
   std::optional<LRESULT> Handle(Desktop& d, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
     switch (msg) {
-      case WM_NCHITTEST:
-        return HTTRANSPARENT;
-      case WM_ERASEBKGND:
-        return 1;
+      case WM_NCHITTEST: return HTTRANSPARENT;
+      case WM_ERASEBKGND: return 1;
       case WM_PAINT: {
         Window* w = d.Find(h);
         CPaintDC dc(w->object);
@@ -772,8 +733,7 @@ public:
           current_ = nullptr;
         }
         return 0;
-      default:
-        return std::nullopt;
+      default: return std::nullopt;
     }
   }
 
@@ -853,13 +813,9 @@ public:
         }
         return 1;
       }
-      case WM_CLOSE:
-        d.Send(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        return 0;
-      case WM_GETDLGCODE:
-        return 0;
-      default:
-        return std::nullopt;
+      case WM_CLOSE: d.Send(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); return 0;
+      case WM_GETDLGCODE: return 0;
+      default: return std::nullopt;
     }
   }
 };
@@ -922,7 +878,8 @@ void CSliderCtrl::SetRange(int min, int max, BOOL redraw) {
 }
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
-  return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ui::kToolTipClass, "", WS_POPUP | style, CRect(0, 0, 1, 1), parent, 0);
+  return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ui::kToolTipClass, "", WS_POPUP | style, CRect(0, 0, 1, 1), parent,
+                  0);
 }
 
 BOOL CToolTipCtrl::AddTool(CWnd* tool, std::string_view text) {

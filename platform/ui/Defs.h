@@ -205,7 +205,14 @@ enum : DWORD {
 };
 enum : UINT { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_PUSHED = 4, BST_FOCUS = 8 };
 // Edit and static styles.
-enum : DWORD { ES_LEFT = 0, ES_CENTER = 1, ES_RIGHT = 2, ES_PASSWORD = 0x20, ES_AUTOHSCROLL = 0x80, ES_READONLY = 0x800 };
+enum : DWORD {
+  ES_LEFT = 0,
+  ES_CENTER = 1,
+  ES_RIGHT = 2,
+  ES_PASSWORD = 0x20,
+  ES_AUTOHSCROLL = 0x80,
+  ES_READONLY = 0x800
+};
 enum : DWORD { SS_LEFT = 0, SS_CENTER = 1, SS_RIGHT = 2, SS_BITMAP = 0xE, SS_OWNERDRAW = 0xD, SS_NOTIFY = 0x100 };
 // Dialog styles.
 enum : DWORD { DS_MODALFRAME = 0x80, DS_SETFONT = 0x40, DS_CENTER = 0x800 };
@@ -232,7 +239,15 @@ enum : UINT {
 enum : UINT { CTLCOLOR_MSGBOX = 0, CTLCOLOR_EDIT = 1, CTLCOLOR_BTN = 3, CTLCOLOR_DLG = 4, CTLCOLOR_STATIC = 6 };
 
 // WM_NCHITTEST answers.
-enum : int { HTERROR = -2, HTTRANSPARENT = -1, HTNOWHERE = 0, HTCLIENT = 1, HTCAPTION = 2, HTSYSMENU = 3, HTBORDER = 18 };
+enum : int {
+  HTERROR = -2,
+  HTTRANSPARENT = -1,
+  HTNOWHERE = 0,
+  HTCLIENT = 1,
+  HTCAPTION = 2,
+  HTSYSMENU = 3,
+  HTBORDER = 18
+};
 
 // Mouse key flags of the mouse messages' wParam.
 enum : UINT { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10 };

@@ -178,10 +178,18 @@ public:
   void SetInputGrab(InputGrab grab) { grab_ = std::move(grab); }
 
   // --- Standard dialogs' answers ---
-  void SetMessageBoxHook(std::function<std::optional<int>(const MessageBoxRequest&)> hook) { messageBoxHook_ = std::move(hook); }
-  void SetFileDialogHook(std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)> hook) { fileDialogHook_ = std::move(hook); }
-  std::optional<int> AskMessageBoxHook(const MessageBoxRequest& r) const { return messageBoxHook_ ? messageBoxHook_(r) : std::nullopt; }
-  std::optional<FileDialogAnswer> AskFileDialogHook(const FileDialogRequest& r) const { return fileDialogHook_ ? fileDialogHook_(r) : std::nullopt; }
+  void SetMessageBoxHook(std::function<std::optional<int>(const MessageBoxRequest&)> hook) {
+    messageBoxHook_ = std::move(hook);
+  }
+  void SetFileDialogHook(std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)> hook) {
+    fileDialogHook_ = std::move(hook);
+  }
+  std::optional<int> AskMessageBoxHook(const MessageBoxRequest& r) const {
+    return messageBoxHook_ ? messageBoxHook_(r) : std::nullopt;
+  }
+  std::optional<FileDialogAnswer> AskFileDialogHook(const FileDialogRequest& r) const {
+    return fileDialogHook_ ? fileDialogHook_(r) : std::nullopt;
+  }
 
 private:
   HWND NewHandle();
@@ -220,7 +228,8 @@ private:
   HWND leaveTracked_ = nullptr;  // the window that asked for a leave notification
   std::atomic<std::uint64_t> cursor_{0};
   void SetCursorPos(CPoint p) {
-    cursor_.store((static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y));
+    cursor_.store((static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) |
+                  static_cast<std::uint32_t>(p.y));
   }
   bool keys_[256] = {};
   struct Drag {

@@ -244,15 +244,12 @@ void CFileDialog::Enter(const fs::path& folder) {
 BOOL CFileDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED) {
     switch (LOWORD(wParam)) {
-      case kUpButton:
-        Enter(folder_.parent_path());
-        return TRUE;
+      case kUpButton: Enter(folder_.parent_path()); return TRUE;
       case kFilterButton:
         filterIndex_ = (filterIndex_ + 1) % filters_.size();
         Fill();
         return TRUE;
-      default:
-        break;
+      default: break;
     }
   }
   return CDialog::OnCommand(wParam, lParam);
@@ -287,8 +284,8 @@ bool CFileDialog::Accept(std::string name) {
     return false;
   }
   if (!open_ && (m_flags & OFN_OVERWRITEPROMPT) && exists) {
-    if (ui::ShowMessageBox(owner, p.filename().string() + " 已存在。\n要替换它吗?", caption, MB_YESNO | MB_ICONWARNING) !=
-        IDYES) {
+    if (ui::ShowMessageBox(owner, p.filename().string() + " 已存在。\n要替换它吗?", caption,
+                           MB_YESNO | MB_ICONWARNING) != IDYES) {
       return false;
     }
   }

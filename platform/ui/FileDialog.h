@@ -43,7 +43,8 @@ std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, const F
 class CFileDialog : public CDialog {
 public:
   CFileDialog(BOOL openFileDialog, const char* defaultExt = nullptr, const char* fileName = nullptr,
-              DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr, CWnd* parent = nullptr);
+              DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr,
+              CWnd* parent = nullptr);
   ~CFileDialog() override;
 
   INT_PTR DoModal() override;

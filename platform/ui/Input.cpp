@@ -102,7 +102,9 @@ void Desktop::MouseMove(CPoint screen) {
   if (grab_ && grab_(m)) return;
   if (drag_.hwnd) {
     Window* w = Find(drag_.hwnd);
-    if (w) SetWindowPos(drag_.hwnd, nullptr, screen.x - drag_.grab.x, screen.y - drag_.grab.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (w)
+      SetWindowPos(drag_.hwnd, nullptr, screen.x - drag_.grab.x, screen.y - drag_.grab.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER);
     return;
   }
   int hit = HTNOWHERE;

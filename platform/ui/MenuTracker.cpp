@@ -16,8 +16,8 @@ namespace ui {
 
 namespace {
 
-constexpr int kPad = 2;           // frame and padding around the items
-constexpr int kItemHeight = 22;   // standard text item
+constexpr int kPad = 2;          // frame and padding around the items
+constexpr int kItemHeight = 22;  // standard text item
 constexpr int kSeparatorHeight = 7;
 constexpr COLORREF kMenuFace = RGB(242, 242, 242);
 constexpr COLORREF kHighlight = RGB(145, 201, 247);
@@ -172,7 +172,8 @@ private:
     l.popup = std::make_unique<MenuPopup>(this, levels_.size());
     levels_.push_back(std::move(l));
     Level& added = levels_.back();
-    added.popup->CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuClass, "", WS_POPUP, rect, CWnd::FromHandle(owner_), 0);
+    added.popup->CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuClass, "", WS_POPUP, rect, CWnd::FromHandle(owner_),
+                          0);
     d_.SetWindowPos(added.popup->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     d_.ShowWindow(added.popup->m_hWnd, SW_SHOWNA);
     d_.UpdateWindow(added.popup->m_hWnd);
@@ -293,11 +294,8 @@ private:
         return true;
       }
       case WM_KEYDOWN:
-      case WM_SYSKEYDOWN:
-        OnKey(static_cast<UINT>(m.wParam));
-        return true;
-      default:
-        return true;  // nothing else reaches the program while the menu is open
+      case WM_SYSKEYDOWN: OnKey(static_cast<UINT>(m.wParam)); return true;
+      default: return true;  // nothing else reaches the program while the menu is open
     }
   }
 
@@ -305,15 +303,9 @@ private:
     size_t deepest = levels_.size() - 1;
     Level& l = levels_.back();
     switch (vk) {
-      case VK_DOWN:
-        Step(+1);
-        break;
-      case VK_UP:
-        Step(-1);
-        break;
-      case VK_RIGHT:
-        OpenSubmenu(deepest, true);
-        break;
+      case VK_DOWN: Step(+1); break;
+      case VK_UP: Step(-1); break;
+      case VK_RIGHT: OpenSubmenu(deepest, true); break;
       case VK_LEFT:
         if (levels_.size() > 1) CloseLevel();
         break;
@@ -335,11 +327,8 @@ private:
         }
         break;
       case VK_MENU:
-      case VK_F10:
-        done_ = true;
-        break;
-      default:
-        break;
+      case VK_F10: done_ = true; break;
+      default: break;
     }
   }
 

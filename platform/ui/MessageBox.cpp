@@ -25,12 +25,9 @@ struct ButtonInfo {
 
 std::vector<ButtonInfo> ButtonsFor(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-      return {{IDOK, "确定"}, {IDCANCEL, "取消"}};
-    case MB_YESNO:
-      return {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}};
-    default:
-      return {{IDOK, "确定"}};
+    case MB_OKCANCEL: return {{IDOK, "确定"}, {IDCANCEL, "取消"}};
+    case MB_YESNO: return {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}};
+    default: return {{IDOK, "确定"}};
   }
 }
 
@@ -74,7 +71,8 @@ public:
     int x = width - kMargin - buttonsWidth;
     for (const ButtonInfo& info : buttons) {
       auto button = std::make_unique<CButton>();
-      DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (buttons_.empty() ? DWORD(BS_DEFPUSHBUTTON) : DWORD(BS_PUSHBUTTON));
+      DWORD style =
+          WS_CHILD | WS_VISIBLE | WS_TABSTOP | (buttons_.empty() ? DWORD(BS_DEFPUSHBUTTON) : DWORD(BS_PUSHBUTTON));
       button->Create(info.text, style, CRect(x, bandTop + 12, x + kButtonWidth, bandTop + 12 + kButtonHeight), this,
                      static_cast<UINT>(info.id));
       if (font) button->SetFont(font, FALSE);
@@ -148,8 +146,10 @@ private:
     for (const CRect& run : disc.Region().Rects()) dc.FillSolidRect(&run, fill);
     CRect mark(r.left + 10, r.top + 10, r.right - 10, r.bottom - 10);
     dc.SetTextColor(RGB(255, 255, 255));
-    dc.DrawText(icon == MB_ICONERROR ? "×" : icon == MB_ICONQUESTION ? "?" : "i", &mark,
-                DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc.DrawText(icon == MB_ICONERROR      ? "×"
+                : icon == MB_ICONQUESTION ? "?"
+                                          : "i",
+                &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
 
   std::string text_;

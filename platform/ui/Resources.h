@@ -27,7 +27,7 @@ struct DialogItem {
   int id = 0;
   std::string className;
   std::string caption;
-  DWORD style = 0;  // WS_CHILD | WS_VISIBLE are added when the control is made
+  DWORD style = 0;                   // WS_CHILD | WS_VISIBLE are added when the control is made
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
 };
 
@@ -71,7 +71,7 @@ namespace ui {
 
 struct MenuItemTemplate {
   std::string text;
-  UINT id = 0;       // 0 with no children and no text: a separator
+  UINT id = 0;  // 0 with no children and no text: a separator
   UINT flags = 0;
   std::vector<MenuItemTemplate> children;  // a submenu when not empty
 };

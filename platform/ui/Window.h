@@ -41,8 +41,8 @@ struct Window {
   std::string className;
   std::shared_ptr<MessageQueue> queue;
 
-  HWND parent = nullptr;  // child windows
-  HWND owner = nullptr;   // top-level windows owned by another (dialogs, popups)
+  HWND parent = nullptr;       // child windows
+  HWND owner = nullptr;        // top-level windows owned by another (dialogs, popups)
   std::vector<HWND> children;  // front() is the top of the z-order
 
   // Child windows: in the parent's client coordinates. Top-level windows: screen coordinates.

@@ -33,8 +33,7 @@ LRESULT CommonDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   ui::Window* w = d ? d->Find(hwnd) : nullptr;
   if (!w) return 0;
   switch (msg) {
-    case WM_NCCREATE:
-      return TRUE;
+    case WM_NCCREATE: return TRUE;
     case WM_NCDESTROY:
       // The program ends with its main window.
       if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd && app->m_pMainWnd->m_hWnd == hwnd) PostQuitMessage(0);
@@ -73,22 +72,15 @@ LRESULT CommonDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 0;  // no class brush: nothing is erased
-    case WM_CLOSE:
-      d->DestroyWindow(hwnd);
-      return 0;
-    case WM_SETTEXT:
-      d->SetWindowText(hwnd, lParam ? reinterpret_cast<const char*>(lParam) : "");
-      return TRUE;
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(w->text.size());
+    case WM_ERASEBKGND: return 0;  // no class brush: nothing is erased
+    case WM_CLOSE: d->DestroyWindow(hwnd); return 0;
+    case WM_SETTEXT: d->SetWindowText(hwnd, lParam ? reinterpret_cast<const char*>(lParam) : ""); return TRUE;
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_SETFONT:
       w->font = reinterpret_cast<CFont*>(wParam);
       if (lParam) d->Invalidate(hwnd, nullptr, true);
       return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(w->font);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) d->Send(hwnd, WM_CLOSE, 0, 0);
       return 0;
@@ -106,19 +98,16 @@ LRESULT CommonDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!f || d->TopLevelOf(f) != hwnd) d->SetFocus(hwnd);
       }
       return 0;
-    case WM_MOUSEACTIVATE:
-      return 1;
+    case WM_MOUSEACTIVATE: return 1;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORDLG:
-      return 0;
+    case WM_CTLCOLORDLG: return 0;
     case ui::kMsgRunOnOwner: {
       auto* fn = reinterpret_cast<const std::function<LRESULT()>*>(lParam);
       return fn ? (*fn)() : 0;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -140,8 +129,8 @@ CWnd* CWnd::FromHandle(HWND hwnd) { return D() ? D()->ObjectOf(hwnd) : nullptr; 
 
 Desktop* CWnd::Desktop() const { return D(); }
 
-BOOL CWnd::Create(std::string_view className, std::string_view windowName, DWORD style, const CRect& rect,
-                  CWnd* parent, UINT id) {
+BOOL CWnd::Create(std::string_view className, std::string_view windowName, DWORD style, const CRect& rect, CWnd* parent,
+                  UINT id) {
   return CreateEx(0, className, windowName, style, rect, parent, id);
 }
 
@@ -222,102 +211,42 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   auto point = [&] { return PointFromLParam(lParam); };
   auto flags = static_cast<UINT>(wParam);
   switch (msg) {
-    case WM_CREATE:
-      *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
-      return TRUE;
-    case WM_DESTROY:
-      OnDestroy();
-      return TRUE;
-    case WM_NCDESTROY:
-      OnNcDestroy();
-      return TRUE;
-    case WM_PAINT:
-      OnPaint();
-      return TRUE;
-    case WM_NCPAINT:
-      OnNcPaint();
-      return TRUE;
-    case WM_ERASEBKGND:
-      *result = OnEraseBkgnd(reinterpret_cast<CDC*>(wParam));
-      return TRUE;
-    case WM_NCHITTEST:
-      *result = OnNcHitTest(point());
-      return TRUE;
-    case WM_LBUTTONDOWN:
-      OnLButtonDown(flags, point());
-      return TRUE;
-    case WM_LBUTTONUP:
-      OnLButtonUp(flags, point());
-      return TRUE;
-    case WM_LBUTTONDBLCLK:
-      OnLButtonDblClk(flags, point());
-      return TRUE;
-    case WM_RBUTTONDOWN:
-      OnRButtonDown(flags, point());
-      return TRUE;
-    case WM_RBUTTONUP:
-      OnRButtonUp(flags, point());
-      return TRUE;
-    case WM_MOUSEMOVE:
-      OnMouseMove(flags, point());
-      return TRUE;
-    case WM_MOUSELEAVE:
-      OnMouseLeave();
-      return TRUE;
+    case WM_CREATE: *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam)); return TRUE;
+    case WM_DESTROY: OnDestroy(); return TRUE;
+    case WM_NCDESTROY: OnNcDestroy(); return TRUE;
+    case WM_PAINT: OnPaint(); return TRUE;
+    case WM_NCPAINT: OnNcPaint(); return TRUE;
+    case WM_ERASEBKGND: *result = OnEraseBkgnd(reinterpret_cast<CDC*>(wParam)); return TRUE;
+    case WM_NCHITTEST: *result = OnNcHitTest(point()); return TRUE;
+    case WM_LBUTTONDOWN: OnLButtonDown(flags, point()); return TRUE;
+    case WM_LBUTTONUP: OnLButtonUp(flags, point()); return TRUE;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(flags, point()); return TRUE;
+    case WM_RBUTTONDOWN: OnRButtonDown(flags, point()); return TRUE;
+    case WM_RBUTTONUP: OnRButtonUp(flags, point()); return TRUE;
+    case WM_MOUSEMOVE: OnMouseMove(flags, point()); return TRUE;
+    case WM_MOUSELEAVE: OnMouseLeave(); return TRUE;
     case WM_MOUSEWHEEL:
       *result = OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), point());
       return TRUE;
-    case WM_NCLBUTTONDOWN:
-      OnNcLButtonDown(flags, point());
-      return TRUE;
-    case WM_KEYDOWN:
-      OnKeyDown(flags, LOWORD(lParam), HIWORD(lParam));
-      return TRUE;
-    case WM_KEYUP:
-      OnKeyUp(flags, LOWORD(lParam), HIWORD(lParam));
-      return TRUE;
-    case WM_SYSKEYDOWN:
-      OnSysKeyDown(flags, LOWORD(lParam), HIWORD(lParam));
-      return TRUE;
-    case WM_SYSKEYUP:
-      OnSysKeyUp(flags, LOWORD(lParam), HIWORD(lParam));
-      return TRUE;
-    case WM_CHAR:
-      OnChar(flags, LOWORD(lParam), HIWORD(lParam));
-      return TRUE;
-    case WM_SETFOCUS:
-      OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
-      return TRUE;
-    case WM_KILLFOCUS:
-      OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
-      return TRUE;
+    case WM_NCLBUTTONDOWN: OnNcLButtonDown(flags, point()); return TRUE;
+    case WM_KEYDOWN: OnKeyDown(flags, LOWORD(lParam), HIWORD(lParam)); return TRUE;
+    case WM_KEYUP: OnKeyUp(flags, LOWORD(lParam), HIWORD(lParam)); return TRUE;
+    case WM_SYSKEYDOWN: OnSysKeyDown(flags, LOWORD(lParam), HIWORD(lParam)); return TRUE;
+    case WM_SYSKEYUP: OnSysKeyUp(flags, LOWORD(lParam), HIWORD(lParam)); return TRUE;
+    case WM_CHAR: OnChar(flags, LOWORD(lParam), HIWORD(lParam)); return TRUE;
+    case WM_SETFOCUS: OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return TRUE;
+    case WM_KILLFOCUS: OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return TRUE;
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam));
       return TRUE;
-    case WM_CAPTURECHANGED:
-      OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam)));
-      return TRUE;
-    case WM_TIMER:
-      OnTimer(wParam);
-      return TRUE;
-    case WM_WINDOWPOSCHANGED:
-      OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam));
-      return TRUE;
-    case WM_SIZE:
-      OnSize(flags, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return TRUE;
-    case WM_MOVE:
-      OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return TRUE;
-    case WM_SHOWWINDOW:
-      OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam));
-      return TRUE;
-    case WM_ENABLE:
-      OnEnable(static_cast<BOOL>(wParam));
-      return TRUE;
-    case WM_CLOSE:
-      OnClose();
-      return TRUE;
+    case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam))); return TRUE;
+    case WM_TIMER: OnTimer(wParam); return TRUE;
+    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam)); return TRUE;
+    case WM_SIZE: OnSize(flags, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return TRUE;
+    case WM_MOVE: OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return TRUE;
+    case WM_SHOWWINDOW: OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return TRUE;
+    case WM_ENABLE: OnEnable(static_cast<BOOL>(wParam)); return TRUE;
+    case WM_CLOSE: OnClose(); return TRUE;
     case WM_COMMAND:
       if (OnCommand(wParam, lParam)) {
         *result = 0;
@@ -344,20 +273,13 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
           OnCtlColor(reinterpret_cast<CDC*>(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), kind));
       return TRUE;
     }
-    case WM_SYSCOMMAND:
-      OnSysCommand(flags, lParam);
-      return TRUE;
-    case WM_GETDLGCODE:
-      *result = OnGetDlgCode();
-      return TRUE;
-    case WM_DEVICECHANGE:
-      *result = OnDeviceChange(flags, static_cast<ULONG_PTR>(lParam));
-      return TRUE;
+    case WM_SYSCOMMAND: OnSysCommand(flags, lParam); return TRUE;
+    case WM_GETDLGCODE: *result = OnGetDlgCode(); return TRUE;
+    case WM_DEVICECHANGE: *result = OnDeviceChange(flags, static_cast<ULONG_PTR>(lParam)); return TRUE;
     case WM_COPYDATA:
       *result = OnCopyData(FromHandle(reinterpret_cast<HWND>(wParam)), reinterpret_cast<COPYDATASTRUCT*>(lParam));
       return TRUE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -413,7 +335,8 @@ void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT dis) {
     return;
   }
   LRESULT r = 0;
-  if (CWnd* control = FromHandle(dis->hwndItem)) control->OnChildNotify(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(dis), &r);
+  if (CWnd* control = FromHandle(dis->hwndItem))
+    control->OnChildNotify(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(dis), &r);
 }
 
 void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis) {
@@ -473,16 +396,11 @@ CWnd* CWnd::GetWindow(UINT cmd) const {
   auto it = std::find(siblings.begin(), siblings.end(), m_hWnd);
   if (it == siblings.end()) return nullptr;
   switch (cmd) {
-    case GW_HWNDFIRST:
-      return FromHandle(siblings.front());
-    case GW_HWNDLAST:
-      return FromHandle(siblings.back());
-    case GW_HWNDNEXT:
-      return it + 1 == siblings.end() ? nullptr : FromHandle(*(it + 1));
-    case GW_HWNDPREV:
-      return it == siblings.begin() ? nullptr : FromHandle(*(it - 1));
-    default:
-      return nullptr;
+    case GW_HWNDFIRST: return FromHandle(siblings.front());
+    case GW_HWNDLAST: return FromHandle(siblings.back());
+    case GW_HWNDNEXT: return it + 1 == siblings.end() ? nullptr : FromHandle(*(it + 1));
+    case GW_HWNDPREV: return it == siblings.begin() ? nullptr : FromHandle(*(it - 1));
+    default: return nullptr;
   }
 }
 
@@ -529,10 +447,14 @@ void CWnd::ScreenToClient(LPRECT rect) const {
 }
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
-  if (D()) D()->SetWindowPos(m_hWnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : UINT(SWP_NOREDRAW)));
+  if (D())
+    D()->SetWindowPos(m_hWnd, nullptr, x, y, width, height,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : UINT(SWP_NOREDRAW)));
 }
 
-void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) { MoveWindow(rect->left, rect->top, rect->Width(), rect->Height(), repaint); }
+void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
+  MoveWindow(rect->left, rect->top, rect->Width(), rect->Height(), repaint);
+}
 
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
   HWND after = insertAfter ? insertAfter->m_hWnd : HWND_TOP;

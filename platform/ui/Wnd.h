@@ -42,8 +42,8 @@ public:
   // --- Creation and destruction ---
   virtual BOOL Create(std::string_view className, std::string_view windowName, DWORD style, const CRect& rect,
                       CWnd* parent, UINT id);
-  BOOL CreateEx(DWORD exStyle, std::string_view className, std::string_view windowName, DWORD style,
-                const CRect& rect, CWnd* parent, UINT id);
+  BOOL CreateEx(DWORD exStyle, std::string_view className, std::string_view windowName, DWORD style, const CRect& rect,
+                CWnd* parent, UINT id);
   virtual BOOL DestroyWindow();
   // Takes over an existing window (a control made from a template): this object receives its
   // messages from now on, the window's class behaviour stays underneath.
@@ -118,7 +118,8 @@ public:
   void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
   void ValidateRect(LPCRECT rect);
   void UpdateWindow();
-  BOOL RedrawWindow(LPCRECT rect = nullptr, CRgn* region = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  BOOL RedrawWindow(LPCRECT rect = nullptr, CRgn* region = nullptr,
+                    UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
   // A context for the client area (GetWindowDC: the whole window) clipped to what is
   // visible; give it back with ReleaseDC.
   CDC* GetDC();

@@ -206,9 +206,7 @@ void CBitmapSlider::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     case VK_UP: next = position - 1; break;
     case VK_RIGHT:
     case VK_DOWN: next = position + 1; break;
-    default:
-      CStatic::OnKeyDown(key, repeat, flags);
-      return;
+    default: CStatic::OnKeyDown(key, repeat, flags); return;
   }
   SetPos(next);
   Notify(WM_SLIDER_MOVED);

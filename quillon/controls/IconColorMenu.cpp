@@ -60,7 +60,8 @@ bool CIconColorMenu::MakeOwnerDrawn(CMenu* menu, bool topLevel) {
 
 std::string CIconColorMenu::TextOfCommand(int commandId) const {
   for (int i = 0; i < used_; ++i) {
-    if (entries_[static_cast<size_t>(i)].commandId == commandId && commandId > 0) return entries_[static_cast<size_t>(i)].text;
+    if (entries_[static_cast<size_t>(i)].commandId == commandId && commandId > 0)
+      return entries_[static_cast<size_t>(i)].text;
   }
   return {};
 }
@@ -90,8 +91,8 @@ void CIconColorMenu::DrawItem(LPDRAWITEMSTRUCT dis) {
     return;
   }
   const bool submenu = e->commandId == kSubmenu || e->commandId == kTopLevelSubmenu;
-  const bool selected = submenu ? (dis->itemState & (ODS_SELECTED | ODS_HOTLIGHT)) != 0
-                                : (dis->itemState & ODS_SELECTED) != 0;
+  const bool selected =
+      submenu ? (dis->itemState & (ODS_SELECTED | ODS_HOTLIGHT)) != 0 : (dis->itemState & ODS_SELECTED) != 0;
   if (!selected) {
     dc.FillSolidRect(&r, kRow);
   } else if (submenu) {

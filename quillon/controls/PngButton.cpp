@@ -73,8 +73,8 @@ BOOL CPNGButton::OnEraseBkgnd(CDC*) { return TRUE; }
 void CPNGButton::DrawItem(LPDRAWITEMSTRUCT dis) {
   if (!dis || !dis->pDC) return;
   CDC& dc = *dis->pDC;
-  const ButtonLook look = ChooseButtonLook((dis->itemState & ODS_DISABLED) != 0, (dis->itemState & ODS_SELECTED) != 0,
-                                           hover_, pressed_);
+  const ButtonLook look =
+      ChooseButtonLook((dis->itemState & ODS_DISABLED) != 0, (dis->itemState & ODS_SELECTED) != 0, hover_, pressed_);
   CRect client;
   GetClientRect(&client);
   if (const CImage* picture = Picture(look.picture)) picture->Draw(&dc, client);

@@ -43,7 +43,8 @@ std::unique_ptr<CImage> CreatePngImage(unsigned id, std::string_view type) {
   auto image = std::make_unique<CImage>();
   const int depth = decoded.GetBPP();
   const bool alpha = png && depth == 32;
-  if (!image->Create(decoded.GetWidth(), decoded.GetHeight(), depth, alpha ? unsigned{CImage::createAlphaChannel} : 0u)) {
+  if (!image->Create(decoded.GetWidth(), decoded.GetHeight(), depth,
+                     alpha ? unsigned{CImage::createAlphaChannel} : 0u)) {
     return nullptr;
   }
   // Blending the premultiplied picture onto zeroed pixels copies it exactly.

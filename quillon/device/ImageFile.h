@@ -44,20 +44,19 @@ constexpr std::size_t kMaxImageFileBytes = 1 << 20;
 [[nodiscard]] bool WriteImageFile(const std::string& path, const Image& image);
 // The whole file, or none (with the reason in `error`) when it is missing, unreadable or
 // larger than kMaxImageFileBytes.
-[[nodiscard]] std::optional<std::string> ReadImageFile(const std::string& path,
-                                                       std::string* error = nullptr);
+[[nodiscard]] std::optional<std::string> ReadImageFile(const std::string& path, std::string* error = nullptr);
 
 // "保存配置" after the dialog: the TX image under the chosen path and the RX image beside
 // it, each collected first, for the devices present. Nothing is written (and nothing is
 // said) when no device is present. False when a file could not be written.
-[[nodiscard]] bool SaveImageFiles(const std::string& chosenPath, bool txPresent, bool rxPresent,
-                                  Image& tx, Image& rx, ImageSteps& steps);
+[[nodiscard]] bool SaveImageFiles(const std::string& chosenPath, bool txPresent, bool rxPresent, Image& tx, Image& rx,
+                                  ImageSteps& steps);
 
 enum class LoadOutcome { LoadedTx, LoadedRx, TxAbsent, RxAbsent, NameMismatch, ReadError };
 // "打开配置" after the dialog: loads the chosen file into the image its name selects and
 // fills the pages from it. Only a loaded outcome changes an image.
-LoadOutcome LoadImageFile(const std::string& chosenPath, bool txPresent, bool rxPresent, Image& tx,
-                          Image& rx, ImageSteps& steps);
+LoadOutcome LoadImageFile(const std::string& chosenPath, bool txPresent, bool rxPresent, Image& tx, Image& rx,
+                          ImageSteps& steps);
 // The warning text for an outcome that is not a load (empty for the loads).
 const char* LoadWarningText(LoadOutcome outcome);
 

@@ -15,36 +15,36 @@ namespace device {
 // The progress bar of the main window (range 0..100).
 class ProgressView {
 public:
-    virtual ~ProgressView() = default;
-    virtual void ShowProgress(bool visible) = 0;
-    // Sets the position and repaints the window.
-    virtual void SetProgress(int percent) = 0;
+  virtual ~ProgressView() = default;
+  virtual void ShowProgress(bool visible) = 0;
+  // Sets the position and repaints the window.
+  virtual void SetProgress(int percent) = 0;
 };
 
 // The message box that reports the outcome of OK and Apply.
 class OutcomeView {
 public:
-    virtual ~OutcomeView() = default;
-    virtual void ShowWriteOutcome(bool success) = 0;
+  virtual ~OutcomeView() = default;
+  virtual void ShowWriteOutcome(bool success) = 0;
 };
 
 // The collect steps bring the images up to date from the pages; the fill steps show an
 // image on the pages.
 class ImageSteps {
 public:
-    virtual ~ImageSteps() = default;
-    virtual void CollectTx(Image& tx) = 0;
-    virtual void FillFromTx(const Image& tx) = 0;
-    virtual void CollectRx(Image& rx) = 0;
-    virtual void FillFromRx(const Image& rx) = 0;
+  virtual ~ImageSteps() = default;
+  virtual void CollectTx(Image& tx) = 0;
+  virtual void FillFromTx(const Image& tx) = 0;
+  virtual void CollectRx(Image& rx) = 0;
+  virtual void FillFromRx(const Image& rx) = 0;
 };
 
 // The system page's pointer settings.
 class SystemSettingsStep {
 public:
-    virtual ~SystemSettingsStep() = default;
-    virtual void SystemToWindows() = 0;
-    virtual void SystemDefaults() = 0;
+  virtual ~SystemSettingsStep() = default;
+  virtual void SystemToWindows() = 0;
+  virtual void SystemDefaults() = 0;
 };
 
 // Texts of the outcome message (caption kOutcomeCaption).
@@ -64,54 +64,51 @@ constexpr int kApplyEndPauseMs = 500;
 constexpr int kResetEndPauseMs = 200;
 
 struct WriteResult {
-    enum class Failure { None, InvalidHandle, WordWrite, ReadBack };
-    Failure failure = Failure::None;
-    int word = -1;  // the word that failed
-    bool ok() const { return failure == Failure::None; }
+  enum class Failure { None, InvalidHandle, WordWrite, ReadBack };
+  Failure failure = Failure::None;
+  int word = -1;  // the word that failed
+  bool ok() const { return failure == Failure::None; }
 };
 
 // The main window's device state the paths work on. The window owns every member.
 struct TransferState {
-    DeviceLink& link;
-    const DeviceHandle& txHandle;
-    const DeviceHandle& rxHandle;
-    bool txPresent;
-    bool rxPresent;
-    Image& tx;
-    Image& rx;
-    bool& reconfigure;           // next mouse write ends with the full commit
-    std::atomic<bool>& busy;     // the battery poll stands still while set
+  DeviceLink& link;
+  const DeviceHandle& txHandle;
+  const DeviceHandle& rxHandle;
+  bool txPresent;
+  bool rxPresent;
+  Image& tx;
+  Image& rx;
+  bool& reconfigure;        // next mouse write ends with the full commit
+  std::atomic<bool>& busy;  // the battery poll stands still while set
 };
 
 struct WindowParts {
-    ProgressView& progress;
-    OutcomeView& outcome;
-    ImageSteps& steps;
-    SystemSettingsStep& system;
+  ProgressView& progress;
+  OutcomeView& outcome;
+  ImageSteps& steps;
+  SystemSettingsStep& system;
 };
 
 // Words 0..63 as the device holds them; a failed read leaves 0xFFFF in its word.
 void ReadImageWords(DeviceLink& link, const DeviceHandle& handle, DeviceKind kind, Image& image);
 // The read sequence: the words, the validity test (defaults when the marker is missing),
 // then the fill step. True when the defaults were taken.
-bool ReadImage(DeviceLink& link, const DeviceHandle& handle, DeviceKind kind, Image& image,
-               ImageSteps& steps);
+bool ReadImage(DeviceLink& link, const DeviceHandle& handle, DeviceKind kind, Image& image, ImageSteps& steps);
 
 // Writes words 9..63 at 40 ms, reads them back, sets the marker, then the full commit when
 // `reconfigure` is set (which it clears) and the plain commit otherwise. Stops at the first
 // failure: no marker and no commit follow, and `reconfigure` stays as it was.
-[[nodiscard]] WriteResult WriteTxImage(DeviceLink& link, const DeviceHandle& handle, Image& image,
-                                       bool& reconfigure, ProgressView& progress);
+[[nodiscard]] WriteResult WriteTxImage(DeviceLink& link, const DeviceHandle& handle, Image& image, bool& reconfigure,
+                                       ProgressView& progress);
 // Writes words 31..63 at 30 ms with word 31 = 0, reads back 32..62, then sets the marker.
 [[nodiscard]] WriteResult WriteRxImage(DeviceLink& link, const DeviceHandle& handle, Image& image,
                                        ProgressView& progress);
 
 struct PathResult {
-    std::optional<WriteResult> tx;  // none: the device was not present
-    std::optional<WriteResult> rx;
-    bool success() const {
-        return (tx || rx) && (!tx || tx->ok()) && (!rx || rx->ok());
-    }
+  std::optional<WriteResult> tx;  // none: the device was not present
+  std::optional<WriteResult> rx;
+  bool success() const { return (tx || rx) && (!tx || tx->ok()) && (!rx || rx->ok()); }
 };
 
 PathResult ApplyPath(TransferState& state, WindowParts& window);

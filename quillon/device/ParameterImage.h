@@ -48,7 +48,7 @@ std::optional<Profile> ProfileFromName(std::string_view name);  // "KeySetting1"
 // Buttons in the order of their word pairs within a profile.
 enum class Button { Left, Right, Middle, CpiSwitch, Forward, Back, Fire, ReportRate, Aim };
 constexpr int kButtonCount = 9;
-constexpr int kVisibleButtons = 6;  // left .. back, shown on the key page
+constexpr int kVisibleButtons = 6;               // left .. back, shown on the key page
 int ButtonWord(Profile profile, Button button);  // the first word of the pair
 std::uint32_t ReadFunctionCode(const Image& image, int firstWord);
 void WriteFunctionCode(Image& image, int firstWord, std::uint32_t code);
@@ -58,17 +58,17 @@ void WriteFunctionCode(Image& image, int firstWord, std::uint32_t code);
 inline constexpr std::array<int, 8> kDpiLadder{250, 500, 1000, 1250, 1500, 2000, 2500, 3000};
 int DpiBlockWord(Profile profile);  // 30 or 53
 struct DpiBlock {
-    std::array<int, 4> levels{};
-    int selected = 0;
-    int enabledCount = 4;
+  std::array<int, 4> levels{};
+  int selected = 0;
+  int enabledCount = 4;
 };
 std::array<std::uint16_t, 4> EncodeDpiBlock(const DpiBlock& block);
 // What a fill takes from a block: levels clamped to the ladder; the count only when it is
 // 1..4 and the selection only when the third word is one of its four valid forms.
 struct DpiBlockView {
-    std::array<int, 4> levels{};
-    std::optional<int> enabledCount;
-    std::optional<int> selected;
+  std::array<int, 4> levels{};
+  std::optional<int> enabledCount;
+  std::optional<int> selected;
 };
 DpiBlockView DecodeDpiBlock(const Image& image, Profile profile);
 
@@ -99,19 +99,19 @@ void CopyDefaults(Image& image, const Image& defaults);  // words 0..62
 
 // The page values behind Collect TX and Fill from TX, as plain values.
 struct TxPageValues {
-    std::array<int, 4> sliders{};        // ladder indexes
-    int checkedLevels = 4;               // level box 1 is always checked
-    std::optional<int> selectedLevel;    // none before any fill selected one
-    std::optional<ReportRate> rate;      // none: no radio checked
-    bool breathingOn = true;
+  std::array<int, 4> sliders{};      // ladder indexes
+  int checkedLevels = 4;             // level box 1 is always checked
+  std::optional<int> selectedLevel;  // none before any fill selected one
+  std::optional<ReportRate> rate;    // none: no radio checked
+  bool breathingOn = true;
 };
 void CollectTx(Image& image, std::string_view profileName, const TxPageValues& values);
 
 struct TxFill {
-    std::optional<std::array<std::uint32_t, kVisibleButtons>> buttons;  // none: unknown profile
-    std::optional<DpiBlockView> dpi;
-    ReportRate rate = ReportRate::Hz125;
-    std::optional<bool> breathingOn;
+  std::optional<std::array<std::uint32_t, kVisibleButtons>> buttons;  // none: unknown profile
+  std::optional<DpiBlockView> dpi;
+  ReportRate rate = ReportRate::Hz125;
+  std::optional<bool> breathingOn;
 };
 TxFill FillFromTx(const Image& image, std::string_view profileName);
 

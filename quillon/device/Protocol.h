@@ -23,12 +23,12 @@ constexpr std::size_t kReplyLow = 1;
 constexpr std::size_t kReplyEcho = 2;
 
 enum Command : std::uint8_t {
-    kCmdReadWord = 0x03,
-    kCmdWriteWord = 0x04,
-    kCmdFullCommit = 0x05,
-    kCmdBattery = 0x09,
-    kCmdProfile = 0x14,
-    kCmdPlainCommit = 0x66,
+  kCmdReadWord = 0x03,
+  kCmdWriteWord = 0x04,
+  kCmdFullCommit = 0x05,
+  kCmdBattery = 0x09,
+  kCmdProfile = 0x14,
+  kCmdPlainCommit = 0x66,
 };
 
 constexpr std::uint8_t kProfileSelector = 0xC5;

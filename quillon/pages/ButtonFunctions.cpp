@@ -8,93 +8,118 @@ namespace pages {
 namespace {
 
 constexpr std::array<std::string_view, 16> kModifierNames{
-    "",         "Ctrl",           "Shift",        "Ctrl+Shift",
-    "Alt",      "Ctrl+Alt",       "Alt+Shift",    "Ctrl+Shift+Alt",
-    "Win",      "Ctrl+Win",       "Shift+Win",    "Ctrl+Shift+Win",
-    "Alt+Win",  "Ctrl+Alt+Win",   "Shift+Alt+Win", "Ctrl+Shift+Alt+Win",
+    "",    "Ctrl",     "Shift",     "Ctrl+Shift",     "Alt",     "Ctrl+Alt",     "Alt+Shift",     "Ctrl+Shift+Alt",
+    "Win", "Ctrl+Win", "Shift+Win", "Ctrl+Shift+Win", "Alt+Win", "Ctrl+Alt+Win", "Shift+Alt+Win", "Ctrl+Shift+Alt+Win",
 };
 
 struct UsageName {
-    std::uint16_t usage;
-    std::string_view name;
+  std::uint16_t usage;
+  std::string_view name;
 };
 
 // Keyboard usages whose names are not a plain run (letters, digits, F-keys are generated).
 constexpr UsageName kKeyNames[] = {
-    {0x27, "+0"},           {0x28, "+Enter"},       {0x29, "+Esc"},        {0x2A, "+Backspace"},
-    {0x2B, "+Tab"},         {0x2C, "+Space"},       {0x2D, "-"},           {0x2E, "="},
-    {0x2F, "["},            {0x30, "]"},            {0x31, "\\"},          {0x32, "`"},
-    {0x33, ";"},            {0x34, "'"},            {0x35, "~"},           {0x36, ","},
-    {0x37, "."},            {0x38, "/"},            {0x39, "CapsLock"},    {0x46, "+Print Screen"},
-    {0x47, "+Scroll Lock"}, {0x48, "+Pause"},       {0x49, "+Insert"},     {0x4A, "+Home"},
-    {0x4B, "+Page Up"},     {0x4C, "+Delete"},      {0x4D, "+End"},        {0x4E, "+Page Down"},
-    {0x4F, "+Right"},       {0x50, "+Left"},        {0x51, "+Down"},       {0x52, "+Up"},
-    {0x53, "+Num Lock"},    {0x54, "+/"},           {0x55, "+*"},          {0x56, "+-"},
-    {0x57, "++"},           {0x58, "+Enter"},       {0x62, "+0"},          {0x63, "+Decimal"},
-    {0x64, "Key45"},        {0x65, "+Applications"}, {0x75, "+Help"},      {0x77, "+Select"},
+    {0x27, "+0"},
+    {0x28, "+Enter"},
+    {0x29, "+Esc"},
+    {0x2A, "+Backspace"},
+    {0x2B, "+Tab"},
+    {0x2C, "+Space"},
+    {0x2D, "-"},
+    {0x2E, "="},
+    {0x2F, "["},
+    {0x30, "]"},
+    {0x31, "\\"},
+    {0x32, "`"},
+    {0x33, ";"},
+    {0x34, "'"},
+    {0x35, "~"},
+    {0x36, ","},
+    {0x37, "."},
+    {0x38, "/"},
+    {0x39, "CapsLock"},
+    {0x46, "+Print Screen"},
+    {0x47, "+Scroll Lock"},
+    {0x48, "+Pause"},
+    {0x49, "+Insert"},
+    {0x4A, "+Home"},
+    {0x4B, "+Page Up"},
+    {0x4C, "+Delete"},
+    {0x4D, "+End"},
+    {0x4E, "+Page Down"},
+    {0x4F, "+Right"},
+    {0x50, "+Left"},
+    {0x51, "+Down"},
+    {0x52, "+Up"},
+    {0x53, "+Num Lock"},
+    {0x54, "+/"},
+    {0x55, "+*"},
+    {0x56, "+-"},
+    {0x57, "++"},
+    {0x58, "+Enter"},
+    {0x62, "+0"},
+    {0x63, "+Decimal"},
+    {0x64, "Key45"},
+    {0x65, "+Applications"},
+    {0x75, "+Help"},
+    {0x77, "+Select"},
     {0x9C, "+Clear"},
 };
 
-constexpr std::string_view kLetters[] = {"+A", "+B", "+C", "+D", "+E", "+F", "+G", "+H", "+I",
-                                         "+J", "+K", "+L", "+M", "+N", "+O", "+P", "+Q", "+R",
-                                         "+S", "+T", "+U", "+V", "+W", "+X", "+Y", "+Z"};
+constexpr std::string_view kLetters[] = {"+A", "+B", "+C", "+D", "+E", "+F", "+G", "+H", "+I", "+J", "+K", "+L", "+M",
+                                         "+N", "+O", "+P", "+Q", "+R", "+S", "+T", "+U", "+V", "+W", "+X", "+Y", "+Z"};
 constexpr std::string_view kDigits[] = {"+1", "+2", "+3", "+4", "+5", "+6", "+7", "+8", "+9"};
-constexpr std::string_view kFunctionKeys[] = {"+F1",  "+F2",  "+F3",  "+F4",  "+F5",  "+F6",
-                                              "+F7",  "+F8",  "+F9",  "+F10", "+F11", "+F12",
-                                              "+F13", "+F14", "+F15", "+F16", "+F17", "+F18",
-                                              "+F19", "+F20", "+F21", "+F22", "+F23", "+F24"};
+constexpr std::string_view kFunctionKeys[] = {"+F1",  "+F2",  "+F3",  "+F4",  "+F5",  "+F6",  "+F7",  "+F8",
+                                              "+F9",  "+F10", "+F11", "+F12", "+F13", "+F14", "+F15", "+F16",
+                                              "+F17", "+F18", "+F19", "+F20", "+F21", "+F22", "+F23", "+F24"};
 
 constexpr UsageName kConsumerNames[] = {
-    {0x00B5, "下一首"}, {0x00B6, "上一首"},     {0x00B7, "停止"},     {0x00CD, "播放/暂停"},
-    {0x00E2, "静音"},   {0x00E5, "低音加强"},   {0x00E7, "响度"},     {0x00E9, "音量+"},
-    {0x00EA, "音量-"},  {0x0152, "低音+"},      {0x0153, "低音-"},    {0x0154, "高音+"},
-    {0x0155, "高音-"},  {0x0183, "多媒体选择"}, {0x018A, "邮件"},     {0x0192, "计算器"},
-    {0x0194, "我的电脑"}, {0x0221, "网页搜索"}, {0x0223, "网页主页"}, {0x0224, "网页后退"},
+    {0x00B5, "下一首"},   {0x00B6, "上一首"},   {0x00B7, "停止"},     {0x00CD, "播放/暂停"},  {0x00E2, "静音"},
+    {0x00E5, "低音加强"}, {0x00E7, "响度"},     {0x00E9, "音量+"},    {0x00EA, "音量-"},      {0x0152, "低音+"},
+    {0x0153, "低音-"},    {0x0154, "高音+"},    {0x0155, "高音-"},    {0x0183, "多媒体选择"}, {0x018A, "邮件"},
+    {0x0192, "计算器"},   {0x0194, "我的电脑"}, {0x0221, "网页搜索"}, {0x0223, "网页主页"},   {0x0224, "网页后退"},
     {0x0225, "网页前进"}, {0x0226, "网页停止"}, {0x0227, "网页刷新"}, {0x022A, "网页收藏夹"},
 };
 
 // Keyboard codes with a name of their own, by (modifiers << 8 | first key).
 constexpr UsageName kNamedCombinations[] = {
-    {0x0104, "全选"},     {0x0106, "复制"},     {0x0109, "查找"},       {0x0111, "新建"},
-    {0x0113, "打印"},     {0x0116, "保存"},     {0x0119, "粘贴"},       {0x011B, "剪切"},
-    {0x042B, "切换窗口"}, {0x043D, "关闭窗口"}, {0x0807, "显示桌面"},   {0x0808, "资源管理器"},
-    {0x080F, "锁定电脑"},
+    {0x0104, "全选"},     {0x0106, "复制"},       {0x0109, "查找"},     {0x0111, "新建"},     {0x0113, "打印"},
+    {0x0116, "保存"},     {0x0119, "粘贴"},       {0x011B, "剪切"},     {0x042B, "切换窗口"}, {0x043D, "关闭窗口"},
+    {0x0807, "显示桌面"}, {0x0808, "资源管理器"}, {0x080F, "锁定电脑"},
 };
 
 std::string_view Lookup(std::span<const UsageName> table, std::uint16_t usage) {
-    for (const UsageName& entry : table) {
-        if (entry.usage == usage) return entry.name;
-    }
-    return {};
+  for (const UsageName& entry : table) {
+    if (entry.usage == usage) return entry.name;
+  }
+  return {};
 }
 
 struct VirtualKeyEntry {
-    std::uint8_t virtualKey;
-    std::uint8_t code;
-    std::string_view name;
+  std::uint8_t virtualKey;
+  std::uint8_t code;
+  std::string_view name;
 };
 
 constexpr VirtualKeyEntry kVirtualKeys[] = {
-    {0x08, 0x2A, "Back"},   {0x09, 0x2B, "Tab"},      {0x0C, 0x9C, "Clear"},   {0x0D, 0x28, "Enter"},
-    {0x13, 0x48, "Pause"},  {0x14, 0x39, "CapsLock"}, {0x1B, 0x29, "Esc"},     {0x20, 0x2C, "Space"},
-    {0x21, 0x4B, "Prior"},  {0x22, 0x4E, "Next"},     {0x23, 0x4D, "End"},     {0x24, 0x4A, "Home"},
-    {0x25, 0x50, "Left"},   {0x26, 0x52, "Up"},       {0x27, 0x4F, "Right"},   {0x28, 0x51, "Down"},
-    {0x29, 0x77, "Select"}, {0x2C, 0x46, "Snapshot"}, {0x2D, 0x49, "Insert"},  {0x2E, 0x4C, "Delete"},
-    {0x2F, 0x75, "Help"},   {0x30, 0x27, "0"},        {0x5B, 0x08, "Win"},     {0x5C, 0x80, "Win"},
-    {0x5D, 0x65, "Apps"},   {0x60, 0x62, "0"},        {0x6A, 0x55, "*"},       {0x6B, 0x57, "+"},
-    {0x6C, 0x58, "Enter"},  {0x6D, 0x56, "-"},        {0x6E, 0x63, "Decimal"}, {0x6F, 0x54, "/"},
-    {0x90, 0x53, "NomLock"}, {0x91, 0x47, "Scroll"},  {0xA0, 0x02, "Shift"},   {0xA1, 0x20, "Shift"},
-    {0xA2, 0x01, "Ctrl"},   {0xA3, 0x10, "Ctrl"},     {0xA4, 0x04, "Alt"},     {0xA5, 0x40, "Alt"},
+    {0x08, 0x2A, "Back"},    {0x09, 0x2B, "Tab"},      {0x0C, 0x9C, "Clear"},   {0x0D, 0x28, "Enter"},
+    {0x13, 0x48, "Pause"},   {0x14, 0x39, "CapsLock"}, {0x1B, 0x29, "Esc"},     {0x20, 0x2C, "Space"},
+    {0x21, 0x4B, "Prior"},   {0x22, 0x4E, "Next"},     {0x23, 0x4D, "End"},     {0x24, 0x4A, "Home"},
+    {0x25, 0x50, "Left"},    {0x26, 0x52, "Up"},       {0x27, 0x4F, "Right"},   {0x28, 0x51, "Down"},
+    {0x29, 0x77, "Select"},  {0x2C, 0x46, "Snapshot"}, {0x2D, 0x49, "Insert"},  {0x2E, 0x4C, "Delete"},
+    {0x2F, 0x75, "Help"},    {0x30, 0x27, "0"},        {0x5B, 0x08, "Win"},     {0x5C, 0x80, "Win"},
+    {0x5D, 0x65, "Apps"},    {0x60, 0x62, "0"},        {0x6A, 0x55, "*"},       {0x6B, 0x57, "+"},
+    {0x6C, 0x58, "Enter"},   {0x6D, 0x56, "-"},        {0x6E, 0x63, "Decimal"}, {0x6F, 0x54, "/"},
+    {0x90, 0x53, "NomLock"}, {0x91, 0x47, "Scroll"},   {0xA0, 0x02, "Shift"},   {0xA1, 0x20, "Shift"},
+    {0xA2, 0x01, "Ctrl"},    {0xA3, 0x10, "Ctrl"},     {0xA4, 0x04, "Alt"},     {0xA5, 0x40, "Alt"},
 };
 
 constexpr std::string_view kPlainDigits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
-constexpr std::string_view kPlainLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I",
-                                              "J", "K", "L", "M", "N", "O", "P", "Q", "R",
-                                              "S", "T", "U", "V", "W", "X", "Y", "Z"};
-constexpr std::string_view kPlainFunctionKeys[] = {"F1",  "F2",  "F3",  "F4",  "F5",  "F6",
-                                                   "F7",  "F8",  "F9",  "F10", "F11", "F12",
-                                                   "F13", "F14", "F15", "F16", "F17", "F18",
-                                                   "F19", "F20", "F21", "F22", "F23", "F24"};
+constexpr std::string_view kPlainLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                              "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+constexpr std::string_view kPlainFunctionKeys[] = {"F1",  "F2",  "F3",  "F4",  "F5",  "F6",  "F7",  "F8",
+                                                   "F9",  "F10", "F11", "F12", "F13", "F14", "F15", "F16",
+                                                   "F17", "F18", "F19", "F20", "F21", "F22", "F23", "F24"};
 
 constexpr MenuFunction kMenu[] = {
     {32867, "", "左键", 0x01000100},
@@ -149,28 +174,28 @@ static_assert(std::size(kMenu) == 46);
 }  // namespace
 
 std::string_view ModifierName(std::uint8_t modifiers) {
-    return modifiers < kModifierNames.size() ? kModifierNames[modifiers] : std::string_view{};
+  return modifiers < kModifierNames.size() ? kModifierNames[modifiers] : std::string_view{};
 }
 
 std::string_view KeyUsageName(std::uint8_t usage) {
-    if (usage >= 0x04 && usage <= 0x1D) return kLetters[usage - 0x04];
-    if (usage >= 0x1E && usage <= 0x26) return kDigits[usage - 0x1E];
-    if (usage >= 0x59 && usage <= 0x61) return kDigits[usage - 0x59];
-    if (usage >= 0x3A && usage <= 0x45) return kFunctionKeys[usage - 0x3A];
-    if (usage >= 0x68 && usage <= 0x73) return kFunctionKeys[12 + usage - 0x68];
-    return Lookup(kKeyNames, usage);
+  if (usage >= 0x04 && usage <= 0x1D) return kLetters[usage - 0x04];
+  if (usage >= 0x1E && usage <= 0x26) return kDigits[usage - 0x1E];
+  if (usage >= 0x59 && usage <= 0x61) return kDigits[usage - 0x59];
+  if (usage >= 0x3A && usage <= 0x45) return kFunctionKeys[usage - 0x3A];
+  if (usage >= 0x68 && usage <= 0x73) return kFunctionKeys[12 + usage - 0x68];
+  return Lookup(kKeyNames, usage);
 }
 
 std::string_view ConsumerUsageName(std::uint16_t usage) { return Lookup(kConsumerNames, usage); }
 
 std::string DecodeFunction(std::uint32_t code) {
-    const auto kind = static_cast<std::uint8_t>(code >> 24);
-    const auto b1 = static_cast<std::uint8_t>(code >> 16);
-    const auto b2 = static_cast<std::uint8_t>(code >> 8);
-    const auto b3 = static_cast<std::uint8_t>(code);
-    switch (kind) {
+  const auto kind = static_cast<std::uint8_t>(code >> 24);
+  const auto b1 = static_cast<std::uint8_t>(code >> 16);
+  const auto b2 = static_cast<std::uint8_t>(code >> 8);
+  const auto b3 = static_cast<std::uint8_t>(code);
+  switch (kind) {
     case kKindMouse:
-        switch (b2) {
+      switch (b2) {
         case 0x01: return b3 == 0 ? "左键" : b3 == 1 ? "火力键" : "";
         case 0x02: return "右键";
         case 0x04: return "中键";
@@ -179,60 +204,61 @@ std::string DecodeFunction(std::uint32_t code) {
         case 0x20: return "左摇摆";
         case 0x40: return "右摇摆";
         default: return "";
-        }
+      }
     case kKindKeyboard: {
-        const std::string_view named = Lookup(kNamedCombinations, static_cast<std::uint16_t>(b1 << 8 | b2));
-        if (!named.empty()) return std::string(named);
-        std::string text(ModifierName(b1));
-        text += KeyUsageName(b2);
-        text += KeyUsageName(b3);
-        return text;
+      const std::string_view named = Lookup(kNamedCombinations, static_cast<std::uint16_t>(b1 << 8 | b2));
+      if (!named.empty()) return std::string(named);
+      std::string text(ModifierName(b1));
+      text += KeyUsageName(b2);
+      text += KeyUsageName(b3);
+      return text;
     }
     case kKindConsumer: return std::string(ConsumerUsageName(static_cast<std::uint16_t>(b3 << 8 | b2)));
     case kKindCpi:
-        switch (b2) {
+      switch (b2) {
         case 0: return "CPI切换";
         case 1: return "CPI+";
         case 2: return "CPI-";
         default: return "";
-        }
+      }
     case kKindSpecial:
-        switch (b2) {
+      switch (b2) {
         case 0x01: return "瞄准键";
         case 0x04: return "飞梭滚轮";
         case 0x08: return "一键上网";
         default: return "";
-        }
+      }
     case kKindPower:
-        switch (b2) {
+      switch (b2) {
         case 0x01: return "关机";
         case 0x02: return "睡眠";
         default: return "";
-        }
+      }
     default: return "";
-    }
+  }
 }
 
 KeyUsage VirtualKeyToUsage(std::uint32_t virtualKey) {
-    const auto vk = static_cast<std::uint8_t>(virtualKey & 0xFF);
-    if (vk >= 0x01 && vk <= 0x04) return {0, ""};
-    if (vk >= 0x31 && vk <= 0x39) return {static_cast<std::uint8_t>(0x1E + vk - 0x31), kPlainDigits[vk - 0x31]};
-    if (vk >= 0x41 && vk <= 0x5A) return {static_cast<std::uint8_t>(0x04 + vk - 0x41), kPlainLetters[vk - 0x41]};
-    if (vk >= 0x61 && vk <= 0x69) return {static_cast<std::uint8_t>(0x59 + vk - 0x61), kPlainDigits[vk - 0x61]};
-    if (vk >= 0x70 && vk <= 0x7B) return {static_cast<std::uint8_t>(0x3A + vk - 0x70), kPlainFunctionKeys[vk - 0x70]};
-    if (vk >= 0x7C && vk <= 0x87) return {static_cast<std::uint8_t>(0x68 + vk - 0x7C), kPlainFunctionKeys[12 + vk - 0x7C]};
-    for (const VirtualKeyEntry& entry : kVirtualKeys) {
-        if (entry.virtualKey == vk) return {entry.code, entry.name};
-    }
-    return {0, "NULL"};
+  const auto vk = static_cast<std::uint8_t>(virtualKey & 0xFF);
+  if (vk >= 0x01 && vk <= 0x04) return {0, ""};
+  if (vk >= 0x31 && vk <= 0x39) return {static_cast<std::uint8_t>(0x1E + vk - 0x31), kPlainDigits[vk - 0x31]};
+  if (vk >= 0x41 && vk <= 0x5A) return {static_cast<std::uint8_t>(0x04 + vk - 0x41), kPlainLetters[vk - 0x41]};
+  if (vk >= 0x61 && vk <= 0x69) return {static_cast<std::uint8_t>(0x59 + vk - 0x61), kPlainDigits[vk - 0x61]};
+  if (vk >= 0x70 && vk <= 0x7B) return {static_cast<std::uint8_t>(0x3A + vk - 0x70), kPlainFunctionKeys[vk - 0x70]};
+  if (vk >= 0x7C && vk <= 0x87)
+    return {static_cast<std::uint8_t>(0x68 + vk - 0x7C), kPlainFunctionKeys[12 + vk - 0x7C]};
+  for (const VirtualKeyEntry& entry : kVirtualKeys) {
+    if (entry.virtualKey == vk) return {entry.code, entry.name};
+  }
+  return {0, "NULL"};
 }
 
 std::span<const MenuFunction> MenuFunctions() { return kMenu; }
 
 const MenuFunction* FindMenuFunction(int commandId) {
-    const auto it = std::find_if(std::begin(kMenu), std::end(kMenu),
-                                 [&](const MenuFunction& f) { return f.commandId == commandId; });
-    return it == std::end(kMenu) ? nullptr : &*it;
+  const auto it =
+      std::find_if(std::begin(kMenu), std::end(kMenu), [&](const MenuFunction& f) { return f.commandId == commandId; });
+  return it == std::end(kMenu) ? nullptr : &*it;
 }
 
 }  // namespace pages

@@ -22,12 +22,12 @@ constexpr std::uint8_t kKindPower = 0x80;
 constexpr std::uint32_t kButtonOff = 0;
 
 constexpr std::uint32_t MakeFunctionCode(std::uint8_t kind, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
-    return std::uint32_t{kind} << 24 | std::uint32_t{b1} << 16 | std::uint32_t{b2} << 8 | b3;
+  return std::uint32_t{kind} << 24 | std::uint32_t{b1} << 16 | std::uint32_t{b2} << 8 | b3;
 }
 // A consumer usage travels low byte first inside the code.
 constexpr std::uint32_t ConsumerCode(std::uint16_t usage) {
-    return MakeFunctionCode(kKindConsumer, 0x02, static_cast<std::uint8_t>(usage & 0xFF),
-                            static_cast<std::uint8_t>(usage >> 8));
+  return MakeFunctionCode(kKindConsumer, 0x02, static_cast<std::uint8_t>(usage & 0xFF),
+                          static_cast<std::uint8_t>(usage >> 8));
 }
 
 // The caption for a stored code; empty for codes outside the tables (and for code 0).
@@ -37,8 +37,8 @@ std::string_view KeyUsageName(std::uint8_t usage);
 std::string_view ConsumerUsageName(std::uint16_t usage);
 
 struct KeyUsage {
-    std::uint8_t code = 0;
-    std::string_view name;
+  std::uint8_t code = 0;
+  std::string_view name;
 };
 // Only the low byte of the virtual key is looked up; unknown keys give code 0 and "NULL",
 // the mouse-button keys 0x01..0x04 code 0 and the empty name.
@@ -46,11 +46,11 @@ KeyUsage VirtualKeyToUsage(std::uint32_t virtualKey);
 
 // One command of the function menu (menu 144), in menu order.
 struct MenuFunction {
-    int commandId;
-    std::string_view submenu;   // "" for the top popup, else e.g. "特殊按键/CPI"
-    std::string_view text;
-    std::uint32_t code;         // for the combination key: built by its dialog instead
-    bool combination = false;
+  int commandId;
+  std::string_view submenu;  // "" for the top popup, else e.g. "特殊按键/CPI"
+  std::string_view text;
+  std::uint32_t code;  // for the combination key: built by its dialog instead
+  bool combination = false;
 };
 
 constexpr int kCombinationKeyCommand = 32865;

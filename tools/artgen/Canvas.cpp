@@ -122,7 +122,10 @@ Shape Grow(Shape s, float amount) {
 }
 
 Canvas::Canvas(int width, int height)
-    : width_(width), height_(height), limit_(0, 0, width, height), pixels_(static_cast<std::size_t>(width) * height * 4, 0.0f) {}
+    : width_(width),
+      height_(height),
+      limit_(0, 0, width, height),
+      pixels_(static_cast<std::size_t>(width) * height * 4, 0.0f) {}
 
 CRect Canvas::Area() const {
   CRect r;

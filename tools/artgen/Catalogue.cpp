@@ -81,24 +81,18 @@ const Picture* FindPicture(unsigned id) {
 std::string RelativePath(const Picture& picture) {
   switch (picture.format) {
     case Format::kBmp24:
-    case Format::kBmp1:
-      return "bmp/" + std::to_string(picture.id) + ".bmp";
-    case Format::kIconPng:
-      return "icon/" + std::to_string(picture.id) + ".png";
-    default:
-      return "png/" + std::to_string(picture.id) + ".png";
+    case Format::kBmp1: return "bmp/" + std::to_string(picture.id) + ".bmp";
+    case Format::kIconPng: return "icon/" + std::to_string(picture.id) + ".png";
+    default: return "png/" + std::to_string(picture.id) + ".png";
   }
 }
 
 const char* ResourceType(const Picture& picture) {
   switch (picture.format) {
     case Format::kBmp24:
-    case Format::kBmp1:
-      return "BITMAP";
-    case Format::kIconPng:
-      return "ICON";
-    default:
-      return "PNG";
+    case Format::kBmp1: return "BITMAP";
+    case Format::kIconPng: return "ICON";
+    default: return "PNG";
   }
 }
 

@@ -3,10 +3,10 @@
 //   artgen RESDIR               write every picture (png/, bmp/, icon/ below RESDIR)
 //   artgen --check RESDIR       compare the files with the picture list (size, format)
 //   artgen --sheet RESDIR OUT   a contact sheet of the files with two window previews
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "platform/gdi/ImageCodec.h"
 #include "tools/artgen/Artwork.h"
@@ -80,10 +80,16 @@ int Check(const std::string& root) {
   };
   for (const Picture& picture : Pictures()) {
     const auto bytes = gdi::ReadFileBytes(root + "/" + RelativePath(picture));
-    if (!bytes) { fail(picture, "missing"); continue; }
+    if (!bytes) {
+      fail(picture, "missing");
+      continue;
+    }
     const auto format = ReadFormat(*bytes);
     const auto decoded = gdi::DecodeImage(*bytes);
-    if (!format || !decoded) { fail(picture, "not a picture the drawing layer decodes"); continue; }
+    if (!format || !decoded) {
+      fail(picture, "not a picture the drawing layer decodes");
+      continue;
+    }
     if (format->width != picture.width || format->height != picture.height ||
         decoded->surface->Width() != picture.width || decoded->surface->Height() != picture.height) {
       fail(picture, "wrong size");

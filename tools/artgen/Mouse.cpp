@@ -14,9 +14,8 @@ namespace {
 constexpr float kCentre = 112;
 
 // Half the body width along its length, through these points, smoothed.
-constexpr float kProfile[][2] = {{14, 0},   {18, 30},  {28, 52},  {46, 68},  {80, 76},  {125, 72},
-                                 {160, 75}, {205, 85}, {245, 87}, {280, 81}, {305, 66}, {322, 42},
-                                 {330, 18}, {332, 0}};
+constexpr float kProfile[][2] = {{14, 0},   {18, 30},  {28, 52},  {46, 68},  {80, 76},  {125, 72}, {160, 75},
+                                 {205, 85}, {245, 87}, {280, 81}, {305, 66}, {322, 42}, {330, 18}, {332, 0}};
 constexpr int kPoints = sizeof(kProfile) / sizeof(kProfile[0]);
 
 float HalfWidth(float y) {
@@ -28,7 +27,8 @@ float HalfWidth(float y) {
     const float p0 = kProfile[i > 0 ? i - 1 : i][1], p1 = kProfile[i][1], p2 = kProfile[i + 1][1];
     const float p3 = kProfile[i + 2 < kPoints ? i + 2 : i + 1][1];
     const float t = (y - y0) / (y1 - y0);
-    return 0.5f * (2 * p1 + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t + (-p0 + 3 * p1 - 3 * p2 + p3) * t * t * t);
+    return 0.5f * (2 * p1 + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t +
+                   (-p0 + 3 * p1 - 3 * p2 + p3) * t * t * t);
   }
   return 0;
 }
@@ -72,10 +72,12 @@ Canvas PaintMouse() {
 
   // The two main buttons, a shade lighter, ending in a curved seam.
   auto seam = [](float x) { return 156 + ((x - kCentre) / 80) * ((x - kCentre) / 80) * 16; };
-  const Shape buttons = Intersect(body, PolygonF({{0, 0}, {220, 0}, {220, 174}, {160, 162}, {112, 156}, {64, 162}, {0, 174}}));
+  const Shape buttons =
+      Intersect(body, PolygonF({{0, 0}, {220, 0}, {220, 174}, {160, 162}, {112, 156}, {64, 162}, {0, 174}}));
   c.Fill(buttons, Vertical(Colour(70, 73, 82), Colour(38, 40, 46), 14, 160));
   c.Fill(Intersect(body, Curve(20, 204, 2.2f, seam)), Colour(6, 6, 8));
-  c.Fill(Intersect(body, Curve(20, 204, 1, [&](float x) { return seam(x) + 2; })), WithAlpha(Colour(160, 164, 175), 0.35f));
+  c.Fill(Intersect(body, Curve(20, 204, 1, [&](float x) { return seam(x) + 2; })),
+         WithAlpha(Colour(160, 164, 175), 0.35f));
   // The split between left and right, in front of and behind the wheel.
   c.Fill(Capsule(kCentre, 16, kCentre, 54, 2), Colour(6, 6, 8));
   c.Fill(Capsule(kCentre, 114, kCentre, 122, 2), Colour(6, 6, 8));

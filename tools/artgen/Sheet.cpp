@@ -16,7 +16,8 @@ namespace {
 
 class Sheet {
 public:
-  Sheet(std::string root, int width, int height) : root_(std::move(root)), surface_(gdi::Surface::Create(width, height)) {
+  Sheet(std::string root, int width, int height)
+      : root_(std::move(root)), surface_(gdi::Surface::Create(width, height)) {
     dc_.BindSurface(surface_);
     dc_.SetBkMode(TRANSPARENT);
   }
@@ -85,13 +86,17 @@ public:
     dc_.FillSolidRect(r.right - 5, r.top, 5, r.Height(), frame);
     dc_.FillSolidRect(r.left, r.bottom - 5, r.Width(), 5, frame);
     if (!caption) return;
-    CRect t = bottom ? CRect(r.left + 30, r.top, r.right, r.bottom - 5) : CRect(r.left + 5, r.top + 5, r.right, r.bottom);
+    CRect t =
+        bottom ? CRect(r.left + 30, r.top, r.right, r.bottom - 5) : CRect(r.left + 5, r.top + 5, r.right, r.bottom);
     Label(caption, t, RGB(255, 255, 0), tenths, bottom ? DT_BOTTOM : DT_TOP);
   }
   void Window(int ox, int oy) {
     dc_.SetViewportOrg(ox, oy);
     Show(129, 0, 0);
-    const struct { unsigned id; int x, y; } status[] = {{199, 690, 180}, {198, 730, 180}, {191, 770, 185}};
+    const struct {
+      unsigned id;
+      int x, y;
+    } status[] = {{199, 690, 180}, {198, 730, 180}, {191, 770, 185}};
     for (const auto& s : status) Show(s.id, s.x, s.y);
     const char* pages[] = {"按键设置", "系统设置", "高级设置", "灵敏度设置"};
     for (int i = 0; i < 4; ++i) {
@@ -104,7 +109,11 @@ public:
     Caption("配置文件1", CRect(405, 600, 498, 625), RGB(200, 200, 200));
     Show(176, CRect(505, 600, 598, 625));
     Caption("配置文件2", CRect(505, 600, 598, 625), RGB(0, 255, 0));
-    const struct { unsigned id; int x; const char* text; } actions[] = {{165, 340, "确定"}, {164, 473, "取消"}, {163, 606, "应用"}};
+    const struct {
+      unsigned id;
+      int x;
+      const char* text;
+    } actions[] = {{165, 340, "确定"}, {164, 473, "取消"}, {163, 606, "应用"}};
     for (const auto& a : actions) {
       Show(a.id, a.x, 660);
       Caption(a.text, CRect(a.x, 660, a.x + 60, 705), RGB(0, 255, 0));
@@ -120,7 +129,8 @@ public:
     for (int i = 0; i < 6; ++i) {
       CRect b(290, 70 + 30 * i, 420, 95 + 30 * i);
       Blend({b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, RGB(0, 0, 0), 200);
-      dc_.Draw3dRect(&b, i == 1 ? RGB(255, 255, 0) : RGB(255, 255, 255), i == 1 ? RGB(255, 255, 0) : RGB(255, 255, 255));
+      dc_.Draw3dRect(&b, i == 1 ? RGB(255, 255, 0) : RGB(255, 255, 255),
+                     i == 1 ? RGB(255, 255, 0) : RGB(255, 255, 255));
       Caption(names[i], b, RGB(255, 255, 255), "宋体", 100);
     }
     Show(170, 450, 210);
@@ -159,7 +169,8 @@ public:
     const gdi::Surface& m = *mask->Surface();
     for (int y = 0; y < m.Height(); ++y) {
       for (int x = 0; x < m.Width(); ++x) {
-        if ((m.At(x, y) & 0x00FFFFFF) == 0x00FFFFFF) surface_->At(ox + x, oy + y) = ((x / 8 + y / 8) % 2) ? 0xFF9A9A9A : 0xFFC8C8C8;
+        if ((m.At(x, y) & 0x00FFFFFF) == 0x00FFFFFF)
+          surface_->At(ox + x, oy + y) = ((x / 8 + y / 8) % 2) ? 0xFF9A9A9A : 0xFFC8C8C8;
       }
     }
   }

@@ -16,19 +16,19 @@ constexpr int kWidth = 1000;
 constexpr int kHeight = 750;
 
 // The window outline: a body with a raised title tab and a wing on each side.
-const std::vector<CPoint> kOutline = {
-    {150, 40}, {385, 40}, {412, 12}, {588, 12}, {615, 40}, {850, 40}, {890, 80}, {890, 250}, {950, 292},
-    {950, 560}, {890, 602}, {890, 692}, {848, 735}, {152, 735}, {110, 692}, {110, 602}, {50, 560},
-    {50, 292}, {110, 250}, {110, 80}};
+const std::vector<CPoint> kOutline = {{150, 40},  {385, 40},  {412, 12},  {588, 12},  {615, 40},
+                                      {850, 40},  {890, 80},  {890, 250}, {950, 292}, {950, 560},
+                                      {890, 602}, {890, 692}, {848, 735}, {152, 735}, {110, 692},
+                                      {110, 602}, {50, 560},  {50, 292},  {110, 250}, {110, 80}};
 
 // Status pictures and where the window shows them.
 struct StatusPlace {
   unsigned id;
   int x, y;
 };
-constexpr StatusPlace kStatusPlaces[] = {
-    {196, 730, 180}, {197, 690, 180}, {198, 730, 180}, {199, 690, 180}, {188, 770, 185}, {189, 770, 185},
-    {190, 770, 185}, {191, 770, 185}, {192, 770, 185}, {193, 770, 185}, {195, 770, 185}, {200, 770, 185}};
+constexpr StatusPlace kStatusPlaces[] = {{196, 730, 180}, {197, 690, 180}, {198, 730, 180}, {199, 690, 180},
+                                         {188, 770, 185}, {189, 770, 185}, {190, 770, 185}, {191, 770, 185},
+                                         {192, 770, 185}, {193, 770, 185}, {195, 770, 185}, {200, 770, 185}};
 
 // A fine twill weave: alternating 6-pixel cells shaded along x or along y.
 float Weave(float x, float y) {
@@ -146,7 +146,8 @@ void PaintFooter(Canvas& c) {
   c.Unlimit();
   // The plate under OK, Cancel and Apply.
   c.Limit({300, 640, 710, 725});
-  Shape plate = Polygon({{330, 650}, {676, 650}, {694, 668}, {694, 702}, {676, 718}, {330, 718}, {312, 702}, {312, 668}});
+  Shape plate =
+      Polygon({{330, 650}, {676, 650}, {694, 668}, {694, 702}, {676, 718}, {330, 718}, {312, 702}, {312, 668}});
   c.Fill(plate, Plate(Colour(40, 42, 49), Colour(20, 21, 25), 650, 718, 0.05f));
   c.Fill(Outline(plate, 2), kFrameRed);
   c.Fill(Outline(plate, 1, 2), WithAlpha(kHotRed, 0.35f));
@@ -173,8 +174,8 @@ Canvas PaintBackground() {
   c.Fill(body, Plate(Colour(38, 40, 47), Colour(13, 14, 17), 12, 735, 0.06f));
   // A lighter head plate behind the title.
   c.Limit({100, 0, 900, 180});
-  Shape head = Polygon({{160, 52}, {392, 52}, {418, 24}, {582, 24}, {608, 52}, {840, 52}, {862, 74}, {862, 168},
-                        {138, 168}, {138, 74}});
+  Shape head = Polygon(
+      {{160, 52}, {392, 52}, {418, 24}, {582, 24}, {608, 52}, {840, 52}, {862, 74}, {862, 168}, {138, 168}, {138, 74}});
   c.Fill(head, Plate(Colour(50, 53, 61), Colour(24, 25, 30), 24, 168, 0.05f));
   c.Fill(Outline(head, 1), WithAlpha(Colour(150, 154, 165), 0.25f));
   Shape divider = Polygon({{150, 170}, {850, 170}, {842, 174}, {158, 174}});
@@ -286,8 +287,8 @@ Canvas PaintStatus(unsigned id, const gdi::Surface& background) {
     int bars;
     Rgba colour;
   };
-  static constexpr Look kLooks[] = {{188, 1, kGreen}, {189, 2, kGreen}, {190, 3, kGreen}, {191, 4, kGreen},
-                                    {192, 1, kRed},   {193, 2, kYellow}, {195, 0, dim},   {200, 0, dim}};
+  static constexpr Look kLooks[] = {{188, 1, kGreen}, {189, 2, kGreen},  {190, 3, kGreen}, {191, 4, kGreen},
+                                    {192, 1, kRed},   {193, 2, kYellow}, {195, 0, dim},    {200, 0, dim}};
   Look look{};
   for (const Look& l : kLooks) {
     if (l.id == id) look = l;
@@ -300,7 +301,8 @@ Canvas PaintStatus(unsigned id, const gdi::Surface& background) {
   c.Fill(Subtract(nub, body), frame);
   for (int i = 0; i < look.bars; ++i) {
     const float x = 8 + i * 9.5f;
-    c.Fill(RoundRect(x, 7, x + 7.5f, 17, 1), Vertical(Mix(look.colour, Colour(255, 255, 255), 0.35f), look.colour, 7, 17));
+    c.Fill(RoundRect(x, 7, x + 7.5f, 17, 1),
+           Vertical(Mix(look.colour, Colour(255, 255, 255), 0.35f), look.colour, 7, 17));
   }
   if (id == 200) {
     TextStyle style;

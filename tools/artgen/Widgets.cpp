@@ -15,20 +15,16 @@ enum class State { kNormal, kHover, kPressed, kDisabled };
 
 struct Look {
   Rgba faceTop, faceBottom, border;
-  float highlight;   // top edge light
-  float innerGlow;   // red glow inside the border
+  float highlight;  // top edge light
+  float innerGlow;  // red glow inside the border
 };
 
 Look LookOf(State s) {
   switch (s) {
-    case State::kNormal:
-      return {Colour(66, 69, 78), Colour(28, 29, 34), Colour(120, 18, 18), 0.22f, 0.0f};
-    case State::kHover:
-      return {Colour(92, 96, 108), Colour(44, 46, 53), kHotRed, 0.32f, 0.35f};
-    case State::kPressed:
-      return {Colour(20, 6, 6), Colour(46, 10, 10), Colour(255, 66, 44), 0.0f, 0.6f};
-    case State::kDisabled:
-      return {Colour(42, 42, 45), Colour(32, 32, 35), Colour(76, 76, 80), 0.06f, 0.0f};
+    case State::kNormal: return {Colour(66, 69, 78), Colour(28, 29, 34), Colour(120, 18, 18), 0.22f, 0.0f};
+    case State::kHover: return {Colour(92, 96, 108), Colour(44, 46, 53), kHotRed, 0.32f, 0.35f};
+    case State::kPressed: return {Colour(20, 6, 6), Colour(46, 10, 10), Colour(255, 66, 44), 0.0f, 0.6f};
+    case State::kDisabled: return {Colour(42, 42, 45), Colour(32, 32, 35), Colour(76, 76, 80), 0.06f, 0.0f};
   }
   return {};
 }
@@ -40,10 +36,13 @@ Canvas PaintButton(int w, int h, State state, Rgba accent = {0, 0, 0, 0}) {
   const Look look = LookOf(state);
   const float k = std::min(w, h) * 0.28f;
   const float W = static_cast<float>(w), H = static_cast<float>(h);
-  const Shape face = PolygonF({{k, 0.5f}, {W - 0.5f, 0.5f}, {W - 0.5f, H - k}, {W - k, H - 0.5f}, {0.5f, H - 0.5f}, {0.5f, k}});
+  const Shape face =
+      PolygonF({{k, 0.5f}, {W - 0.5f, 0.5f}, {W - 0.5f, H - k}, {W - k, H - 0.5f}, {0.5f, H - 0.5f}, {0.5f, k}});
   c.Fill(face, Vertical(look.faceTop, look.faceBottom, 0, H));
-  if (look.innerGlow > 0) c.Fill(Intersect(face, Outline(face, 7)), Solid(WithAlpha(look.border, look.innerGlow * 0.35f)), 6);
-  if (look.highlight > 0) c.Fill(Intersect(face, Capsule(k, 3, W - 3, 3, 1.2f)), WithAlpha(Colour(255, 255, 255), look.highlight));
+  if (look.innerGlow > 0)
+    c.Fill(Intersect(face, Outline(face, 7)), Solid(WithAlpha(look.border, look.innerGlow * 0.35f)), 6);
+  if (look.highlight > 0)
+    c.Fill(Intersect(face, Capsule(k, 3, W - 3, 3, 1.2f)), WithAlpha(Colour(255, 255, 255), look.highlight));
   if (accent.a > 0 && state != State::kDisabled) {
     c.Fill(Intersect(face, RoundRect(6, H - 7, W - k - 2, H - 4, 1)), accent);
   }
@@ -61,7 +60,8 @@ Canvas PaintActionButton(unsigned id) {
   const Shape face = RoundRect(0.5f, 0.5f, 59.5f, 44.5f, 6);
   c.Fill(face, Vertical(Colour(70, 73, 82), Colour(24, 25, 29), 0, 45));
   c.Fill(Intersect(face, Capsule(6, 3, 54, 3, 1.2f)), WithAlpha(Colour(255, 255, 255), 0.25f));
-  c.Fill(Intersect(face, RoundRect(2, 37, 58, 43, 2)), Vertical(Mix(accent, Colour(255, 255, 255), 0.3f), Mix(accent, kInk, 0.4f), 37, 43));
+  c.Fill(Intersect(face, RoundRect(2, 37, 58, 43, 2)),
+         Vertical(Mix(accent, Colour(255, 255, 255), 0.3f), Mix(accent, kInk, 0.4f), 37, 43));
   c.Fill(Outline(face, 2), Mix(accent, kInk, 0.35f));
   c.Fill(Outline(face, 1, 2), WithAlpha(Colour(0, 0, 0), 0.5f));
   return c;
@@ -73,9 +73,22 @@ Canvas PaintClose(State state) {
   Rgba face = Colour(36, 38, 44), border = Colour(130, 20, 20), cross = Colour(200, 202, 208);
   float shift = 0;
   switch (state) {
-    case State::kHover: face = Colour(200, 30, 24); border = kHotRed; cross = Colour(255, 255, 255); break;
-    case State::kPressed: face = Colour(110, 8, 8); border = Colour(255, 90, 60); cross = Colour(255, 220, 200); shift = 1; break;
-    case State::kDisabled: face = Colour(46, 46, 48); border = Colour(80, 80, 84); cross = Colour(100, 100, 104); break;
+    case State::kHover:
+      face = Colour(200, 30, 24);
+      border = kHotRed;
+      cross = Colour(255, 255, 255);
+      break;
+    case State::kPressed:
+      face = Colour(110, 8, 8);
+      border = Colour(255, 90, 60);
+      cross = Colour(255, 220, 200);
+      shift = 1;
+      break;
+    case State::kDisabled:
+      face = Colour(46, 46, 48);
+      border = Colour(80, 80, 84);
+      cross = Colour(100, 100, 104);
+      break;
     case State::kNormal: break;
   }
   c.Fill(box, Vertical(Mix(face, Colour(255, 255, 255), 0.12f), face, 1, 24));
@@ -92,9 +105,24 @@ Canvas PaintReset(State state) {
   Rgba top = Colour(70, 62, 50), bottom = Colour(30, 26, 22), border = Mix(amber, kInk, 0.25f);
   float stripes = 0.55f;
   switch (state) {
-    case State::kHover: top = Colour(104, 90, 62); bottom = Colour(48, 40, 28); border = Colour(255, 206, 60); stripes = 0.8f; break;
-    case State::kPressed: top = Colour(26, 20, 12); bottom = Colour(60, 40, 14); border = Colour(255, 150, 40); stripes = 0.9f; break;
-    case State::kDisabled: top = Colour(44, 44, 46); bottom = Colour(34, 34, 36); border = Colour(80, 80, 84); stripes = 0; break;
+    case State::kHover:
+      top = Colour(104, 90, 62);
+      bottom = Colour(48, 40, 28);
+      border = Colour(255, 206, 60);
+      stripes = 0.8f;
+      break;
+    case State::kPressed:
+      top = Colour(26, 20, 12);
+      bottom = Colour(60, 40, 14);
+      border = Colour(255, 150, 40);
+      stripes = 0.9f;
+      break;
+    case State::kDisabled:
+      top = Colour(44, 44, 46);
+      bottom = Colour(34, 34, 36);
+      border = Colour(80, 80, 84);
+      stripes = 0;
+      break;
     case State::kNormal: break;
   }
   c.Fill(face, Vertical(top, bottom, 0, 30));
@@ -223,7 +251,8 @@ Canvas PaintChannel(int width, int height, int steps) {
     const int x = static_cast<int>(static_cast<double>(k) / (steps - 1) * (width - kThumb)) + kThumb / 2;
     const bool major = k == 0 || k == steps - 1;
     if (height >= 20) {
-      Hard(c, x, grooveBottom + 1, x + 1, grooveBottom + (major ? 8 : 5), major ? Colour(220, 60, 40) : Colour(150, 153, 162));
+      Hard(c, x, grooveBottom + 1, x + 1, grooveBottom + (major ? 8 : 5),
+           major ? Colour(220, 60, 40) : Colour(150, 153, 162));
     } else {
       Hard(c, x, grooveBottom, x + 1, height, major ? Colour(220, 60, 40) : Colour(150, 153, 162));
     }
@@ -264,8 +293,13 @@ Canvas PaintWidget(unsigned id) {
     case 152: return PaintChannel(244, 15, 8);
     case 216: return PaintChannel(246, 25, 10);
     case 154: return PaintThumb();
-    case 155: case 156: case 157: case 158: return PaintCheck(id);
-    case 163: case 164: case 165: return PaintActionButton(id);
+    case 155:
+    case 156:
+    case 157:
+    case 158: return PaintCheck(id);
+    case 163:
+    case 164:
+    case 165: return PaintActionButton(id);
     case 166: return PaintButton(93, 25, State::kHover);
     case 167: return PaintButton(93, 25, State::kDisabled);
     case 168: return PaintButton(93, 25, State::kNormal);

@@ -2,12 +2,12 @@
 
 #include <png.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <unistd.h>
 
 #include "platform/gdi/ImageCodec.h"
 
@@ -151,8 +151,8 @@ bool WritePalettePng(const gdi::Surface& surface, const std::string& path) {
     return false;
   }
   png_set_write_fn(png, &out, PngToVector, nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> entries;
   for (const Rgb& c : palette) entries.push_back({c[0], c[1], c[2]});
   png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));

@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
 
   DrawPanel(dc, CRect(40, 40, 480, 240), "高级设置：呼吸灯与回报率", "楷体", 120);
   DrawPanel(dc, CRect(520, 40, 960, 240), "系统设置 — 指针速度、双击速度、滚轮", "宋体", 100);
-  DrawPanel(dc, CRect(40, 280, 700, 420), "这一行标题很长很长，放不下的时候会在末尾用省略号截断，直到最后一个字都看不到为止", "隶书", 160);
+  DrawPanel(dc, CRect(40, 280, 700, 420),
+            "这一行标题很长很长，放不下的时候会在末尾用省略号截断，直到最后一个字都看不到为止", "隶书", 160);
 
   // A child window's context: its own origin and clip on the same surface.
   CDC child;

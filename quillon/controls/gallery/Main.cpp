@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
   controls::CPNGButton pictureButtons[3];
   const char* captions[3] = {"保存配置", "打开配置", "应用"};
   for (int i = 0; i < 3; ++i) {
-    pictureButtons[i].SubclassWindow(
-        MakeControl(desktop, page, "BUTTON", captions[i], BS_PUSHBUTTON, CRect(30 + i * 110, 40, 123 + i * 110, 65), 1001 + i));
+    pictureButtons[i].SubclassWindow(MakeControl(desktop, page, "BUTTON", captions[i], BS_PUSHBUTTON,
+                                                 CRect(30 + i * 110, 40, 123 + i * 110, 65), 1001 + i));
     pictureButtons[i].SetNormalImage(168, "PNG");
     pictureButtons[i].SetHoverImage(166, "PNG");
     pictureButtons[i].SetPressedImage(169, "PNG");
@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
   controls::CAlphaButton alphaButtons[2];
   const char* functions[2] = {"左键", "复制"};
   for (int i = 0; i < 2; ++i) {
-    alphaButtons[i].SubclassWindow(
-        MakeControl(desktop, page, "BUTTON", functions[i], BS_PUSHBUTTON, CRect(30 + i * 130, 80, 150 + i * 130, 108), 1011 + i));
+    alphaButtons[i].SubclassWindow(MakeControl(desktop, page, "BUTTON", functions[i], BS_PUSHBUTTON,
+                                               CRect(30 + i * 130, 80, 150 + i * 130, 108), 1011 + i));
     alphaButtons[i].ShowWindow(SW_SHOW);
   }
 
@@ -146,9 +146,9 @@ int main(int argc, char** argv) {
   const char* boxCaptions[4] = {"呼吸灯", "悬停", "已选", "焦点"};
   const int boxStates[4] = {1, 2, 3, 1};
   for (int i = 0; i < 4; ++i) {
-    boxes[i].SubclassWindow(MakeControl(desktop, page, "BUTTON", boxCaptions[i], BS_AUTOCHECKBOX,
-                                        CRect(30 + (i % 2) * 160, 130 + (i / 2) * 30, 150 + (i % 2) * 160, 147 + (i / 2) * 30),
-                                        1021 + i));
+    boxes[i].SubclassWindow(
+        MakeControl(desktop, page, "BUTTON", boxCaptions[i], BS_AUTOCHECKBOX,
+                    CRect(30 + (i % 2) * 160, 130 + (i / 2) * 30, 150 + (i % 2) * 160, 147 + (i / 2) * 30), 1021 + i));
     boxes[i].underLayerId = 158;
     boxes[i].uncheckedId = 156;
     boxes[i].hoverId = 155;
@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
   controls::PNGStatic statics[2];
   const unsigned staticIds[2] = {188, 213};
   for (int i = 0; i < 2; ++i) {
-    statics[i].SubclassWindow(MakeControl(desktop, page, "STATIC", "", 0, CRect(30 + i * 80, 195, 140 + i * 80, 240), 1031 + i));
+    statics[i].SubclassWindow(
+        MakeControl(desktop, page, "STATIC", "", 0, CRect(30 + i * 80, 195, 140 + i * 80, 240), 1031 + i));
     statics[i].Load(staticIds[i]);
   }
 
@@ -169,7 +170,8 @@ int main(int argc, char** argv) {
   const unsigned channels[3] = {151, 152, 216};
   const int positions[3] = {1, 6, 11};
   for (int i = 0; i < 3; ++i) {
-    sliders[i].SubclassWindow(MakeControl(desktop, page, "msctls_trackbar32", "", 0, CRect(40, 300 + i * 60, 300, 320 + i * 60), 1041 + i));
+    sliders[i].SubclassWindow(
+        MakeControl(desktop, page, "msctls_trackbar32", "", 0, CRect(40, 300 + i * 60, 300, 320 + i * 60), 1041 + i));
     sliders[i].SetChannelBitmap(channels[i]);
     sliders[i].SetThumbBitmap();
     sliders[i].minimum = 1;
@@ -182,7 +184,8 @@ int main(int argc, char** argv) {
   controls::ColorGroupBox groups[2];
   const char* groupCaptions[2] = {"一档 800", "二档 1600"};
   for (int i = 0; i < 2; ++i) {
-    groups[i].SubclassWindow(MakeControl(desktop, page, "STATIC", groupCaptions[i], 0, CRect(375, 40 + i * 70, 385, 50 + i * 70), 1051 + i));
+    groups[i].SubclassWindow(
+        MakeControl(desktop, page, "STATIC", groupCaptions[i], 0, CRect(375, 40 + i * 70, 385, 50 + i * 70), 1051 + i));
     groups[i].selected = i == 1;
   }
 

@@ -16,39 +16,39 @@ namespace brennic_test {
 
 class RecordingHost final : public brennic::DeviceJobHost {
 public:
-    void FirmwareVersionRead(int version) override { firmware_version = version; }
-    void SettingsRead() override { ++settings_read; }
-    void ShowProfile() override { ++profile_shown; }
-    void ApplyDone() override { ++apply_done; }
+  void FirmwareVersionRead(int version) override { firmware_version = version; }
+  void SettingsRead() override { ++settings_read; }
+  void ShowProfile() override { ++profile_shown; }
+  void ApplyDone() override { ++apply_done; }
 
-    std::atomic<int> firmware_version{-1};
-    std::atomic<int> settings_read{0};
-    std::atomic<int> profile_shown{0};
-    std::atomic<int> apply_done{0};
+  std::atomic<int> firmware_version{-1};
+  std::atomic<int> settings_read{0};
+  std::atomic<int> profile_shown{0};
+  std::atomic<int> apply_done{0};
 };
 
 class SimChannel final : public brennic::FeatureChannel {
 public:
-    // Returns true to make that SetFeature fail before it reaches the mouse.
-    std::function<bool(std::span<const std::uint8_t>)> refuse_write;
+  // Returns true to make that SetFeature fail before it reaches the mouse.
+  std::function<bool(std::span<const std::uint8_t>)> refuse_write;
 
-    bool SetFeature(std::span<const std::uint8_t> report) override {
-        std::lock_guard lock(mutex_);
-        if (refuse_write && refuse_write(report)) return false;
-        return mouse.SetFeature(report);
-    }
-    bool GetFeature(std::span<std::uint8_t> report) override {
-        std::lock_guard lock(mutex_);
-        if (!report.empty()) ++asked[report[0]];
-        return mouse.GetFeature(report);
-    }
+  bool SetFeature(std::span<const std::uint8_t> report) override {
+    std::lock_guard lock(mutex_);
+    if (refuse_write && refuse_write(report)) return false;
+    return mouse.SetFeature(report);
+  }
+  bool GetFeature(std::span<std::uint8_t> report) override {
+    std::lock_guard lock(mutex_);
+    if (!report.empty()) ++asked[report[0]];
+    return mouse.GetFeature(report);
+  }
 
-    sim::FiveProfileMouse mouse;
-    // Reads asked for per command, answered or not (the mouse counts only those it answered).
-    std::map<std::uint8_t, int> asked;
+  sim::FiveProfileMouse mouse;
+  // Reads asked for per command, answered or not (the mouse counts only those it answered).
+  std::map<std::uint8_t, int> asked;
 
 private:
-    std::mutex mutex_;
+  std::mutex mutex_;
 };
 
 }  // namespace brennic_test

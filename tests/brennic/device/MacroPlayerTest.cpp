@@ -19,154 +19,158 @@ using sys::InjectedInput;
 using Kind = sys::InjectedInput::Kind;
 
 struct Step {
-    std::uint8_t key;
-    std::uint8_t state;
-    std::uint16_t pause_ms;
+  std::uint8_t key;
+  std::uint8_t state;
+  std::uint16_t pause_ms;
 };
 
 ButtonRecord Macro(std::initializer_list<Step> steps, int repeat) {
-    ButtonRecord record{};
-    record.type = kFunctionMacro;
-    record.repeat_count = repeat;
-    for (const Step& s : steps) record.events[record.event_count++] = {s.key, s.state, s.pause_ms};
-    return record;
+  ButtonRecord record{};
+  record.type = kFunctionMacro;
+  record.repeat_count = repeat;
+  for (const Step& s : steps) record.events[record.event_count++] = {s.key, s.state, s.pause_ms};
+  return record;
 }
 
 // (kind, code, down, at ms) as one comparable line.
 struct Input {
-    Kind kind;
-    int code;
-    bool down;
-    std::int64_t at_ms;
-    bool operator==(const Input&) const = default;
+  Kind kind;
+  int code;
+  bool down;
+  std::int64_t at_ms;
+  bool operator==(const Input&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const Input& i) {
-    return os << (i.kind == Kind::kKey ? "key " : "button ") << i.code << (i.down ? " down @" : " up @") << i.at_ms;
+  return os << (i.kind == Kind::kKey ? "key " : "button ") << i.code << (i.down ? " down @" : " up @") << i.at_ms;
 }
 Input KeyAt(int usage, bool down, std::int64_t at) { return {Kind::kKey, usage, down, at}; }
 
 class MacroPlayerTest : public ::testing::Test {
 protected:
-    std::vector<Input> Played() const {
-        std::vector<Input> out;
-        for (const InjectedInput& i : injector.Inputs()) {
-            out.push_back({i.kind, i.code, i.down, std::chrono::duration_cast<sys::Millis>(i.at).count()});
-        }
-        return out;
+  std::vector<Input> Played() const {
+    std::vector<Input> out;
+    for (const InjectedInput& i : injector.Inputs()) {
+      out.push_back({i.kind, i.code, i.down, std::chrono::duration_cast<sys::Millis>(i.at).count()});
     }
-    void Play(const ButtonRecord& macro) {
-        ASSERT_EQ(player.StartOrStop(macro), MacroPlayer::Request::kPlay);
-        player.Play();
-        EXPECT_FALSE(player.Playing());
-    }
-    // Asks for a stop at the end of the sleep that reaches `at` ms.
-    void StopAt(std::int64_t at) {
-        clock.SetSleepHook([this, at](sys::Duration total) {
-            if (std::chrono::duration_cast<sys::Millis>(total).count() >= at) player.RequestStop();
-        });
-    }
+    return out;
+  }
+  void Play(const ButtonRecord& macro) {
+    ASSERT_EQ(player.StartOrStop(macro), MacroPlayer::Request::kPlay);
+    player.Play();
+    EXPECT_FALSE(player.Playing());
+  }
+  // Asks for a stop at the end of the sleep that reaches `at` ms.
+  void StopAt(std::int64_t at) {
+    clock.SetSleepHook([this, at](sys::Duration total) {
+      if (std::chrono::duration_cast<sys::Millis>(total).count() >= at) player.RequestStop();
+    });
+  }
 
-    sys::ManualClock clock;
-    sys::RecordingInputInjector injector{clock};
-    MacroPlayer player{clock, injector};
+  sys::ManualClock clock;
+  sys::RecordingInputInjector injector{clock};
+  MacroPlayer player{clock, injector};
 };
 
 TEST_F(MacroPlayerTest, RepeatZeroPlaysOnceWithEachPause) {
-    // A pause of 0 is 1 ms; codes 240..244 are the mouse buttons.
-    Play(Macro({{0x04, 1, 20}, {0x04, 2, 0}, {240, 1, 30}, {240, 2, 10}, {244, 1, 5}, {244, 2, 5}}, 0));
-    EXPECT_EQ(Played(), (std::vector<Input>{KeyAt(4, true, 0), KeyAt(4, false, 20),
-                                            {Kind::kButton, int(InjectedButton::kLeft), true, 21},
-                                            {Kind::kButton, int(InjectedButton::kLeft), false, 51},
-                                            {Kind::kButton, int(InjectedButton::kExtra1), true, 61},
-                                            {Kind::kButton, int(InjectedButton::kExtra1), false, 66}}));
-    EXPECT_EQ(clock.TotalSleptMs(), 71);
+  // A pause of 0 is 1 ms; codes 240..244 are the mouse buttons.
+  Play(Macro({{0x04, 1, 20}, {0x04, 2, 0}, {240, 1, 30}, {240, 2, 10}, {244, 1, 5}, {244, 2, 5}}, 0));
+  EXPECT_EQ(Played(), (std::vector<Input>{KeyAt(4, true, 0),
+                                          KeyAt(4, false, 20),
+                                          {Kind::kButton, int(InjectedButton::kLeft), true, 21},
+                                          {Kind::kButton, int(InjectedButton::kLeft), false, 51},
+                                          {Kind::kButton, int(InjectedButton::kExtra1), true, 61},
+                                          {Kind::kButton, int(InjectedButton::kExtra1), false, 66}}));
+  EXPECT_EQ(clock.TotalSleptMs(), 71);
 }
 
 TEST_F(MacroPlayerTest, RepeatCountPlaysThePassesBackToBack) {
-    Play(Macro({{0x05, 1, 10}, {0x05, 2, 10}}, 3));
-    const auto played = Played();
-    ASSERT_EQ(played.size(), 6u);
-    EXPECT_EQ(played[4], KeyAt(5, true, 40));
+  Play(Macro({{0x05, 1, 10}, {0x05, 2, 10}}, 3));
+  const auto played = Played();
+  ASSERT_EQ(played.size(), 6u);
+  EXPECT_EQ(played[4], KeyAt(5, true, 40));
 }
 
 TEST_F(MacroPlayerTest, LongPressRepeatsTheKeyEvery33MsAfterHalfASecond) {
-    Play(Macro({{0x1A, 1, 2000}, {0x1A, 2, 10}}, 1));
-    const auto played = Played();
-    ASSERT_GE(played.size(), 3u);
-    EXPECT_EQ(played.front(), KeyAt(0x1A, true, 0));
-    EXPECT_EQ(played.back(), KeyAt(0x1A, false, 500 + 46 * 33));
-    // In between: up/down pairs, the first at 500 ms, then every 33 ms; 1500 ms in 33 ms steps.
-    const std::vector<Input> pairs(played.begin() + 1, played.end() - 1);
-    ASSERT_EQ(pairs.size(), 2u * 46);
-    for (std::size_t n = 0; n < 46; ++n) {
-        SCOPED_TRACE(n);
-        const std::int64_t at = 500 + 33 * static_cast<std::int64_t>(n);
-        EXPECT_EQ(pairs[2 * n], KeyAt(0x1A, false, at));
-        EXPECT_EQ(pairs[2 * n + 1], KeyAt(0x1A, true, at));
-    }
+  Play(Macro({{0x1A, 1, 2000}, {0x1A, 2, 10}}, 1));
+  const auto played = Played();
+  ASSERT_GE(played.size(), 3u);
+  EXPECT_EQ(played.front(), KeyAt(0x1A, true, 0));
+  EXPECT_EQ(played.back(), KeyAt(0x1A, false, 500 + 46 * 33));
+  // In between: up/down pairs, the first at 500 ms, then every 33 ms; 1500 ms in 33 ms steps.
+  const std::vector<Input> pairs(played.begin() + 1, played.end() - 1);
+  ASSERT_EQ(pairs.size(), 2u * 46);
+  for (std::size_t n = 0; n < 46; ++n) {
+    SCOPED_TRACE(n);
+    const std::int64_t at = 500 + 33 * static_cast<std::int64_t>(n);
+    EXPECT_EQ(pairs[2 * n], KeyAt(0x1A, false, at));
+    EXPECT_EQ(pairs[2 * n + 1], KeyAt(0x1A, true, at));
+  }
 }
 
 TEST_F(MacroPlayerTest, StopReleasesWhatIsHeldMostRecentFirst50MsApart) {
-    struct Case {
-        const char* when;
-        ButtonRecord macro;
-        std::int64_t stop_at;
-        std::vector<Input> from_stop;  // everything injected from the stop on
-    };
-    // Three presses 10 ms apart, two passes; the macro releases nothing itself.
-    const ButtonRecord presses = Macro({{4, 1, 10}, {5, 1, 10}, {6, 1, 10}}, 2);
-    const Case cases[] = {
-        {"within the first pass", presses, 20, {KeyAt(5, false, 20), KeyAt(4, false, 70)}},
-        {"at the first step of the second pass: keys of the first are released too", presses, 30,
-         {KeyAt(6, false, 30), KeyAt(5, false, 80), KeyAt(4, false, 130)}},
-        {"in a long-press repeat: the pair under way ends, then the release",
-         Macro({{7, 1, 2000}, {7, 2, 10}}, 1), 600,
-         {KeyAt(7, false, 632), KeyAt(7, true, 632), KeyAt(7, false, 632)}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.when);
-        injector.Clear();
-        clock.ClearSleeps();
-        const std::int64_t start = clock.NowMs();
-        StopAt(c.stop_at);
-        Play(c.macro);
-        std::vector<Input> from_stop;
-        for (Input i : Played()) {
-            i.at_ms -= start;
-            if (i.at_ms >= c.stop_at) from_stop.push_back(i);
-        }
-        EXPECT_EQ(from_stop, c.from_stop);
-        clock.SetSleepHook(nullptr);
+  struct Case {
+    const char* when;
+    ButtonRecord macro;
+    std::int64_t stop_at;
+    std::vector<Input> from_stop;  // everything injected from the stop on
+  };
+  // Three presses 10 ms apart, two passes; the macro releases nothing itself.
+  const ButtonRecord presses = Macro({{4, 1, 10}, {5, 1, 10}, {6, 1, 10}}, 2);
+  const Case cases[] = {
+      {"within the first pass", presses, 20, {KeyAt(5, false, 20), KeyAt(4, false, 70)}},
+      {"at the first step of the second pass: keys of the first are released too",
+       presses,
+       30,
+       {KeyAt(6, false, 30), KeyAt(5, false, 80), KeyAt(4, false, 130)}},
+      {"in a long-press repeat: the pair under way ends, then the release",
+       Macro({{7, 1, 2000}, {7, 2, 10}}, 1),
+       600,
+       {KeyAt(7, false, 632), KeyAt(7, true, 632), KeyAt(7, false, 632)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    injector.Clear();
+    clock.ClearSleeps();
+    const std::int64_t start = clock.NowMs();
+    StopAt(c.stop_at);
+    Play(c.macro);
+    std::vector<Input> from_stop;
+    for (Input i : Played()) {
+      i.at_ms -= start;
+      if (i.at_ms >= c.stop_at) from_stop.push_back(i);
     }
+    EXPECT_EQ(from_stop, c.from_stop);
+    clock.SetSleepHook(nullptr);
+  }
 }
 
 TEST_F(MacroPlayerTest, SecondPressWhilePlayingStopsInsteadOfStarting) {
-    const ButtonRecord first = Macro({{4, 1, 10}, {4, 2, 10}}, 1);
-    const ButtonRecord other = Macro({{9, 1, 10}}, 1);
-    ASSERT_EQ(player.StartOrStop(first), MacroPlayer::Request::kPlay);
-    EXPECT_EQ(player.StartOrStop(other), MacroPlayer::Request::kStop);
-    EXPECT_TRUE(player.StopRequested());
-    player.Play();  // the posted play finds the stop request: nothing is typed
-    EXPECT_TRUE(injector.Inputs().empty());
+  const ButtonRecord first = Macro({{4, 1, 10}, {4, 2, 10}}, 1);
+  const ButtonRecord other = Macro({{9, 1, 10}}, 1);
+  ASSERT_EQ(player.StartOrStop(first), MacroPlayer::Request::kPlay);
+  EXPECT_EQ(player.StartOrStop(other), MacroPlayer::Request::kStop);
+  EXPECT_TRUE(player.StopRequested());
+  player.Play();  // the posted play finds the stop request: nothing is typed
+  EXPECT_TRUE(injector.Inputs().empty());
 
-    ButtonRecord empty = first;
-    empty.event_count = 0;
-    EXPECT_EQ(player.StartOrStop(empty), MacroPlayer::Request::kNone);
-    ButtonRecord key = first;
-    key.type = kFunctionKey;
-    EXPECT_EQ(player.StartOrStop(key), MacroPlayer::Request::kNone);
+  ButtonRecord empty = first;
+  empty.event_count = 0;
+  EXPECT_EQ(player.StartOrStop(empty), MacroPlayer::Request::kNone);
+  ButtonRecord key = first;
+  key.type = kFunctionKey;
+  EXPECT_EQ(player.StartOrStop(key), MacroPlayer::Request::kNone);
 }
 
 TEST(MacroThreadTest, PlaysOnItsOwnThreadAndQuits) {
-    sys::ManualClock clock;
-    sys::RecordingInputInjector injector{clock};
-    MacroPlayer player{clock, injector};
-    MacroThread thread(player);
-    ASSERT_TRUE(thread.Start());
-    ASSERT_EQ(thread.StartOrStop(Macro({{4, 1, 10}, {4, 2, 10}}, 2)), MacroPlayer::Request::kPlay);
-    while (player.Playing()) std::this_thread::yield();
-    thread.Quit();
-    EXPECT_EQ(injector.Inputs().size(), 4u);
+  sys::ManualClock clock;
+  sys::RecordingInputInjector injector{clock};
+  MacroPlayer player{clock, injector};
+  MacroThread thread(player);
+  ASSERT_TRUE(thread.Start());
+  ASSERT_EQ(thread.StartOrStop(Macro({{4, 1, 10}, {4, 2, 10}}, 2)), MacroPlayer::Request::kPlay);
+  while (player.Playing()) std::this_thread::yield();
+  thread.Quit();
+  EXPECT_EQ(injector.Inputs().size(), 4u);
 }
 
 }  // namespace

@@ -13,154 +13,148 @@ using Calls = std::vector<std::string>;
 
 class MouseSettingsTest : public brennic_test::SettingsFixture {
 protected:
-    MouseSettingsTest() { brennic::NewProfile(profile, 0); }
+  MouseSettingsTest() { brennic::NewProfile(profile, 0); }
 
-    void StoreAcceleration(const char* s, const char* t1, const char* t2) {
-        Store(sys::kMouseKey, "MouseSpeed", s);
-        Store(sys::kMouseKey, "MouseThreshold1", t1);
-        Store(sys::kMouseKey, "MouseThreshold2", t2);
-    }
-    std::vector<std::string> StoredAcceleration() const {
-        return {Stored(sys::kMouseKey, "MouseSpeed").value_or("?"),
-                Stored(sys::kMouseKey, "MouseThreshold1").value_or("?"),
-                Stored(sys::kMouseKey, "MouseThreshold2").value_or("?")};
-    }
+  void StoreAcceleration(const char* s, const char* t1, const char* t2) {
+    Store(sys::kMouseKey, "MouseSpeed", s);
+    Store(sys::kMouseKey, "MouseThreshold1", t1);
+    Store(sys::kMouseKey, "MouseThreshold2", t2);
+  }
+  std::vector<std::string> StoredAcceleration() const {
+    return {Stored(sys::kMouseKey, "MouseSpeed").value_or("?"), Stored(sys::kMouseKey, "MouseThreshold1").value_or("?"),
+            Stored(sys::kMouseKey, "MouseThreshold2").value_or("?")};
+  }
 
-    ProfileRecord profile{};
+  ProfileRecord profile{};
 };
 
 TEST_F(MouseSettingsTest, WriteStoresTheTableRowAndTheWheelLines) {
-    struct Case {
-        int acceleration, flag, wheel_flag, wheel_speed;
-        std::vector<std::string> row;
-        const char* lines;
-    };
-    const Case cases[] = {
-        {25, 1, 0, 3, {"2", "4", "5"}, "3"},  // beyond the table: the last row
-        {19, 1, 1, 3, {"2", "4", "5"}, "-1"},
-        {15, 1, 0, 3, {"2", "4", "9"}, "3"},
-        {10, 1, 0, 3, {"1", "4", "0"}, "3"},
-        {2, 1, 2, 4, {"1", "12", "0"}, "4"},  // only a page flag of 1 means a page
-        {5, 0, 0, 3, {"0", "0", "0"}, "3"},   // acceleration off
-        {-3, 1, 0, 7, {"0", "0", "0"}, "7"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.acceleration);
-        profile.Acceleration = c.acceleration;
-        profile.AccelerationFlag = c.flag;
-        profile.ScrollWheelFlag = c.wheel_flag;
-        profile.ScrollWheelSpeed = c.wheel_speed;
-        profile.DbleClickSpeed = 430;
-        profile.MouseSpeed = 14;
-        ASSERT_EQ(mouse.WriteMouseRegistry(profile), MouseRegistryResult::kOk);
-        EXPECT_EQ(StoredAcceleration(), c.row);
-        EXPECT_EQ(Stored(sys::kDesktopKey, "WheelScrollLines"), c.lines);
-        EXPECT_EQ(Stored(sys::kMouseKey, "DoubleClickSpeed"), "430");
-        EXPECT_EQ(Stored(sys::kMouseKey, "MouseSensitivity"), "14");
-    }
+  struct Case {
+    int acceleration, flag, wheel_flag, wheel_speed;
+    std::vector<std::string> row;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {25, 1, 0, 3, {"2", "4", "5"}, "3"},  // beyond the table: the last row
+      {19, 1, 1, 3, {"2", "4", "5"}, "-1"}, {15, 1, 0, 3, {"2", "4", "9"}, "3"},
+      {10, 1, 0, 3, {"1", "4", "0"}, "3"},  {2, 1, 2, 4, {"1", "12", "0"}, "4"},  // only a page flag of 1 means a page
+      {5, 0, 0, 3, {"0", "0", "0"}, "3"},                                         // acceleration off
+      {-3, 1, 0, 7, {"0", "0", "0"}, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.acceleration);
+    profile.Acceleration = c.acceleration;
+    profile.AccelerationFlag = c.flag;
+    profile.ScrollWheelFlag = c.wheel_flag;
+    profile.ScrollWheelSpeed = c.wheel_speed;
+    profile.DbleClickSpeed = 430;
+    profile.MouseSpeed = 14;
+    ASSERT_EQ(mouse.WriteMouseRegistry(profile), MouseRegistryResult::kOk);
+    EXPECT_EQ(StoredAcceleration(), c.row);
+    EXPECT_EQ(Stored(sys::kDesktopKey, "WheelScrollLines"), c.lines);
+    EXPECT_EQ(Stored(sys::kMouseKey, "DoubleClickSpeed"), "430");
+    EXPECT_EQ(Stored(sys::kMouseKey, "MouseSensitivity"), "14");
+  }
 }
 
 TEST_F(MouseSettingsTest, ReadFindsTheLastMatchingRowOrKeepsTheProfilesRow) {
-    struct Case {
-        const char *s, *t1, *t2;
-        int before;
-        int acceleration, flag;
-    };
-    const Case cases[] = {
-        {"1", "12", "0", 7, 2, 0},
-        {"2", "4", "9", 0, 15, 1},   // rows 11..15 match; the last wins
-        {"2", "4", "4", 0, 19, 1},
-        {"0", "0", "0", 9, 0, 0},
-        {"1", "6", "10", 7, 7, 1},   // the usual system default matches no row
-        {"1", "6", "10", 3, 3, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.s) + "," + c.t1 + "," + c.t2);
-        StoreAcceleration(c.s, c.t1, c.t2);
-        profile.Acceleration = c.before;
-        profile.AccelerationFlag = -5;
-        ASSERT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kOk);
-        EXPECT_EQ(profile.Acceleration, c.acceleration);
-        EXPECT_EQ(profile.AccelerationFlag, c.flag);
-    }
+  struct Case {
+    const char *s, *t1, *t2;
+    int before;
+    int acceleration, flag;
+  };
+  const Case cases[] = {
+      {"1", "12", "0", 7, 2, 0}, {"2", "4", "9", 0, 15, 1},  // rows 11..15 match; the last wins
+      {"2", "4", "4", 0, 19, 1}, {"0", "0", "0", 9, 0, 0},
+      {"1", "6", "10", 7, 7, 1},  // the usual system default matches no row
+      {"1", "6", "10", 3, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.s) + "," + c.t1 + "," + c.t2);
+    StoreAcceleration(c.s, c.t1, c.t2);
+    profile.Acceleration = c.before;
+    profile.AccelerationFlag = -5;
+    ASSERT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kOk);
+    EXPECT_EQ(profile.Acceleration, c.acceleration);
+    EXPECT_EQ(profile.AccelerationFlag, c.flag);
+  }
 }
 
 TEST_F(MouseSettingsTest, PageWiseWheelRoundTrips) {
-    Store(sys::kDesktopKey, "WheelScrollLines", "-1");
-    ASSERT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kOk);
-    EXPECT_EQ(profile.ScrollWheelSpeed, 0);
-    EXPECT_EQ(profile.ScrollWheelFlag, 1);
-    Store(sys::kDesktopKey, "WheelScrollLines", "0");
-    ASSERT_EQ(mouse.WriteMouseRegistry(profile), MouseRegistryResult::kOk);
-    EXPECT_EQ(Stored(sys::kDesktopKey, "WheelScrollLines"), "-1");
+  Store(sys::kDesktopKey, "WheelScrollLines", "-1");
+  ASSERT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kOk);
+  EXPECT_EQ(profile.ScrollWheelSpeed, 0);
+  EXPECT_EQ(profile.ScrollWheelFlag, 1);
+  Store(sys::kDesktopKey, "WheelScrollLines", "0");
+  ASSERT_EQ(mouse.WriteMouseRegistry(profile), MouseRegistryResult::kOk);
+  EXPECT_EQ(Stored(sys::kDesktopKey, "WheelScrollLines"), "-1");
 
-    Store(sys::kDesktopKey, "WheelScrollLines", "5");
-    ASSERT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kOk);
-    EXPECT_EQ(profile.ScrollWheelSpeed, 5);
-    EXPECT_EQ(profile.ScrollWheelFlag, 0);
+  Store(sys::kDesktopKey, "WheelScrollLines", "5");
+  ASSERT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kOk);
+  EXPECT_EQ(profile.ScrollWheelSpeed, 5);
+  EXPECT_EQ(profile.ScrollWheelFlag, 0);
 }
 
 TEST_F(MouseSettingsTest, MissingOrUnreadableValuesLeaveTheProfileAsItWas) {
-    Store(sys::kMouseKey, "DoubleClickSpeed", "fast");
-    Store(sys::kMouseKey, "MouseSpeed", "2");  // thresholds missing
-    Store(sys::kDesktopKey, "WheelScrollLines", "");
-    profile.Acceleration = 12;
-    profile.AccelerationFlag = 0;
-    const auto before = std::make_unique<ProfileRecord>(profile);
-    ASSERT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kOk);
-    EXPECT_EQ(std::memcmp(&profile, before.get(), sizeof profile), 0);
+  Store(sys::kMouseKey, "DoubleClickSpeed", "fast");
+  Store(sys::kMouseKey, "MouseSpeed", "2");  // thresholds missing
+  Store(sys::kDesktopKey, "WheelScrollLines", "");
+  profile.Acceleration = 12;
+  profile.AccelerationFlag = 0;
+  const auto before = std::make_unique<ProfileRecord>(profile);
+  ASSERT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kOk);
+  EXPECT_EQ(std::memcmp(&profile, before.get(), sizeof profile), 0);
 }
 
 TEST_F(MouseSettingsTest, KeysThatCannotBeCreatedEndTheRoutine) {
-    std::filesystem::create_directory(dir / "registry.lock");  // every change to the store fails
-    ASSERT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kMouseKeyFailed);
-    EXPECT_EQ(mouse.WriteMouseRegistry(profile), MouseRegistryResult::kMouseKeyFailed);
+  std::filesystem::create_directory(dir / "registry.lock");  // every change to the store fails
+  ASSERT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kMouseKeyFailed);
+  EXPECT_EQ(mouse.WriteMouseRegistry(profile), MouseRegistryResult::kMouseKeyFailed);
 
-    std::filesystem::remove(dir / "registry.lock");
-    Store(sys::kMouseKey, "DoubleClickSpeed", "700");  // the mouse key exists, the desktop key not
-    std::filesystem::remove(dir / "registry.lock");
-    std::filesystem::create_directory(dir / "registry.lock");
-    EXPECT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kDesktopKeyFailed);
-    EXPECT_EQ(profile.DbleClickSpeed, 700);  // read before the failure
-    EXPECT_EQ(mouse.WriteMouseRegistry(profile), MouseRegistryResult::kDesktopKeyFailed);
+  std::filesystem::remove(dir / "registry.lock");
+  Store(sys::kMouseKey, "DoubleClickSpeed", "700");  // the mouse key exists, the desktop key not
+  std::filesystem::remove(dir / "registry.lock");
+  std::filesystem::create_directory(dir / "registry.lock");
+  EXPECT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kDesktopKeyFailed);
+  EXPECT_EQ(profile.DbleClickSpeed, 700);  // read before the failure
+  EXPECT_EQ(mouse.WriteMouseRegistry(profile), MouseRegistryResult::kDesktopKeyFailed);
 }
 
 TEST_F(MouseSettingsTest, ApplyWithAccelerationOffClearsTheStoredAcceleration) {
-    StoreAcceleration("1", "6", "10");
-    profile.AccelerationFlag = 0;
-    profile.Acceleration = 12;
-    profile.MouseSpeed = 14;
-    profile.DbleClickSpeed = 620;
-    mouse.ApplyMouseSettings(profile);
+  StoreAcceleration("1", "6", "10");
+  profile.AccelerationFlag = 0;
+  profile.Acceleration = 12;
+  profile.MouseSpeed = 14;
+  profile.DbleClickSpeed = 620;
+  mouse.ApplyMouseSettings(profile);
 
-    EXPECT_EQ(device.calls, (Calls{"swap off", "changed swap", "motion 10 0,0,0",
-                                   "changed acceleration", "motion 14 0,0,0", "changed speed",
-                                   "changed wheel-lines"}));
-    EXPECT_EQ(broadcasts, (Calls{"105 WheelScrollLines"}));
-    EXPECT_EQ(StoredAcceleration(), (std::vector<std::string>{"0", "0", "0"}));
-    EXPECT_EQ(profile.Acceleration, 0);
-    EXPECT_EQ(pointer.DoubleClickTime(), 620);
-    EXPECT_EQ(pointer.WheelScrollLines(), 3);
-    EXPECT_EQ(Stored(sys::kMouseKey, "MouseSensitivity"), std::nullopt);  // applied, not stored
-    EXPECT_EQ(Stored(sys::kMouseKey, "DoubleClickSpeed"), std::nullopt);
+  EXPECT_EQ(device.calls, (Calls{"swap off", "changed swap", "motion 10 0,0,0", "changed acceleration",
+                                 "motion 14 0,0,0", "changed speed", "changed wheel-lines"}));
+  EXPECT_EQ(broadcasts, (Calls{"105 WheelScrollLines"}));
+  EXPECT_EQ(StoredAcceleration(), (std::vector<std::string>{"0", "0", "0"}));
+  EXPECT_EQ(profile.Acceleration, 0);
+  EXPECT_EQ(pointer.DoubleClickTime(), 620);
+  EXPECT_EQ(pointer.WheelScrollLines(), 3);
+  EXPECT_EQ(Stored(sys::kMouseKey, "MouseSensitivity"), std::nullopt);  // applied, not stored
+  EXPECT_EQ(Stored(sys::kMouseKey, "DoubleClickSpeed"), std::nullopt);
 }
 
 TEST_F(MouseSettingsTest, ApplyWithAccelerationOnUsesTheStoredRow) {
-    StoreAcceleration("2", "4", "9");
-    profile.AccelerationFlag = 1;
-    profile.Acceleration = 15;
-    profile.Orientation = 1;
-    profile.ScrollWheelFlag = 1;
-    profile.MouseSpeed = 25;  // refused by the system: the speed stays as it was
-    mouse.ApplyMouseSettings(profile);
+  StoreAcceleration("2", "4", "9");
+  profile.AccelerationFlag = 1;
+  profile.Acceleration = 15;
+  profile.Orientation = 1;
+  profile.ScrollWheelFlag = 1;
+  profile.MouseSpeed = 25;  // refused by the system: the speed stays as it was
+  mouse.ApplyMouseSettings(profile);
 
-    EXPECT_EQ(device.calls, (Calls{"swap on", "changed swap", "motion 10 4,9,2",
-                                   "changed acceleration", "changed wheel-lines"}));
-    EXPECT_EQ(StoredAcceleration(), (std::vector<std::string>{"2", "4", "9"}));
-    EXPECT_EQ(profile.Acceleration, 15);
-    EXPECT_TRUE(pointer.ButtonsSwapped());
-    EXPECT_EQ(pointer.Speed(), 10);
-    EXPECT_EQ(pointer.WheelScrollLines(), sys::kWheelPage);
+  EXPECT_EQ(device.calls,
+            (Calls{"swap on", "changed swap", "motion 10 4,9,2", "changed acceleration", "changed wheel-lines"}));
+  EXPECT_EQ(StoredAcceleration(), (std::vector<std::string>{"2", "4", "9"}));
+  EXPECT_EQ(profile.Acceleration, 15);
+  EXPECT_TRUE(pointer.ButtonsSwapped());
+  EXPECT_EQ(pointer.Speed(), 10);
+  EXPECT_EQ(pointer.WheelScrollLines(), sys::kWheelPage);
 }
 
 }  // namespace

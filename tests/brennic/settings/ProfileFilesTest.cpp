@@ -17,224 +17,215 @@ using testing_files::WriteAll;
 
 // Where two blocks first differ, for a readable failure.
 std::string FirstDifference(const SettingsBlock& a, const SettingsBlock& b) {
-    const auto* x = reinterpret_cast<const unsigned char*>(&a);
-    const auto* y = reinterpret_cast<const unsigned char*>(&b);
-    for (std::size_t i = 0; i < sizeof(SettingsBlock); ++i) {
-        if (x[i] == y[i]) continue;
-        if (i < 4 || i >= 4 + kProfileCount * sizeof(ProfileRecord)) {
-            return "block offset " + std::to_string(i);
-        }
-        const std::size_t in_profile = (i - 4) % sizeof(ProfileRecord);
-        return "profile " + std::to_string((i - 4) / sizeof(ProfileRecord)) + " offset " +
-               std::to_string(in_profile);
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  for (std::size_t i = 0; i < sizeof(SettingsBlock); ++i) {
+    if (x[i] == y[i]) continue;
+    if (i < 4 || i >= 4 + kProfileCount * sizeof(ProfileRecord)) {
+      return "block offset " + std::to_string(i);
     }
-    return "none";
+    const std::size_t in_profile = (i - 4) % sizeof(ProfileRecord);
+    return "profile " + std::to_string((i - 4) / sizeof(ProfileRecord)) + " offset " + std::to_string(in_profile);
+  }
+  return "none";
 }
 
 ButtonRecord NewButton(int j) {
-    ButtonRecord record;
-    brennic::NewButton(record, j);
-    return record;
+  ButtonRecord record;
+  brennic::NewButton(record, j);
+  return record;
 }
 
-bool SameBytes(const ButtonRecord& a, const ButtonRecord& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameBytes(const ButtonRecord& a, const ButtonRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 class ProfileFilesTest : public brennic_test::SettingsFixture {
 protected:
-    SettingsBlock& NewBlock() {
-        blocks.push_back(std::make_unique<SettingsBlock>());
-        brennic::ResetSettings(*blocks.back());
-        return *blocks.back();
-    }
+  SettingsBlock& NewBlock() {
+    blocks.push_back(std::make_unique<SettingsBlock>());
+    brennic::ResetSettings(*blocks.back());
+    return *blocks.back();
+  }
 
-    std::vector<std::unique_ptr<SettingsBlock>> blocks;  // 39 KB each: not on the stack
+  std::vector<std::unique_ptr<SettingsBlock>> blocks;  // 39 KB each: not on the stack
 };
 
 TEST_F(ProfileFilesTest, WithoutFilesEveryProfileIsNew) {
-    SettingsBlock& block = NewBlock();
-    files.LoadAllSettings(block);
-    EXPECT_EQ(block.current_profile, 0);
-    EXPECT_EQ(block.mouse_type, -1);
-    EXPECT_EQ(block.mouse_color, -1);
-    const int switch_indicators[kProfileCount] = {1, 3, 2, 5, 4};
-    for (int i = 0; i < kProfileCount; ++i) {
-        SCOPED_TRACE(i);
-        const ProfileRecord& p = block.profiles[i];
-        EXPECT_EQ(brennic::FieldText(p.ProFileName), "Default" + std::to_string(i + 1));
-        EXPECT_EQ(p.ProfileSwitchIndictor, switch_indicators[i]);
-        EXPECT_EQ(p.DbleClickSpeed, 500);
-        EXPECT_EQ(p.CpiLevel_X[5], 40);
-        EXPECT_EQ(p.dpiIndicator[4], 4);
-        std::vector<int> types, numbers;
-        for (const ButtonRecord& b : p.buttons) {
-            types.push_back(b.type);
-            numbers.push_back(b.number);
-        }
-        EXPECT_EQ(types, (std::vector<int>{1, 2, 3, 8, 7, 13, 4, 21, 54, 55, 0, 0, 0, 9, 10}));
-        EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+  SettingsBlock& block = NewBlock();
+  files.LoadAllSettings(block);
+  EXPECT_EQ(block.current_profile, 0);
+  EXPECT_EQ(block.mouse_type, -1);
+  EXPECT_EQ(block.mouse_color, -1);
+  const int switch_indicators[kProfileCount] = {1, 3, 2, 5, 4};
+  for (int i = 0; i < kProfileCount; ++i) {
+    SCOPED_TRACE(i);
+    const ProfileRecord& p = block.profiles[i];
+    EXPECT_EQ(brennic::FieldText(p.ProFileName), "Default" + std::to_string(i + 1));
+    EXPECT_EQ(p.ProfileSwitchIndictor, switch_indicators[i]);
+    EXPECT_EQ(p.DbleClickSpeed, 500);
+    EXPECT_EQ(p.CpiLevel_X[5], 40);
+    EXPECT_EQ(p.dpiIndicator[4], 4);
+    std::vector<int> types, numbers;
+    for (const ButtonRecord& b : p.buttons) {
+      types.push_back(b.type);
+      numbers.push_back(b.number);
     }
+    EXPECT_EQ(types, (std::vector<int>{1, 2, 3, 8, 7, 13, 4, 21, 54, 55, 0, 0, 0, 9, 10}));
+    EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+  }
 }
 
 TEST_F(ProfileFilesTest, SavedSettingsLoadBackExceptTheFieldsWithoutMatchingKeys) {
-    SettingsBlock& saved = NewBlock();
-    for (int i = 0; i < kProfileCount; ++i) brennic::NewProfile(saved.profiles[i], i);
-    saved.current_profile = 1;
-    saved.mouse_type = 5;
-    saved.mouse_color = 2;
-    ProfileRecord& current = saved.profiles[1];
-    current.AccelerationFlag = 1;
-    current.Acceleration = 15;  // survives the registry: row 15 reads back as 15
-    ProfileRecord& p = saved.profiles[2];
-    brennic::SetFieldText(p.GameFile, "/opt/games/arena");
-    p.ScrollWheelFlag = 1;
-    p.ScrollWheelSpeed = 3;
-    p.Color1Type = 200;
-    p.CpiLevel_X[4] = 64;
-    ButtonRecord& macro = p.buttons[3];
-    macro.type = brennic::kFunctionMacro;
-    macro.repeat_count = 3;
-    brennic::SetMacroName(macro, "combo");
-    macro.event_count = 2;
-    macro.events[0] = {0x04, 1, 120};
-    macro.events[1] = {0x04, 2, 0};
-    ButtonRecord& launcher = p.buttons[7];
-    launcher.type = brennic::kFunctionRunProgram;
-    brennic::SetFieldText(launcher.program, "/usr/bin/calc");
-    ASSERT_TRUE(files.SaveAllSettings(saved));
+  SettingsBlock& saved = NewBlock();
+  for (int i = 0; i < kProfileCount; ++i) brennic::NewProfile(saved.profiles[i], i);
+  saved.current_profile = 1;
+  saved.mouse_type = 5;
+  saved.mouse_color = 2;
+  ProfileRecord& current = saved.profiles[1];
+  current.AccelerationFlag = 1;
+  current.Acceleration = 15;  // survives the registry: row 15 reads back as 15
+  ProfileRecord& p = saved.profiles[2];
+  brennic::SetFieldText(p.GameFile, "/opt/games/arena");
+  p.ScrollWheelFlag = 1;
+  p.ScrollWheelSpeed = 3;
+  p.Color1Type = 200;
+  p.CpiLevel_X[4] = 64;
+  ButtonRecord& macro = p.buttons[3];
+  macro.type = brennic::kFunctionMacro;
+  macro.repeat_count = 3;
+  brennic::SetMacroName(macro, "combo");
+  macro.event_count = 2;
+  macro.events[0] = {0x04, 1, 120};
+  macro.events[1] = {0x04, 2, 0};
+  ButtonRecord& launcher = p.buttons[7];
+  launcher.type = brennic::kFunctionRunProgram;
+  brennic::SetFieldText(launcher.program, "/usr/bin/calc");
+  ASSERT_TRUE(files.SaveAllSettings(saved));
 
-    SettingsBlock& loaded = NewBlock();
-    files.LoadAllSettings(loaded);
+  SettingsBlock& loaded = NewBlock();
+  files.LoadAllSettings(loaded);
 
-    SettingsBlock& expected = NewBlock();
-    expected = saved;
-    for (ProfileRecord& e : expected.profiles) {
-        for (int level = 0; level < 5; ++level) e.dpiIndicator[level] = 255;  // read under another key
-        e.CpiLevel_X[5] = e.CpiLevel_Y[5] = 0;  // no keys: the reset value stays
-        e.dpiStepFlag[5] = e.dpiIndicator[5] = 0;
-    }
-    EXPECT_EQ(FirstDifference(loaded, expected), "none");
-    EXPECT_EQ(loaded.profiles[2].ScrollWheelFlag, 1);
-    EXPECT_EQ(loaded.profiles[2].ScrollWheelSpeed, 3);
-    EXPECT_EQ(Entries(dir / "app/config"),
-              (std::vector<std::string>{"Default0.gmp", "Default1.gmp", "Default2.gmp",
-                                        "Default3.gmp", "Default4.gmp"}));
+  SettingsBlock& expected = NewBlock();
+  expected = saved;
+  for (ProfileRecord& e : expected.profiles) {
+    for (int level = 0; level < 5; ++level) e.dpiIndicator[level] = 255;  // read under another key
+    e.CpiLevel_X[5] = e.CpiLevel_Y[5] = 0;                                // no keys: the reset value stays
+    e.dpiStepFlag[5] = e.dpiIndicator[5] = 0;
+  }
+  EXPECT_EQ(FirstDifference(loaded, expected), "none");
+  EXPECT_EQ(loaded.profiles[2].ScrollWheelFlag, 1);
+  EXPECT_EQ(loaded.profiles[2].ScrollWheelSpeed, 3);
+  EXPECT_EQ(Entries(dir / "app/config"),
+            (std::vector<std::string>{"Default0.gmp", "Default1.gmp", "Default2.gmp", "Default3.gmp", "Default4.gmp"}));
 }
 
 TEST_F(ProfileFilesTest, MissingKeysAndDamagedButtonEntriesLoadSafely) {
-    sys::IniFile file = sys::IniFile::Parse("");
-    ButtonRecord long_macro = NewButton(0);
-    long_macro.type = brennic::kFunctionMacro;
-    long_macro.event_count = 100;
-    file.SetStruct("Setting", "MacroKeyInfo0", {reinterpret_cast<const std::uint8_t*>(&long_macro),
-                                                sizeof long_macro});
-    std::string hex = file.GetString("Setting", "MacroKeyInfo0", "");
-    std::string bad_sum = hex;
-    bad_sum.back() = bad_sum.back() == '0' ? '1' : '0';
-    file.SetString("Setting", "MacroKeyInfo1", bad_sum);
-    file.SetString("Setting", "MacroKeyInfo2", hex.substr(0, 400));  // truncated
-    file.SetString("Setting", "MacroKeyInfo3", std::string(hex.size(), 'Z'));
-    // MacroKeyInfo4..14 and every other key are missing.
+  sys::IniFile file = sys::IniFile::Parse("");
+  ButtonRecord long_macro = NewButton(0);
+  long_macro.type = brennic::kFunctionMacro;
+  long_macro.event_count = 100;
+  file.SetStruct("Setting", "MacroKeyInfo0", {reinterpret_cast<const std::uint8_t*>(&long_macro), sizeof long_macro});
+  std::string hex = file.GetString("Setting", "MacroKeyInfo0", "");
+  std::string bad_sum = hex;
+  bad_sum.back() = bad_sum.back() == '0' ? '1' : '0';
+  file.SetString("Setting", "MacroKeyInfo1", bad_sum);
+  file.SetString("Setting", "MacroKeyInfo2", hex.substr(0, 400));  // truncated
+  file.SetString("Setting", "MacroKeyInfo3", std::string(hex.size(), 'Z'));
+  // MacroKeyInfo4..14 and every other key are missing.
 
-    auto profile = std::make_unique<ProfileRecord>();
-    std::memset(profile.get(), 0x5A, sizeof *profile);  // whatever was there before
-    brennic::LoadProfile(file, *profile);
+  auto profile = std::make_unique<ProfileRecord>();
+  std::memset(profile.get(), 0x5A, sizeof *profile);  // whatever was there before
+  brennic::LoadProfile(file, *profile);
 
-    EXPECT_EQ(profile->buttons[0].event_count, 40);
-    EXPECT_EQ(profile->buttons[0].type, brennic::kFunctionMacro);
-    for (int j = 1; j < kButtonCount; ++j) {
-        SCOPED_TRACE(j);
-        EXPECT_TRUE(SameBytes(profile->buttons[j], NewButton(j)));
-    }
-    EXPECT_EQ(brennic::FieldText(profile->ProFileName), "");
-    EXPECT_EQ(brennic::FieldText(profile->GameFile), "");
-    EXPECT_EQ(profile->TiltSpeed, -1);
-    EXPECT_EQ(profile->CpiLevel_Y[4], -1);
-    EXPECT_EQ(profile->dpiStepFlag[0], 255);
-    EXPECT_EQ(profile->ProfileSwitchIndictor, 255);
-    EXPECT_EQ(profile->CpiLevel_Y[5], 0x5A5A5A5A);  // no key: untouched
+  EXPECT_EQ(profile->buttons[0].event_count, 40);
+  EXPECT_EQ(profile->buttons[0].type, brennic::kFunctionMacro);
+  for (int j = 1; j < kButtonCount; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_TRUE(SameBytes(profile->buttons[j], NewButton(j)));
+  }
+  EXPECT_EQ(brennic::FieldText(profile->ProFileName), "");
+  EXPECT_EQ(brennic::FieldText(profile->GameFile), "");
+  EXPECT_EQ(profile->TiltSpeed, -1);
+  EXPECT_EQ(profile->CpiLevel_Y[4], -1);
+  EXPECT_EQ(profile->dpiStepFlag[0], 255);
+  EXPECT_EQ(profile->ProfileSwitchIndictor, 255);
+  EXPECT_EQ(profile->CpiLevel_Y[5], 0x5A5A5A5A);  // no key: untouched
 }
 
 TEST_F(ProfileFilesTest, MalformedProfileFilesGiveDefaults) {
-    std::string junk(64 * 1024, '\0');
-    for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 7919) >> 3);
-    const std::string cases[] = {
-        junk,
-        "[Setting]\nTiltSpeed=" + std::string(10 << 20, '9') + "x\nProFileName=" +
-            std::string(10 << 20, 'n') + "\n",
-        "TiltSpeed=7\nProFileName=orphan\n[Other]\n",
-    };
-    std::filesystem::create_directories(dir / "app/config");
-    for (const std::string& text : cases) {
-        WriteAll(files.ProfilePath(2), text);
-        SettingsBlock& block = NewBlock();
-        files.LoadAllSettings(block);
-        const ProfileRecord& p = block.profiles[2];
-        EXPECT_TRUE(p.TiltSpeed == -1 || p.TiltSpeed == INT32_MAX);
-        EXPECT_LE(brennic::FieldText(p.ProFileName).size(), 249u);
-        EXPECT_NE(brennic::FieldText(p.ProFileName), "orphan");
-        for (int j = 0; j < kButtonCount; ++j) EXPECT_TRUE(SameBytes(p.buttons[j], NewButton(j)));
-    }
+  std::string junk(64 * 1024, '\0');
+  for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 7919) >> 3);
+  const std::string cases[] = {
+      junk,
+      "[Setting]\nTiltSpeed=" + std::string(10 << 20, '9') + "x\nProFileName=" + std::string(10 << 20, 'n') + "\n",
+      "TiltSpeed=7\nProFileName=orphan\n[Other]\n",
+  };
+  std::filesystem::create_directories(dir / "app/config");
+  for (const std::string& text : cases) {
+    WriteAll(files.ProfilePath(2), text);
+    SettingsBlock& block = NewBlock();
+    files.LoadAllSettings(block);
+    const ProfileRecord& p = block.profiles[2];
+    EXPECT_TRUE(p.TiltSpeed == -1 || p.TiltSpeed == INT32_MAX);
+    EXPECT_LE(brennic::FieldText(p.ProFileName).size(), 249u);
+    EXPECT_NE(brennic::FieldText(p.ProFileName), "orphan");
+    for (int j = 0; j < kButtonCount; ++j) EXPECT_TRUE(SameBytes(p.buttons[j], NewButton(j)));
+  }
 }
 
 TEST_F(ProfileFilesTest, ASaveFailingPartWayLeavesEveryFileAsItWas) {
-    SettingsBlock& block = NewBlock();
-    files.LoadAllSettings(block);
-    ASSERT_TRUE(files.SaveAllSettings(block));
-    // Another program's structure makes config.ini large enough to fail as well.
-    ASSERT_TRUE(sys::WriteProfileString(files.ConfigPath(), "OSDSetting", "config",
-                                        std::string(698, 'A')));
-    std::vector<std::string> before;
-    for (int i = 0; i < kProfileCount; ++i) before.push_back(ReadAll(files.ProfilePath(i)));
-    const std::string config_before = ReadAll(files.ConfigPath());
+  SettingsBlock& block = NewBlock();
+  files.LoadAllSettings(block);
+  ASSERT_TRUE(files.SaveAllSettings(block));
+  // Another program's structure makes config.ini large enough to fail as well.
+  ASSERT_TRUE(sys::WriteProfileString(files.ConfigPath(), "OSDSetting", "config", std::string(698, 'A')));
+  std::vector<std::string> before;
+  for (int i = 0; i < kProfileCount; ++i) before.push_back(ReadAll(files.ProfilePath(i)));
+  const std::string config_before = ReadAll(files.ConfigPath());
 
-    block.mouse_type = 9;
-    for (ProfileRecord& p : block.profiles) p.TiltSpeed = 8;
-    {
-        testing_files::FileSizeLimit limit(512);
-        EXPECT_FALSE(files.SaveAllSettings(block));
-    }
-    EXPECT_EQ(ReadAll(files.ConfigPath()), config_before);
-    for (int i = 0; i < kProfileCount; ++i) EXPECT_EQ(ReadAll(files.ProfilePath(i)), before[i]);
-    EXPECT_EQ(Entries(dir / "app"), (std::vector<std::string>{"config", "config.ini"}));
-    EXPECT_EQ(Entries(dir / "app/config").size(), 5u);
+  block.mouse_type = 9;
+  for (ProfileRecord& p : block.profiles) p.TiltSpeed = 8;
+  {
+    testing_files::FileSizeLimit limit(512);
+    EXPECT_FALSE(files.SaveAllSettings(block));
+  }
+  EXPECT_EQ(ReadAll(files.ConfigPath()), config_before);
+  for (int i = 0; i < kProfileCount; ++i) EXPECT_EQ(ReadAll(files.ProfilePath(i)), before[i]);
+  EXPECT_EQ(Entries(dir / "app"), (std::vector<std::string>{"config", "config.ini"}));
+  EXPECT_EQ(Entries(dir / "app/config").size(), 5u);
 }
 
 TEST_F(ProfileFilesTest, SingleKeyWritesKeepTheRestOfConfigIni) {
-    std::filesystem::create_directories(dir / "app");
-    WriteAll(files.ConfigPath(),
-             "[Setting]\r\nCurrentProfile=1\r\n[OSDSetting]\r\nconfig=00\r\n");
-    ASSERT_TRUE(files.WriteCurrentProfile(3));
-    ASSERT_TRUE(files.WriteDevice(1));
-    ASSERT_TRUE(files.WriteFWVersion(258));
-    EXPECT_EQ(ReadAll(files.ConfigPath()),
-              "[Setting]\r\nCurrentProfile=3\r\nDevice=1\r\nFWVersion=258\r\n"
-              "[OSDSetting]\r\nconfig=00\r\n");
+  std::filesystem::create_directories(dir / "app");
+  WriteAll(files.ConfigPath(), "[Setting]\r\nCurrentProfile=1\r\n[OSDSetting]\r\nconfig=00\r\n");
+  ASSERT_TRUE(files.WriteCurrentProfile(3));
+  ASSERT_TRUE(files.WriteDevice(1));
+  ASSERT_TRUE(files.WriteFWVersion(258));
+  EXPECT_EQ(ReadAll(files.ConfigPath()),
+            "[Setting]\r\nCurrentProfile=3\r\nDevice=1\r\nFWVersion=258\r\n"
+            "[OSDSetting]\r\nconfig=00\r\n");
 }
 
 TEST_F(ProfileFilesTest, AnUnusableCurrentProfileBecomesTheFirst) {
-    struct Case {
-        const char* text;  // nullptr: no key
-        int expected;
-    };
-    const Case cases[] = {{nullptr, 0}, {"-1", 0}, {"5", 0}, {"junk", 0}, {"4", 4}};
-    Store(sys::kMouseKey, "DoubleClickSpeed", "640");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text ? c.text : "missing");
-        std::filesystem::remove_all(dir / "app");
-        if (c.text) {
-            std::filesystem::create_directories(dir / "app");
-            ASSERT_TRUE(sys::WriteProfileString(files.ConfigPath(), "Setting", "CurrentProfile",
-                                                c.text));
-        }
-        SettingsBlock& block = NewBlock();
-        files.LoadAllSettings(block);
-        EXPECT_EQ(block.current_profile, c.expected);
-        for (int i = 0; i < kProfileCount; ++i) {  // the registry went into that profile only
-            EXPECT_EQ(block.profiles[i].DbleClickSpeed, i == c.expected ? 640 : 500);
-        }
+  struct Case {
+    const char* text;  // nullptr: no key
+    int expected;
+  };
+  const Case cases[] = {{nullptr, 0}, {"-1", 0}, {"5", 0}, {"junk", 0}, {"4", 4}};
+  Store(sys::kMouseKey, "DoubleClickSpeed", "640");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "missing");
+    std::filesystem::remove_all(dir / "app");
+    if (c.text) {
+      std::filesystem::create_directories(dir / "app");
+      ASSERT_TRUE(sys::WriteProfileString(files.ConfigPath(), "Setting", "CurrentProfile", c.text));
     }
+    SettingsBlock& block = NewBlock();
+    files.LoadAllSettings(block);
+    EXPECT_EQ(block.current_profile, c.expected);
+    for (int i = 0; i < kProfileCount; ++i) {  // the registry went into that profile only
+      EXPECT_EQ(block.profiles[i].DbleClickSpeed, i == c.expected ? 640 : 500);
+    }
+  }
 }
 
 }  // namespace

@@ -16,23 +16,22 @@ namespace brennic_test {
 
 class SettingsFixture : public ::testing::Test {
 protected:
-    std::optional<std::string> Stored(std::string_view key, std::string_view name) const {
-        return store.ReadValue(sys::RegistryRoot::kCurrentUser, key, name);
-    }
-    void Store(std::string_view key, std::string_view name, std::string_view value) {
-        ASSERT_TRUE(store.WriteValue(sys::RegistryRoot::kCurrentUser, key, name, value));
-    }
+  std::optional<std::string> Stored(std::string_view key, std::string_view name) const {
+    return store.ReadValue(sys::RegistryRoot::kCurrentUser, key, name);
+  }
+  void Store(std::string_view key, std::string_view name, std::string_view value) {
+    ASSERT_TRUE(store.WriteValue(sys::RegistryRoot::kCurrentUser, key, name, value));
+  }
 
-    testing_files::TempDir dir;
-    sys::RegistryStore store{dir / "registry"};
-    sys::RecordingPointerDevice device;
-    sys::PointerSettings pointer{store, device};
-    std::vector<std::string> broadcasts;
-    brennic::MouseSettings mouse{store, pointer, [this](unsigned action, std::string_view area) {
-                                     broadcasts.push_back(std::to_string(action) + " " +
-                                                          std::string(area));
-                                 }};
-    brennic::ProfileFiles files{dir / "app", mouse};
+  testing_files::TempDir dir;
+  sys::RegistryStore store{dir / "registry"};
+  sys::RecordingPointerDevice device;
+  sys::PointerSettings pointer{store, device};
+  std::vector<std::string> broadcasts;
+  brennic::MouseSettings mouse{store, pointer, [this](unsigned action, std::string_view area) {
+                                 broadcasts.push_back(std::to_string(action) + " " + std::string(area));
+                               }};
+  brennic::ProfileFiles files{dir / "app", mouse};
 };
 
 }  // namespace brennic_test

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <random>
 
-#include "platform/gdi/Blend.h"
 #include "GdiTestSupport.h"
+#include "platform/gdi/Blend.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ TEST(BlendTest, ConstantAlphaBlackOverKnownPixelsGivesExactColours) {
     Pixel expected;
   };
   const Case cases[] = {
-      {MakePixel(200, 150, 100, 0), MakePixel(43, 32, 22, 0)},   // 200*55/255 = 43.1, 150 -> 32.4, 100 -> 21.6
+      {MakePixel(200, 150, 100, 0), MakePixel(43, 32, 22, 0)},  // 200*55/255 = 43.1, 150 -> 32.4, 100 -> 21.6
       {MakePixel(255, 255, 255, 255), MakePixel(55, 55, 55, 55)},
       {MakePixel(0, 0, 0, 0), MakePixel(0, 0, 0, 0)},
-      {MakePixel(3, 2, 1, 0), MakePixel(1, 0, 0, 0)},           // 3*55/255 = 0.65 rounds up, 2 -> 0.43 down
+      {MakePixel(3, 2, 1, 0), MakePixel(1, 0, 0, 0)},  // 3*55/255 = 0.65 rounds up, 2 -> 0.43 down
   };
   for (const Case& c : cases) {
     MemoryDc dest(6, 4, 32, c.dest);

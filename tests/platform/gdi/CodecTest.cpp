@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "GdiTestSupport.h"
 #include "platform/gdi/Image.h"
 #include "platform/gdi/ImageCodec.h"
 #include "platform/gdi/Resources.h"
-#include "GdiTestSupport.h"
 
 namespace {
 
@@ -72,24 +72,47 @@ TEST(PngTest, EveryColourTypeDecodesKeepingItsDepth) {
     Pixel bottomRight;
   };
   const Case cases[] = {
-      {"rgba", {PNG_COLOR_TYPE_RGBA, 8, 2, 2, {10, 20, 30, 40, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 255}}, 32,
-       MakePixel(30, 20, 10, 40), MakePixel(3, 2, 1, 255)},
-      {"rgb", {PNG_COLOR_TYPE_RGB, 8, 2, 2, {10, 20, 30, 0, 0, 0, 0, 0, 0, 1, 2, 3}}, 24, MakePixel(30, 20, 10, 0),
+      {"rgba",
+       {PNG_COLOR_TYPE_RGBA, 8, 2, 2, {10, 20, 30, 40, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 255}},
+       32,
+       MakePixel(30, 20, 10, 40),
+       MakePixel(3, 2, 1, 255)},
+      {"rgb",
+       {PNG_COLOR_TYPE_RGB, 8, 2, 2, {10, 20, 30, 0, 0, 0, 0, 0, 0, 1, 2, 3}},
+       24,
+       MakePixel(30, 20, 10, 0),
        MakePixel(3, 2, 1, 0)},
-      {"palette", {PNG_COLOR_TYPE_PALETTE, 8, 2, 2, {0, 1, 1, 0}, {{255, 0, 0}, {0, 0, 255}}}, 24,
-       MakePixel(0, 0, 255, 0), MakePixel(0, 0, 255, 0)},
-      {"palette 1-bit", {PNG_COLOR_TYPE_PALETTE, 1, 2, 2, {0x40, 0x40}, {{255, 0, 0}, {0, 255, 0}}}, 24,
-       MakePixel(0, 0, 255, 0), MakePixel(0, 255, 0, 0)},
+      {"palette",
+       {PNG_COLOR_TYPE_PALETTE, 8, 2, 2, {0, 1, 1, 0}, {{255, 0, 0}, {0, 0, 255}}},
+       24,
+       MakePixel(0, 0, 255, 0),
+       MakePixel(0, 0, 255, 0)},
+      {"palette 1-bit",
+       {PNG_COLOR_TYPE_PALETTE, 1, 2, 2, {0x40, 0x40}, {{255, 0, 0}, {0, 255, 0}}},
+       24,
+       MakePixel(0, 0, 255, 0),
+       MakePixel(0, 255, 0, 0)},
       {"grey", {PNG_COLOR_TYPE_GRAY, 8, 2, 2, {7, 0, 0, 200}}, 24, MakePixel(7, 7, 7, 0), MakePixel(200, 200, 200, 0)},
-      {"grey 1-bit", {PNG_COLOR_TYPE_GRAY, 1, 2, 2, {0x80, 0x40}}, 24, MakePixel(255, 255, 255, 0),
+      {"grey 1-bit",
+       {PNG_COLOR_TYPE_GRAY, 1, 2, 2, {0x80, 0x40}},
+       24,
+       MakePixel(255, 255, 255, 0),
        MakePixel(255, 255, 255, 0)},
-      {"grey alpha", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2, 2, {7, 9, 0, 0, 0, 0, 200, 255}}, 32, MakePixel(7, 7, 7, 9),
+      {"grey alpha",
+       {PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2, 2, {7, 9, 0, 0, 0, 0, 200, 255}},
+       32,
+       MakePixel(7, 7, 7, 9),
        MakePixel(200, 200, 200, 255)},
       {"rgba 16-bit",
-       {PNG_COLOR_TYPE_RGBA, 16, 1, 1, {0x12, 0x00, 0x34, 0x00, 0x56, 0x00, 0x78, 0x00}}, 32,
-       MakePixel(0x56, 0x34, 0x12, 0x78), MakePixel(0x56, 0x34, 0x12, 0x78)},
-      {"palette with transparency", {PNG_COLOR_TYPE_PALETTE, 8, 2, 2, {0, 1, 1, 0}, {{255, 0, 0}, {0, 0, 255}}, {0}},
-       32, MakePixel(0, 0, 255, 0), MakePixel(0, 0, 255, 0)},
+       {PNG_COLOR_TYPE_RGBA, 16, 1, 1, {0x12, 0x00, 0x34, 0x00, 0x56, 0x00, 0x78, 0x00}},
+       32,
+       MakePixel(0x56, 0x34, 0x12, 0x78),
+       MakePixel(0x56, 0x34, 0x12, 0x78)},
+      {"palette with transparency",
+       {PNG_COLOR_TYPE_PALETTE, 8, 2, 2, {0, 1, 1, 0}, {{255, 0, 0}, {0, 0, 255}}, {0}},
+       32,
+       MakePixel(0, 0, 255, 0),
+       MakePixel(0, 0, 255, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,21 +155,29 @@ TEST(PngTest, BrokenFilesAreNotLoaded) {
   put32(huge, 29, static_cast<std::uint32_t>(crc32(0, huge.data() + 12, 17)));
   const Bytes empty;
   const Bytes notPng = {'B', 'M', 1, 2, 3};
-  for (const Bytes* bad : std::initializer_list<const Bytes*>{&truncated, &badCrc, &huge, &empty, &notPng}) EXPECT_FALSE(gdi::DecodePng(*bad));
+  for (const Bytes* bad : std::initializer_list<const Bytes*>{&truncated, &badCrc, &huge, &empty, &notPng})
+    EXPECT_FALSE(gdi::DecodePng(*bad));
 }
 
 // ---- BMP files, built byte by byte ----
 
 struct BmpBuilder {
   Bytes b;
-  void U16(std::uint32_t v) { b.push_back(v & 0xFF); b.push_back((v >> 8) & 0xFF); }
-  void U32(std::uint32_t v) { U16(v & 0xFFFF); U16(v >> 16); }
+  void U16(std::uint32_t v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+  }
+  void U32(std::uint32_t v) {
+    U16(v & 0xFFFF);
+    U16(v >> 16);
+  }
 };
 
 // A 3 x 2 picture: top row red, green, blue; bottom row white, black, grey (128) where the
 // depth can hold it. Palette pictures use the indexes 0..5 into a six-colour palette.
 Bytes MakeBmp(int bits, bool core, bool topDown) {
-  const std::uint8_t rgb[2][3][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {{255, 255, 255}, {0, 0, 0}, {128, 128, 128}}};
+  const std::uint8_t rgb[2][3][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
+                                     {{255, 255, 255}, {0, 0, 0}, {128, 128, 128}}};
   // A core header has no colour count: its palette always holds 2^bits entries.
   const int used = bits == 1 ? 2 : (bits <= 8 ? 6 : 0);
   const int paletteCount = core && bits <= 8 ? 1 << bits : used;
@@ -195,8 +226,17 @@ Bytes MakeBmp(int bits, bool core, bool topDown) {
         case 1: row[0] |= c[0] > 128 ? 0x80 >> x : 0; break;
         case 4: row[x / 2] |= (y * 3 + x) << (x % 2 ? 0 : 4); break;
         case 8: row[x] = static_cast<std::uint8_t>(y * 3 + x); break;
-        case 24: row[x * 3] = c[2]; row[x * 3 + 1] = c[1]; row[x * 3 + 2] = c[0]; break;
-        case 32: row[x * 4] = c[2]; row[x * 4 + 1] = c[1]; row[x * 4 + 2] = c[0]; row[x * 4 + 3] = 0x7F; break;
+        case 24:
+          row[x * 3] = c[2];
+          row[x * 3 + 1] = c[1];
+          row[x * 3 + 2] = c[0];
+          break;
+        case 32:
+          row[x * 4] = c[2];
+          row[x * 4 + 1] = c[1];
+          row[x * 4 + 2] = c[0];
+          row[x * 4 + 3] = 0x7F;
+          break;
       }
     }
     f.b.insert(f.b.end(), row.begin(), row.end());
@@ -250,7 +290,10 @@ TEST(BmpTest, BrokenFilesAreNotLoaded) {
   Bytes zeroWidth = good;
   zeroWidth[18] = 0;
   // A 42-byte header announcing channel masks that would lie beyond the end of the file.
-  const Bytes masksPastTheEnd = {0x42, 0x4d, 0x46, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x0b, 0x00, 0x00, 0x00, 0x2a, 0x00, 0x00, 0x00, 0x99, 0x51, 0x0a, 0x10, 0x00, 0x61, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x75, 0x75, 0x75, 0x75, 0x75, 0x75, 0x02, 0x99, 0x03, 0x04, 0x07, 0x5d, 0x00, 0x00};
+  const Bytes masksPastTheEnd = {0x42, 0x4d, 0x46, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x0b, 0x00, 0x00, 0x00,
+                                 0x2a, 0x00, 0x00, 0x00, 0x99, 0x51, 0x0a, 0x10, 0x00, 0x61, 0x00, 0x00, 0x01, 0x00,
+                                 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                 0x75, 0x75, 0x75, 0x75, 0x75, 0x75, 0x02, 0x99, 0x03, 0x04, 0x07, 0x5d, 0x00, 0x00};
   for (const Bytes* bad : std::initializer_list<const Bytes*>{&truncated, &huge, &badDepth, &compressed, &shortHeader,
                                                               &zeroWidth, &masksPastTheEnd}) {
     EXPECT_FALSE(gdi::DecodeBmp(*bad));

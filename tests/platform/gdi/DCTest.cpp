@@ -217,8 +217,8 @@ TEST(DCTest, MonochromeSurfaceTakesTheNearestOfBlackAndWhite) {
 
 TEST(DCTest, BottomUpPixelsForARegionScan) {
   CBitmap bm;
-  const std::uint8_t rows[] = {0, 0, 0, 0, 1, 2, 3, 4,    // top row: black, (1,2,3)
-                               9, 9, 9, 9, 5, 6, 7, 8};   // bottom row
+  const std::uint8_t rows[] = {0, 0, 0, 0, 1, 2, 3, 4,   // top row: black, (1,2,3)
+                               9, 9, 9, 9, 5, 6, 7, 8};  // bottom row
   ASSERT_TRUE(bm.CreateBitmap(2, 2, 1, 32, rows));
   auto bits = bm.GetDIBits32(true);
   ASSERT_TRUE(bits);

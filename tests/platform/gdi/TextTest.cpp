@@ -126,8 +126,13 @@ TEST_F(TextFixture, PrefixMarkersAreHidden) {
 }
 
 TEST(Utf8Test, MalformedBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(gdi::DecodeUtf8("a\xE4\xB8\xAD" "b"), std::u32string(U"a中b"));
-  EXPECT_EQ(gdi::DecodeUtf8("\xFF" "a"), std::u32string(U"\uFFFD" U"a"));
+  EXPECT_EQ(gdi::DecodeUtf8("a\xE4\xB8\xAD"
+                            "b"),
+            std::u32string(U"a中b"));
+  EXPECT_EQ(gdi::DecodeUtf8("\xFF"
+                            "a"),
+            std::u32string(U"\uFFFD"
+                           U"a"));
   EXPECT_EQ(gdi::DecodeUtf8("\xE4\xB8"), std::u32string(U"\uFFFD\uFFFD"));
 }
 

@@ -3,22 +3,21 @@
 #include <gtest/gtest.h>
 
 TEST(ManualClock, SleepAdvancesTimeAndRecordsEachWait) {
-    sys::ManualClock clock;
-    clock.SleepMs(30);
-    clock.SleepMs(40);
-    clock.Advance(sys::Millis(5));  // time passing that nobody waited for
-    EXPECT_EQ(clock.NowMs(), 75);
-    EXPECT_EQ(clock.SleepsMs(), (std::vector<std::int64_t>{30, 40}));
-    EXPECT_EQ(clock.TotalSleptMs(), 70);
+  sys::ManualClock clock;
+  clock.SleepMs(30);
+  clock.SleepMs(40);
+  clock.Advance(sys::Millis(5));  // time passing that nobody waited for
+  EXPECT_EQ(clock.NowMs(), 75);
+  EXPECT_EQ(clock.SleepsMs(), (std::vector<std::int64_t>{30, 40}));
+  EXPECT_EQ(clock.TotalSleptMs(), 70);
 }
 
 TEST(ManualClock, HookSeesTheTotalAfterEachSleep) {
-    sys::ManualClock clock;
-    std::vector<std::int64_t> seen;
-    clock.SetSleepHook([&](sys::Duration total) {
-        seen.push_back(std::chrono::duration_cast<sys::Millis>(total).count());
-    });
-    clock.SleepMs(100);
-    clock.SleepMs(100);
-    EXPECT_EQ(seen, (std::vector<std::int64_t>{100, 200}));
+  sys::ManualClock clock;
+  std::vector<std::int64_t> seen;
+  clock.SetSleepHook(
+      [&](sys::Duration total) { seen.push_back(std::chrono::duration_cast<sys::Millis>(total).count()); });
+  clock.SleepMs(100);
+  clock.SleepMs(100);
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{100, 200}));
 }

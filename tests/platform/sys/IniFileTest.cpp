@@ -32,130 +32,130 @@ constexpr std::string_view kSample =
     "CurrentProfile=9\n";
 
 TEST(IniFile, ReadsLikeThePrivateProfileFunctions) {
-    const IniFile ini = IniFile::Parse(kSample);
-    struct Case {
-        const char* section;
-        const char* key;
-        const char* expected;  // nullptr: the key is not found
-    };
-    const Case cases[] = {
-        {"SETTING", "currentPROFILE", "3"},  // names ignore case; first key wins
-        {"Setting", "Quoted", "  padded  "},  // quotes removed, inside kept
-        {"Setting", "Empty", ""},
-        {"Setting", "Late", nullptr},  // only the first section of that name counts
-        {"Setting", "NoEquals", nullptr},
-        {"Setting", "Orphan", nullptr},  // a key before any section belongs to none
-        {"Other", "CurrentProfile", "9"},
-        {"Missing", "CurrentProfile", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
-        const std::optional<std::string> value = ini.Get(c.section, c.key);
-        ASSERT_EQ(value.has_value(), c.expected != nullptr);
-        if (value) {
-            EXPECT_EQ(*value, c.expected);
-        }
+  const IniFile ini = IniFile::Parse(kSample);
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;  // nullptr: the key is not found
+  };
+  const Case cases[] = {
+      {"SETTING", "currentPROFILE", "3"},   // names ignore case; first key wins
+      {"Setting", "Quoted", "  padded  "},  // quotes removed, inside kept
+      {"Setting", "Empty", ""},
+      {"Setting", "Late", nullptr},  // only the first section of that name counts
+      {"Setting", "NoEquals", nullptr},
+      {"Setting", "Orphan", nullptr},  // a key before any section belongs to none
+      {"Other", "CurrentProfile", "9"},
+      {"Missing", "CurrentProfile", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    const std::optional<std::string> value = ini.Get(c.section, c.key);
+    ASSERT_EQ(value.has_value(), c.expected != nullptr);
+    if (value) {
+      EXPECT_EQ(*value, c.expected);
     }
-    EXPECT_EQ(ini.GetInt("Setting", "CurrentProfile", -1), 3);
-    EXPECT_EQ(ini.GetInt("Setting", "Number", -1), -42);
-    EXPECT_EQ(ini.GetInt("Setting", "Text", -1), 0);  // present but not a number
-    EXPECT_EQ(ini.GetInt("Setting", "Absent", -1), -1);
-    EXPECT_EQ(ini.GetString("Setting", "Absent", "fallback"), "fallback");
+  }
+  EXPECT_EQ(ini.GetInt("Setting", "CurrentProfile", -1), 3);
+  EXPECT_EQ(ini.GetInt("Setting", "Number", -1), -42);
+  EXPECT_EQ(ini.GetInt("Setting", "Text", -1), 0);  // present but not a number
+  EXPECT_EQ(ini.GetInt("Setting", "Absent", -1), -1);
+  EXPECT_EQ(ini.GetString("Setting", "Absent", "fallback"), "fallback");
 }
 
 TEST(IniFile, WritesChangeOnlyTheirOwnLines) {
-    IniFile ini = IniFile::Parse(
-        "; kept\r\n[Setting]\r\nMouseType=1\r\nmousecolor=2\r\n\r\n[OSDSetting]\r\nconfig=00\r\n");
-    ini.SetInt("Setting", "MouseColor", 7);     // existing key, its own spelling kept
-    ini.SetInt("Setting", "CurrentProfile", 2);  // new key after the section's last key
-    ini.SetString("MacroOSD", "MacroName", "m");  // new section at the end
-    EXPECT_EQ(ini.Text(),
-              "; kept\r\n[Setting]\r\nMouseType=1\r\nmousecolor=7\r\nCurrentProfile=2\r\n\r\n"
-              "[OSDSetting]\r\nconfig=00\r\n[MacroOSD]\r\nMacroName=m\r\n");
+  IniFile ini =
+      IniFile::Parse("; kept\r\n[Setting]\r\nMouseType=1\r\nmousecolor=2\r\n\r\n[OSDSetting]\r\nconfig=00\r\n");
+  ini.SetInt("Setting", "MouseColor", 7);       // existing key, its own spelling kept
+  ini.SetInt("Setting", "CurrentProfile", 2);   // new key after the section's last key
+  ini.SetString("MacroOSD", "MacroName", "m");  // new section at the end
+  EXPECT_EQ(ini.Text(),
+            "; kept\r\n[Setting]\r\nMouseType=1\r\nmousecolor=7\r\nCurrentProfile=2\r\n\r\n"
+            "[OSDSetting]\r\nconfig=00\r\n[MacroOSD]\r\nMacroName=m\r\n");
 }
 
 TEST(IniFile, AValueCannotAddLinesToTheFile) {
-    IniFile ini = IniFile::Parse("[MacroOSD]\n");
-    ini.SetString("MacroOSD", "MacroName", "x\n[Setting]\nCurrentProfile=4");
-    EXPECT_FALSE(ini.Get("Setting", "CurrentProfile").has_value());
-    EXPECT_EQ(ini.GetString("MacroOSD", "MacroName", ""), "x [Setting] CurrentProfile=4");
+  IniFile ini = IniFile::Parse("[MacroOSD]\n");
+  ini.SetString("MacroOSD", "MacroName", "x\n[Setting]\nCurrentProfile=4");
+  EXPECT_FALSE(ini.Get("Setting", "CurrentProfile").has_value());
+  EXPECT_EQ(ini.GetString("MacroOSD", "MacroName", ""), "x [Setting] CurrentProfile=4");
 }
 
 TEST(IniFile, StructureIsHexWithAChecksumByte) {
-    IniFile ini = IniFile::Parse("");
-    const std::array<std::uint8_t, 3> data{0x01, 0x02, 0xFF};
-    ini.SetStruct("S", "k", data);
-    EXPECT_EQ(ini.GetString("S", "k", ""), "0102FF02");
-    std::array<std::uint8_t, 3> back{};
-    ASSERT_TRUE(ini.GetStruct("S", "k", back));
-    EXPECT_EQ(back, data);
+  IniFile ini = IniFile::Parse("");
+  const std::array<std::uint8_t, 3> data{0x01, 0x02, 0xFF};
+  ini.SetStruct("S", "k", data);
+  EXPECT_EQ(ini.GetString("S", "k", ""), "0102FF02");
+  std::array<std::uint8_t, 3> back{};
+  ASSERT_TRUE(ini.GetStruct("S", "k", back));
+  EXPECT_EQ(back, data);
 }
 
 TEST(IniFile, AFailedStructureReadLeavesTheBufferAsItWas) {
-    const IniFile ini = IniFile::Parse(
-        "[S]\n"
-        "short=0102\n"              // truncated
-        "long=0102FF0200\n"         // one byte too many
-        "sum=0102FF03\n"            // wrong checksum
-        "digit=01G2FF02\n"          // not hexadecimal
-        "lower=0102ff02\n");        // lower-case digits are fine
-    for (const char* key : {"short", "long", "sum", "digit", "missing"}) {
-        SCOPED_TRACE(key);
-        std::array<std::uint8_t, 3> buffer{0xAA, 0xBB, 0xCC};
-        EXPECT_FALSE(ini.GetStruct("S", key, buffer));
-        EXPECT_EQ(buffer, (std::array<std::uint8_t, 3>{0xAA, 0xBB, 0xCC}));
-    }
-    std::array<std::uint8_t, 3> buffer{};
-    EXPECT_TRUE(ini.GetStruct("S", "lower", buffer));
+  const IniFile ini = IniFile::Parse(
+      "[S]\n"
+      "short=0102\n"        // truncated
+      "long=0102FF0200\n"   // one byte too many
+      "sum=0102FF03\n"      // wrong checksum
+      "digit=01G2FF02\n"    // not hexadecimal
+      "lower=0102ff02\n");  // lower-case digits are fine
+  for (const char* key : {"short", "long", "sum", "digit", "missing"}) {
+    SCOPED_TRACE(key);
+    std::array<std::uint8_t, 3> buffer{0xAA, 0xBB, 0xCC};
+    EXPECT_FALSE(ini.GetStruct("S", key, buffer));
+    EXPECT_EQ(buffer, (std::array<std::uint8_t, 3>{0xAA, 0xBB, 0xCC}));
+  }
+  std::array<std::uint8_t, 3> buffer{};
+  EXPECT_TRUE(ini.GetStruct("S", "lower", buffer));
 }
 
 TEST(IniFile, MalformedFilesGiveDefaults) {
-    std::string binary(4096, '\0');
-    for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 131 + 7);
-    const std::string cases[] = {
-        "[Setting]\nCurrentProfile=" + std::string(10 << 20, '7') + "\n",  // 10-MB line
-        std::string(10 << 20, '[') + "\n[Setting\nCurrentProfile=1\n",      // never-closed headers
-        "CurrentProfile=1\nMouseType=2\n",                                  // keys without a section
-        binary,
-        "[Setting]\n" + binary,
-    };
-    for (const std::string& text : cases) {
-        const IniFile ini = IniFile::Parse(text);
-        EXPECT_EQ(ini.GetInt("Setting", "MouseType", -1), -1);
-        std::array<std::uint8_t, 8> buffer{};
-        EXPECT_FALSE(ini.GetStruct("Setting", "CurrentProfile", buffer));
-    }
-    // A 10-MB number is read, and saturates rather than wrapping.
-    EXPECT_EQ(IniFile::Parse(cases[0]).GetInt("Setting", "CurrentProfile", -1), INT32_MAX);
+  std::string binary(4096, '\0');
+  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 131 + 7);
+  const std::string cases[] = {
+      "[Setting]\nCurrentProfile=" + std::string(10 << 20, '7') + "\n",  // 10-MB line
+      std::string(10 << 20, '[') + "\n[Setting\nCurrentProfile=1\n",     // never-closed headers
+      "CurrentProfile=1\nMouseType=2\n",                                 // keys without a section
+      binary,
+      "[Setting]\n" + binary,
+  };
+  for (const std::string& text : cases) {
+    const IniFile ini = IniFile::Parse(text);
+    EXPECT_EQ(ini.GetInt("Setting", "MouseType", -1), -1);
+    std::array<std::uint8_t, 8> buffer{};
+    EXPECT_FALSE(ini.GetStruct("Setting", "CurrentProfile", buffer));
+  }
+  // A 10-MB number is read, and saturates rather than wrapping.
+  EXPECT_EQ(IniFile::Parse(cases[0]).GetInt("Setting", "CurrentProfile", -1), INT32_MAX);
 }
 
 TEST(IniFile, MissingFileGivesDefaultsAndIsCreatedOnSave) {
-    TempDir dir;
-    const auto path = dir / "config.ini";
-    IniFile ini = IniFile::Load(path);
-    EXPECT_FALSE(ini.Opened());
-    EXPECT_EQ(ini.GetInt("Setting", "CurrentProfile", -1), -1);
-    ini.SetInt("Setting", "CurrentProfile", 1);
-    ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(ReadAll(path), "[Setting]\nCurrentProfile=1\n");
-    ASSERT_TRUE(sys::WriteProfileInt(path, "setting", "Device", 1));
-    EXPECT_EQ(ReadAll(path), "[Setting]\nCurrentProfile=1\nDevice=1\n");
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"config.ini"});
+  TempDir dir;
+  const auto path = dir / "config.ini";
+  IniFile ini = IniFile::Load(path);
+  EXPECT_FALSE(ini.Opened());
+  EXPECT_EQ(ini.GetInt("Setting", "CurrentProfile", -1), -1);
+  ini.SetInt("Setting", "CurrentProfile", 1);
+  ASSERT_TRUE(ini.Save());
+  EXPECT_EQ(ReadAll(path), "[Setting]\nCurrentProfile=1\n");
+  ASSERT_TRUE(sys::WriteProfileInt(path, "setting", "Device", 1));
+  EXPECT_EQ(ReadAll(path), "[Setting]\nCurrentProfile=1\nDevice=1\n");
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"config.ini"});
 }
 
 TEST(IniFile, AWriteFailingPartWayLeavesTheOldFileWhole) {
-    TempDir dir;
-    const auto path = dir / "config.ini";
-    const std::string old_text = "[Setting]\nCurrentProfile=1\n";
-    WriteAll(path, old_text);
-    IniFile ini = IniFile::Load(path);
-    ini.SetString("OSDData", "Message", std::string(64 * 1024, 'x'));
-    {
-        FileSizeLimit limit(4096);  // the new file stops growing at 4 KiB
-        EXPECT_FALSE(ini.Save());
-    }
-    EXPECT_EQ(ReadAll(path), old_text);
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"config.ini"});  // no temporary left
+  TempDir dir;
+  const auto path = dir / "config.ini";
+  const std::string old_text = "[Setting]\nCurrentProfile=1\n";
+  WriteAll(path, old_text);
+  IniFile ini = IniFile::Load(path);
+  ini.SetString("OSDData", "Message", std::string(64 * 1024, 'x'));
+  {
+    FileSizeLimit limit(4096);  // the new file stops growing at 4 KiB
+    EXPECT_FALSE(ini.Save());
+  }
+  EXPECT_EQ(ReadAll(path), old_text);
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"config.ini"});  // no temporary left
 }
 
 }  // namespace

@@ -18,140 +18,135 @@ using testing_files::TempDir;
 constexpr RegistryRoot kUser = RegistryRoot::kCurrentUser;
 
 TEST(RegistryStore, ValuesPersistAndNamesIgnoreCase) {
-    TempDir dir;
-    const auto file = dir / "app/registry";
-    {
-        RegistryStore store(file);
-        ASSERT_TRUE(store.WriteValue(kUser, "Control Panel\\Mouse", "MouseSpeed", "1"));
-        ASSERT_TRUE(store.WriteValue(kUser, "control panel\\\\MOUSE\\", "mousespeed", "2"));
-        ASSERT_TRUE(store.WriteValue(RegistryRoot::kLocalMachine, "Control Panel\\Mouse",
-                                     "MouseSpeed", "machine"));
-        const std::string awkward = "a \"quoted\" \\path\\\nsecond line\t=]";
-        ASSERT_TRUE(store.WriteValue(kUser, "Software\\Odd", "na\"me=", awkward));
-    }
-    RegistryStore again(file);  // a second program on the same file
-    EXPECT_EQ(again.ReadValue(kUser, "CONTROL PANEL\\mouse", "MOUSESPEED"), "2");
-    EXPECT_EQ(again.ReadValue(RegistryRoot::kLocalMachine, "Control Panel\\Mouse", "MouseSpeed"),
-              "machine");
-    EXPECT_EQ(again.ReadValue(RegistryRoot::kClassesRoot, "Control Panel\\Mouse", "MouseSpeed"),
-              std::nullopt);
-    EXPECT_EQ(again.ReadValue(kUser, "Software\\Odd", "na\"me="),
-              "a \"quoted\" \\path\\\nsecond line\t=]");
-    EXPECT_FALSE(again.KeyExists(kUser, "Control Panel\\Desktop"));
-    EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions() &
-                  std::filesystem::perms::all,
-              std::filesystem::perms::owner_all);
+  TempDir dir;
+  const auto file = dir / "app/registry";
+  {
+    RegistryStore store(file);
+    ASSERT_TRUE(store.WriteValue(kUser, "Control Panel\\Mouse", "MouseSpeed", "1"));
+    ASSERT_TRUE(store.WriteValue(kUser, "control panel\\\\MOUSE\\", "mousespeed", "2"));
+    ASSERT_TRUE(store.WriteValue(RegistryRoot::kLocalMachine, "Control Panel\\Mouse", "MouseSpeed", "machine"));
+    const std::string awkward = "a \"quoted\" \\path\\\nsecond line\t=]";
+    ASSERT_TRUE(store.WriteValue(kUser, "Software\\Odd", "na\"me=", awkward));
+  }
+  RegistryStore again(file);  // a second program on the same file
+  EXPECT_EQ(again.ReadValue(kUser, "CONTROL PANEL\\mouse", "MOUSESPEED"), "2");
+  EXPECT_EQ(again.ReadValue(RegistryRoot::kLocalMachine, "Control Panel\\Mouse", "MouseSpeed"), "machine");
+  EXPECT_EQ(again.ReadValue(RegistryRoot::kClassesRoot, "Control Panel\\Mouse", "MouseSpeed"), std::nullopt);
+  EXPECT_EQ(again.ReadValue(kUser, "Software\\Odd", "na\"me="), "a \"quoted\" \\path\\\nsecond line\t=]");
+  EXPECT_FALSE(again.KeyExists(kUser, "Control Panel\\Desktop"));
+  EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
 }
 
 TEST(RegistryStore, LocationFollowsTheConfigurationFolder) {
-    struct Case {
-        const char* xdg;
-        const char* home;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"/x/conf", "/home/u", "/x/conf/prog/registry"},
-        {"", "/home/u", "/home/u/.config/prog/registry"},
-        {"relative", "/home/u", "/home/u/.config/prog/registry"},  // only absolute paths count
-        {"", "", ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(RegistryStore::PathFor(c.xdg, c.home, "prog"), std::filesystem::path(c.expected));
-    }
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/x/conf", "/home/u", "/x/conf/prog/registry"},
+      {"", "/home/u", "/home/u/.config/prog/registry"},
+      {"relative", "/home/u", "/home/u/.config/prog/registry"},  // only absolute paths count
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RegistryStore::PathFor(c.xdg, c.home, "prog"), std::filesystem::path(c.expected));
+  }
 }
 
 TEST(RegistryStore, TwoProgramsWritingAtOnceKeepAllValues) {
-    TempDir dir;
-    const auto file = dir / "registry";
-    constexpr int kEach = 60;
-    const auto write_many = [&](const char* prefix) {
-        RegistryStore store(file);
-        bool ok = true;
-        for (int i = 0; i < kEach; ++i) {
-            ok = store.WriteValue(kUser, "Race", prefix + std::to_string(i), std::to_string(i)) && ok;
-        }
-        return ok;
-    };
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) ::_exit(write_many("child") ? 0 : 1);
-    EXPECT_TRUE(write_many("parent"));
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-
+  TempDir dir;
+  const auto file = dir / "registry";
+  constexpr int kEach = 60;
+  const auto write_many = [&](const char* prefix) {
     RegistryStore store(file);
+    bool ok = true;
     for (int i = 0; i < kEach; ++i) {
-        EXPECT_EQ(store.ReadValue(kUser, "Race", "child" + std::to_string(i)), std::to_string(i));
-        EXPECT_EQ(store.ReadValue(kUser, "Race", "parent" + std::to_string(i)), std::to_string(i));
+      ok = store.WriteValue(kUser, "Race", prefix + std::to_string(i), std::to_string(i)) && ok;
     }
+    return ok;
+  };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(write_many("child") ? 0 : 1);
+  EXPECT_TRUE(write_many("parent"));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  RegistryStore store(file);
+  for (int i = 0; i < kEach; ++i) {
+    EXPECT_EQ(store.ReadValue(kUser, "Race", "child" + std::to_string(i)), std::to_string(i));
+    EXPECT_EQ(store.ReadValue(kUser, "Race", "parent" + std::to_string(i)), std::to_string(i));
+  }
 }
 
 TEST(RegistryStore, ACorruptStoreKeepsTheLinesThatParse) {
-    TempDir dir;
-    const auto file = dir / "registry";
-    testing_files::WriteAll(file,
-                            "\"Orphan\"=\"1\"\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"1\"\n\"b\"=\"unterminated\n"
-                            "\"c\"=\"\\q\"\n\x01\x02\xff\n\"d\"=\"4\"\n");
-    RegistryStore store(file);
-    EXPECT_EQ(store.ReadValue(kUser, "K", "a"), "1");
-    EXPECT_EQ(store.ReadValue(kUser, "K", "b"), std::nullopt);
-    EXPECT_EQ(store.ReadValue(kUser, "K", "c"), std::nullopt);
-    EXPECT_EQ(store.ReadValue(kUser, "K", "d"), "4");
-    EXPECT_EQ(store.ReadValue(kUser, "", "Orphan"), std::nullopt);
+  TempDir dir;
+  const auto file = dir / "registry";
+  testing_files::WriteAll(file,
+                          "\"Orphan\"=\"1\"\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"1\"\n\"b\"=\"unterminated\n"
+                          "\"c\"=\"\\q\"\n\x01\x02\xff\n\"d\"=\"4\"\n");
+  RegistryStore store(file);
+  EXPECT_EQ(store.ReadValue(kUser, "K", "a"), "1");
+  EXPECT_EQ(store.ReadValue(kUser, "K", "b"), std::nullopt);
+  EXPECT_EQ(store.ReadValue(kUser, "K", "c"), std::nullopt);
+  EXPECT_EQ(store.ReadValue(kUser, "K", "d"), "4");
+  EXPECT_EQ(store.ReadValue(kUser, "", "Orphan"), std::nullopt);
 }
 
 TEST(RegistryStore, WritesFailWhenTheStoreCannotBeLocked) {
-    TempDir dir;
-    const auto file = dir / "registry";
-    std::filesystem::create_directory(dir / "registry.lock");  // not a lockable file
-    RegistryStore store(file);
-    EXPECT_FALSE(store.WriteValue(kUser, "K", "a", "1"));
-    RegistryKey key(store);
-    EXPECT_FALSE(key.Open("HKEY_CURRENT_USER\\K"));
-    EXPECT_FALSE(key.IsOpen());
+  TempDir dir;
+  const auto file = dir / "registry";
+  std::filesystem::create_directory(dir / "registry.lock");  // not a lockable file
+  RegistryStore store(file);
+  EXPECT_FALSE(store.WriteValue(kUser, "K", "a", "1"));
+  RegistryKey key(store);
+  EXPECT_FALSE(key.Open("HKEY_CURRENT_USER\\K"));
+  EXPECT_FALSE(key.IsOpen());
 }
 
 TEST(RegistryKey, OpenTextNamesTheRootOrMeansTheMachineRoot) {
-    struct Case {
-        const char* text;
-        RegistryRoot root;
-        const char* path;
-    };
-    const Case cases[] = {
-        {"HKEY_CURRENT_USER\\Control Panel\\Mouse", kUser, "Control Panel\\Mouse"},
-        {"hkey_current_user\\Software", kUser, "Software"},
-        {"HKEY_LOCAL_MACHINE\\Software\\X", RegistryRoot::kLocalMachine, "Software\\X"},
-        {"HKEY_CURRENT_CONFIG\\Display", RegistryRoot::kCurrentConfig, "Display"},
-        {"HKEY_CLASSES_ROOT\\.mp3", RegistryRoot::kClassesRoot, ".mp3"},
-        {"Software\\X", RegistryRoot::kLocalMachine, "Software\\X"},
-        {"HKEY_CURRENT_USERS\\X", RegistryRoot::kLocalMachine, "HKEY_CURRENT_USERS\\X"},
-    };
-    TempDir dir;
-    RegistryStore store(dir / "registry");
-    RegistryKey key(store);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        ASSERT_TRUE(key.Open(c.text));  // creates the key
-        EXPECT_EQ(key.Root(), c.root);
-        EXPECT_EQ(key.Path(), c.path);
-        EXPECT_TRUE(store.KeyExists(c.root, c.path));
-    }
+  struct Case {
+    const char* text;
+    RegistryRoot root;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"HKEY_CURRENT_USER\\Control Panel\\Mouse", kUser, "Control Panel\\Mouse"},
+      {"hkey_current_user\\Software", kUser, "Software"},
+      {"HKEY_LOCAL_MACHINE\\Software\\X", RegistryRoot::kLocalMachine, "Software\\X"},
+      {"HKEY_CURRENT_CONFIG\\Display", RegistryRoot::kCurrentConfig, "Display"},
+      {"HKEY_CLASSES_ROOT\\.mp3", RegistryRoot::kClassesRoot, ".mp3"},
+      {"Software\\X", RegistryRoot::kLocalMachine, "Software\\X"},
+      {"HKEY_CURRENT_USERS\\X", RegistryRoot::kLocalMachine, "HKEY_CURRENT_USERS\\X"},
+  };
+  TempDir dir;
+  RegistryStore store(dir / "registry");
+  RegistryKey key(store);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(key.Open(c.text));  // creates the key
+    EXPECT_EQ(key.Root(), c.root);
+    EXPECT_EQ(key.Path(), c.path);
+    EXPECT_TRUE(store.KeyExists(c.root, c.path));
+  }
 }
 
 TEST(RegistryKey, ReadsOnlyWhatFitsTheCallersBuffer) {
-    TempDir dir;
-    RegistryStore store(dir / "registry");
-    RegistryKey key(store);
-    EXPECT_FALSE(key.WriteString("v", "1"));  // nothing open yet
-    ASSERT_TRUE(key.Open("HKEY_CURRENT_USER\\Control Panel\\Desktop"));
-    ASSERT_TRUE(key.WriteString("WheelScrollLines", "-1"));
-    EXPECT_EQ(key.ReadString("WheelScrollLines", 3), "-1");
-    EXPECT_EQ(key.ReadString("WheelScrollLines", 2), std::nullopt);  // no room for the NUL
-    EXPECT_EQ(key.ReadString("Missing", 80), std::nullopt);
-    key.Close();
-    EXPECT_EQ(key.ReadString("WheelScrollLines", 80), std::nullopt);
+  TempDir dir;
+  RegistryStore store(dir / "registry");
+  RegistryKey key(store);
+  EXPECT_FALSE(key.WriteString("v", "1"));  // nothing open yet
+  ASSERT_TRUE(key.Open("HKEY_CURRENT_USER\\Control Panel\\Desktop"));
+  ASSERT_TRUE(key.WriteString("WheelScrollLines", "-1"));
+  EXPECT_EQ(key.ReadString("WheelScrollLines", 3), "-1");
+  EXPECT_EQ(key.ReadString("WheelScrollLines", 2), std::nullopt);  // no room for the NUL
+  EXPECT_EQ(key.ReadString("Missing", 80), std::nullopt);
+  key.Close();
+  EXPECT_EQ(key.ReadString("WheelScrollLines", 80), std::nullopt);
 }
 
 }  // namespace

@@ -79,13 +79,13 @@ TEST_P(MessageBoxKeys, AnswerAsTheButtonsSay) {
   EXPECT_TRUE(keys_.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(All, MessageBoxKeys,
-                         ::testing::Values(BoxCase{"OkByEnter", MB_OK, {VK_RETURN}, IDOK},
-                                           BoxCase{"OkByEscape", MB_OK, {VK_ESCAPE}, IDOK},
-                                           BoxCase{"OkCancelEscapeCancels", MB_OKCANCEL | MB_ICONWARNING, {VK_ESCAPE}, IDCANCEL},
-                                           BoxCase{"OkCancelTabThenEnter", MB_OKCANCEL, {VK_TAB, VK_RETURN}, IDCANCEL},
-                                           BoxCase{"YesNoIgnoresEscape", MB_YESNO, {VK_ESCAPE, VK_TAB, VK_SPACE}, IDNO}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    All, MessageBoxKeys,
+    ::testing::Values(BoxCase{"OkByEnter", MB_OK, {VK_RETURN}, IDOK}, BoxCase{"OkByEscape", MB_OK, {VK_ESCAPE}, IDOK},
+                      BoxCase{"OkCancelEscapeCancels", MB_OKCANCEL | MB_ICONWARNING, {VK_ESCAPE}, IDCANCEL},
+                      BoxCase{"OkCancelTabThenEnter", MB_OKCANCEL, {VK_TAB, VK_RETURN}, IDCANCEL},
+                      BoxCase{"YesNoIgnoresEscape", MB_YESNO, {VK_ESCAPE, VK_TAB, VK_SPACE}, IDNO}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoxesTest, SaveAddsTheDefaultExtension) {
   desktop_->SetFileDialogHook([&](const ui::FileDialogRequest& r) {

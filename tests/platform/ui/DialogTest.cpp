@@ -196,7 +196,7 @@ TEST_F(DialogTest, AutoCheckBoxChangesBeforeTheOwnerHearsTheClick) {
 
 struct KeyCase {
   const char* name;
-  int focus;                  // control with the focus
+  int focus;  // control with the focus
   std::vector<UINT> keys;
   std::vector<int> commands;  // ids reaching the dialog as BN_CLICKED
   int focusAfter;
@@ -220,17 +220,16 @@ TEST_P(DialogKeys, ReachTheRightButton) {
   EXPECT_EQ(CWnd::GetFocus(), c.focusAfter ? dlg.GetDlgItem(c.focusAfter) : nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, DialogKeys,
-    ::testing::Values(KeyCase{"EnterInEditPressesDefault", kEdit, {VK_RETURN}, {kDefault}, kEdit},
-                      KeyCase{"EnterOnPushButtonPressesIt", kApply, {VK_RETURN}, {kApply}, kApply},
-                      KeyCase{"EscapeCancels", kEdit, {VK_ESCAPE}, {IDCANCEL}, 0},
-                      KeyCase{"SpaceClicksFocusedButton", kApply, {VK_SPACE}, {kApply}, kApply},
-                      KeyCase{"SpaceTogglesFocusedCheckBox", kCheck, {VK_SPACE}, {kCheck}, kCheck},
-                      KeyCase{"SpaceInEditTypes", kEdit, {VK_SPACE}, {}, kEdit},
-                      KeyCase{"TabFollowsTemplateOrder", kEdit, {VK_TAB, VK_TAB}, {}, kApply},
-                      KeyCase{"TabWrapsAround", kApply, {VK_TAB}, {}, kDefault}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, DialogKeys,
+                         ::testing::Values(KeyCase{"EnterInEditPressesDefault", kEdit, {VK_RETURN}, {kDefault}, kEdit},
+                                           KeyCase{"EnterOnPushButtonPressesIt", kApply, {VK_RETURN}, {kApply}, kApply},
+                                           KeyCase{"EscapeCancels", kEdit, {VK_ESCAPE}, {IDCANCEL}, 0},
+                                           KeyCase{"SpaceClicksFocusedButton", kApply, {VK_SPACE}, {kApply}, kApply},
+                                           KeyCase{"SpaceTogglesFocusedCheckBox", kCheck, {VK_SPACE}, {kCheck}, kCheck},
+                                           KeyCase{"SpaceInEditTypes", kEdit, {VK_SPACE}, {}, kEdit},
+                                           KeyCase{"TabFollowsTemplateOrder", kEdit, {VK_TAB, VK_TAB}, {}, kApply},
+                                           KeyCase{"TabWrapsAround", kApply, {VK_TAB}, {}, kDefault}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, ControlAskingForAllKeysKeepsEnter) {
   class GreedyEdit : public CEdit {
@@ -263,8 +262,10 @@ TEST_F(DialogTest, PageInsideADialogLeavesDialogKeysToItsDialog) {
   backend_->KeyPress(VK_RETURN);
   backend_->KeyPress(VK_ESCAPE);
   std::vector<int> mainClicks, pageClicks;
-  for (auto& [id, code] : main.commands) if (code == BN_CLICKED) mainClicks.push_back(id);
-  for (auto& [id, code] : child.commands) if (code == BN_CLICKED) pageClicks.push_back(id);
+  for (auto& [id, code] : main.commands)
+    if (code == BN_CLICKED) mainClicks.push_back(id);
+  for (auto& [id, code] : child.commands)
+    if (code == BN_CLICKED) pageClicks.push_back(id);
   EXPECT_EQ(mainClicks, (std::vector<int>{kDefault, IDCANCEL}));
   EXPECT_TRUE(pageClicks.empty());
 }

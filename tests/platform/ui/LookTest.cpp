@@ -99,7 +99,8 @@ TEST_F(LookTest, SmallDialogWithCheckBoxEditAndOpenMenu) {
   EXPECT_TRUE(highlight);
 
   const char* bin = std::getenv("QUILLON_BIN_DIR");
-  std::filesystem::path out = std::filesystem::path(bin ? bin : std::filesystem::temp_directory_path().string()) / "ui-look.png";
+  std::filesystem::path out =
+      std::filesystem::path(bin ? bin : std::filesystem::temp_directory_path().string()) / "ui-look.png";
   gdi::Surface part(area.Width(), area.Height());
   for (int y = 0; y < area.Height(); ++y) {
     std::copy(screen.Row(area.top + y) + area.left, screen.Row(area.top + y) + area.right, part.Row(y));

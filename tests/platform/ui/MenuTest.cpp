@@ -83,16 +83,18 @@ TEST_P(MenuKeys, ChooseWhatUsersExpect) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, MenuKeys,
-    ::testing::Values(KeyRoute{"FirstDownSelectsFirstItem", {VK_DOWN, VK_RETURN}, kCopy},
-                      KeyRoute{"DownMovesOn", {VK_DOWN, VK_DOWN, VK_RETURN}, kPaste},
-                      KeyRoute{"UpFromNothingWrapsToTheLast", {VK_UP, VK_UP, VK_UP, VK_RETURN}, kPaste},
-                      KeyRoute{"RightOpensSubmenuOnItsFirstItem", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}, kSubA},
-                      KeyRoute{"EnterOpensSubmenuToo", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_RETURN}, kSubB},
-                      KeyRoute{"LeftClosesSubmenuKeepingParentSelection",
-                               {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_UP, VK_RETURN}, kPaste},
-                      KeyRoute{"EscClosesSubmenuThenMenu", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_ESCAPE, VK_ESCAPE}, 0},
-                      KeyRoute{"SeparatorIsSkipped", {VK_UP, VK_UP, VK_RETURN, VK_RETURN}, kSubA},
-                      KeyRoute{"GrayedItemCannotBeChosen", {VK_UP, VK_RETURN, VK_ESCAPE}, 0}),
+    ::testing::Values(
+        KeyRoute{"FirstDownSelectsFirstItem", {VK_DOWN, VK_RETURN}, kCopy},
+        KeyRoute{"DownMovesOn", {VK_DOWN, VK_DOWN, VK_RETURN}, kPaste},
+        KeyRoute{"UpFromNothingWrapsToTheLast", {VK_UP, VK_UP, VK_UP, VK_RETURN}, kPaste},
+        KeyRoute{"RightOpensSubmenuOnItsFirstItem", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}, kSubA},
+        KeyRoute{"EnterOpensSubmenuToo", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_RETURN}, kSubB},
+        KeyRoute{"LeftClosesSubmenuKeepingParentSelection",
+                 {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_UP, VK_RETURN},
+                 kPaste},
+        KeyRoute{"EscClosesSubmenuThenMenu", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_ESCAPE, VK_ESCAPE}, 0},
+        KeyRoute{"SeparatorIsSkipped", {VK_UP, VK_UP, VK_RETURN, VK_RETURN}, kSubA},
+        KeyRoute{"GrayedItemCannotBeChosen", {VK_UP, VK_RETURN, VK_ESCAPE}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuTest, ChoiceArrivesAsCommandToTheOwnerAfterTheCall) {
@@ -174,7 +176,8 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnWithTheirState) {
   CMenu* top = menu.GetSubMenu(0);
   for (UINT i = 0; i < top->GetMenuItemCount(); ++i) {
     UINT id = top->GetMenuItemID(static_cast<int>(i));
-    top->ModifyMenu(i, MF_BYPOSITION | MF_OWNERDRAW, id, reinterpret_cast<const void*>(static_cast<ULONG_PTR>(id == 0 ? 0 : 100 + i)));
+    top->ModifyMenu(i, MF_BYPOSITION | MF_OWNERDRAW, id,
+                    reinterpret_cast<const void*>(static_cast<ULONG_PTR>(id == 0 ? 0 : 100 + i)));
   }
   CRect popup;
   Script({[&] {

@@ -1,6 +1,8 @@
 #include "tests/platform/ui/UiFixture.h"
 
-void PrintTo(const LoggedMessage& m, std::ostream* os) { *os << "{" << m.window << ", 0x" << std::hex << m.message << std::dec << "}"; }
+void PrintTo(const LoggedMessage& m, std::ostream* os) {
+  *os << "{" << m.window << ", 0x" << std::hex << m.message << std::dec << "}";
+}
 
 LRESULT RecordingWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (watched_.empty() || std::find(watched_.begin(), watched_.end(), msg) != watched_.end()) {

@@ -15,7 +15,8 @@ TEST_F(UiTest, DestroyTellsParentFirstAndFreesChildrenFirst) {
   CreateChild(child, parent, {0, 0, 10, 10});
   HWND childHandle = child.m_hWnd;
   parent.DestroyWindow();
-  const Log expected = {{"parent", WM_DESTROY}, {"child", WM_DESTROY}, {"child", WM_NCDESTROY}, {"parent", WM_NCDESTROY}};
+  const Log expected = {
+      {"parent", WM_DESTROY}, {"child", WM_DESTROY}, {"child", WM_NCDESTROY}, {"parent", WM_NCDESTROY}};
   EXPECT_EQ(log_, expected);
   EXPECT_FALSE(IsWindow(childHandle));
   EXPECT_EQ(child.m_hWnd, nullptr);
@@ -138,8 +139,8 @@ TEST_F(UiTest, LeaveNotificationComesOnceWhenThePointerLeaves) {
   backend_->MoveTo({150, 10});  // straight from a to b
   backend_->MoveTo({250, 10});
   backend_->MoveTo({260, 10});
-  const Log expected = {{"a", WM_MOUSEMOVE},  {"a", WM_MOUSEMOVE}, {"a", WM_MOUSELEAVE},
-                        {"b", WM_MOUSEMOVE},  {"b", WM_MOUSELEAVE}};
+  const Log expected = {
+      {"a", WM_MOUSEMOVE}, {"a", WM_MOUSEMOVE}, {"a", WM_MOUSELEAVE}, {"b", WM_MOUSEMOVE}, {"b", WM_MOUSELEAVE}};
   EXPECT_EQ(log_, expected);
 }
 
@@ -165,8 +166,8 @@ TEST_F(UiTest, KeysReachTheFocusAsKeyOrSystemKeyMessages) {
   edit.SetFocus();
   backend_->KeyPress('A');
   backend_->KeyPress(VK_MENU);
-  const Log expected = {{"edit", WM_KEYDOWN}, {"edit", WM_CHAR}, {"edit", WM_KEYUP},
-                        {"edit", WM_SYSKEYDOWN}, {"edit", WM_SYSKEYUP}};
+  const Log expected = {
+      {"edit", WM_KEYDOWN}, {"edit", WM_CHAR}, {"edit", WM_KEYUP}, {"edit", WM_SYSKEYDOWN}, {"edit", WM_SYSKEYUP}};
   EXPECT_EQ(log_, expected);
 }
 

@@ -19,9 +19,9 @@ struct ConversionCase {
 
 TEST(SliderConversion, PositionToThumbCentre) {
   const ConversionCase cases[] = {
-      {1, 1, 11, 270, 13, 6},      {11, 1, 11, 270, 13, 263}, {6, 1, 11, 270, 13, 134},
-      {2, 1, 11, 270, 13, 31},     {0, 0, 100, 244, 13, 6},   {50, 0, 100, 244, 13, 121},
-      {5, 5, 5, 270, 13, 6},  // an empty range stays at the first place
+      {1, 1, 11, 270, 13, 6},  {11, 1, 11, 270, 13, 263},  {6, 1, 11, 270, 13, 134}, {2, 1, 11, 270, 13, 31},
+      {0, 0, 100, 244, 13, 6}, {50, 0, 100, 244, 13, 121}, {5, 5, 5, 270, 13, 6},  // an empty range stays at the first
+                                                                                   // place
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SliderPixelFromPos(c.pos, c.minimum, c.maximum, c.width, c.thumb), c.pixel) << c.pos;
@@ -30,9 +30,9 @@ TEST(SliderConversion, PositionToThumbCentre) {
 
 TEST(SliderConversion, ThumbCentreToPositionTruncates) {
   const ConversionCase cases[] = {
-      {1, 1, 11, 270, 13, 6},   {11, 1, 11, 270, 13, 263}, {1, 1, 11, 270, 13, 31},
-      {2, 1, 11, 270, 13, 32},  {6, 1, 11, 270, 13, 140},  {0, 1, 11, 270, 13, 0},
-      {0, 0, 100, 13, 13, 50},  // a thumb as wide as the channel maps to the minimum
+      {1, 1, 11, 270, 13, 6},   {11, 1, 11, 270, 13, 263}, {1, 1, 11, 270, 13, 31}, {2, 1, 11, 270, 13, 32},
+      {6, 1, 11, 270, 13, 140}, {0, 1, 11, 270, 13, 0},    {0, 0, 100, 13, 13, 50},  // a thumb as wide as the channel
+                                                                                     // maps to the minimum
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SliderPosFromPixel(c.pixel, c.minimum, c.maximum, c.width, c.thumb), c.pos) << c.pixel;
@@ -69,13 +69,13 @@ TEST_F(CBitmapSliderTest, TakesTheChannelSize) {
 }
 
 TEST_F(CBitmapSliderTest, DrawsThroughWhiteAndRestoresUnderTheThumb) {
-  EXPECT_EQ(Pixel(100, 13), RGB(40, 40, 40));               // channel groove
-  EXPECT_EQ(Pixel(100, 3), controls_test::kPageColor);     // white channel is see-through
-  EXPECT_EQ(Pixel(6, 0), RGB(255, 128, 0));                // thumb top row
-  EXPECT_EQ(Pixel(0, 9), controls_test::kPageColor);       // white around the triangle
+  EXPECT_EQ(Pixel(100, 13), RGB(40, 40, 40));           // channel groove
+  EXPECT_EQ(Pixel(100, 3), controls_test::kPageColor);  // white channel is see-through
+  EXPECT_EQ(Pixel(6, 0), RGB(255, 128, 0));             // thumb top row
+  EXPECT_EQ(Pixel(0, 9), controls_test::kPageColor);    // white around the triangle
   slider_.SetPos(11);
   Pump();
-  EXPECT_EQ(Pixel(6, 0), controls_test::kPageColor);       // the old place is put back
+  EXPECT_EQ(Pixel(6, 0), controls_test::kPageColor);  // the old place is put back
   EXPECT_EQ(Pixel(263, 0), RGB(255, 128, 0));
 }
 
@@ -117,10 +117,10 @@ struct KeyCase {
 TEST_F(CBitmapSliderTest, KeysStepClampAndNotify) {
   slider_.page = 20;
   const KeyCase cases[] = {
-      {10, 0x22, 11},  // Page Down near the maximum stops there
-      {5, 0x21, 1},    // Page Up
-      {1, VK_HOME, 1}, // Home at the minimum
-      {4, VK_END, 11},   {4, VK_LEFT, 3}, {4, VK_UP, 3}, {4, VK_RIGHT, 5}, {4, VK_DOWN, 5},
+      {10, 0x22, 11},   // Page Down near the maximum stops there
+      {5, 0x21, 1},     // Page Up
+      {1, VK_HOME, 1},  // Home at the minimum
+      {4, VK_END, 11}, {4, VK_LEFT, 3}, {4, VK_UP, 3}, {4, VK_RIGHT, 5}, {4, VK_DOWN, 5},
   };
   slider_.SetFocus();
   for (const auto& c : cases) {

@@ -33,7 +33,8 @@ ControlsTest::ControlsTest() {
     return IDOK;
   });
   EXPECT_TRUE(page_.CreateEx(0, "", "page", WS_POPUP | WS_VISIBLE,
-                             CRect(kPageOrigin.x, kPageOrigin.y, kPageOrigin.x + 400, kPageOrigin.y + 200), nullptr, 0));
+                             CRect(kPageOrigin.x, kPageOrigin.y, kPageOrigin.x + 400, kPageOrigin.y + 200), nullptr,
+                             0));
   Pump();
 }
 

@@ -49,8 +49,7 @@ protected:
 
   // A template control of the given window class at `rect` (page client coordinates),
   // visible, then taken over by `control`.
-  void Attach(CWnd& control, const char* windowClass, const std::string& text, DWORD style, const CRect& rect,
-              UINT id);
+  void Attach(CWnd& control, const char* windowClass, const std::string& text, DWORD style, const CRect& rect, UINT id);
   void Pump() { desktop_->PumpPending(); }
   // The page's pixel at client (x, y), as the screen shows it.
   COLORREF PagePixel(int x, int y) const;

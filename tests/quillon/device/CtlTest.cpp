@@ -19,184 +19,184 @@ namespace fs = std::filesystem;
 
 class CtlTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("ctl-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-        state = (dir / "devices.state").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("ctl-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+    state = (dir / "devices.state").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
 
-    int Run(std::vector<std::string> args, bool simulate = true) {
-        if (simulate) args.insert(args.begin(), "--simulate=" + state);
-        out.str({});
-        err.str({});
-        clock.ClearSleeps();
-        return RunCtl(args, out, err, clock);
-    }
-    sim::TxRxState State() {
-        std::string error;
-        auto s = sim::LoadTxRxState(state, SimulatedFirmware().defaults, &error);
-        EXPECT_TRUE(s) << error;
-        return s.value_or(sim::TxRxState{});
-    }
-    void Plan(const std::function<void(sim::TxRxState&)>& change) {
-        sim::TxRxState s = State();
-        change(s);
-        ASSERT_TRUE(sim::SaveTxRxState(state, s, nullptr));
-    }
-    std::string ImageFile(const Image& image) {
-        const std::string path = (dir / kTxImageFileName).string();
-        EXPECT_TRUE(WriteImageFile(path, image));
-        return path;
-    }
-    int ErrLines() const {
-        const std::string e = err.str();
-        return static_cast<int>(std::count(e.begin(), e.end(), '\n'));
-    }
+  int Run(std::vector<std::string> args, bool simulate = true) {
+    if (simulate) args.insert(args.begin(), "--simulate=" + state);
+    out.str({});
+    err.str({});
+    clock.ClearSleeps();
+    return RunCtl(args, out, err, clock);
+  }
+  sim::TxRxState State() {
+    std::string error;
+    auto s = sim::LoadTxRxState(state, SimulatedFirmware().defaults, &error);
+    EXPECT_TRUE(s) << error;
+    return s.value_or(sim::TxRxState{});
+  }
+  void Plan(const std::function<void(sim::TxRxState&)>& change) {
+    sim::TxRxState s = State();
+    change(s);
+    ASSERT_TRUE(sim::SaveTxRxState(state, s, nullptr));
+  }
+  std::string ImageFile(const Image& image) {
+    const std::string path = (dir / kTxImageFileName).string();
+    EXPECT_TRUE(WriteImageFile(path, image));
+    return path;
+  }
+  int ErrLines() const {
+    const std::string e = err.str();
+    return static_cast<int>(std::count(e.begin(), e.end(), '\n'));
+  }
 
-    fs::path dir;
-    std::string state;
-    std::ostringstream out, err;
-    sys::ManualClock clock;
+  fs::path dir;
+  std::string state;
+  std::ostringstream out, err;
+  sys::ManualClock clock;
 };
 
 TEST_F(CtlTest, ListReadAndQueriesOnAFreshSimulator) {
-    EXPECT_EQ(Run({"list"}), 0);
-    EXPECT_EQ(out.str(), "tx 2c4e:0b61 release 0591 sim:tx\nrx 2c4e:0b62 release 0601 sim:rx\n");
-    EXPECT_EQ(Run({"battery"}), 0);
-    EXPECT_EQ(out.str(), "tx: 5\nrx: 5\n");
-    EXPECT_EQ(Run({"profile"}), 0);
-    EXPECT_EQ(out.str(), "tx: 1\nrx: 1\n");
-    EXPECT_EQ(Run({"read", "tx", "--raw"}), 0);
-    Image expected = DefaultTxImage();
-    expected[63] = 0;
-    EXPECT_EQ(out.str(), FormatImageText(expected));
-    EXPECT_EQ(clock.TotalSleptMs(), 64 * 10);
-    EXPECT_FALSE(fs::exists(state));  // reading changes nothing
+  EXPECT_EQ(Run({"list"}), 0);
+  EXPECT_EQ(out.str(), "tx 2c4e:0b61 release 0591 sim:tx\nrx 2c4e:0b62 release 0601 sim:rx\n");
+  EXPECT_EQ(Run({"battery"}), 0);
+  EXPECT_EQ(out.str(), "tx: 5\nrx: 5\n");
+  EXPECT_EQ(Run({"profile"}), 0);
+  EXPECT_EQ(out.str(), "tx: 1\nrx: 1\n");
+  EXPECT_EQ(Run({"read", "tx", "--raw"}), 0);
+  Image expected = DefaultTxImage();
+  expected[63] = 0;
+  EXPECT_EQ(out.str(), FormatImageText(expected));
+  EXPECT_EQ(clock.TotalSleptMs(), 64 * 10);
+  EXPECT_FALSE(fs::exists(state));  // reading changes nothing
 }
 
 TEST_F(CtlTest, ReadAppliesTheValidityTestUnlessRaw) {
-    Plan([](sim::TxRxState& s) { s.tx.words.fill(0x1111); });
-    EXPECT_EQ(Run({"read", "tx"}), 0);
-    Image shown = ParseImageText(out.str());
-    EXPECT_EQ(shown[9], 0x02FD);
-    EXPECT_EQ(shown[63], 0x1111);
-    EXPECT_EQ(Run({"read", "tx", "--raw"}), 0);
-    EXPECT_EQ(ParseImageText(out.str())[9], 0x1111);
+  Plan([](sim::TxRxState& s) { s.tx.words.fill(0x1111); });
+  EXPECT_EQ(Run({"read", "tx"}), 0);
+  Image shown = ParseImageText(out.str());
+  EXPECT_EQ(shown[9], 0x02FD);
+  EXPECT_EQ(shown[63], 0x1111);
+  EXPECT_EQ(Run({"read", "tx", "--raw"}), 0);
+  EXPECT_EQ(ParseImageText(out.str())[9], 0x1111);
 }
 
 TEST_F(CtlTest, WriteTxStoresTheFileWithMarkerAndTheChosenCommit) {
-    Image image = DefaultTxImage();
-    image[10] = 0x5A3C;  // whatever the file says, the marker goes last
-    image[9] = 0x01FE;
-    image[63] = 0x6363;
-    const std::string file = ImageFile(image);
-    EXPECT_EQ(Run({"write", "tx", file, "--full-commit"}), 0) << err.str();
-    EXPECT_EQ(out.str(), "tx: written and verified, marker set, full commit sent\n");
-    EXPECT_EQ(clock.TotalSleptMs(), 55 * 40 + 55 * 10 + 30 + 30);
-    sim::TxRxState s = State();
-    EXPECT_EQ(s.tx.words[9], 0x01FE);
-    EXPECT_EQ(s.tx.words[10], 0x5A3C);
-    EXPECT_EQ(s.tx.words[63], 0x6363);
-    EXPECT_EQ(s.tx.fullCommits, 1);
-    EXPECT_EQ(s.tx.plainCommits, 0);
-    EXPECT_EQ(Run({"write", "tx", file}), 0);
-    EXPECT_EQ(State().tx.plainCommits, 1);
+  Image image = DefaultTxImage();
+  image[10] = 0x5A3C;  // whatever the file says, the marker goes last
+  image[9] = 0x01FE;
+  image[63] = 0x6363;
+  const std::string file = ImageFile(image);
+  EXPECT_EQ(Run({"write", "tx", file, "--full-commit"}), 0) << err.str();
+  EXPECT_EQ(out.str(), "tx: written and verified, marker set, full commit sent\n");
+  EXPECT_EQ(clock.TotalSleptMs(), 55 * 40 + 55 * 10 + 30 + 30);
+  sim::TxRxState s = State();
+  EXPECT_EQ(s.tx.words[9], 0x01FE);
+  EXPECT_EQ(s.tx.words[10], 0x5A3C);
+  EXPECT_EQ(s.tx.words[63], 0x6363);
+  EXPECT_EQ(s.tx.fullCommits, 1);
+  EXPECT_EQ(s.tx.plainCommits, 0);
+  EXPECT_EQ(Run({"write", "tx", file}), 0);
+  EXPECT_EQ(State().tx.plainCommits, 1);
 }
 
 TEST_F(CtlTest, WriteThatTheDeviceRejectsFailsWithOneLineAndLeavesTheRestUnwritten) {
-    Plan([](sim::TxRxState& s) { s.tx.rejectWrite = sim::WordStoreState::RejectWrite{20, 5}; });
-    Image image = DefaultTxImage();
-    for (int w = 9; w < 64; ++w) image[w] = static_cast<std::uint16_t>(0xA000 + w);
-    EXPECT_EQ(Run({"write", "tx", ImageFile(image)}), 1);
-    EXPECT_EQ(err.str(), "quillonctl: write tx failed: word 20 could not be written\n");
-    sim::TxRxState s = State();
-    EXPECT_EQ(s.tx.words[19], 0xA013);
-    EXPECT_EQ(s.tx.words[21], DefaultTxImage()[21]);
-    EXPECT_EQ(s.tx.words[10], 0);
-    EXPECT_EQ(s.tx.fullCommits + s.tx.plainCommits, 0);
-    EXPECT_FALSE(s.tx.rejectWrite);
+  Plan([](sim::TxRxState& s) { s.tx.rejectWrite = sim::WordStoreState::RejectWrite{20, 5}; });
+  Image image = DefaultTxImage();
+  for (int w = 9; w < 64; ++w) image[w] = static_cast<std::uint16_t>(0xA000 + w);
+  EXPECT_EQ(Run({"write", "tx", ImageFile(image)}), 1);
+  EXPECT_EQ(err.str(), "quillonctl: write tx failed: word 20 could not be written\n");
+  sim::TxRxState s = State();
+  EXPECT_EQ(s.tx.words[19], 0xA013);
+  EXPECT_EQ(s.tx.words[21], DefaultTxImage()[21]);
+  EXPECT_EQ(s.tx.words[10], 0);
+  EXPECT_EQ(s.tx.fullCommits + s.tx.plainCommits, 0);
+  EXPECT_FALSE(s.tx.rejectWrite);
 }
 
 TEST_F(CtlTest, EchoAndReadBackFaultsAsTheWriteSeesThem) {
-    // Wrong echoes within the five attempts are absorbed; a receiver word 63 that reads back
-    // wrong is not checked; a mouse word that does is.
-    Plan([](sim::TxRxState& s) {
-        s.tx.echoMismatch = 4;
-        s.rx.readbackMismatch = 63;
-        s.tx.readbackMismatch = 40;
-    });
-    EXPECT_EQ(Run({"write", "rx", ImageFile(Image{})}), 0) << err.str();
-    EXPECT_EQ(Run({"write", "tx", ImageFile(DefaultTxImage())}), 1);
-    EXPECT_EQ(err.str(), "quillonctl: write tx failed: word 40 read back different\n");
-    EXPECT_EQ(State().tx.echoMismatch, 0);
+  // Wrong echoes within the five attempts are absorbed; a receiver word 63 that reads back
+  // wrong is not checked; a mouse word that does is.
+  Plan([](sim::TxRxState& s) {
+    s.tx.echoMismatch = 4;
+    s.rx.readbackMismatch = 63;
+    s.tx.readbackMismatch = 40;
+  });
+  EXPECT_EQ(Run({"write", "rx", ImageFile(Image{})}), 0) << err.str();
+  EXPECT_EQ(Run({"write", "tx", ImageFile(DefaultTxImage())}), 1);
+  EXPECT_EQ(err.str(), "quillonctl: write tx failed: word 40 read back different\n");
+  EXPECT_EQ(State().tx.echoMismatch, 0);
 }
 
 TEST_F(CtlTest, UnplugDuringAWriteFails) {
-    Plan([](sim::TxRxState& s) { s.rx.unplugAfterWrites = 3; });
-    EXPECT_EQ(Run({"write", "rx", ImageFile(Image{})}), 1);
-    EXPECT_EQ(err.str(), "quillonctl: write rx failed: word 34 could not be written\n");
-    EXPECT_FALSE(State().rx.present);
-    EXPECT_EQ(Run({"write", "rx", ImageFile(Image{})}), 1);
-    EXPECT_EQ(err.str(), "quillonctl: receiver (rx) not found\n");
+  Plan([](sim::TxRxState& s) { s.rx.unplugAfterWrites = 3; });
+  EXPECT_EQ(Run({"write", "rx", ImageFile(Image{})}), 1);
+  EXPECT_EQ(err.str(), "quillonctl: write rx failed: word 34 could not be written\n");
+  EXPECT_FALSE(State().rx.present);
+  EXPECT_EQ(Run({"write", "rx", ImageFile(Image{})}), 1);
+  EXPECT_EQ(err.str(), "quillonctl: receiver (rx) not found\n");
 }
 
 TEST_F(CtlTest, ResetWritesTheDefaultsToThePresentDevices) {
-    Plan([](sim::TxRxState& s) {
-        s.tx.words.fill(0x7777);
-        s.rx.present = false;
-    });
-    EXPECT_EQ(Run({"reset"}), 0) << err.str();
-    EXPECT_EQ(out.str(), "tx: factory defaults written\n");
-    sim::TxRxState s = State();
-    for (int w = 9; w < 63; ++w) {
-        if (w != 10) EXPECT_EQ(s.tx.words[w], DefaultTxImage()[w]) << w;
-    }
-    EXPECT_EQ(s.tx.words[0], 0x7777);   // never written
-    EXPECT_EQ(s.tx.words[63], 0x7777);  // kept from the device
-    EXPECT_EQ(s.tx.words[10], 0x5A3C);
-    EXPECT_EQ(s.tx.fullCommits, 1);
+  Plan([](sim::TxRxState& s) {
+    s.tx.words.fill(0x7777);
+    s.rx.present = false;
+  });
+  EXPECT_EQ(Run({"reset"}), 0) << err.str();
+  EXPECT_EQ(out.str(), "tx: factory defaults written\n");
+  sim::TxRxState s = State();
+  for (int w = 9; w < 63; ++w) {
+    if (w != 10) EXPECT_EQ(s.tx.words[w], DefaultTxImage()[w]) << w;
+  }
+  EXPECT_EQ(s.tx.words[0], 0x7777);   // never written
+  EXPECT_EQ(s.tx.words[63], 0x7777);  // kept from the device
+  EXPECT_EQ(s.tx.words[10], 0x5A3C);
+  EXPECT_EQ(s.tx.fullCommits, 1);
 }
 
 TEST_F(CtlTest, ErrorsAreOneLineAndANonZeroStatus) {
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string message;
-    };
-    const std::string missing = (dir / "none.txt").string();
-    const std::string junk = (dir / "junk.txt").string();
-    { std::ofstream(junk) << "00: 12 34\n"; }
-    const Case cases[] = {
-        {{"write", "tx", missing}, 1, "no such file"},
-        {{"write", "tx", junk}, 1, "not an image text file"},
-        {{"write", "rx", junk, "--full-commit"}, 2, "tx only"},
-        {{"read", "mouse"}, 2, "needs tx or rx"},
-        {{"frobnicate"}, 2, "unknown command"},
-        {{"decode", "xyz"}, 1, "not a 32-bit hexadecimal code"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Run(c.args), c.status);
-        EXPECT_THAT(err.str(), HasSubstr(c.message));
-        EXPECT_EQ(err.str().rfind("quillonctl: ", 0), 0u);
-    }
-    Plan([](sim::TxRxState& s) { s.tx.present = s.rx.present = false; });
-    EXPECT_EQ(Run({"battery"}), 1);
-    EXPECT_EQ(err.str(), "quillonctl: no mouse or receiver found\n");
-    EXPECT_EQ(ErrLines(), 1);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::string missing = (dir / "none.txt").string();
+  const std::string junk = (dir / "junk.txt").string();
+  { std::ofstream(junk) << "00: 12 34\n"; }
+  const Case cases[] = {
+      {{"write", "tx", missing}, 1, "no such file"},
+      {{"write", "tx", junk}, 1, "not an image text file"},
+      {{"write", "rx", junk, "--full-commit"}, 2, "tx only"},
+      {{"read", "mouse"}, 2, "needs tx or rx"},
+      {{"frobnicate"}, 2, "unknown command"},
+      {{"decode", "xyz"}, 1, "not a 32-bit hexadecimal code"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.args), c.status);
+    EXPECT_THAT(err.str(), HasSubstr(c.message));
+    EXPECT_EQ(err.str().rfind("quillonctl: ", 0), 0u);
+  }
+  Plan([](sim::TxRxState& s) { s.tx.present = s.rx.present = false; });
+  EXPECT_EQ(Run({"battery"}), 1);
+  EXPECT_EQ(err.str(), "quillonctl: no mouse or receiver found\n");
+  EXPECT_EQ(ErrLines(), 1);
 
-    { std::ofstream(state) << "[tx]\ncolour = blue\n"; }
-    EXPECT_EQ(Run({"list"}), 1);
-    EXPECT_THAT(err.str(), HasSubstr("line 2"));
-    EXPECT_EQ(ErrLines(), 1);
+  { std::ofstream(state) << "[tx]\ncolour = blue\n"; }
+  EXPECT_EQ(Run({"list"}), 1);
+  EXPECT_THAT(err.str(), HasSubstr("line 2"));
+  EXPECT_EQ(ErrLines(), 1);
 }
 
 TEST_F(CtlTest, DecodeNeedsNoDevice) {
-    EXPECT_EQ(Run({"decode", "0x02042C06"}, false), 0);
-    EXPECT_EQ(out.str(), "Alt+Space+C\n");
-    EXPECT_EQ(Run({"decode", "04022302"}, false), 0);
-    EXPECT_EQ(out.str(), "网页主页\n");
+  EXPECT_EQ(Run({"decode", "0x02042C06"}, false), 0);
+  EXPECT_EQ(out.str(), "Alt+Space+C\n");
+  EXPECT_EQ(Run({"decode", "04022302"}, false), 0);
+  EXPECT_EQ(out.str(), "网页主页\n");
 }
 
 }  // namespace

@@ -16,224 +16,228 @@ using testing::FakeStore;
 
 // Records what the write paths ask of the window, in order.
 struct RecordingWindow : ProgressView, OutcomeView, ImageSteps, SystemSettingsStep {
-    std::vector<std::string> log;
-    std::vector<int> progress;
-    void ShowProgress(bool visible) override { log.push_back(visible ? "show" : "hide"); }
-    void SetProgress(int percent) override {
-        progress.push_back(percent);
-        log.push_back(std::to_string(percent));
-    }
-    void ShowWriteOutcome(bool success) override { log.push_back(success ? "success" : "failure"); }
-    void CollectTx(Image&) override { log.push_back("collect tx"); }
-    void FillFromTx(const Image&) override { log.push_back("fill tx"); }
-    void CollectRx(Image& rx) override {
-        log.push_back("collect rx");
-        BuildRxImage(rx, "Receiver", "abcde");
-    }
-    void FillFromRx(const Image&) override { log.push_back("fill rx"); }
-    void SystemToWindows() override { log.push_back("system"); }
-    void SystemDefaults() override { log.push_back("system defaults"); }
+  std::vector<std::string> log;
+  std::vector<int> progress;
+  void ShowProgress(bool visible) override { log.push_back(visible ? "show" : "hide"); }
+  void SetProgress(int percent) override {
+    progress.push_back(percent);
+    log.push_back(std::to_string(percent));
+  }
+  void ShowWriteOutcome(bool success) override { log.push_back(success ? "success" : "failure"); }
+  void CollectTx(Image&) override { log.push_back("collect tx"); }
+  void FillFromTx(const Image&) override { log.push_back("fill tx"); }
+  void CollectRx(Image& rx) override {
+    log.push_back("collect rx");
+    BuildRxImage(rx, "Receiver", "abcde");
+  }
+  void FillFromRx(const Image&) override { log.push_back("fill rx"); }
+  void SystemToWindows() override { log.push_back("system"); }
+  void SystemDefaults() override { log.push_back("system defaults"); }
 };
 
 class TransferTest : public ::testing::Test {
 protected:
-    void Plug(bool mouse, bool receiver) {
-        if (mouse) txStore = backend.AddMouse();
-        if (receiver) rxStore = backend.AddReceiver();
-        IdentityRecord record;
-        txHandle = link.FindDevice(record, DeviceKind::Mouse);
-        rxHandle = link.FindDevice(record, DeviceKind::Receiver);
-        if (txStore) txStore->words[63] = 0x6363;
-    }
-    TransferState State() {
-        return {link, txHandle, rxHandle, txHandle.IsValid(), rxHandle.IsValid(), tx, rx, reconfigure, busy};
-    }
-    static std::vector<int> Range(int first, int last) {
-        std::vector<int> v(last - first + 1);
-        std::iota(v.begin(), v.end(), first);
-        return v;
-    }
+  void Plug(bool mouse, bool receiver) {
+    if (mouse) txStore = backend.AddMouse();
+    if (receiver) rxStore = backend.AddReceiver();
+    IdentityRecord record;
+    txHandle = link.FindDevice(record, DeviceKind::Mouse);
+    rxHandle = link.FindDevice(record, DeviceKind::Receiver);
+    if (txStore) txStore->words[63] = 0x6363;
+  }
+  TransferState State() {
+    return {link, txHandle, rxHandle, txHandle.IsValid(), rxHandle.IsValid(), tx, rx, reconfigure, busy};
+  }
+  static std::vector<int> Range(int first, int last) {
+    std::vector<int> v(last - first + 1);
+    std::iota(v.begin(), v.end(), first);
+    return v;
+  }
 
-    FakeBackend backend;
-    sys::ManualClock clock;
-    DeviceLink link{backend, clock};
-    std::shared_ptr<FakeStore> txStore, rxStore;
-    DeviceHandle txHandle, rxHandle;
-    Image tx = DefaultTxImage();
-    Image rx{};
-    bool reconfigure = false;
-    std::atomic<bool> busy{false};
-    RecordingWindow window;
-    WindowParts parts{window, window, window, window};
+  FakeBackend backend;
+  sys::ManualClock clock;
+  DeviceLink link{backend, clock};
+  std::shared_ptr<FakeStore> txStore, rxStore;
+  DeviceHandle txHandle, rxHandle;
+  Image tx = DefaultTxImage();
+  Image rx{};
+  bool reconfigure = false;
+  std::atomic<bool> busy{false};
+  RecordingWindow window;
+  WindowParts parts{window, window, window, window};
 };
 
 TEST_F(TransferTest, ReadTakesEveryWordAndDefaultsWhenTheMarkerIsMissing) {
-    Plug(true, true);
-    for (int i = 0; i < 64; ++i) txStore->words[i] = static_cast<std::uint16_t>(0x100 + i);
-    txStore->words[10] = kTxMarker;
-    EXPECT_FALSE(ReadImage(link, txHandle, DeviceKind::Mouse, tx, window));
-    EXPECT_EQ(tx[0], 0x100);
-    EXPECT_EQ(tx[63], 0x13F);
-    EXPECT_EQ(txStore->sets.size(), 64u);
-    EXPECT_EQ(clock.TotalSleptMs(), 64 * 10);
+  Plug(true, true);
+  for (int i = 0; i < 64; ++i) txStore->words[i] = static_cast<std::uint16_t>(0x100 + i);
+  txStore->words[10] = kTxMarker;
+  EXPECT_FALSE(ReadImage(link, txHandle, DeviceKind::Mouse, tx, window));
+  EXPECT_EQ(tx[0], 0x100);
+  EXPECT_EQ(tx[63], 0x13F);
+  EXPECT_EQ(txStore->sets.size(), 64u);
+  EXPECT_EQ(clock.TotalSleptMs(), 64 * 10);
 
-    txStore->words[10] = 0;
-    EXPECT_TRUE(ReadImage(link, txHandle, DeviceKind::Mouse, tx, window));
-    EXPECT_TRUE(std::equal(tx.begin(), tx.begin() + 63, DefaultTxImage().begin()));
-    EXPECT_EQ(tx[63], 0x13F);
+  txStore->words[10] = 0;
+  EXPECT_TRUE(ReadImage(link, txHandle, DeviceKind::Mouse, tx, window));
+  EXPECT_TRUE(std::equal(tx.begin(), tx.begin() + 63, DefaultTxImage().begin()));
+  EXPECT_EQ(tx[63], 0x13F);
 
-    // A word that cannot be read holds 0xFFFF and the read goes on; RX replies are not
-    // echo-checked.
-    rxStore->words[31] = kRxMarker;
-    rxStore->words[40] = 0x4040;
-    rxStore->wrongEchoes = 64;
-    EXPECT_FALSE(ReadImage(link, rxHandle, DeviceKind::Receiver, rx, window));
-    EXPECT_EQ(rx[40], 0x4040);
-    EXPECT_THAT(window.log, ElementsAre("fill tx", "fill tx", "fill rx"));
+  // A word that cannot be read holds 0xFFFF and the read goes on; RX replies are not
+  // echo-checked.
+  rxStore->words[31] = kRxMarker;
+  rxStore->words[40] = 0x4040;
+  rxStore->wrongEchoes = 64;
+  EXPECT_FALSE(ReadImage(link, rxHandle, DeviceKind::Receiver, rx, window));
+  EXPECT_EQ(rx[40], 0x4040);
+  EXPECT_THAT(window.log, ElementsAre("fill tx", "fill tx", "fill rx"));
 }
 
 TEST_F(TransferTest, TxWriteIsPacedAtFortyMillisecondsAndEndsWithMarkerAndCommit) {
-    Plug(true, false);
-    tx[10] = 0;
-    WriteResult result = WriteTxImage(link, txHandle, tx, reconfigure, window);
-    ASSERT_TRUE(result.ok());
-    EXPECT_EQ(txStore->writtenWords.size(), 55u + 1);
-    EXPECT_EQ(txStore->writtenWords.front(), 9);
-    EXPECT_EQ(txStore->writtenWords.back(), 10);  // the marker, last
-    EXPECT_EQ(txStore->words[10], kTxMarker);
-    EXPECT_EQ(tx[10], kTxMarker);
-    EXPECT_EQ(txStore->plainCommits, 1);
-    EXPECT_EQ(txStore->fullCommits, 0);
-    EXPECT_THAT(window.progress, ElementsAre(25, 50));
-    // 55 words at 30 + 10 ms, 55 read-back queries at 5 + 5 ms, marker and commit at 30 ms.
-    EXPECT_EQ(clock.TotalSleptMs(), 55 * 40 + 55 * 10 + 30 + 30);
-    // Words 0..8 are never written.
-    EXPECT_EQ(txStore->words[5], 0);
+  Plug(true, false);
+  tx[10] = 0;
+  WriteResult result = WriteTxImage(link, txHandle, tx, reconfigure, window);
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(txStore->writtenWords.size(), 55u + 1);
+  EXPECT_EQ(txStore->writtenWords.front(), 9);
+  EXPECT_EQ(txStore->writtenWords.back(), 10);  // the marker, last
+  EXPECT_EQ(txStore->words[10], kTxMarker);
+  EXPECT_EQ(tx[10], kTxMarker);
+  EXPECT_EQ(txStore->plainCommits, 1);
+  EXPECT_EQ(txStore->fullCommits, 0);
+  EXPECT_THAT(window.progress, ElementsAre(25, 50));
+  // 55 words at 30 + 10 ms, 55 read-back queries at 5 + 5 ms, marker and commit at 30 ms.
+  EXPECT_EQ(clock.TotalSleptMs(), 55 * 40 + 55 * 10 + 30 + 30);
+  // Words 0..8 are never written.
+  EXPECT_EQ(txStore->words[5], 0);
 }
 
 TEST_F(TransferTest, RxWriteClearsTheMarkerFirstAndChecksOnlyWordsThirtyTwoToSixtyTwo) {
-    Plug(false, true);
-    BuildRxImage(rx, "Receiver", "abcde");
-    rx[31] = kRxMarker;
-    rx[63] = 0x6300;
-    rxStore->readBackXor[63] = 0x0001;
-    WriteResult result = WriteRxImage(link, rxHandle, rx, window);
-    ASSERT_TRUE(result.ok());
-    EXPECT_EQ(rxStore->writtenWords.front(), 31);
-    EXPECT_EQ(rxStore->sets.front(), (Report{1, 4, 31, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(rxStore->sets.back(), (Report{1, 4, 0x1F, 0x5A, 0x4D, 0, 0, 0}));
-    EXPECT_EQ(rxStore->fullCommits + rxStore->plainCommits, 0);
-    EXPECT_EQ(clock.TotalSleptMs(), 33 * 30 + 31 * 10 + 30);
-    EXPECT_THAT(window.progress, ElementsAre(75, 100));
+  Plug(false, true);
+  BuildRxImage(rx, "Receiver", "abcde");
+  rx[31] = kRxMarker;
+  rx[63] = 0x6300;
+  rxStore->readBackXor[63] = 0x0001;
+  WriteResult result = WriteRxImage(link, rxHandle, rx, window);
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(rxStore->writtenWords.front(), 31);
+  EXPECT_EQ(rxStore->sets.front(), (Report{1, 4, 31, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(rxStore->sets.back(), (Report{1, 4, 0x1F, 0x5A, 0x4D, 0, 0, 0}));
+  EXPECT_EQ(rxStore->fullCommits + rxStore->plainCommits, 0);
+  EXPECT_EQ(clock.TotalSleptMs(), 33 * 30 + 31 * 10 + 30);
+  EXPECT_THAT(window.progress, ElementsAre(75, 100));
 }
 
 TEST_F(TransferTest, ReadBackMismatchStopsTheWriteWithoutMarkerOrCommit) {
-    Plug(true, false);
-    txStore->readBackXor[30] = 0x0100;
-    reconfigure = true;
-    WriteResult result = WriteTxImage(link, txHandle, tx, reconfigure, window);
-    EXPECT_EQ(result.failure, WriteResult::Failure::ReadBack);
-    EXPECT_EQ(result.word, 30);
-    EXPECT_NE(txStore->words[10], kTxMarker);
-    EXPECT_EQ(txStore->fullCommits + txStore->plainCommits, 0);
-    EXPECT_TRUE(reconfigure);
-    EXPECT_THAT(window.progress, ElementsAre(25));
+  Plug(true, false);
+  txStore->readBackXor[30] = 0x0100;
+  reconfigure = true;
+  WriteResult result = WriteTxImage(link, txHandle, tx, reconfigure, window);
+  EXPECT_EQ(result.failure, WriteResult::Failure::ReadBack);
+  EXPECT_EQ(result.word, 30);
+  EXPECT_NE(txStore->words[10], kTxMarker);
+  EXPECT_EQ(txStore->fullCommits + txStore->plainCommits, 0);
+  EXPECT_TRUE(reconfigure);
+  EXPECT_THAT(window.progress, ElementsAre(25));
 }
 
 TEST_F(TransferTest, ApplyWithOnlyTheReceiver) {
-    Plug(false, true);
-    TransferState state = State();
-    ApplyPath(state, parts);
-    EXPECT_THAT(window.log, ElementsAre("0", "show", "collect rx", "75", "100", "system", "100", "hide", "success"));
-    EXPECT_EQ(rxStore->writtenWords, [] { auto v = Range(31, 63); v.push_back(31); return v; }());
-    EXPECT_EQ(rxStore->words[31], kRxMarker);
-    EXPECT_EQ(rxStore->words[48], 0x08F7);
-    EXPECT_FALSE(busy);
+  Plug(false, true);
+  TransferState state = State();
+  ApplyPath(state, parts);
+  EXPECT_THAT(window.log, ElementsAre("0", "show", "collect rx", "75", "100", "system", "100", "hide", "success"));
+  EXPECT_EQ(rxStore->writtenWords, [] {
+    auto v = Range(31, 63);
+    v.push_back(31);
+    return v;
+  }());
+  EXPECT_EQ(rxStore->words[31], kRxMarker);
+  EXPECT_EQ(rxStore->words[48], 0x08F7);
+  EXPECT_FALSE(busy);
 }
 
 TEST_F(TransferTest, ApplyWithOnlyTheMouseSendsTheChosenCommitThenAPlainOne) {
-    Plug(true, false);
-    TransferState state = State();
-    ApplyPath(state, parts);
-    EXPECT_THAT(window.progress, ElementsAre(0, 25, 50, 100));
-    EXPECT_THAT(window.log.back(), "success");
-    EXPECT_EQ(txStore->plainCommits, 2);
-    EXPECT_EQ(txStore->fullCommits, 0);
+  Plug(true, false);
+  TransferState state = State();
+  ApplyPath(state, parts);
+  EXPECT_THAT(window.progress, ElementsAre(0, 25, 50, 100));
+  EXPECT_THAT(window.log.back(), "success");
+  EXPECT_EQ(txStore->plainCommits, 2);
+  EXPECT_EQ(txStore->fullCommits, 0);
 
-    // After a report-rate click the write ends with the full commit, then Apply's plain one.
-    reconfigure = true;
-    ApplyPath(state, parts);
-    EXPECT_EQ(txStore->fullCommits, 1);
-    EXPECT_EQ(txStore->plainCommits, 3);
-    EXPECT_EQ(txStore->sets.back()[1], kCmdPlainCommit);
-    EXPECT_FALSE(reconfigure);
+  // After a report-rate click the write ends with the full commit, then Apply's plain one.
+  reconfigure = true;
+  ApplyPath(state, parts);
+  EXPECT_EQ(txStore->fullCommits, 1);
+  EXPECT_EQ(txStore->plainCommits, 3);
+  EXPECT_EQ(txStore->sets.back()[1], kCmdPlainCommit);
+  EXPECT_FALSE(reconfigure);
 }
 
 TEST_F(TransferTest, ApplyWhoseMouseRejectsAWordLeavesTheRestUnwrittenAndSendsTheFullCommit) {
-    Plug(true, true);
-    txStore->rejectSet = [](const Report& r) { return r[1] == kCmdWriteWord && r[2] == 20; };
-    reconfigure = true;
-    TransferState state = State();
-    PathResult result = ApplyPath(state, parts);
-    ASSERT_TRUE(result.tx);
-    EXPECT_EQ(result.tx->failure, WriteResult::Failure::WordWrite);
-    EXPECT_EQ(result.tx->word, 20);
-    EXPECT_TRUE(result.rx && result.rx->ok());
-    EXPECT_EQ(txStore->writtenWords, Range(9, 19));
-    // Five attempts at word 20, then only the final full commit of Apply step 8.
-    const std::size_t n = txStore->sets.size();
-    ASSERT_GE(n, 6u);
-    for (std::size_t i = n - 6; i < n - 1; ++i) EXPECT_EQ(txStore->sets[i][2], 20);
-    EXPECT_EQ(txStore->sets.back()[1], kCmdFullCommit);
-    EXPECT_EQ(txStore->fullCommits, 1);
-    EXPECT_EQ(txStore->plainCommits, 0);
-    EXPECT_EQ(window.log.back(), "failure");
-    EXPECT_FALSE(reconfigure);
-    EXPECT_FALSE(busy);
+  Plug(true, true);
+  txStore->rejectSet = [](const Report& r) { return r[1] == kCmdWriteWord && r[2] == 20; };
+  reconfigure = true;
+  TransferState state = State();
+  PathResult result = ApplyPath(state, parts);
+  ASSERT_TRUE(result.tx);
+  EXPECT_EQ(result.tx->failure, WriteResult::Failure::WordWrite);
+  EXPECT_EQ(result.tx->word, 20);
+  EXPECT_TRUE(result.rx && result.rx->ok());
+  EXPECT_EQ(txStore->writtenWords, Range(9, 19));
+  // Five attempts at word 20, then only the final full commit of Apply step 8.
+  const std::size_t n = txStore->sets.size();
+  ASSERT_GE(n, 6u);
+  for (std::size_t i = n - 6; i < n - 1; ++i) EXPECT_EQ(txStore->sets[i][2], 20);
+  EXPECT_EQ(txStore->sets.back()[1], kCmdFullCommit);
+  EXPECT_EQ(txStore->fullCommits, 1);
+  EXPECT_EQ(txStore->plainCommits, 0);
+  EXPECT_EQ(window.log.back(), "failure");
+  EXPECT_FALSE(reconfigure);
+  EXPECT_FALSE(busy);
 }
 
 TEST_F(TransferTest, ApplyWithNoDeviceReportsFailureAndSendsNothing) {
-    Plug(false, false);
-    reconfigure = true;
-    TransferState state = State();
-    PathResult result = ApplyPath(state, parts);
-    EXPECT_FALSE(result.success());
-    EXPECT_THAT(window.log, ElementsAre("0", "show", "100", "hide", "failure"));
-    EXPECT_EQ(clock.TotalSleptMs(), 500);
+  Plug(false, false);
+  reconfigure = true;
+  TransferState state = State();
+  PathResult result = ApplyPath(state, parts);
+  EXPECT_FALSE(result.success());
+  EXPECT_THAT(window.log, ElementsAre("0", "show", "100", "hide", "failure"));
+  EXPECT_EQ(clock.TotalSleptMs(), 500);
 }
 
 TEST_F(TransferTest, OkWritesWithoutThePauseAndEndsWithAPlainCommit) {
-    Plug(true, false);
-    TransferState state = State();
-    PathResult result = OkPath(state, parts);
-    EXPECT_TRUE(result.success());
-    EXPECT_THAT(window.log, ElementsAre("5", "show", "collect tx", "25", "50", "system", "100", "hide", "success"));
-    EXPECT_EQ(txStore->plainCommits, 2);
-    EXPECT_EQ(clock.TotalSleptMs(), 55 * 40 + 55 * 10 + 30 + 30 + 30);
+  Plug(true, false);
+  TransferState state = State();
+  PathResult result = OkPath(state, parts);
+  EXPECT_TRUE(result.success());
+  EXPECT_THAT(window.log, ElementsAre("5", "show", "collect tx", "25", "50", "system", "100", "hide", "success"));
+  EXPECT_EQ(txStore->plainCommits, 2);
+  EXPECT_EQ(clock.TotalSleptMs(), 55 * 40 + 55 * 10 + 30 + 30 + 30);
 }
 
 TEST_F(TransferTest, FactoryResetWritesTheDefaultsMarkerAndFullCommit) {
-    Plug(true, true);
-    tx.fill(0x1234);
-    rx.fill(0x4321);
-    TransferState state = State();
-    FactoryResetPath(state, parts);
-    EXPECT_THAT(window.log, ElementsAre("10", "show", "25", "50", "fill tx", "75", "100", "fill rx",
-                                        "system defaults", "100", "hide"));
-    for (int w = 9; w < 63; ++w) {
-        if (w != 10) EXPECT_EQ(txStore->words[w], DefaultTxImage()[w]) << w;
-    }
-    EXPECT_EQ(txStore->words[63], 0x1234);  // word 63 keeps the image's own value
-    EXPECT_EQ(txStore->sets[1], (Report{1, 4, 10, 0, 0, 0, 0, 0}));  // 0 with the data
-    EXPECT_EQ(txStore->words[10], kTxMarker);                          // the marker last
-    EXPECT_EQ(txStore->fullCommits, 1);
-    EXPECT_EQ(txStore->plainCommits, 0);
-    EXPECT_EQ(rxStore->words[40], 0);
-    EXPECT_EQ(rxStore->words[31], kRxMarker);
-    EXPECT_EQ(rx[63], 0x4321);
-    EXPECT_FALSE(reconfigure);
-    EXPECT_FALSE(busy);
-    EXPECT_EQ(clock.SleepsMs().back(), 200);
+  Plug(true, true);
+  tx.fill(0x1234);
+  rx.fill(0x4321);
+  TransferState state = State();
+  FactoryResetPath(state, parts);
+  EXPECT_THAT(window.log, ElementsAre("10", "show", "25", "50", "fill tx", "75", "100", "fill rx", "system defaults",
+                                      "100", "hide"));
+  for (int w = 9; w < 63; ++w) {
+    if (w != 10) EXPECT_EQ(txStore->words[w], DefaultTxImage()[w]) << w;
+  }
+  EXPECT_EQ(txStore->words[63], 0x1234);                           // word 63 keeps the image's own value
+  EXPECT_EQ(txStore->sets[1], (Report{1, 4, 10, 0, 0, 0, 0, 0}));  // 0 with the data
+  EXPECT_EQ(txStore->words[10], kTxMarker);                        // the marker last
+  EXPECT_EQ(txStore->fullCommits, 1);
+  EXPECT_EQ(txStore->plainCommits, 0);
+  EXPECT_EQ(rxStore->words[40], 0);
+  EXPECT_EQ(rxStore->words[31], kRxMarker);
+  EXPECT_EQ(rx[63], 0x4321);
+  EXPECT_FALSE(reconfigure);
+  EXPECT_FALSE(busy);
+  EXPECT_EQ(clock.SleepsMs().back(), 200);
 }
 
 }  // namespace
