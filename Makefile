@@ -6,7 +6,9 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 15
 
-CMAKE_GEN = cmake -G Ninja -Wno-dev
+# ccache, when the machine has it, makes rebuilds in several checkouts cheap; nothing needs it.
+CCACHE := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CMAKE_GEN = cmake -G Ninja -Wno-dev $(CCACHE)
 
 .PHONY: all bootstrap build run test bench sanitize tsan fuzz clean
 
