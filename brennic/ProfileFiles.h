@@ -20,7 +20,7 @@ inline constexpr std::string_view kSettingSection = "Setting";
 
 class ProfileFiles {
 public:
-  ProfileFiles(std::filesystem::path app_dir, MouseSettings& mouse);
+  ProfileFiles(std::filesystem::path appDir, MouseSettings& mouse);
 
   std::filesystem::path ConfigPath() const;
   std::filesystem::path ProfilePath(int index) const;
@@ -41,7 +41,7 @@ public:
   [[nodiscard]] bool WriteFWVersion(int version);
 
 private:
-  std::filesystem::path app_dir_;
+  std::filesystem::path appDir_;
   MouseSettings& mouse_;
 };
 

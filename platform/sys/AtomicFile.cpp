@@ -51,7 +51,7 @@ void SyncFolder(const std::filesystem::path& dir) {
 
 }  // namespace
 
-FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t max_bytes) {
+FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t maxBytes) {
   FileContent result;
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) {
@@ -59,7 +59,7 @@ FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t max_b
     return result;
   }
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
     result.status = FileStatus::kUnreadable;
     return result;
   }
@@ -69,14 +69,14 @@ FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t max_b
   for (;;) {
     if (have == data.size()) {
       // The file may have grown since fstat; read on, within the bound.
-      if (data.size() >= max_bytes) {
+      if (data.size() >= maxBytes) {
         char probe;
         const ssize_t extra = ::read(fd.Get(), &probe, 1);
         if (extra == 0) break;
         result.status = FileStatus::kUnreadable;
         return result;
       }
-      data.resize(std::min(max_bytes, data.size() + 4096));
+      data.resize(std::min(maxBytes, data.size() + 4096));
     }
     const ssize_t n = ::read(fd.Get(), data.data() + have, data.size() - have);
     if (n < 0) {

@@ -21,7 +21,7 @@ struct FileContent {
   std::string data;
 };
 
-FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t max_bytes);
+FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t maxBytes);
 
 // Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over
 // `path`. An existing file keeps its permission bits; a new one is created 0600. On failure

@@ -66,7 +66,7 @@ private:
   bool opened_ = false;   // the file existed and was read
   bool writable_ = true;  // false when the file exists but could not be read whole
   bool crlf_ = false;     // new lines follow the file's line ends
-  bool final_newline_ = true;
+  bool finalNewline_ = true;
   std::vector<std::string> lines_;  // without '\n'; a CRLF file's lines keep their '\r'
 };
 

@@ -122,11 +122,11 @@ std::string_view RegistryRootName(RegistryRoot root) {
 
 RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) {}
 
-std::filesystem::path RegistryStore::PathFor(std::string_view xdg_config_home, std::string_view home,
+std::filesystem::path RegistryStore::PathFor(std::string_view xdgConfigHome, std::string_view home,
                                              std::string_view folder) {
   std::filesystem::path base;
-  if (!xdg_config_home.empty() && xdg_config_home.front() == '/') {
-    base = xdg_config_home;
+  if (!xdgConfigHome.empty() && xdgConfigHome.front() == '/') {
+    base = xdgConfigHome;
   } else if (!home.empty() && home.front() == '/') {
     base = std::filesystem::path(home) / ".config";
   } else {
@@ -197,9 +197,9 @@ RegistryStore::Snapshot RegistryStore::Read() const {
 template <typename Change>
 bool RegistryStore::Modify(Change&& change) {
   if (file_.empty() || !MakeDirectories(file_.parent_path(), 0700)) return false;
-  std::filesystem::path lock_path = file_;
-  lock_path += ".lock";
-  const std::optional<FileLock> lock = FileLock::Acquire(lock_path);
+  std::filesystem::path lockPath = file_;
+  lockPath += ".lock";
+  const std::optional<FileLock> lock = FileLock::Acquire(lockPath);
   if (!lock) return false;
   Snapshot snapshot = Read();
   if (!snapshot.ok) return false;  // never replace a store we could not read
@@ -221,8 +221,8 @@ std::optional<std::string> RegistryStore::ReadValue(RegistryRoot root, std::stri
   const Snapshot snapshot = Read();
   const Key* key = FindKey(snapshot.keys, FullPath(root, path));
   if (key == nullptr) return std::nullopt;
-  for (const auto& [value_name, value] : key->values) {
-    if (SameName(value_name, name)) return value;
+  for (const auto& [valueName, value] : key->values) {
+    if (SameName(valueName, name)) return value;
   }
   return std::nullopt;
 }
@@ -238,8 +238,8 @@ bool RegistryStore::WriteValues(RegistryRoot root, std::string_view path, std::s
     Key& key = KeyFor(keys, FullPath(root, path));
     for (const auto& [name, value] : values) {
       bool replaced = false;
-      for (auto& [value_name, existing] : key.values) {
-        if (SameName(value_name, name)) {
+      for (auto& [valueName, existing] : key.values) {
+        if (SameName(valueName, name)) {
           existing = value;
           replaced = true;
           break;

@@ -30,8 +30,7 @@ public:
 
   // <config home>/<folder>/registry, where the config home is $XDG_CONFIG_HOME when it is an
   // absolute path, else $HOME/.config. Empty when neither is usable.
-  static std::filesystem::path PathFor(std::string_view xdg_config_home, std::string_view home,
-                                       std::string_view folder);
+  static std::filesystem::path PathFor(std::string_view xdgConfigHome, std::string_view home, std::string_view folder);
   // PathFor() with this process's environment.
   static std::filesystem::path DefaultPath(std::string_view folder);
 

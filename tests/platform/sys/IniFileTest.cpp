@@ -146,15 +146,15 @@ TEST(IniFile, MissingFileGivesDefaultsAndIsCreatedOnSave) {
 TEST(IniFile, AWriteFailingPartWayLeavesTheOldFileWhole) {
   TempDir dir;
   const auto path = dir / "config.ini";
-  const std::string old_text = "[Setting]\nCurrentProfile=1\n";
-  WriteAll(path, old_text);
+  const std::string oldText = "[Setting]\nCurrentProfile=1\n";
+  WriteAll(path, oldText);
   IniFile ini = IniFile::Load(path);
   ini.SetString("OSDData", "Message", std::string(64 * 1024, 'x'));
   {
     FileSizeLimit limit(4096);  // the new file stops growing at 4 KiB
     EXPECT_FALSE(ini.Save());
   }
-  EXPECT_EQ(ReadAll(path), old_text);
+  EXPECT_EQ(ReadAll(path), oldText);
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"config.ini"});  // no temporary left
 }
 

@@ -59,7 +59,7 @@ TEST(RegistryStore, TwoProgramsWritingAtOnceKeepAllValues) {
   TempDir dir;
   const auto file = dir / "registry";
   constexpr int kEach = 60;
-  const auto write_many = [&](const char* prefix) {
+  const auto writeMany = [&](const char* prefix) {
     RegistryStore store(file);
     bool ok = true;
     for (int i = 0; i < kEach; ++i) {
@@ -69,8 +69,8 @@ TEST(RegistryStore, TwoProgramsWritingAtOnceKeepAllValues) {
   };
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(write_many("child") ? 0 : 1);
-  EXPECT_TRUE(write_many("parent"));
+  if (child == 0) ::_exit(writeMany("child") ? 0 : 1);
+  EXPECT_TRUE(writeMany("parent"));
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
