@@ -53,7 +53,8 @@ void SyncFolder(const std::filesystem::path& dir) {
 
 FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t maxBytes) {
   FileContent result;
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.Get() < 0) {
     result.status = errno == ENOENT ? FileStatus::kMissing : FileStatus::kUnreadable;
     return result;

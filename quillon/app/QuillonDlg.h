@@ -178,11 +178,11 @@ private:
   RequestSlot requests_;  // the request lock, the worker requests and the poll kind
   bool reconfigure_ = false;
   std::atomic<bool> busy_{false};
-  std::atomic<int> txBattery_{-1};
-  std::atomic<int> rxBattery_{-1};
+  std::atomic<int> txBattery_{0};
+  std::atomic<int> rxBattery_{0};
   int chargeStep_ = 0;
-  int txLastProfile_ = -1;
-  int rxLastProfile_ = -1;
+  int txLastProfile_ = 0;
+  int rxLastProfile_ = 0;
   int profileChangeCount_ = 0;
   device::Image txImage_{};
   device::Image rxImage_{};

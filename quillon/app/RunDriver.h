@@ -31,6 +31,8 @@ public:
   // After `ms`, the picture (when a file is given), then the end of the run.
   void ExitAfter(int ms, std::string screenshot);
 
+  // The script has been played (or stopped).
+  bool Finished() const { return stopped_ || (steps_.empty() && next_ >= script_.size() && !waitUntilMs_); }
   // 0, or 1 when a script line or the picture failed.
   int ExitCode() const { return exitCode_; }
 

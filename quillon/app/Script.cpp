@@ -92,13 +92,14 @@ std::optional<std::vector<ScriptAction>> ParseScript(std::string_view text, std:
     } else if (verb == "key") {
       std::string_view names = NextWord(rest);
       if (names.empty() || !Trim(rest).empty()) return fail("key takes one key name, such as Enter or Ctrl+C");
-      while (!names.empty()) {
-        const size_t plus = names.find('+', 1);
-        std::string_view name = names.substr(0, plus);
-        names.remove_prefix(plus == std::string_view::npos ? names.size() : plus + 1);
+      for (;;) {
+        const size_t plus = names.find('+');
+        const std::string_view name = names.substr(0, plus);
         auto vk = VirtualKeyByName(name);
         if (!vk) return fail("unknown key '" + std::string(name) + "'");
         action.keys.push_back(*vk);
+        if (plus == std::string_view::npos) break;
+        names.remove_prefix(plus + 1);
       }
       action.kind = ScriptAction::Kind::Key;
     } else if (verb == "type") {
