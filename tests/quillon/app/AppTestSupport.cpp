@@ -81,7 +81,13 @@ MainWindowTest::~MainWindowTest() {
 }
 
 void MainWindowTest::Open() {
-  sim_ = std::make_unique<sim::TxRxBackend>(device::SimulatedFirmware(), initial_);
+  if (statePath_.empty()) {
+    sim_ = std::make_unique<sim::TxRxBackend>(device::SimulatedFirmware(), initial_);
+  } else {
+    std::string error;
+    sim_ = sim::TxRxBackend::Open(device::SimulatedFirmware(), statePath_, &error);
+    ASSERT_TRUE(sim_) << error;
+  }
   hid_ = std::make_unique<CountingHid>(*sim_);
   sys::Clock& clock = realDeviceClock_ ? sys::RealClock() : static_cast<sys::Clock&>(deviceClock_);
   app::WatchSetup setup{*hid_, clock, nullptr, 0, 0, 0};

@@ -67,6 +67,7 @@ protected:
 
   sys::ManualClock deviceClock_;
   bool realDeviceClock_ = false;  // protocol waits and the rescan's quiet time take real time
+  std::string statePath_;         // the devices' state file; empty: memory only
   headless::HeadlessBackend* screen_ = nullptr;
   std::unique_ptr<ui::Desktop> desktop_;
   sim::TxRxState initial_;
