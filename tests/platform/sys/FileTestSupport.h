@@ -54,6 +54,13 @@ inline std::vector<std::string> Entries(const std::filesystem::path& dir) {
   return names;
 }
 
+// Entries() without the lock files that locked writes leave beside their files.
+inline std::vector<std::string> EntriesBesideLocks(const std::filesystem::path& dir) {
+  std::vector<std::string> names = Entries(dir);
+  std::erase_if(names, [](const std::string& name) { return name.ends_with(".lock"); });
+  return names;
+}
+
 // While alive, no file of this process may grow beyond `bytes`: a write crossing the limit
 // fails with EFBIG after writing what fits.
 class FileSizeLimit {
