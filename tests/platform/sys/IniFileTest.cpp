@@ -8,6 +8,7 @@
 #include <array>
 #include <thread>
 
+#include "platform/sys/AtomicFile.h"
 #include "tests/platform/sys/FileTestSupport.h"
 
 namespace {
@@ -191,6 +192,17 @@ TEST(IniFile, WritersInThreadsAndProcessesLoseNoUpdate) {
     for (int i = 0; i < kEach; ++i) lost += ini.GetInt("Setting", prefix + std::to_string(i), -1) != i;
   }
   EXPECT_EQ(lost, 0);
+}
+
+TEST(IniFile, SpecialFilesAreRefusedWithoutWaiting) {
+  TempDir dir;
+  const auto fifo = dir / "config.ini";
+  ASSERT_TRUE(testing_files::MakeFifo(fifo));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild(
+      [&] { return sys::ReadFileLimited(fifo, 1024).status == sys::FileStatus::kUnreadable; }));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return !IniFile::Load(fifo).Opened(); }));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return !sys::WriteProfileInt(fifo, "Setting", "Device", 1); }));
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);  // never replaced
 }
 
 }  // namespace

@@ -149,4 +149,14 @@ TEST(RegistryKey, ReadsOnlyWhatFitsTheCallersBuffer) {
   EXPECT_EQ(key.ReadString("WheelScrollLines", 80), std::nullopt);
 }
 
+TEST(RegistryStore, AStoreThatIsNoRegularFileIsNeitherReadNorReplaced) {
+  TempDir dir;
+  const auto fifo = dir / "registry";
+  ASSERT_TRUE(testing_files::MakeFifo(fifo));
+  RegistryStore store(fifo);
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return !store.ReadValue(kUser, "K", "a").has_value(); }));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return !store.WriteValue(kUser, "K", "a", "1"); }));
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+}
+
 }  // namespace
