@@ -135,10 +135,10 @@ std::filesystem::path RegistryStore::PathFor(std::string_view xdgConfigHome, std
   return base / folder / "registry";
 }
 
-std::filesystem::path RegistryStore::DefaultPath(std::string_view folder) {
+std::filesystem::path RegistryStore::DefaultPath() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  return PathFor(xdg ? xdg : "", home ? home : "", folder);
+  return PathFor(xdg ? xdg : "", home ? home : "", kUserFolder);
 }
 
 RegistryStore::Contents RegistryStore::ParseText(std::string_view text) {

@@ -31,8 +31,11 @@ public:
   // <config home>/<folder>/registry, where the config home is $XDG_CONFIG_HOME when it is an
   // absolute path, else $HOME/.config. Empty when neither is usable.
   static std::filesystem::path PathFor(std::string_view xdgConfigHome, std::string_view home, std::string_view folder);
-  // PathFor() with this process's environment.
-  static std::filesystem::path DefaultPath(std::string_view folder);
+  // The store every program of the user shares, so a pointer setting changed by one is the
+  // one the other reads: PathFor(kUserFolder) with this process's environment. Programs
+  // take this path and never choose a folder of their own.
+  static constexpr std::string_view kUserFolder = "desktop-settings";
+  static std::filesystem::path DefaultPath();
 
   const std::filesystem::path& File() const { return file_; }
 

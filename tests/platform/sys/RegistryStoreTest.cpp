@@ -53,6 +53,16 @@ TEST(RegistryStore, LocationFollowsTheConfigurationFolder) {
   for (const Case& c : cases) {
     EXPECT_EQ(RegistryStore::PathFor(c.xdg, c.home, "prog"), std::filesystem::path(c.expected));
   }
+  // Every program of the user meets in the same store.
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string restore = saved ? saved : "";
+  ::setenv("XDG_CONFIG_HOME", "/x/conf", 1);
+  EXPECT_EQ(RegistryStore::DefaultPath(), std::filesystem::path("/x/conf/desktop-settings/registry"));
+  if (saved) {
+    ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
 }
 
 TEST(RegistryStore, TwoProgramsWritingAtOnceKeepAllValues) {
