@@ -146,16 +146,15 @@ bool ProfileFiles::SaveAllSettings(const SettingsBlock& block) {
     (void)mouse_.WriteMouseRegistry(*current);  // not a file of ours; failures stay silent
   }
   bool allSaved = sys::MakeDirectories(appDir_ / "config", 0755);
-  sys::IniFile config = sys::IniFile::Load(ConfigPath());
-  config.SetInt(kSettingSection, "CurrentProfile", block.currentProfile);
-  config.SetInt(kSettingSection, "MouseType", block.mouseType);
-  config.SetInt(kSettingSection, "MouseColor", block.mouseColor);
-  allSaved = config.Save() && allSaved;
-
+  const auto saveConfig = [&](sys::IniFile& config) {
+    config.SetInt(kSettingSection, "CurrentProfile", block.currentProfile);
+    config.SetInt(kSettingSection, "MouseType", block.mouseType);
+    config.SetInt(kSettingSection, "MouseColor", block.mouseColor);
+  };
+  allSaved = sys::UpdateIniFile(ConfigPath(), saveConfig) && allSaved;
   for (int i = 0; i < kProfileCount; ++i) {
-    sys::IniFile file = sys::IniFile::Load(ProfilePath(i));
-    StoreProfile(block.profiles[i], file);
-    allSaved = file.Save() && allSaved;
+    const auto saveProfile = [&](sys::IniFile& file) { StoreProfile(block.profiles[i], file); };
+    allSaved = sys::UpdateIniFile(ProfilePath(i), saveProfile) && allSaved;
   }
   return allSaved;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // config.ini and the five profile files in the application directory: loading them into the
 // working settings block and saving the block back. Every file is replaced whole through a
-// temporary file, so an interrupted save leaves the previous file.
+// temporary file, so an interrupted save leaves the previous file, and every save is one locked
+// load-change-replace (sys::UpdateIniFile), so writers in other threads and programs lose
+// nothing.
 //
 // config.ini, section Setting: CurrentProfile, MouseType, MouseColor (written by a full save),
 // Device and FWVersion (read by other programs). Profile i lives in config/Default<i>.gmp with

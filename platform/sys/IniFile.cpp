@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "platform/sys/AtomicFile.h"
+#include "platform/sys/FileLock.h"
 
 namespace sys {
 
@@ -244,11 +245,19 @@ bool IniFile::Save() const {
   return WriteFileAtomically(path_, Text());
 }
 
+bool UpdateIniFile(const std::filesystem::path& file, const std::function<void(IniFile&)>& change) {
+  std::filesystem::path lockFile = file;
+  lockFile += ".lock";
+  const std::optional<FileLock> lock = FileLock::Acquire(lockFile);
+  if (!lock) return false;
+  IniFile ini = IniFile::Load(file);
+  change(ini);
+  return ini.Save();
+}
+
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value) {
-  IniFile ini = IniFile::Load(file);
-  ini.SetString(section, key, value);
-  return ini.Save();
+  return UpdateIniFile(file, [&](IniFile& ini) { ini.SetString(section, key, value); });
 }
 
 bool WriteProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key, int value) {

@@ -141,36 +141,47 @@ std::filesystem::path RegistryStore::DefaultPath() {
   return PathFor(xdg ? xdg : "", home ? home : "", kUserFolder);
 }
 
-std::vector<RegistryStore::Key> RegistryStore::ParseText(std::string_view text) {
-  std::vector<Key> keys;
+RegistryStore::Contents RegistryStore::ParseText(std::string_view text) {
+  Contents contents;
   Key* current = nullptr;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
+    std::string_view line = text.substr(start, end - start);
     start = end + 1;
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      current = &KeyFor(keys, std::string(line.substr(1, line.size() - 2)));
+      current = &KeyFor(contents.keys, std::string(line.substr(1, line.size() - 2)));
       continue;
     }
-    if (current == nullptr) continue;
+    const auto keepAsItIs = [&] { (current ? current->otherLines : contents.leadingLines).emplace_back(line); };
+    if (current == nullptr) {
+      keepAsItIs();
+      continue;
+    }
     std::size_t pos = 0;
     std::optional<std::string> name = TakeQuoted(line, pos);
-    if (!name || pos >= line.size() || line[pos] != '=') continue;
-    ++pos;
-    std::optional<std::string> value = TakeQuoted(line, pos);
-    if (!value || pos != line.size()) continue;
+    std::optional<std::string> value;
+    if (name && pos < line.size() && line[pos] == '=') value = TakeQuoted(line, ++pos);
     bool duplicate = false;
-    for (const auto& existing : current->values) duplicate |= SameName(existing.first, *name);
-    if (!duplicate) current->values.emplace_back(std::move(*name), std::move(*value));
+    if (value && pos == line.size()) {
+      for (const auto& existing : current->values) duplicate |= SameName(existing.first, *name);
+    }
+    if (!value || pos != line.size() || duplicate) {
+      keepAsItIs();
+      continue;
+    }
+    current->values.emplace_back(std::move(*name), std::move(*value));
   }
-  return keys;
+  return contents;
 }
 
-std::string RegistryStore::FormatText(const std::vector<Key>& keys) {
-  std::string text = "; per-user settings store\n";
-  for (const Key& key : keys) {
+std::string RegistryStore::FormatText(const Contents& contents) {
+  std::string text;
+  if (contents.leadingLines.empty()) text = "; per-user settings store\n";
+  for (const std::string& line : contents.leadingLines) text += line + '\n';
+  for (const Key& key : contents.keys) {
     text += '[';
     // Key paths are the programs' own texts; a line break would split the section line.
     for (const char c : key.path) text += c == '\n' ? '_' : c;
@@ -181,6 +192,7 @@ std::string RegistryStore::FormatText(const std::vector<Key>& keys) {
       AppendQuoted(text, value);
       text += '\n';
     }
+    for (const std::string& line : key.otherLines) text += line + '\n';
   }
   return text;
 }
@@ -190,7 +202,7 @@ RegistryStore::Snapshot RegistryStore::Read() const {
   FileContent content = ReadFileLimited(file_, kMaxFileBytes);
   if (content.status == FileStatus::kUnreadable) return snapshot;
   snapshot.ok = true;
-  if (content.status == FileStatus::kRead) snapshot.keys = ParseText(content.data);
+  if (content.status == FileStatus::kRead) snapshot.contents = ParseText(content.data);
   return snapshot;
 }
 
@@ -203,12 +215,12 @@ bool RegistryStore::Modify(Change&& change) {
   if (!lock) return false;
   Snapshot snapshot = Read();
   if (!snapshot.ok) return false;  // never replace a store we could not read
-  change(snapshot.keys);
-  return WriteFileAtomically(file_, FormatText(snapshot.keys));
+  change(snapshot.contents.keys);
+  return WriteFileAtomically(file_, FormatText(snapshot.contents));
 }
 
 bool RegistryStore::KeyExists(RegistryRoot root, std::string_view path) const {
-  return FindKey(Read().keys, FullPath(root, path)) != nullptr;
+  return FindKey(Read().contents.keys, FullPath(root, path)) != nullptr;
 }
 
 bool RegistryStore::CreateKey(RegistryRoot root, std::string_view path) {
@@ -219,7 +231,7 @@ bool RegistryStore::CreateKey(RegistryRoot root, std::string_view path) {
 std::optional<std::string> RegistryStore::ReadValue(RegistryRoot root, std::string_view path,
                                                     std::string_view name) const {
   const Snapshot snapshot = Read();
-  const Key* key = FindKey(snapshot.keys, FullPath(root, path));
+  const Key* key = FindKey(snapshot.contents.keys, FullPath(root, path));
   if (key == nullptr) return std::nullopt;
   for (const auto& [valueName, value] : key->values) {
     if (SameName(valueName, name)) return value;

@@ -1,6 +1,8 @@
 #include "brennic/ProfileFiles.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "tests/brennic/settings/SettingsFixture.h"
 
@@ -11,7 +13,7 @@ using brennic::kButtonCount;
 using brennic::kProfileCount;
 using brennic::ProfileRecord;
 using brennic::SettingsBlock;
-using testing_files::Entries;
+using testing_files::EntriesBesideLocks;
 using testing_files::ReadAll;
 using testing_files::WriteAll;
 
@@ -114,7 +116,7 @@ TEST_F(ProfileFilesTest, SavedSettingsLoadBackExceptTheFieldsWithoutMatchingKeys
   EXPECT_EQ(FirstDifference(loaded, expected), "none");
   EXPECT_EQ(loaded.profiles[2].ScrollWheelFlag, 1);
   EXPECT_EQ(loaded.profiles[2].ScrollWheelSpeed, 3);
-  EXPECT_EQ(Entries(dir / "app/config"),
+  EXPECT_EQ(EntriesBesideLocks(dir / "app/config"),
             (std::vector<std::string>{"Default0.gmp", "Default1.gmp", "Default2.gmp", "Default3.gmp", "Default4.gmp"}));
 }
 
@@ -190,8 +192,8 @@ TEST_F(ProfileFilesTest, ASaveFailingPartWayLeavesEveryFileAsItWas) {
   }
   EXPECT_EQ(ReadAll(files.ConfigPath()), configBefore);
   for (int i = 0; i < kProfileCount; ++i) EXPECT_EQ(ReadAll(files.ProfilePath(i)), before[i]);
-  EXPECT_EQ(Entries(dir / "app"), (std::vector<std::string>{"config", "config.ini"}));
-  EXPECT_EQ(Entries(dir / "app/config").size(), 5u);
+  EXPECT_EQ(EntriesBesideLocks(dir / "app"), (std::vector<std::string>{"config", "config.ini"}));
+  EXPECT_EQ(EntriesBesideLocks(dir / "app/config").size(), 5u);
 }
 
 TEST_F(ProfileFilesTest, SingleKeyWritesKeepTheRestOfConfigIni) {
@@ -203,6 +205,28 @@ TEST_F(ProfileFilesTest, SingleKeyWritesKeepTheRestOfConfigIni) {
   EXPECT_EQ(ReadAll(files.ConfigPath()),
             "[Setting]\r\nCurrentProfile=3\r\nDevice=1\r\nFWVersion=258\r\n"
             "[OSDSetting]\r\nconfig=00\r\n");
+}
+
+TEST_F(ProfileFilesTest, FullSavesOnOneThreadKeepTheKeysAnotherThreadWrites) {
+  SettingsBlock& block = NewBlock();
+  files.LoadAllSettings(block);
+  ASSERT_TRUE(files.SaveAllSettings(block));
+  // The window's thread writes single keys (Device, MacroOSD, ...) while the device-job
+  // thread saves everything; here each single write is a key of its own, so a lost one shows.
+  constexpr int kWrites = 100;
+  std::atomic<bool> done{false};
+  std::thread saver([&] {
+    while (!done) (void)files.SaveAllSettings(block);
+  });
+  for (int i = 0; i < kWrites; ++i) {
+    EXPECT_TRUE(sys::WriteProfileInt(files.ConfigPath(), "MacroOSD", "Probe" + std::to_string(i), i));
+  }
+  done = true;
+  saver.join();
+  const sys::IniFile config = sys::IniFile::Load(files.ConfigPath());
+  int lost = 0;
+  for (int i = 0; i < kWrites; ++i) lost += config.GetInt("MacroOSD", "Probe" + std::to_string(i), -1) != i;
+  EXPECT_EQ(lost, 0);
 }
 
 TEST_F(ProfileFilesTest, AnUnusableCurrentProfileBecomesTheFirst) {

@@ -107,6 +107,30 @@ TEST(RegistryStore, ACorruptStoreKeepsTheLinesThatParse) {
   EXPECT_EQ(store.ReadValue(kUser, "", "Orphan"), std::nullopt);
 }
 
+TEST(RegistryStore, AHandEditedStoreKeepsItsKeysAndUnparsedLinesThroughAWrite) {
+  TempDir dir;
+  const auto file = dir / "registry";
+  const std::string unparsed[] = {"; kept by hand", "# a note in the key", "not a value line", "\"broken\"=\"x"};
+  testing_files::WriteAll(file,
+                          "; kept by hand\r\n"
+                          "[HKEY_CURRENT_USER\\Control Panel\\Mouse]\r\n"
+                          "\"MouseSpeed\"=\"1\"\r\n"
+                          "# a note in the key\r\n"
+                          "not a value line\r\n"
+                          "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                          "\"broken\"=\"x\r\n"
+                          "\"WheelScrollLines\"=\"3\"\r\n");
+  RegistryStore store(file);
+  EXPECT_EQ(store.ReadValue(kUser, "Control Panel\\Mouse", "MouseSpeed"), "1");
+  EXPECT_EQ(store.ReadValue(kUser, "Control Panel\\Desktop", "WheelScrollLines"), "3");
+
+  ASSERT_TRUE(store.WriteValue(kUser, "Control Panel\\Desktop", "WheelScrollLines", "-1"));
+  EXPECT_EQ(store.ReadValue(kUser, "Control Panel\\Mouse", "MouseSpeed"), "1");
+  EXPECT_EQ(store.ReadValue(kUser, "Control Panel\\Desktop", "WheelScrollLines"), "-1");
+  const std::string text = testing_files::ReadAll(file);
+  for (const std::string& line : unparsed) EXPECT_NE(text.find(line + "\n"), std::string::npos) << line;
+}
+
 TEST(RegistryStore, WritesFailWhenTheStoreCannotBeLocked) {
   TempDir dir;
   const auto file = dir / "registry";
@@ -157,6 +181,16 @@ TEST(RegistryKey, ReadsOnlyWhatFitsTheCallersBuffer) {
   EXPECT_EQ(key.ReadString("Missing", 80), std::nullopt);
   key.Close();
   EXPECT_EQ(key.ReadString("WheelScrollLines", 80), std::nullopt);
+}
+
+TEST(RegistryStore, AStoreThatIsNoRegularFileIsNeitherReadNorReplaced) {
+  TempDir dir;
+  const auto fifo = dir / "registry";
+  ASSERT_TRUE(testing_files::MakeFifo(fifo));
+  RegistryStore store(fifo);
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return !store.ReadValue(kUser, "K", "a").has_value(); }));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return !store.WriteValue(kUser, "K", "a", "1"); }));
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
 }
 
 }  // namespace

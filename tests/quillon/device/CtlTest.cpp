@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "tests/platform/sys/FileTestSupport.h"
 
 namespace device {
 namespace {
@@ -152,6 +153,17 @@ TEST_F(CtlTest, UnplugDuringAWriteFails) {
   EXPECT_FALSE(State().rx.present);
   EXPECT_EQ(Run({"write", "rx", ImageFile(Image{})}), 1);
   EXPECT_EQ(err.str(), "quillonctl: receiver (rx) not found\n");
+}
+
+TEST_F(CtlTest, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_TRUE(testing_files::MakeFifo(fifo));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return Run({"write", "tx", fifo}) == 1; }));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return !ReadImageFile(fifo); }));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] {
+    std::vector<std::string> args = {"--simulate=" + fifo, "list"};
+    return RunCtl(args, out, err, clock) == 1;
+  }));
 }
 
 TEST_F(CtlTest, ResetWritesTheDefaultsToThePresentDevices) {
