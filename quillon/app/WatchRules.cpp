@@ -42,12 +42,20 @@ bool ProfilePollSwitches(int current, int last, int& changeCount) {
 }
 
 bool WaitForQuiet(const std::atomic<int>& counter, sys::Clock& clock, const std::atomic<bool>& stop) {
+  // Slept in short slices so that a notification abandons the wait at once and a window that
+  // closes is not held up by it.
+  constexpr int kSliceMs = 10;
   const int seen = counter.load();
-  clock.SleepMs(200);
-  if (counter.load() != seen || stop.load()) return false;
+  auto quietFor = [&](int ms) {
+    for (int slept = 0; slept < ms; slept += kSliceMs) {
+      clock.SleepMs(kSliceMs);
+      if (counter.load() != seen || stop.load()) return false;
+    }
+    return true;
+  };
+  if (!quietFor(200)) return false;
   for (int quiet = 0; quiet < 10; ++quiet) {
-    clock.SleepMs(100);
-    if (counter.load() != seen || stop.load()) return false;
+    if (!quietFor(100)) return false;
   }
   return true;
 }

@@ -39,7 +39,8 @@ bool ProfilePollSwitches(int current, int last, int& changeCount);
 
 // Before a rescan touches the devices: 200 ms, then 100 ms at a time until ten waits in a row
 // passed with `counter` unchanged (1.2 s of quiet). False as soon as the counter moves (the
-// notification that moved it brings a rescan of its own) or `stop` is set.
+// notification that moved it brings a rescan of its own) or `stop` is set; both are looked at
+// every 10 ms.
 bool WaitForQuiet(const std::atomic<int>& counter, sys::Clock& clock, const std::atomic<bool>& stop);
 
 }  // namespace app

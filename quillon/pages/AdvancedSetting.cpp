@@ -10,8 +10,21 @@ using namespace res::advanced;
 
 AdvancedSetting::AdvancedSetting() : Page(res::kAdvancedPageId) {}
 
+// The reset button's pictures are wide enough for its caption in the button font.
+constexpr CRect kResetButtonRect(120, 230, 260, 260);  // centred where an 80-pixel button stood
+
+void AdvancedSetting::DoDataExchange(CDataExchange* dx) {
+  Page::DoDataExchange(dx);
+  DDX_Control(dx, kResetButton, resetButton_);
+}
+
 BOOL AdvancedSetting::OnInitDialog() {
   Page::OnInitDialog();
+  resetButton_.MoveWindow(&kResetButtonRect);
+  resetButton_.SetDisabledImage(217, "PNG");
+  resetButton_.SetNormalImage(218, "PNG");
+  resetButton_.SetPressedImage(220, "PNG");
+  resetButton_.SetHoverImage(219, "PNG");
   if (CWnd* e = GetDlgItem(kAddressEdit)) e->SendMessage(EM_LIMITTEXT, device::kMaxAddressChars);
   if (CWnd* e = GetDlgItem(kProductEdit)) e->SendMessage(EM_LIMITTEXT, device::kMaxProductChars);
   return TRUE;

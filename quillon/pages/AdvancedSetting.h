@@ -3,6 +3,7 @@
 // breathing light and the factory reset. The strings reach the RX image only through the
 // collect step (StringsToRxImage); the breathing switch writes its three TX words at once.
 
+#include "quillon/controls/PngButton.h"
 #include "quillon/device/ParameterImage.h"
 #include "quillon/pages/Page.h"
 #include "quillon/pages/PageHost.h"
@@ -25,6 +26,7 @@ public:
   void EnableResetButton(bool enable);
 
 protected:
+  void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
@@ -34,6 +36,7 @@ private:
   void OnFactoryReset();
 
   PageHost* host_ = nullptr;
+  controls::CPNGButton resetButton_;
 };
 
 }  // namespace pages

@@ -162,6 +162,55 @@ TEST_F(MainWindowTest, ARejectedWordFailsTheApplyAndLeavesTheRestUnwritten) {
   EXPECT_TRUE(dlg_->IsWindowEnabled());
 }
 
+TEST_F(MainWindowTest, OkWritesBothDevicesThenCloses) {
+  Open();
+  dlg_->TxImage()[40] = 0x4321;
+  Click(kOk);
+  const sim::TxRxState devices = sim_->State();
+  EXPECT_EQ(devices.tx.words[40], 0x4321);
+  EXPECT_EQ(devices.tx.words[10], 0x5A3C);
+  EXPECT_EQ(devices.tx.plainCommits, 2);
+  EXPECT_EQ(devices.rx.words[31], 0x5A4D);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "成功写入设备!");
+  EXPECT_FALSE(dlg_->IsWindowVisible());  // the dialog has ended
+}
+
+TEST_F(MainWindowTest, AConfirmedFactoryResetWritesTheDefaults) {
+  Devices().tx.words.fill(0x7777);
+  Devices().tx.words[10] = 0x5A3C;  // a valid image of its own
+  Open();
+  Click(kAdvancedPageButton);
+  // The warning box is modal: its "确定" is pressed once it is up.
+  bool asked = false;
+  desktop_->SetIdleHook([&] {
+    for (HWND h : desktop_->TopLevels()) {
+      CWnd* w = CWnd::FromHandle(h);
+      if (w && w->IsWindowVisible() && w->GetDlgItem(1083) && !asked) {
+        asked = true;
+        w->SendMessage(WM_COMMAND, MAKEWPARAM(1083, BN_CLICKED), 0);
+        return true;
+      }
+    }
+    return false;
+  });
+  Click(1005, &dlg_->AdvancedPage());
+  desktop_->SetIdleHook(nullptr);
+  Settle();
+  ASSERT_TRUE(asked);
+  const sim::TxRxState devices = sim_->State();
+  device::Image expected = device::DefaultTxImage();
+  for (int w = 9; w < 63; ++w) {
+    if (w != 10) {
+      EXPECT_EQ(devices.tx.words[static_cast<size_t>(w)], expected[static_cast<size_t>(w)]) << w;
+    }
+  }
+  EXPECT_EQ(devices.tx.words[10], 0x5A3C);
+  EXPECT_EQ(devices.tx.fullCommits, 1);
+  EXPECT_TRUE(boxes_.empty());  // a reset shows no message
+  EXPECT_FALSE(dlg_->Reconfigure());
+}
+
 TEST_F(MainWindowTest, AChoiceLandsInTheProfileOfTheClickAndShowsTheMenuText) {
   Open();
   auto& key = dlg_->KeyPage();

@@ -77,20 +77,26 @@ TEST(RescanQuiet, WaitsTwelveHundredMillisecondsOrGivesUpOnANotification) {
   std::atomic<int> counter{0};
   std::atomic<bool> stop{false};
   EXPECT_TRUE(app::WaitForQuiet(counter, clock, stop));
-  EXPECT_EQ(clock.SleepsMs(), (std::vector<std::int64_t>{200, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}));
+  EXPECT_EQ(clock.TotalSleptMs(), 1200);
 
-  // A notification 700 ms into the wait abandons it at once.
-  sys::ManualClock later;
-  later.SetSleepHook([&](sys::Duration total) {
-    if (total >= std::chrono::milliseconds(700)) counter.fetch_add(1);
-  });
-  EXPECT_FALSE(app::WaitForQuiet(counter, later, stop));
-  EXPECT_EQ(later.TotalSleptMs(), 700);
-
-  sys::ManualClock stopping;
-  stop = true;
-  EXPECT_FALSE(app::WaitForQuiet(counter, stopping, stop));
-  EXPECT_EQ(stopping.TotalSleptMs(), 200);
+  struct Case {
+    int notifyAtMs;  // -1: never
+    int stopAtMs;
+    std::int64_t gaveUpAtMs;
+  };
+  const Case cases[] = {{700, -1, 700}, {150, -1, 150}, {1190, -1, 1190}, {-1, 0, 10}, {-1, 450, 450}};
+  for (const Case& c : cases) {
+    sys::ManualClock later;
+    counter = 0;
+    stop = false;
+    later.SetSleepHook([&](sys::Duration total) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(total).count();
+      if (c.notifyAtMs >= 0 && ms >= c.notifyAtMs && counter == 0) counter.fetch_add(1);
+      if (c.stopAtMs >= 0 && ms >= c.stopAtMs) stop = true;
+    });
+    EXPECT_FALSE(app::WaitForQuiet(counter, later, stop)) << c.notifyAtMs << " " << c.stopAtMs;
+    EXPECT_EQ(later.TotalSleptMs(), c.gaveUpAtMs) << c.notifyAtMs << " " << c.stopAtMs;
+  }
 }
 
 }  // namespace
