@@ -96,8 +96,12 @@ TEST_F(MainWindowTest, PluggingAndUnpluggingSwitchPicturesAndControls) {
   EXPECT_FALSE(Enabled(kProfile1));
   EXPECT_TRUE(Enabled(kProfile2));
 
+  // The receiver's fields on the advanced page come and go with it.
+  auto receiverFields = [&] { return (dlg_->AdvancedPage().GetDlgItem(1026)->GetStyle() & WS_VISIBLE) != 0; };
+  EXPECT_FALSE(receiverFields());
   Plug(false, true);
   EXPECT_EQ(state(), "0101 110111 11");
+  EXPECT_TRUE(receiverFields());
 
   Plug(true, false);  // the receiver stays
   EXPECT_EQ(state(), "1001 110111 01");
@@ -109,6 +113,7 @@ TEST_F(MainWindowTest, PluggingAndUnpluggingSwitchPicturesAndControls) {
 
   Plug(false, false);
   EXPECT_EQ(state(), "1010 000000 00");
+  EXPECT_FALSE(receiverFields());
   EXPECT_EQ(BatteryShown(), 1086);
   EXPECT_TRUE(dlg_->KeyPage().IsWindowVisible());
 }
