@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <thread>
 
+#include "brennic/KeyCodes.h"
 #include "brennic/MacroThread.h"
 #include "platform/sys/RecordingInputInjector.h"
 
@@ -43,7 +44,10 @@ struct Input {
 std::ostream& operator<<(std::ostream& os, const Input& i) {
   return os << (i.kind == Kind::kKey ? "key " : "button ") << i.code << (i.down ? " down @" : " up @") << i.at_ms;
 }
-Input KeyAt(int usage, bool down, std::int64_t at) { return {Kind::kKey, usage, down, at}; }
+// The key a macro step's key code (a HID usage) is injected as.
+Input KeyAt(int usage, bool down, std::int64_t at) {
+  return {Kind::kKey, GenericModifier(VirtualKeyOfKeyCode(static_cast<std::uint8_t>(usage))), down, at};
+}
 
 class MacroPlayerTest : public ::testing::Test {
 protected:
