@@ -18,9 +18,9 @@ constexpr std::uint8_t kProfileWriteMarker = 3;       // command 5 write: (5, 3,
 constexpr std::uint8_t kHostStateMarker = 3;          // command 14: (14, 3, flag)
 constexpr std::uint8_t kOtgConstants[3] = {1, 9, 0};  // bytes 3..5 of command 8
 
-int StatusWait(int attempt, int first_ms) {
+int StatusWait(int attempt, int firstMs) {
   switch (attempt) {
-    case 0: return first_ms;
+    case 0: return firstMs;
     case 1: return 1000;
     case 2: return 1500;
     default: return 2000;
@@ -34,12 +34,12 @@ DeviceJobs::DeviceJobs(FeatureChannel& channel, sys::Clock& clock, MonitorState&
     : channel_(channel), clock_(clock), state_(state), settings_(settings), host_(host), firmware_(firmware) {}
 
 void DeviceJobs::Run(std::uintptr_t job, std::intptr_t argument) {
-  std::lock_guard device(state_.device_lock);
+  std::lock_guard device(state_.deviceLock);
   // Busy is set before the presence is looked at: a removal either finds the job busy and
   // aborts it, or the job finds the mouse gone and does not start.
-  state_.job_busy = true;
-  state_.job_abort = false;
-  if (state_.device_state.load() == kDeviceConnected && !state_.closing.load()) {
+  state_.jobBusy = true;
+  state_.jobAbort = false;
+  if (state_.deviceState.load() == kDeviceConnected && !state_.closing.load()) {
     switch (job) {
       case JOB_WRITE_CHANGED:
         WriteChanged();
@@ -54,7 +54,7 @@ void DeviceJobs::Run(std::uintptr_t job, std::intptr_t argument) {
       default: break;
     }
   }
-  state_.job_busy = false;
+  state_.jobBusy = false;
 }
 
 bool DeviceJobs::Write(std::span<const std::uint8_t> report) {
@@ -71,9 +71,9 @@ bool DeviceJobs::Read(std::uint8_t command, std::array<std::uint8_t, N>& out) {
   return true;
 }
 
-bool DeviceJobs::WriteStep(std::span<const std::uint8_t> report, int first_ms) {
+bool DeviceJobs::WriteStep(std::span<const std::uint8_t> report, int firstMs) {
   if (!Write(report)) return false;  // a write that did not go out has nothing to poll for
-  return WaitDeviceReady(first_ms);
+  return WaitDeviceReady(firstMs);
 }
 
 bool DeviceJobs::Select(int profile, std::uint8_t selector) {
@@ -93,11 +93,11 @@ bool DeviceJobs::WaitAfterStep(int ms) {
   return !Aborted();
 }
 
-bool DeviceJobs::WaitDeviceReady(int first_ms) {
+bool DeviceJobs::WaitDeviceReady(int firstMs) {
   std::uint8_t status = 0;
   bool ready = false;
   for (int attempt = 0;; ++attempt) {
-    AbortableWait(StatusWait(attempt, first_ms));
+    AbortableWait(StatusWait(attempt, firstMs));
     if (Aborted()) return false;
     std::array<std::uint8_t, kShortLength> answer;
     if (Read(kCmdSelect, answer)) {
@@ -114,13 +114,13 @@ bool DeviceJobs::ReadIdentityLocked() {
   std::array<std::uint8_t, kIdentityLength> identity;
   if (!Read(kCmdIdentity, identity)) return false;
   host_.FirmwareVersionRead(identity[kIdentityVersionByte]);
-  std::lock_guard lock(state_.settings_lock);
-  settings_.mouse_type = identity[kIdentityTypeByte];
+  std::lock_guard lock(state_.settingsLock);
+  settings_.mouseType = identity[kIdentityTypeByte];
   return true;
 }
 
 bool DeviceJobs::ReadIdentity() {
-  std::lock_guard device(state_.device_lock);
+  std::lock_guard device(state_.deviceLock);
   return ReadIdentityLocked();
 }
 
@@ -131,8 +131,8 @@ bool DeviceJobs::SendHostState(std::uint8_t flag) {
 
 bool DeviceJobs::SendHostStateAtShutdown() {
   state_.closing = true;
-  if (state_.job_busy.load()) state_.job_abort = true;
-  std::lock_guard device(state_.device_lock);
+  if (state_.jobBusy.load()) state_.jobAbort = true;
+  std::lock_guard device(state_.deviceLock);
   return SendHostState(0);
 }
 
@@ -143,8 +143,8 @@ bool DeviceJobs::ReadAll() {
 
   std::array<std::uint8_t, kShortLength> profile;
   if (Read(kCmdProfile, profile) && IsProfileIndex(profile[2])) {
-    std::lock_guard lock(state_.settings_lock);
-    settings_.current_profile = profile[2];
+    std::lock_guard lock(state_.settingsLock);
+    settings_.currentProfile = profile[2];
   }
   if (!WaitAfterStep(500)) return false;
 
@@ -153,7 +153,7 @@ bool DeviceJobs::ReadAll() {
     clock_.SleepMs(200);
     PerformanceReport report;
     if (Read(kCmdPerformance, report)) {
-      std::lock_guard lock(state_.settings_lock);
+      std::lock_guard lock(state_.settingsLock);
       DecodePerformance(report, settings_.profiles[p]);
     }
     if (!WaitAfterStep(500)) return false;
@@ -164,7 +164,7 @@ bool DeviceJobs::ReadAll() {
     clock_.SleepMs(200);
     ButtonsReport report;
     if (Read(kCmdButtons, report)) {
-      std::lock_guard lock(state_.settings_lock);
+      std::lock_guard lock(state_.settingsLock);
       DecodeButtons(report, settings_.profiles[p]);
     }
     if (!WaitAfterStep(500)) return false;
@@ -172,17 +172,17 @@ bool DeviceJobs::ReadAll() {
 
   std::array<std::uint8_t, kOtgLength> otg;
   if (Read(kCmdOtgSpeed, otg)) {
-    std::lock_guard lock(state_.settings_lock);
+    std::lock_guard lock(state_.settingsLock);
     if (ProfileRecord* current = CurrentProfile(settings_)) current->OTGSpeed = otg[2];
   }
   if (!WaitAfterStep(500)) return false;
 
-  bool macros_read = true;
-  for (int p = 0; p < kProfileCount && macros_read; ++p) {
+  bool macrosRead = true;
+  for (int p = 0; p < kProfileCount && macrosRead; ++p) {
     for (int b = 0; b < kButtonCount; ++b) {
       std::uint8_t type;
       {
-        std::lock_guard lock(state_.settings_lock);
+        std::lock_guard lock(state_.settingsLock);
         type = settings_.profiles[p].buttons[b].type;
       }
       if (type != kFunctionMacro) continue;
@@ -191,7 +191,7 @@ bool DeviceJobs::ReadAll() {
         if (Select(p, static_cast<std::uint8_t>(b))) (void)WaitDeviceReady(300);
         MacroReport report;
         if (Read(kCmdMacro, report)) {
-          std::lock_guard lock(state_.settings_lock);
+          std::lock_guard lock(state_.settingsLock);
           DecodeMacro(report, p, b, settings_.profiles[p].buttons[b]);
           read = true;
         }
@@ -199,35 +199,35 @@ bool DeviceJobs::ReadAll() {
         if (Aborted()) return false;
       }
       if (!read) {
-        macros_read = false;
+        macrosRead = false;
         break;
       }
     }
-    if (!macros_read) break;
+    if (!macrosRead) break;
     // An abort here comes after a profile whose macros all arrived: what was read is kept.
     AbortableWait(200);
     if (Aborted()) break;
   }
 
   {
-    std::lock_guard lock(state_.settings_lock);
-    for (auto& flag : settings_.button_changed) flag = 0;
+    std::lock_guard lock(state_.settingsLock);
+    for (auto& flag : settings_.buttonChanged) flag = 0;
   }
-  if (!macros_read) return false;
+  if (!macrosRead) return false;
   host_.SettingsRead();
   return true;
 }
 
 void DeviceJobs::WriteChanged() {
   // Each report is built under the settings lock and sent after it is released.
-  std::uint32_t profile_changed;
+  std::uint32_t profileChanged;
   int current;
   {
-    std::lock_guard lock(state_.settings_lock);
-    profile_changed = settings_.current_profile_changed;
-    current = settings_.current_profile;
+    std::lock_guard lock(state_.settingsLock);
+    profileChanged = settings_.currentProfileChanged;
+    current = settings_.currentProfile;
   }
-  if (profile_changed == 1 && IsProfileIndex(current)) {
+  if (profileChanged == 1 && IsProfileIndex(current)) {
     const std::uint8_t report[kShortLength] = {kCmdProfile, kProfileWriteMarker, static_cast<std::uint8_t>(current)};
     (void)WriteStep(report, 100);
     if (!WaitAfterStep(500)) return;
@@ -236,8 +236,8 @@ void DeviceJobs::WriteChanged() {
   for (int p = 0; p < kProfileCount; ++p) {
     PerformanceReport report;
     {
-      std::lock_guard lock(state_.settings_lock);
-      if (settings_.performance_changed[p] != 1) continue;
+      std::lock_guard lock(state_.settingsLock);
+      if (settings_.performanceChanged[p] != 1) continue;
       report = EncodePerformance(settings_.profiles[p], p);
     }
     (void)WriteStep(report, 200);
@@ -247,9 +247,9 @@ void DeviceJobs::WriteChanged() {
   for (int p = 0; p < kProfileCount; ++p) {
     ButtonsReport report;
     {
-      std::lock_guard lock(state_.settings_lock);
+      std::lock_guard lock(state_.settingsLock);
       bool any = false;
-      for (int b = 0; b < kButtonCount; ++b) any = any || settings_.button_changed[p * kButtonCount + b] == 1;
+      for (int b = 0; b < kButtonCount; ++b) any = any || settings_.buttonChanged[p * kButtonCount + b] == 1;
       if (!any) continue;
       report = EncodeButtons(settings_.profiles[p], p);
     }
@@ -259,15 +259,15 @@ void DeviceJobs::WriteChanged() {
 
   std::array<std::uint8_t, kOtgLength> otg{kCmdOtgSpeed,     kOtgLength,       0,
                                            kOtgConstants[0], kOtgConstants[1], kOtgConstants[2]};
-  bool otg_changed = false;
+  bool otgChanged = false;
   {
-    std::lock_guard lock(state_.settings_lock);
+    std::lock_guard lock(state_.settingsLock);
     if (const ProfileRecord* profile = CurrentProfile(settings_)) {
-      otg_changed = settings_.report_changed[settings_.current_profile] == 1;
+      otgChanged = settings_.reportChanged[settings_.currentProfile] == 1;
       otg[2] = static_cast<std::uint8_t>(profile->OTGSpeed);
     }
   }
-  if (otg_changed) {
+  if (otgChanged) {
     (void)WriteStep(otg, 100);
     if (!WaitAfterStep(100)) return;
   }
@@ -276,9 +276,9 @@ void DeviceJobs::WriteChanged() {
     for (int b = 0; b < kButtonCount; ++b) {
       MacroReport report;
       {
-        std::lock_guard lock(state_.settings_lock);
+        std::lock_guard lock(state_.settingsLock);
         const ButtonRecord& record = settings_.profiles[p].buttons[b];
-        if (settings_.button_changed[p * kButtonCount + b] != 1 || record.type != kFunctionMacro) continue;
+        if (settings_.buttonChanged[p * kButtonCount + b] != 1 || record.type != kFunctionMacro) continue;
         report = EncodeMacro(record, p, b);
       }
       (void)WriteStep(report, 200);
@@ -291,8 +291,8 @@ void DeviceJobs::WriteChanged() {
 void DeviceJobs::SetProfile() {
   int current;
   {
-    std::lock_guard lock(state_.settings_lock);
-    current = settings_.current_profile;
+    std::lock_guard lock(state_.settingsLock);
+    current = settings_.currentProfile;
   }
   if (IsProfileIndex(current)) {
     const std::uint8_t report[kShortLength] = {kCmdProfile, kProfileWriteMarker, static_cast<std::uint8_t>(current)};

@@ -59,10 +59,10 @@ public:
   void SetProfile();
   [[nodiscard]] bool DownloadFirmware();
 
-  // Polls the status until the mouse is done: waits `first_ms` before the first poll, then
+  // Polls the status until the mouse is done: waits `firstMs` before the first poll, then
   // 1000, 1500 and 2000 ms; up to 10 polls while the mouse answers busy. False on any other
   // answer, on a failed poll, or when aborted.
-  [[nodiscard]] bool WaitDeviceReady(int first_ms);
+  [[nodiscard]] bool WaitDeviceReady(int firstMs);
   // Waits ms / 100 steps of 100 ms, ending at the first step that finds the abort flag set.
   void AbortableWait(int ms);
 
@@ -76,11 +76,11 @@ public:
 
 private:
   bool Write(std::span<const std::uint8_t> report);
-  bool WriteStep(std::span<const std::uint8_t> report, int first_ms);
+  bool WriteStep(std::span<const std::uint8_t> report, int firstMs);
   bool Select(int profile, std::uint8_t selector);
   template <std::size_t N>
   bool Read(std::uint8_t command, std::array<std::uint8_t, N>& out);
-  bool Aborted() const { return state_.job_abort.load(); }
+  bool Aborted() const { return state_.jobAbort.load(); }
   // An abortable wait after a step; false when the job must end.
   [[nodiscard]] bool WaitAfterStep(int ms);
   bool ReadIdentityLocked();

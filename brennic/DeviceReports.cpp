@@ -130,7 +130,7 @@ void DecodeButton(ButtonTriple t, ButtonRecord& record) {
   }
   record.events[0].key = t.key;
   record.events[0].state = t.modifiers;
-  record.event_count = 1;
+  record.eventCount = 1;
   SetMacroName(record, "");
 }
 

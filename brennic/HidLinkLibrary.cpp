@@ -45,13 +45,13 @@ bool HidLinkLibrary::Load(const std::filesystem::path& directory, HidLinkPoster 
     return false;
   }
   std::string missing;
-  Bind(handle, "HidLink_SetPoster", set_poster_, missing);
-  Bind(handle, "Open_DevMonitor", open_dev_monitor_, missing);
-  Bind(handle, "Close_DevMonitor", close_dev_monitor_, missing);
-  Bind(handle, "Open_FeatureDevice", open_feature_device_, missing);
-  Bind(handle, "Close_FeatureDevice", close_feature_device_, missing);
-  Bind(handle, "SetFeature", set_feature_, missing);
-  Bind(handle, "GetFeature", get_feature_, missing);
+  Bind(handle, "HidLink_SetPoster", setPoster_, missing);
+  Bind(handle, "Open_DevMonitor", openDevMonitor_, missing);
+  Bind(handle, "Close_DevMonitor", closeDevMonitor_, missing);
+  Bind(handle, "Open_FeatureDevice", openFeatureDevice_, missing);
+  Bind(handle, "Close_FeatureDevice", closeFeatureDevice_, missing);
+  Bind(handle, "SetFeature", setFeature_, missing);
+  Bind(handle, "GetFeature", getFeature_, missing);
   if (!missing.empty()) {
     error_ = path.string() + " has no function " + missing;
     Diagnostic(error_ + "; running without the mouse");
@@ -61,54 +61,53 @@ bool HidLinkLibrary::Load(const std::filesystem::path& directory, HidLinkPoster 
   }
   handle_ = handle;
   error_.clear();
-  set_poster_(poster ? poster : &PostToWindow);
+  setPoster_(poster ? poster : &PostToWindow);
   return true;
 }
 
 void HidLinkLibrary::Unload() {
   if (!handle_) return;
   // No thread of the library may outlive its code: stop its monitor and release the mouse.
-  close_dev_monitor_();
-  close_feature_device_();
-  set_poster_(nullptr);
+  closeDevMonitor_();
+  closeFeatureDevice_();
+  setPoster_(nullptr);
   dlclose(handle_);
   handle_ = nullptr;
   ForgetFunctions();
 }
 
 void HidLinkLibrary::ForgetFunctions() {
-  set_poster_ = nullptr;
-  open_dev_monitor_ = nullptr;
-  close_dev_monitor_ = nullptr;
-  open_feature_device_ = nullptr;
-  close_feature_device_ = nullptr;
-  set_feature_ = nullptr;
-  get_feature_ = nullptr;
+  setPoster_ = nullptr;
+  openDevMonitor_ = nullptr;
+  closeDevMonitor_ = nullptr;
+  openFeatureDevice_ = nullptr;
+  closeFeatureDevice_ = nullptr;
+  setFeature_ = nullptr;
+  getFeature_ = nullptr;
 }
 
-void HidLinkLibrary::OpenDevMonitor(std::uintptr_t window, std::uint32_t event_message,
-                                    std::uint32_t presence_message) {
-  if (open_dev_monitor_) (void)open_dev_monitor_(window, event_message, presence_message);
+void HidLinkLibrary::OpenDevMonitor(std::uintptr_t window, std::uint32_t eventMessage, std::uint32_t presenceMessage) {
+  if (openDevMonitor_) (void)openDevMonitor_(window, eventMessage, presenceMessage);
 }
 
 void HidLinkLibrary::CloseDevMonitor() {
-  if (close_dev_monitor_) close_dev_monitor_();
+  if (closeDevMonitor_) closeDevMonitor_();
 }
 
-bool HidLinkLibrary::OpenFeatureDevice() { return open_feature_device_ && open_feature_device_() != 0; }
+bool HidLinkLibrary::OpenFeatureDevice() { return openFeatureDevice_ && openFeatureDevice_() != 0; }
 
 void HidLinkLibrary::CloseFeatureDevice() {
-  if (close_feature_device_) close_feature_device_();
+  if (closeFeatureDevice_) closeFeatureDevice_();
 }
 
 bool HidLinkLibrary::SetFeature(std::span<const std::uint8_t> report) {
-  if (!set_feature_ || report.empty() || report.size() > INT_MAX) return false;
-  return set_feature_(report.data(), static_cast<int>(report.size())) != 0;
+  if (!setFeature_ || report.empty() || report.size() > INT_MAX) return false;
+  return setFeature_(report.data(), static_cast<int>(report.size())) != 0;
 }
 
 bool HidLinkLibrary::GetFeature(std::span<std::uint8_t> report) {
-  if (!get_feature_ || report.empty() || report.size() > INT_MAX) return false;
-  return get_feature_(report.data(), static_cast<int>(report.size())) != 0;
+  if (!getFeature_ || report.empty() || report.size() > INT_MAX) return false;
+  return getFeature_(report.data(), static_cast<int>(report.size())) != 0;
 }
 
 }  // namespace brennic

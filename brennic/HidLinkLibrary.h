@@ -36,7 +36,7 @@ public:
   // Why the last Load failed.
   const std::string& Error() const { return error_; }
 
-  void OpenDevMonitor(std::uintptr_t window, std::uint32_t event_message, std::uint32_t presence_message);
+  void OpenDevMonitor(std::uintptr_t window, std::uint32_t eventMessage, std::uint32_t presenceMessage);
   void CloseDevMonitor();
   [[nodiscard]] bool OpenFeatureDevice();
   void CloseFeatureDevice();
@@ -50,13 +50,13 @@ private:
 
   void* handle_ = nullptr;
   std::string error_;
-  HidLink_SetPosterFn set_poster_ = nullptr;
-  Open_DevMonitorFn open_dev_monitor_ = nullptr;
-  Close_DevMonitorFn close_dev_monitor_ = nullptr;
-  Open_FeatureDeviceFn open_feature_device_ = nullptr;
-  Close_FeatureDeviceFn close_feature_device_ = nullptr;
-  SetFeatureFn set_feature_ = nullptr;
-  GetFeatureFn get_feature_ = nullptr;
+  HidLink_SetPosterFn setPoster_ = nullptr;
+  Open_DevMonitorFn openDevMonitor_ = nullptr;
+  Close_DevMonitorFn closeDevMonitor_ = nullptr;
+  Open_FeatureDeviceFn openFeatureDevice_ = nullptr;
+  Close_FeatureDeviceFn closeFeatureDevice_ = nullptr;
+  SetFeatureFn setFeature_ = nullptr;
+  GetFeatureFn getFeature_ = nullptr;
 };
 
 }  // namespace brennic

@@ -19,14 +19,14 @@ bool IsMouseButton(std::uint8_t code) { return code >= kMacroMouseLeft && code <
 MacroPlayer::MacroPlayer(sys::Clock& clock, sys::InputInjector& injector) : clock_(clock), injector_(injector) {}
 
 MacroPlayer::Request MacroPlayer::StartOrStop(const ButtonRecord& record) {
-  if (record.type != kFunctionMacro || record.event_count == 0) return Request::kNone;
+  if (record.type != kFunctionMacro || record.eventCount == 0) return Request::kNone;
   bool idle = false;
   if (!playing_.compare_exchange_strong(idle, true)) {
     stop_ = true;
     return Request::kStop;
   }
-  repeat_count_ = record.repeat_count > 0 ? record.repeat_count : 1;
-  step_count_ = std::min<int>(record.event_count, kMacroEventCount);
+  repeatCount_ = record.repeatCount > 0 ? record.repeatCount : 1;
+  stepCount_ = std::min<int>(record.eventCount, kMacroEventCount);
   std::memcpy(steps_, record.events, sizeof steps_);
   stop_ = false;
   current_ = 0;
@@ -54,12 +54,12 @@ void MacroPlayer::Play() {
   schedule_ = clock_.Now();
   const int first = 0;
   current_ = first;
-  for (int pass = 0; pass < repeat_count_; ++pass) {
-    for (int i = first; i < step_count_; ++i) {
+  for (int pass = 0; pass < repeatCount_; ++pass) {
+    for (int i = first; i < stepCount_; ++i) {
       current_ = i;
       if (stop_) break;
       const MacroEvent step = steps_[i];
-      const int pause = step.pause_ms != 0 ? step.pause_ms : 1;
+      const int pause = step.pauseMs != 0 ? step.pauseMs : 1;
       const bool press = step.state == kPress;
       if (press) {
         held_.push_back(step.key);
@@ -82,7 +82,7 @@ void MacroPlayer::Play() {
     }
     if (stop_) break;
   }
-  Trace("g_iCurAction= %d,start=%d,end=%d\n", current_.load(), first, step_count_);
+  Trace("g_iCurAction= %d,start=%d,end=%d\n", current_.load(), first, stepCount_);
   if (stop_) {
     // Everything still held is released, also what an earlier pass pressed.
     while (!held_.empty()) {

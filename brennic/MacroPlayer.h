@@ -57,8 +57,8 @@ private:
 
   // Written by the window's thread only while not playing; read by MacroThread.
   MacroEvent steps_[kMacroEventCount] = {};
-  int step_count_ = 0;
-  int repeat_count_ = 1;
+  int stepCount_ = 0;
+  int repeatCount_ = 1;
 
   // Set from the accepted start until the play has ended, so a second press in between
   // stops it instead of rewriting the steps under the player.

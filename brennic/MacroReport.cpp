@@ -28,18 +28,18 @@ MacroReport EncodeMacro(const ButtonRecord& record, int profile, int button) {
   r[1] = kMacroLength;
   r[2] = static_cast<std::uint8_t>(profile);
   r[3] = static_cast<std::uint8_t>(button);
-  r[4] = static_cast<std::uint8_t>(std::clamp(record.repeat_count, 1, 255));
+  r[4] = static_cast<std::uint8_t>(std::clamp(record.repeatCount, 1, 255));
   const std::string name = MacroName(record);
   std::memcpy(&r[kMacroNameOffset], name.data(), std::min(name.size(), kMacroNameLength));
 
   // The record comes from the shared block as well as from our own files: never trust its count.
-  const int steps = std::min<int>(record.event_count, kMacroEventCount);
+  const int steps = std::min<int>(record.eventCount, kMacroEventCount);
   std::size_t entry = kMacroEntriesOffset;
   int extensions = 0;
   for (int i = 0; i < steps; ++i) {
     int units = 0;
     if (i > 0) {
-      units = (record.events[i - 1].pause_ms + kPauseUnitMs / 2) / kPauseUnitMs;
+      units = (record.events[i - 1].pauseMs + kPauseUnitMs / 2) / kPauseUnitMs;
       units = std::min(units, kMacroMaxPauseUnits);
     }
     if (units > kMaxStepUnits) {
@@ -63,7 +63,7 @@ MacroReport EncodeMacro(const ButtonRecord& record, int profile, int button) {
 void DecodeMacro(std::span<const std::uint8_t> report, int profile, int button, ButtonRecord& record) {
   const std::uint8_t repeat = ByteAt(report, 4);
   record.number = repeat;
-  record.repeat_count = repeat;
+  record.repeatCount = repeat;
   record.type = kFunctionMacro;
 
   char raw[kMacroNameLength + 1] = {};
@@ -80,7 +80,7 @@ void DecodeMacro(std::span<const std::uint8_t> report, int profile, int button, 
   }
 
   std::memset(record.events, 0, sizeof record.events);
-  record.event_count = 0;
+  record.eventCount = 0;
 
   // The count byte may claim more entries than the report holds; only those it holds count.
   const std::size_t held = report.size() > kMacroEntriesOffset ? (report.size() - kMacroEntriesOffset) / 2 : 0;
@@ -102,13 +102,13 @@ void DecodeMacro(std::span<const std::uint8_t> report, int profile, int button, 
     const std::uint8_t d = report[kMacroEntriesOffset + 2 * entry + 1];
     steps[i].key = key;
     steps[i].state = (d & kReleaseBit) ? 2 : 1;
-    steps[i].pause_ms = 0;
-    if (i > 0) steps[i - 1].pause_ms = static_cast<std::uint16_t>((extra + (d & kUnitsMask)) * kPauseUnitMs);
+    steps[i].pauseMs = 0;
+    if (i > 0) steps[i - 1].pauseMs = static_cast<std::uint16_t>((extra + (d & kUnitsMask)) * kPauseUnitMs);
     ++entry;
   }
   if (n < 0 || n > kMacroEventCount) return;  // more steps than a record holds: no macro
   std::memcpy(record.events, steps, sizeof(MacroEvent) * static_cast<std::size_t>(n));
-  record.event_count = static_cast<std::uint16_t>(n);
+  record.eventCount = static_cast<std::uint16_t>(n);
 }
 
 }  // namespace brennic

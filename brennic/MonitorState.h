@@ -19,19 +19,19 @@ enum DeviceState : int {
 
 class MonitorState {
 public:
-  std::atomic<int> device_state{kDeviceAbsentAtStart};
+  std::atomic<int> deviceState{kDeviceAbsentAtStart};
   // Set while a device job runs.
-  std::atomic<bool> job_busy{false};
+  std::atomic<bool> jobBusy{false};
   // A request to the running job to stop at its next check; cleared when a job starts.
-  std::atomic<bool> job_abort{false};
+  std::atomic<bool> jobAbort{false};
   // Set once the monitor shuts down: jobs still queued are dropped.
   std::atomic<bool> closing{false};
 
   // Guards the working SettingsBlock. Held for one access, never across a device wait.
-  CCriticalSection settings_lock;
+  CCriticalSection settingsLock;
   // Held by a job for its whole run and by the window thread's own commands, so a
   // select and the read it prepares are never separated by another command.
-  std::mutex device_lock;
+  std::mutex deviceLock;
 };
 
 }  // namespace brennic

@@ -23,7 +23,7 @@ std::optional<int> ParseDecimal(const std::optional<std::string>& text) {
 }  // namespace
 
 MouseSettings::MouseSettings(sys::RegistryStore& store, sys::PointerSettings& pointer, Broadcast broadcast)
-    : store_(store), pointer_(pointer), broadcast_(std::move(broadcast)), mouse_key_(store) {}
+    : store_(store), pointer_(pointer), broadcast_(std::move(broadcast)), mouseKey_(store) {}
 
 void MouseSettings::ApplyMouseSettings(ProfileRecord& p) {
   // The system calls may refuse a value (a profile file can hold anything); as with the
@@ -32,18 +32,18 @@ void MouseSettings::ApplyMouseSettings(ProfileRecord& p) {
 
   (void)pointer_.SetButtonsSwapped(p.Orientation != 0, sys::kSendChange);
 
-  if (!mouse_key_.IsOpen()) (void)mouse_key_.Open(sys::RegistryRoot::kCurrentUser, sys::kMouseKey);
+  if (!mouseKey_.IsOpen()) (void)mouseKey_.Open(sys::RegistryRoot::kCurrentUser, sys::kMouseKey);
   const auto stored = [&](std::string_view name) {
-    return ParseDecimal(mouse_key_.ReadString(name, kApplyBufferBytes)).value_or(0);
+    return ParseDecimal(mouseKey_.ReadString(name, kApplyBufferBytes)).value_or(0);
   };
   int level = stored(sys::kAccelerationLevelValue);
   int threshold2 = stored(sys::kThreshold2Value);
   int threshold1 = stored(sys::kThreshold1Value);
   if (p.AccelerationFlag != 1 && (level != 0 || threshold2 != 0 || threshold1 != 0)) {
     p.Acceleration = 0;
-    (void)mouse_key_.WriteString(sys::kAccelerationLevelValue, "0");
-    (void)mouse_key_.WriteString(sys::kThreshold2Value, "0");
-    (void)mouse_key_.WriteString(sys::kThreshold1Value, "0");
+    (void)mouseKey_.WriteString(sys::kAccelerationLevelValue, "0");
+    (void)mouseKey_.WriteString(sys::kThreshold2Value, "0");
+    (void)mouseKey_.WriteString(sys::kThreshold1Value, "0");
     level = threshold2 = threshold1 = 0;
   }
   (void)pointer_.SetAcceleration({threshold1, threshold2, level}, sys::kSendChange);
@@ -64,12 +64,12 @@ MouseRegistryResult MouseSettings::WriteMouseRegistry(const ProfileRecord& p) {
   const std::string texts[] = {std::to_string(p.DbleClickSpeed), std::to_string(p.MouseSpeed),
                                std::to_string(values.speed), std::to_string(values.threshold1),
                                std::to_string(values.threshold2)};
-  const sys::RegistryStore::NamedValue mouse_values[] = {
+  const sys::RegistryStore::NamedValue mouseValues[] = {
       {sys::kDoubleClickValue, texts[0]}, {sys::kSensitivityValue, texts[1]}, {sys::kAccelerationLevelValue, texts[2]},
       {sys::kThreshold1Value, texts[3]},  {sys::kThreshold2Value, texts[4]},
   };
   // Write failures are not reported, like those of the system's own registry writes.
-  (void)store_.WriteValues(key.Root(), key.Path(), mouse_values);
+  (void)store_.WriteValues(key.Root(), key.Path(), mouseValues);
   key.Close();
 
   if (!key.Open(sys::RegistryRoot::kCurrentUser, sys::kDesktopKey)) {

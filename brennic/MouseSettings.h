@@ -54,7 +54,7 @@ private:
   sys::RegistryStore& store_;
   sys::PointerSettings& pointer_;
   Broadcast broadcast_;
-  sys::RegistryKey mouse_key_;  // held open on "Control Panel\\Mouse" while the monitor runs
+  sys::RegistryKey mouseKey_;  // held open on "Control Panel\\Mouse" while the monitor runs
 };
 
 }  // namespace brennic

@@ -15,8 +15,8 @@ enum class Width { kInt, kByte };
 
 // One numeric key of a profile file and where its value lives in the record.
 struct NumericKey {
-  std::string write_name;
-  std::string read_name;
+  std::string writeName;
+  std::string readName;
   std::size_t offset;
   Width width;
 };
@@ -81,7 +81,7 @@ void LoadProfile(const sys::IniFile& file, ProfileRecord& p) {
   SetFieldText(p.ProFileName, file.GetString(kSettingSection, "ProFileName", ""));
   SetFieldText(p.GameFile, file.GetString(kSettingSection, "GameFile", ""));
   for (const NumericKey& key : NumericKeys()) {
-    const std::int32_t value = file.GetInt(kSettingSection, key.read_name, -1);
+    const std::int32_t value = file.GetInt(kSettingSection, key.readName, -1);
     if (key.width == Width::kInt) {
       std::memcpy(Bytes(p) + key.offset, &value, sizeof value);
     } else {
@@ -93,7 +93,7 @@ void LoadProfile(const sys::IniFile& file, ProfileRecord& p) {
     if (!file.GetStruct(kSettingSection, ButtonKey(j), {reinterpret_cast<std::uint8_t*>(&record), sizeof record})) {
       NewButton(record, j);
     }
-    if (record.event_count > kMacroEventCount) record.event_count = kMacroEventCount;
+    if (record.eventCount > kMacroEventCount) record.eventCount = kMacroEventCount;
     p.buttons[j] = record;
   }
 }
@@ -104,7 +104,7 @@ void StoreProfile(const ProfileRecord& p, sys::IniFile& file) {
   for (const NumericKey& key : NumericKeys()) {
     std::int32_t value = Bytes(p)[key.offset];
     if (key.width == Width::kInt) std::memcpy(&value, Bytes(p) + key.offset, sizeof value);
-    file.SetInt(kSettingSection, key.write_name, value);
+    file.SetInt(kSettingSection, key.writeName, value);
   }
   for (int j = 0; j < kButtonCount; ++j) {
     file.SetStruct(kSettingSection, ButtonKey(j),
@@ -112,23 +112,23 @@ void StoreProfile(const ProfileRecord& p, sys::IniFile& file) {
   }
 }
 
-ProfileFiles::ProfileFiles(std::filesystem::path app_dir, MouseSettings& mouse)
-    : app_dir_(std::move(app_dir)), mouse_(mouse) {}
+ProfileFiles::ProfileFiles(std::filesystem::path appDir, MouseSettings& mouse)
+    : appDir_(std::move(appDir)), mouse_(mouse) {}
 
-std::filesystem::path ProfileFiles::ConfigPath() const { return app_dir_ / "config.ini"; }
+std::filesystem::path ProfileFiles::ConfigPath() const { return appDir_ / "config.ini"; }
 
 std::filesystem::path ProfileFiles::ProfilePath(int index) const {
   char name[32];
   std::snprintf(name, sizeof name, "Default%d.gmp", index);
-  return app_dir_ / "config" / name;
+  return appDir_ / "config" / name;
 }
 
 void ProfileFiles::LoadAllSettings(SettingsBlock& block) {
   const sys::IniFile config = sys::IniFile::Load(ConfigPath());
   const int current = config.GetInt(kSettingSection, "CurrentProfile", -1);
-  block.current_profile = IsProfileIndex(current) ? current : 0;
-  block.mouse_type = config.GetInt(kSettingSection, "MouseType", -1);
-  block.mouse_color = config.GetInt(kSettingSection, "MouseColor", -1);
+  block.currentProfile = IsProfileIndex(current) ? current : 0;
+  block.mouseType = config.GetInt(kSettingSection, "MouseType", -1);
+  block.mouseColor = config.GetInt(kSettingSection, "MouseColor", -1);
   for (int i = 0; i < kProfileCount; ++i) {
     const sys::IniFile file = sys::IniFile::Load(ProfilePath(i));
     if (file.Opened()) {
@@ -138,26 +138,25 @@ void ProfileFiles::LoadAllSettings(SettingsBlock& block) {
     }
   }
   // The registry's settings win; a registry that cannot be read leaves the file's values.
-  (void)mouse_.ReadMouseRegistry(block.profiles[block.current_profile]);
+  (void)mouse_.ReadMouseRegistry(block.profiles[block.currentProfile]);
 }
 
 bool ProfileFiles::SaveAllSettings(const SettingsBlock& block) {
   if (const ProfileRecord* current = CurrentProfile(block)) {
     (void)mouse_.WriteMouseRegistry(*current);  // not a file of ours; failures stay silent
   }
-  bool all_saved = sys::MakeDirectories(app_dir_ / "config", 0755);
-  sys::IniFile config = sys::IniFile::Load(ConfigPath());
-  config.SetInt(kSettingSection, "CurrentProfile", block.current_profile);
-  config.SetInt(kSettingSection, "MouseType", block.mouse_type);
-  config.SetInt(kSettingSection, "MouseColor", block.mouse_color);
-  all_saved = config.Save() && all_saved;
-
+  bool allSaved = sys::MakeDirectories(appDir_ / "config", 0755);
+  const auto saveConfig = [&](sys::IniFile& config) {
+    config.SetInt(kSettingSection, "CurrentProfile", block.currentProfile);
+    config.SetInt(kSettingSection, "MouseType", block.mouseType);
+    config.SetInt(kSettingSection, "MouseColor", block.mouseColor);
+  };
+  allSaved = sys::UpdateIniFile(ConfigPath(), saveConfig) && allSaved;
   for (int i = 0; i < kProfileCount; ++i) {
-    sys::IniFile file = sys::IniFile::Load(ProfilePath(i));
-    StoreProfile(block.profiles[i], file);
-    all_saved = file.Save() && all_saved;
+    const auto saveProfile = [&](sys::IniFile& file) { StoreProfile(block.profiles[i], file); };
+    allSaved = sys::UpdateIniFile(ProfilePath(i), saveProfile) && allSaved;
   }
-  return all_saved;
+  return allSaved;
 }
 
 bool ProfileFiles::WriteCurrentProfile(int profile) {

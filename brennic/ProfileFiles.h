@@ -1,7 +1,9 @@
 #pragma once
 // config.ini and the five profile files in the application directory: loading them into the
 // working settings block and saving the block back. Every file is replaced whole through a
-// temporary file, so an interrupted save leaves the previous file.
+// temporary file, so an interrupted save leaves the previous file, and every save is one locked
+// load-change-replace (sys::UpdateIniFile), so writers in other threads and programs lose
+// nothing.
 //
 // config.ini, section Setting: CurrentProfile, MouseType, MouseColor (written by a full save),
 // Device and FWVersion (read by other programs). Profile i lives in config/Default<i>.gmp with
@@ -20,7 +22,7 @@ inline constexpr std::string_view kSettingSection = "Setting";
 
 class ProfileFiles {
 public:
-  ProfileFiles(std::filesystem::path app_dir, MouseSettings& mouse);
+  ProfileFiles(std::filesystem::path appDir, MouseSettings& mouse);
 
   std::filesystem::path ConfigPath() const;
   std::filesystem::path ProfilePath(int index) const;
@@ -41,7 +43,7 @@ public:
   [[nodiscard]] bool WriteFWVersion(int version);
 
 private:
-  std::filesystem::path app_dir_;
+  std::filesystem::path appDir_;
   MouseSettings& mouse_;
 };
 

@@ -8,7 +8,7 @@ namespace brennic {
 
 void ResetSettings(SettingsBlock& block) {
   std::memset(&block, 0, sizeof block);
-  block.current_profile = -1;
+  block.currentProfile = -1;
 }
 
 void NewButton(ButtonRecord& record, int button) {
@@ -71,11 +71,11 @@ void NewProfile(ProfileRecord& p, int index) {
 bool IsProfileIndex(int index) { return index >= 0 && index < kProfileCount; }
 
 ProfileRecord* CurrentProfile(SettingsBlock& block) {
-  return IsProfileIndex(block.current_profile) ? &block.profiles[block.current_profile] : nullptr;
+  return IsProfileIndex(block.currentProfile) ? &block.profiles[block.currentProfile] : nullptr;
 }
 
 const ProfileRecord* CurrentProfile(const SettingsBlock& block) {
-  return IsProfileIndex(block.current_profile) ? &block.profiles[block.current_profile] : nullptr;
+  return IsProfileIndex(block.currentProfile) ? &block.profiles[block.currentProfile] : nullptr;
 }
 
 std::string FieldText(std::span<const char> field) {

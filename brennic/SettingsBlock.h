@@ -27,9 +27,9 @@ inline constexpr std::uint8_t kFunctionRunProgram = 17;
 #pragma pack(push, 1)
 
 struct MacroEvent {
-  std::uint8_t key;        // key code, or 240..244 for a mouse button
-  std::uint8_t state;      // 1 press, 2 release
-  std::uint16_t pause_ms;  // pause after this step; 0 counts as 1
+  std::uint8_t key;       // key code, or 240..244 for a mouse button
+  std::uint8_t state;     // 1 press, 2 release
+  std::uint16_t pauseMs;  // pause after this step; 0 counts as 1
 };
 
 struct ButtonRecord {
@@ -38,8 +38,8 @@ struct ButtonRecord {
   // The macro's name, NUL-terminated. It ends before the repeat count: a name holds at most
   // kMaxNameBytes bytes (SetMacroName cuts longer ones), so the two never share bytes.
   char name[22];
-  std::int32_t repeat_count;  // 0 or less plays once
-  std::uint16_t event_count;  // 0..40 (1 for a key function)
+  std::int32_t repeatCount;  // 0 or less plays once
+  std::uint16_t eventCount;  // 0..40 (1 for a key function)
   MacroEvent events[kMacroEventCount];
   char program[262];  // type 17: the program to open
 };
@@ -102,15 +102,15 @@ struct ProfileRecord {
 };
 
 struct SettingsBlock {
-  std::int32_t current_profile;  // 0..4; -1 after a reset
+  std::int32_t currentProfile;  // 0..4; -1 after a reset
   ProfileRecord profiles[kProfileCount];
-  std::int32_t mouse_type;
-  std::int32_t mouse_color;
+  std::int32_t mouseType;
+  std::int32_t mouseColor;
   // A flag counts as set only when it is 1.
-  std::uint32_t button_changed[kProfileCount * kButtonCount];  // profile * 15 + button
-  std::uint32_t performance_changed[kProfileCount];
-  std::uint32_t report_changed[kProfileCount];
-  std::uint32_t current_profile_changed;
+  std::uint32_t buttonChanged[kProfileCount * kButtonCount];  // profile * 15 + button
+  std::uint32_t performanceChanged[kProfileCount];
+  std::uint32_t reportChanged[kProfileCount];
+  std::uint32_t currentProfileChanged;
 };
 
 #pragma pack(pop)
@@ -118,14 +118,14 @@ struct SettingsBlock {
 static_assert(sizeof(MacroEvent) == 4);
 static_assert(offsetof(MacroEvent, key) == 0);
 static_assert(offsetof(MacroEvent, state) == 1);
-static_assert(offsetof(MacroEvent, pause_ms) == 2);
+static_assert(offsetof(MacroEvent, pauseMs) == 2);
 
 static_assert(sizeof(ButtonRecord) == 452);
 static_assert(offsetof(ButtonRecord, number) == 0);
 static_assert(offsetof(ButtonRecord, type) == 1);
 static_assert(offsetof(ButtonRecord, name) == 2);
-static_assert(offsetof(ButtonRecord, repeat_count) == 24);
-static_assert(offsetof(ButtonRecord, event_count) == 28);
+static_assert(offsetof(ButtonRecord, repeatCount) == 24);
+static_assert(offsetof(ButtonRecord, eventCount) == 28);
 static_assert(offsetof(ButtonRecord, events) == 30);
 static_assert(offsetof(ButtonRecord, program) == 190);
 
@@ -184,14 +184,14 @@ static_assert(offsetof(ProfileRecord, ProfileSwitchIndictor) == 952);
 static_assert(offsetof(ProfileRecord, buttons) == 956);
 
 static_assert(sizeof(SettingsBlock) == 39036);
-static_assert(offsetof(SettingsBlock, current_profile) == 0);
+static_assert(offsetof(SettingsBlock, currentProfile) == 0);
 static_assert(offsetof(SettingsBlock, profiles) == 4);
-static_assert(offsetof(SettingsBlock, mouse_type) == 38684);
-static_assert(offsetof(SettingsBlock, mouse_color) == 38688);
-static_assert(offsetof(SettingsBlock, button_changed) == 38692);
-static_assert(offsetof(SettingsBlock, performance_changed) == 38992);
-static_assert(offsetof(SettingsBlock, report_changed) == 39012);
-static_assert(offsetof(SettingsBlock, current_profile_changed) == 39032);
+static_assert(offsetof(SettingsBlock, mouseType) == 38684);
+static_assert(offsetof(SettingsBlock, mouseColor) == 38688);
+static_assert(offsetof(SettingsBlock, buttonChanged) == 38692);
+static_assert(offsetof(SettingsBlock, performanceChanged) == 38992);
+static_assert(offsetof(SettingsBlock, reportChanged) == 39012);
+static_assert(offsetof(SettingsBlock, currentProfileChanged) == 39032);
 
 // Default function types of buttons 0..14 in a new profile.
 inline constexpr std::uint8_t kDefaultButtonTypes[kButtonCount] = {1, 2, 3, 8, 7, 13, 4, 21, 54, 55, 0, 0, 0, 9, 10};

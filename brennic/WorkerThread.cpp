@@ -15,7 +15,7 @@ bool WorkerThread::Start(Handler handler) {
   // Suspended, so the thread id and state are ours before it can run and end.
   CWinThread* thread = AfxBeginThread(&WorkerThread::Main, this, 0, 0, CREATE_SUSPENDED);
   if (!thread) return false;
-  thread_id_ = thread->m_nThreadID;
+  threadId_ = thread->m_nThreadID;
   state_ = thread->State();
   thread->ResumeThread();
   return true;
@@ -39,15 +39,15 @@ UINT WorkerThread::Main(void* self) {
 }
 
 bool WorkerThread::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
-  return state_ && ::PostThreadMessage(thread_id_, message, wParam, lParam);
+  return state_ && ::PostThreadMessage(threadId_, message, wParam, lParam);
 }
 
 void WorkerThread::Quit() {
   if (!state_) return;
-  (void)::PostThreadMessage(thread_id_, WM_QUIT, 0, 0);
+  (void)::PostThreadMessage(threadId_, WM_QUIT, 0, 0);
   ui::WaitForThread(state_, false);
   state_.reset();
-  thread_id_ = 0;
+  threadId_ = 0;
 }
 
 }  // namespace brennic

@@ -26,13 +26,13 @@ public:
   void Quit();
 
   bool Running() const { return state_ != nullptr; }
-  DWORD ThreadId() const { return thread_id_; }
+  DWORD ThreadId() const { return threadId_; }
 
 private:
   static UINT Main(void* self);
 
   Handler handler_;
-  DWORD thread_id_ = 0;
+  DWORD threadId_ = 0;
   std::shared_ptr<ui::ThreadState> state_;
 };
 

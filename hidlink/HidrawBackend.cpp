@@ -152,12 +152,12 @@ bool HidrawBackend::GetFeature(std::span<std::uint8_t> report) {
     Diagnose(Errno("ioctl(HIDIOCGFEATURE)"));
     return false;
   }
-  // Bytes the mouse did not send read as zero.
-  for (std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(rc), report.size()); i < report.size(); ++i) {
-    report[i] = 0;
-  }
-  TraceReport("hidraw get", report, rc > 0);
-  return rc > 0;
+  // A short reply leaves the request's bytes behind it in the buffer: a failed read.
+  const bool whole = static_cast<std::size_t>(rc) >= report.size();
+  if (!whole)
+    Diagnose("ioctl(HIDIOCGFEATURE): " + std::to_string(rc) + " of " + std::to_string(report.size()) + " bytes");
+  TraceReport("hidraw get", report, whole);
+  return whole;
 }
 
 bool HidrawBackend::StartMonitor(NoticeSink sink) {

@@ -75,9 +75,9 @@ HIDLINK_API int SetFeature(const unsigned char* buffer, int length);
 
 /*
  * Reads one feature report of `length` bytes. On entry byte 0 holds the command code of the
- * report to read; on success the buffer holds the answer, command code first, and bytes the
- * mouse did not send are zero. Zero: nothing was read (same argument rules as SetFeature); the
- * buffer's content is then unspecified.
+ * report to read; on success the buffer holds the answer, command code first. Zero: nothing
+ * was read, or the mouse answered with fewer than `length` bytes (same argument rules as
+ * SetFeature); the buffer's content is then unspecified.
  */
 HIDLINK_API int GetFeature(unsigned char* buffer, int length);
 

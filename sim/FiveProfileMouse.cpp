@@ -1,5 +1,7 @@
 #include "sim/FiveProfileMouse.h"
 
+#include "platform/sys/AtomicFile.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
@@ -449,25 +451,9 @@ bool FiveProfileMouse::Parse(std::string_view text) {
 }
 
 bool FiveProfileMouse::Load(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
-  }
-  std::string text;
-  char buffer[8192];
   constexpr std::size_t kMaxFile = 4 << 20;  // far above any valid file
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || text.size() + static_cast<std::size_t>(std::max<ssize_t>(n, 0)) > kMaxFile) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return Parse(text);
+  const sys::FileContent content = sys::ReadFileLimited(path, kMaxFile);
+  return content.status == sys::FileStatus::kRead && Parse(content.data);
 }
 
 bool FiveProfileMouse::Save(const std::string& path) const {

@@ -1,5 +1,7 @@
 #include "sim/StateFile.h"
 
+#include "platform/sys/AtomicFile.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -196,20 +198,13 @@ std::string FormatTxRxState(const TxRxState& state) {
 }
 
 std::optional<TxRxState> LoadTxRxState(const std::string& path, const TxRxDefaults& defaults, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return DefaultTxRxState(defaults);
-    if (error) *error = path + ": " + std::strerror(errno);
+  const sys::FileContent content = sys::ReadFileLimited(path, kMaxStateFileBytes);
+  if (content.status == sys::FileStatus::kMissing) return DefaultTxRxState(defaults);
+  if (content.status != sys::FileStatus::kRead) {
+    if (error) *error = path + ": " + content.problem;
     return std::nullopt;
   }
-  std::string text;
-  text.resize(kMaxStateFileBytes + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxStateFileBytes) {
-    if (error) *error = path + ": too large for a state file";
-    return std::nullopt;
-  }
+  const std::string& text = content.data;
   std::string why;
   auto state = ParseTxRxState(text, defaults, &why);
   if (!state && error) *error = path + ": " + why;

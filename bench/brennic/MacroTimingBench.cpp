@@ -21,8 +21,8 @@ constexpr int kPauseMs = 10;
 brennic::ButtonRecord FortyStepMacro() {
   brennic::ButtonRecord record{};
   record.type = brennic::kFunctionMacro;
-  record.repeat_count = 1;
-  record.event_count = kSteps;
+  record.repeatCount = 1;
+  record.eventCount = kSteps;
   for (int i = 0; i < kSteps; ++i) {
     record.events[i] = {static_cast<std::uint8_t>(4 + (i / 2) % 20), static_cast<std::uint8_t>(i % 2 == 0 ? 1 : 2),
                         kPauseMs};
@@ -41,7 +41,7 @@ void BM_MacroStepTiming(benchmark::State& state) {
   sys::RecordingInputInjector injector(clock);
   brennic::MacroPlayer player(clock, injector);
   const brennic::ButtonRecord macro = FortyStepMacro();
-  std::vector<double> errors_ms;
+  std::vector<double> errorsMs;
 
   for (auto _ : state) {
     injector.Clear();
@@ -56,14 +56,14 @@ void BM_MacroStepTiming(benchmark::State& state) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       const sys::Duration scheduled = start + sys::Millis(kPauseMs * static_cast<int>(i));
       const double error = std::chrono::duration<double, std::milli>(inputs[i].at - scheduled).count();
-      errors_ms.push_back(error < 0 ? -error : error);
+      errorsMs.push_back(error < 0 ? -error : error);
     }
   }
-  if (errors_ms.empty()) return;
-  state.counters["median_ms"] = Percentile(errors_ms, 0.5);
-  state.counters["p99_ms"] = Percentile(errors_ms, 0.99);
-  state.counters["max_ms"] = Percentile(errors_ms, 1.0);
-  state.counters["steps"] = static_cast<double>(errors_ms.size());
+  if (errorsMs.empty()) return;
+  state.counters["median_ms"] = Percentile(errorsMs, 0.5);
+  state.counters["p99_ms"] = Percentile(errorsMs, 0.99);
+  state.counters["max_ms"] = Percentile(errorsMs, 1.0);
+  state.counters["steps"] = static_cast<double>(errorsMs.size());
 }
 BENCHMARK(BM_MacroStepTiming)->Iterations(25)->Unit(benchmark::kMillisecond);
 

@@ -41,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint8_t b : g.before) Check(b == 0xA5);
   for (std::uint8_t b : g.after) Check(b == 0xA5);
   Check(g.record.type == brennic::kFunctionMacro);
-  Check(g.record.event_count <= brennic::kMacroEventCount);
+  Check(g.record.eventCount <= brennic::kMacroEventCount);
   Check(std::memchr(g.record.name, 0, sizeof g.record.name) != nullptr);
   Check(!brennic::MacroName(g.record).empty());
-  for (int i = g.record.event_count; i < brennic::kMacroEventCount; ++i) {
-    Check(g.record.events[i].key == 0 && g.record.events[i].state == 0 && g.record.events[i].pause_ms == 0);
+  for (int i = g.record.eventCount; i < brennic::kMacroEventCount; ++i) {
+    Check(g.record.events[i].key == 0 && g.record.events[i].state == 0 && g.record.events[i].pauseMs == 0);
   }
-  for (int i = 0; i < g.record.event_count; ++i) Check(g.record.events[i].state == 1 || g.record.events[i].state == 2);
+  for (int i = 0; i < g.record.eventCount; ++i) Check(g.record.events[i].state == 1 || g.record.events[i].state == 2);
 
   // What was read goes back out as a well-formed report.
   const brennic::MacroReport out = brennic::EncodeMacro(g.record, profile, button);
@@ -61,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   brennic::NewProfile(p, profile);
   brennic::DecodePerformance(performance, p);
   brennic::DecodeButtons(buttons, p);
-  for (const brennic::ButtonRecord& r : p.buttons) Check(r.event_count <= brennic::kMacroEventCount);
+  for (const brennic::ButtonRecord& r : p.buttons) Check(r.eventCount <= brennic::kMacroEventCount);
   return 0;
 }

@@ -39,6 +39,9 @@ std::optional<std::vector<std::uint8_t>> EncodePng(const Surface& surface, bool 
 // Writes the PNG to `path` through a temporary file in the same folder.
 [[nodiscard]] bool SavePng(const Surface& surface, const std::string& path, bool withAlpha);
 
+// A picture file is never larger than this; a larger file is not read.
+inline constexpr std::size_t kMaxPictureFileBytes = 64u << 20;
+// The bytes of a regular file of at most kMaxPictureFileBytes; none for anything else.
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
 
 }  // namespace gdi

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "platform/gdi/ImageCodec.h"
+#include "platform/sys/AtomicFile.h"
 
 namespace gdi {
 namespace {
@@ -156,11 +156,9 @@ bool SavePng(const Surface& surface, const std::string& path, bool withAlpha) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return std::nullopt;
-  return bytes;
+  const sys::FileContent content = sys::ReadFileLimited(path, kMaxPictureFileBytes);
+  if (content.status != sys::FileStatus::kRead) return std::nullopt;
+  return std::vector<std::uint8_t>(content.data.begin(), content.data.end());
 }
 
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> data) {

@@ -28,7 +28,8 @@ class Device {
 public:
   virtual ~Device() = default;
   [[nodiscard]] virtual bool SetFeature(std::span<const std::uint8_t> report) = 0;
-  // Reads the feature report whose id is in report[0] into the same buffer.
+  // Reads the feature report whose id is in report[0] into the same buffer. A reply shorter
+  // than the buffer is a failure.
   [[nodiscard]] virtual bool GetFeature(std::span<std::uint8_t> report) = 0;
   virtual const std::string& LastError() const = 0;
 };

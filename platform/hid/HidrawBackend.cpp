@@ -65,6 +65,12 @@ public:
       error_ = SysCallError("ioctl(HIDIOCGFEATURE)", errno);
       return false;
     }
+    // A short reply leaves the request's own bytes behind it in the buffer, which would pass
+    // for an answer (an echo check included); it is a failed read.
+    if (static_cast<std::size_t>(rc) < report.size()) {
+      error_ = "ioctl(HIDIOCGFEATURE): " + std::to_string(rc) + " of " + std::to_string(report.size()) + " bytes";
+      return false;
+    }
     return true;
   }
 

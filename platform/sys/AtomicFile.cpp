@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace sys {
 
@@ -51,38 +52,43 @@ void SyncFolder(const std::filesystem::path& dir) {
 
 }  // namespace
 
-FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t max_bytes) {
+FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t maxBytes) {
   FileContent result;
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const auto unreadable = [&](std::string problem) {
+    result.status = FileStatus::kUnreadable;
+    result.problem = std::move(problem);
+    return std::move(result);
+  };
+  // Without O_NONBLOCK the open itself would wait for a writer when the path is a FIFO; a
+  // regular file reads the same either way, and anything else is refused below.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.Get() < 0) {
-    result.status = errno == ENOENT ? FileStatus::kMissing : FileStatus::kUnreadable;
-    return result;
+    if (errno == ENOENT) return result;
+    return unreadable(std::string("open: ") + std::strerror(errno));
   }
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > max_bytes) {
-    result.status = FileStatus::kUnreadable;
-    return result;
-  }
+  if (::fstat(fd.Get(), &st) != 0) return unreadable(std::string("fstat: ") + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return unreadable("not a regular file");
+  const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return unreadable(tooLarge);
   std::string data;
   data.resize(static_cast<std::size_t>(st.st_size));
   std::size_t have = 0;
   for (;;) {
     if (have == data.size()) {
       // The file may have grown since fstat; read on, within the bound.
-      if (data.size() >= max_bytes) {
+      if (data.size() >= maxBytes) {
         char probe;
         const ssize_t extra = ::read(fd.Get(), &probe, 1);
         if (extra == 0) break;
-        result.status = FileStatus::kUnreadable;
-        return result;
+        return unreadable(tooLarge);
       }
-      data.resize(std::min(max_bytes, data.size() + 4096));
+      data.resize(std::min(maxBytes, data.size() + 4096));
     }
     const ssize_t n = ::read(fd.Get(), data.data() + have, data.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
-      result.status = FileStatus::kUnreadable;
-      return result;
+      return unreadable(std::string("read: ") + std::strerror(errno));
     }
     if (n == 0) break;
     have += static_cast<std::size_t>(n);

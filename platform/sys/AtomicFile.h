@@ -19,9 +19,14 @@ enum class FileStatus {
 struct FileContent {
   FileStatus status = FileStatus::kMissing;
   std::string data;
+  // Why it is kUnreadable, naming the failing call ("open: Permission denied", "not a
+  // regular file", ...); empty otherwise.
+  std::string problem;
 };
 
-FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t max_bytes);
+// The whole of a regular file of at most `maxBytes`. Anything else that exists (a folder, a
+// FIFO, a device) is kUnreadable at once: nothing waits for a writer or reads without end.
+FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t maxBytes);
 
 // Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over
 // `path`. An existing file keeps its permission bits; a new one is created 0600. On failure

@@ -7,8 +7,8 @@
 
 namespace sys {
 
-std::optional<FileLock> FileLock::Acquire(const std::filesystem::path& lock_file) {
-  const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+std::optional<FileLock> FileLock::Acquire(const std::filesystem::path& lockFile) {
+  const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return std::nullopt;
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) {

@@ -10,8 +10,8 @@ namespace sys {
 
 class FileLock {
 public:
-  // Opens or creates `lock_file` (mode 0600) and waits until the lock is ours.
-  static std::optional<FileLock> Acquire(const std::filesystem::path& lock_file);
+  // Opens or creates `lockFile` (mode 0600) and waits until the lock is ours.
+  static std::optional<FileLock> Acquire(const std::filesystem::path& lockFile);
 
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "platform/sys/AtomicFile.h"
+#include "platform/sys/FileLock.h"
 
 namespace sys {
 
@@ -93,7 +94,7 @@ std::string Sanitised(std::string_view value) {
 
 IniFile IniFile::Parse(std::string_view text) {
   IniFile file;
-  file.final_newline_ = text.empty() || text.back() == '\n';
+  file.finalNewline_ = text.empty() || text.back() == '\n';
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -180,16 +181,16 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
   if (header == kNone) {
     lines_.push_back(NewLine("[" + std::string(section) + "]"));
     lines_.push_back(NewLine(std::string(key) + "=" + clean));
-    final_newline_ = true;
+    finalNewline_ = true;
     return;
   }
   const std::size_t at = FindKey(header, key);
   if (at != kNone) {
     std::string& line = lines_[at];
-    const bool had_cr = !line.empty() && line.back() == '\r';
+    const bool hadCr = !line.empty() && line.back() == '\r';
     // Keeps the key's spelling as found in the file.
     std::string rewritten = std::string(ParseLine(line).name) + "=" + clean;
-    if (had_cr) rewritten += '\r';
+    if (hadCr) rewritten += '\r';
     line = std::move(rewritten);
     return;
   }
@@ -202,7 +203,7 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
   }
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_after) + 1,
                 NewLine(std::string(key) + "=" + clean));
-  if (insert_after + 2 == lines_.size()) final_newline_ = true;
+  if (insert_after + 2 == lines_.size()) finalNewline_ = true;
 }
 
 void IniFile::SetInt(std::string_view section, std::string_view key, int value) {
@@ -235,7 +236,7 @@ std::string IniFile::Text() const {
     if (i != 0) text += '\n';
     text += lines_[i];
   }
-  if (final_newline_ && !lines_.empty()) text += '\n';
+  if (finalNewline_ && !lines_.empty()) text += '\n';
   return text;
 }
 
@@ -244,11 +245,19 @@ bool IniFile::Save() const {
   return WriteFileAtomically(path_, Text());
 }
 
+bool UpdateIniFile(const std::filesystem::path& file, const std::function<void(IniFile&)>& change) {
+  std::filesystem::path lockFile = file;
+  lockFile += ".lock";
+  const std::optional<FileLock> lock = FileLock::Acquire(lockFile);
+  if (!lock) return false;
+  IniFile ini = IniFile::Load(file);
+  change(ini);
+  return ini.Save();
+}
+
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value) {
-  IniFile ini = IniFile::Load(file);
-  ini.SetString(section, key, value);
-  return ini.Save();
+  return UpdateIniFile(file, [&](IniFile& ini) { ini.SetString(section, key, value); });
 }
 
 bool WriteProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key, int value) {

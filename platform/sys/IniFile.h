@@ -12,10 +12,17 @@
 //   leaves the caller's buffer as it was.
 // Writes change only the line of the key (or add one line, or a section at the end) and keep
 // every other byte of the file; Save() replaces the file atomically.
+//
+// Several writers share these files (the monitor's threads, the configuration tool, the display
+// program), so every change of a file is one locked step: UpdateIniFile holds an exclusive
+// advisory lock (flock) on the lock file "<file>.lock" beside it from before the load until
+// after the rename. Readers take no lock: the rename shows them the old file or the new one,
+// whole.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,11 +73,15 @@ private:
   bool opened_ = false;   // the file existed and was read
   bool writable_ = true;  // false when the file exists but could not be read whole
   bool crlf_ = false;     // new lines follow the file's line ends
-  bool final_newline_ = true;
+  bool finalNewline_ = true;
   std::vector<std::string> lines_;  // without '\n'; a CRLF file's lines keep their '\r'
 };
 
-// One value into one file: load, change, replace atomically.
+// Loads `file` under its lock, lets `change` edit it and saves it before the lock is let go.
+// False when the lock cannot be taken or the file cannot be read or written.
+[[nodiscard]] bool UpdateIniFile(const std::filesystem::path& file, const std::function<void(IniFile&)>& change);
+
+// One value into one file, as one UpdateIniFile step.
 [[nodiscard]] bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                                       std::string_view value);
 [[nodiscard]] bool WriteProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key,

@@ -34,13 +34,13 @@ PointerSettings::PointerSettings(RegistryStore& store, PointerDevice& device) : 
     acceleration_ = {*t1, *t2, *level};
   }
   if (auto v = StoredInt(store, kMouseKey, kDoubleClickValue); v && *v > 0) {
-    double_click_ms_ = std::min(*v, kMaxDoubleClickMs);
+    doubleClickMs_ = std::min(*v, kMaxDoubleClickMs);
   }
   if (auto v = StoredInt(store, kMouseKey, kSwapButtonsValue)) swapped_ = *v != 0;
   if (auto v = StoredInt(store, kDesktopKey, kWheelLinesValue); v && *v >= kWheelPage) {
-    wheel_lines_ = *v;
+    wheelLines_ = *v;
   }
-  if (auto v = StoredInt(store, kDesktopKey, kWheelCharsValue); v && *v >= 0) wheel_chars_ = *v;
+  if (auto v = StoredInt(store, kDesktopKey, kWheelCharsValue); v && *v >= 0) wheelChars_ = *v;
 }
 
 bool PointerSettings::Finish(PointerSetting setting, unsigned flags, std::string_view key,
@@ -77,19 +77,19 @@ bool PointerSettings::SetAcceleration(const MouseAcceleration& a, unsigned flags
 
 bool PointerSettings::SetDoubleClickTime(int ms, unsigned flags) {
   if (ms < 0) return false;
-  double_click_ms_ = ms == 0 ? kDefaultDoubleClickMs : std::min(ms, kMaxDoubleClickMs);
-  return Finish(PointerSetting::kDoubleClickTime, flags, kMouseKey, {{kDoubleClickValue, double_click_ms_}});
+  doubleClickMs_ = ms == 0 ? kDefaultDoubleClickMs : std::min(ms, kMaxDoubleClickMs);
+  return Finish(PointerSetting::kDoubleClickTime, flags, kMouseKey, {{kDoubleClickValue, doubleClickMs_}});
 }
 
 bool PointerSettings::SetWheelScrollLines(int lines, unsigned flags) {
   if (lines < kWheelPage) return false;
-  wheel_lines_ = lines;
+  wheelLines_ = lines;
   return Finish(PointerSetting::kWheelScrollLines, flags, kDesktopKey, {{kWheelLinesValue, lines}});
 }
 
 bool PointerSettings::SetWheelScrollChars(int chars, unsigned flags) {
   if (chars < 0) return false;
-  wheel_chars_ = chars;
+  wheelChars_ = chars;
   return Finish(PointerSetting::kWheelScrollChars, flags, kDesktopKey, {{kWheelCharsValue, chars}});
 }
 

@@ -55,15 +55,15 @@ public:
   // Thresholds 0 or more, level 0..2.
   [[nodiscard]] bool SetAcceleration(const MouseAcceleration& acceleration, unsigned flags);
 
-  int DoubleClickTime() const { return double_click_ms_; }
+  int DoubleClickTime() const { return doubleClickMs_; }
   // 0 means the default 500 ms; longer than 5000 ms is cut to 5000; negative is refused.
   [[nodiscard]] bool SetDoubleClickTime(int ms, unsigned flags);
 
-  int WheelScrollLines() const { return wheel_lines_; }
+  int WheelScrollLines() const { return wheelLines_; }
   // kWheelPage or 0 and more.
   [[nodiscard]] bool SetWheelScrollLines(int lines, unsigned flags);
 
-  int WheelScrollChars() const { return wheel_chars_; }
+  int WheelScrollChars() const { return wheelChars_; }
   [[nodiscard]] bool SetWheelScrollChars(int chars, unsigned flags);
 
   bool ButtonsSwapped() const { return swapped_; }
@@ -78,9 +78,9 @@ private:
   PointerDevice& device_;
   int speed_ = kDefaultSpeed;
   MouseAcceleration acceleration_ = kDefaultAcceleration;
-  int double_click_ms_ = kDefaultDoubleClickMs;
-  int wheel_lines_ = kDefaultWheelLines;
-  int wheel_chars_ = kDefaultWheelChars;
+  int doubleClickMs_ = kDefaultDoubleClickMs;
+  int wheelLines_ = kDefaultWheelLines;
+  int wheelChars_ = kDefaultWheelChars;
   bool swapped_ = false;
 };
 

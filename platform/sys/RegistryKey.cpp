@@ -18,21 +18,21 @@ bool StartsWithName(std::string_view text, std::string_view name) {
 
 }  // namespace
 
-std::pair<RegistryRoot, std::string> RegistryKey::SplitPath(std::string_view full_path) {
+std::pair<RegistryRoot, std::string> RegistryKey::SplitPath(std::string_view fullPath) {
   static constexpr std::array kRoots = {RegistryRoot::kLocalMachine, RegistryRoot::kCurrentUser,
                                         RegistryRoot::kCurrentConfig, RegistryRoot::kClassesRoot};
   for (const RegistryRoot root : kRoots) {
     const std::string_view name = RegistryRootName(root);
-    if (!StartsWithName(full_path, name)) continue;
-    const std::string_view rest = full_path.substr(name.size());
+    if (!StartsWithName(fullPath, name)) continue;
+    const std::string_view rest = fullPath.substr(name.size());
     if (rest.empty()) return {root, std::string()};
     if (rest.front() == '\\') return {root, std::string(rest.substr(1))};
   }
-  return {RegistryRoot::kLocalMachine, std::string(full_path)};
+  return {RegistryRoot::kLocalMachine, std::string(fullPath)};
 }
 
-bool RegistryKey::Open(std::string_view full_path) {
-  auto [root, path] = SplitPath(full_path);
+bool RegistryKey::Open(std::string_view fullPath) {
+  auto [root, path] = SplitPath(fullPath);
   return Open(root, path);
 }
 
@@ -44,10 +44,10 @@ bool RegistryKey::Open(RegistryRoot root, std::string_view path) {
   return open_;
 }
 
-std::optional<std::string> RegistryKey::ReadString(std::string_view name, std::size_t buffer_size) const {
+std::optional<std::string> RegistryKey::ReadString(std::string_view name, std::size_t bufferSize) const {
   if (!open_) return std::nullopt;
   std::optional<std::string> value = store_->ReadValue(root_, path_, name);
-  if (!value || value->size() + 1 > buffer_size) return std::nullopt;
+  if (!value || value->size() + 1 > bufferSize) return std::nullopt;
   return value;
 }
 

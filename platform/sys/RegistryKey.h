@@ -19,7 +19,7 @@ public:
   explicit RegistryKey(RegistryStore& store) : store_(&store) {}
 
   // Closes the key held before, then opens or creates this one.
-  [[nodiscard]] bool Open(std::string_view full_path);
+  [[nodiscard]] bool Open(std::string_view fullPath);
   [[nodiscard]] bool Open(RegistryRoot root, std::string_view path);
   void Close() { open_ = false; }
   bool IsOpen() const { return open_; }
@@ -27,13 +27,13 @@ public:
   RegistryRoot Root() const { return root_; }
   const std::string& Path() const { return path_; }
 
-  // The value as text, when it exists and fits a buffer of `buffer_size` bytes with its
+  // The value as text, when it exists and fits a buffer of `bufferSize` bytes with its
   // terminating NUL.
-  std::optional<std::string> ReadString(std::string_view name, std::size_t buffer_size) const;
+  std::optional<std::string> ReadString(std::string_view name, std::size_t bufferSize) const;
   [[nodiscard]] bool WriteString(std::string_view name, std::string_view value);
 
   // Splits a full text into root and path as Open() does.
-  static std::pair<RegistryRoot, std::string> SplitPath(std::string_view full_path);
+  static std::pair<RegistryRoot, std::string> SplitPath(std::string_view fullPath);
 
 private:
   RegistryStore* store_;

@@ -122,11 +122,11 @@ std::string_view RegistryRootName(RegistryRoot root) {
 
 RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) {}
 
-std::filesystem::path RegistryStore::PathFor(std::string_view xdg_config_home, std::string_view home,
+std::filesystem::path RegistryStore::PathFor(std::string_view xdgConfigHome, std::string_view home,
                                              std::string_view folder) {
   std::filesystem::path base;
-  if (!xdg_config_home.empty() && xdg_config_home.front() == '/') {
-    base = xdg_config_home;
+  if (!xdgConfigHome.empty() && xdgConfigHome.front() == '/') {
+    base = xdgConfigHome;
   } else if (!home.empty() && home.front() == '/') {
     base = std::filesystem::path(home) / ".config";
   } else {
@@ -135,42 +135,53 @@ std::filesystem::path RegistryStore::PathFor(std::string_view xdg_config_home, s
   return base / folder / "registry";
 }
 
-std::filesystem::path RegistryStore::DefaultPath(std::string_view folder) {
+std::filesystem::path RegistryStore::DefaultPath() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  return PathFor(xdg ? xdg : "", home ? home : "", folder);
+  return PathFor(xdg ? xdg : "", home ? home : "", kUserFolder);
 }
 
-std::vector<RegistryStore::Key> RegistryStore::ParseText(std::string_view text) {
-  std::vector<Key> keys;
+RegistryStore::Contents RegistryStore::ParseText(std::string_view text) {
+  Contents contents;
   Key* current = nullptr;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
+    std::string_view line = text.substr(start, end - start);
     start = end + 1;
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      current = &KeyFor(keys, std::string(line.substr(1, line.size() - 2)));
+      current = &KeyFor(contents.keys, std::string(line.substr(1, line.size() - 2)));
       continue;
     }
-    if (current == nullptr) continue;
+    const auto keepAsItIs = [&] { (current ? current->otherLines : contents.leadingLines).emplace_back(line); };
+    if (current == nullptr) {
+      keepAsItIs();
+      continue;
+    }
     std::size_t pos = 0;
     std::optional<std::string> name = TakeQuoted(line, pos);
-    if (!name || pos >= line.size() || line[pos] != '=') continue;
-    ++pos;
-    std::optional<std::string> value = TakeQuoted(line, pos);
-    if (!value || pos != line.size()) continue;
+    std::optional<std::string> value;
+    if (name && pos < line.size() && line[pos] == '=') value = TakeQuoted(line, ++pos);
     bool duplicate = false;
-    for (const auto& existing : current->values) duplicate |= SameName(existing.first, *name);
-    if (!duplicate) current->values.emplace_back(std::move(*name), std::move(*value));
+    if (value && pos == line.size()) {
+      for (const auto& existing : current->values) duplicate |= SameName(existing.first, *name);
+    }
+    if (!value || pos != line.size() || duplicate) {
+      keepAsItIs();
+      continue;
+    }
+    current->values.emplace_back(std::move(*name), std::move(*value));
   }
-  return keys;
+  return contents;
 }
 
-std::string RegistryStore::FormatText(const std::vector<Key>& keys) {
-  std::string text = "; per-user settings store\n";
-  for (const Key& key : keys) {
+std::string RegistryStore::FormatText(const Contents& contents) {
+  std::string text;
+  if (contents.leadingLines.empty()) text = "; per-user settings store\n";
+  for (const std::string& line : contents.leadingLines) text += line + '\n';
+  for (const Key& key : contents.keys) {
     text += '[';
     // Key paths are the programs' own texts; a line break would split the section line.
     for (const char c : key.path) text += c == '\n' ? '_' : c;
@@ -181,6 +192,7 @@ std::string RegistryStore::FormatText(const std::vector<Key>& keys) {
       AppendQuoted(text, value);
       text += '\n';
     }
+    for (const std::string& line : key.otherLines) text += line + '\n';
   }
   return text;
 }
@@ -190,25 +202,25 @@ RegistryStore::Snapshot RegistryStore::Read() const {
   FileContent content = ReadFileLimited(file_, kMaxFileBytes);
   if (content.status == FileStatus::kUnreadable) return snapshot;
   snapshot.ok = true;
-  if (content.status == FileStatus::kRead) snapshot.keys = ParseText(content.data);
+  if (content.status == FileStatus::kRead) snapshot.contents = ParseText(content.data);
   return snapshot;
 }
 
 template <typename Change>
 bool RegistryStore::Modify(Change&& change) {
   if (file_.empty() || !MakeDirectories(file_.parent_path(), 0700)) return false;
-  std::filesystem::path lock_path = file_;
-  lock_path += ".lock";
-  const std::optional<FileLock> lock = FileLock::Acquire(lock_path);
+  std::filesystem::path lockPath = file_;
+  lockPath += ".lock";
+  const std::optional<FileLock> lock = FileLock::Acquire(lockPath);
   if (!lock) return false;
   Snapshot snapshot = Read();
   if (!snapshot.ok) return false;  // never replace a store we could not read
-  change(snapshot.keys);
-  return WriteFileAtomically(file_, FormatText(snapshot.keys));
+  change(snapshot.contents.keys);
+  return WriteFileAtomically(file_, FormatText(snapshot.contents));
 }
 
 bool RegistryStore::KeyExists(RegistryRoot root, std::string_view path) const {
-  return FindKey(Read().keys, FullPath(root, path)) != nullptr;
+  return FindKey(Read().contents.keys, FullPath(root, path)) != nullptr;
 }
 
 bool RegistryStore::CreateKey(RegistryRoot root, std::string_view path) {
@@ -219,10 +231,10 @@ bool RegistryStore::CreateKey(RegistryRoot root, std::string_view path) {
 std::optional<std::string> RegistryStore::ReadValue(RegistryRoot root, std::string_view path,
                                                     std::string_view name) const {
   const Snapshot snapshot = Read();
-  const Key* key = FindKey(snapshot.keys, FullPath(root, path));
+  const Key* key = FindKey(snapshot.contents.keys, FullPath(root, path));
   if (key == nullptr) return std::nullopt;
-  for (const auto& [value_name, value] : key->values) {
-    if (SameName(value_name, name)) return value;
+  for (const auto& [valueName, value] : key->values) {
+    if (SameName(valueName, name)) return value;
   }
   return std::nullopt;
 }
@@ -238,8 +250,8 @@ bool RegistryStore::WriteValues(RegistryRoot root, std::string_view path, std::s
     Key& key = KeyFor(keys, FullPath(root, path));
     for (const auto& [name, value] : values) {
       bool replaced = false;
-      for (auto& [value_name, existing] : key.values) {
-        if (SameName(value_name, name)) {
+      for (auto& [valueName, existing] : key.values) {
+        if (SameName(valueName, name)) {
           existing = value;
           replaced = true;
           break;

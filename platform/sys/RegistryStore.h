@@ -30,10 +30,12 @@ public:
 
   // <config home>/<folder>/registry, where the config home is $XDG_CONFIG_HOME when it is an
   // absolute path, else $HOME/.config. Empty when neither is usable.
-  static std::filesystem::path PathFor(std::string_view xdg_config_home, std::string_view home,
-                                       std::string_view folder);
-  // PathFor() with this process's environment.
-  static std::filesystem::path DefaultPath(std::string_view folder);
+  static std::filesystem::path PathFor(std::string_view xdgConfigHome, std::string_view home, std::string_view folder);
+  // The store every program of the user shares, so a pointer setting changed by one is the
+  // one the other reads: PathFor(kUserFolder) with this process's environment. Programs
+  // take this path and never choose a folder of their own.
+  static constexpr std::string_view kUserFolder = "desktop-settings";
+  static std::filesystem::path DefaultPath();
 
   const std::filesystem::path& File() const { return file_; }
 
@@ -50,15 +52,23 @@ public:
   struct Key {
     std::string path;  // root name, backslash, key path
     std::vector<std::pair<std::string, std::string>> values;
+    // Lines of the key's section that are no value (notes, lines broken by hand, a value
+    // named twice), kept as they were and written back after the values.
+    std::vector<std::string> otherLines;
   };
-  // The keys of a store file's text; lines that do not parse are skipped.
-  static std::vector<Key> ParseText(std::string_view text);
-  static std::string FormatText(const std::vector<Key>& keys);
+  struct Contents {
+    std::vector<std::string> leadingLines;  // before the first key, kept as they were
+    std::vector<Key> keys;
+  };
+  // A store file's text. Lines end in LF or CR LF; nothing is dropped: what is no key or
+  // value is kept for the next write (whose lines end in LF).
+  static Contents ParseText(std::string_view text);
+  static std::string FormatText(const Contents& contents);
 
 private:
   struct Snapshot {
     bool ok = false;
-    std::vector<Key> keys;
+    Contents contents;
   };
   Snapshot Read() const;
   template <typename Change>

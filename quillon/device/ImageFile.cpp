@@ -112,8 +112,7 @@ std::optional<std::string> ReadImageFile(const std::string& path, std::string* e
   sys::FileContent content = sys::ReadFileLimited(path, kMaxImageFileBytes);
   if (content.status == sys::FileStatus::kRead) return std::move(content.data);
   if (error) {
-    *error = content.status == sys::FileStatus::kMissing ? path + ": no such file"
-                                                         : path + ": cannot be read (or is too large)";
+    *error = path + ": " + (content.status == sys::FileStatus::kMissing ? "no such file" : content.problem);
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "hidlink/hidlink.h"
 #include "sim/FiveProfileControl.h"
 #include "sim/FiveProfileMouse.h"
+#include "tests/platform/hid/FakeHidrawIoctl.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,33 @@ TEST_F(HidLink, MalformedBuffersNeverCrash) {
     }
   }
   EXPECT_EQ(Get(kCmdIdentity, kIdentityLength).has_value(), true) << "the mouse still answers";
+}
+
+TEST_F(HidLink, OnHidrawAFeatureReplyShorterThanTheReportIsAFailedRead) {
+  // The real backend on a stand-in node; this executable answers the hidraw ioctls.
+  ::setenv("HIDLINK_BACKEND", "hidraw", 1);
+  ::setenv("HIDLINK_HIDRAW", "/dev/null", 1);
+  ASSERT_EQ(lib_.openDevice(), 1);
+  struct Case {
+    const char* what;
+    Bytes reply;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"empty reply", {}, false},
+      {"two bytes", {kCmdSelect, kStatusDone}, false},
+      {"whole report", {kCmdSelect, kStatusBusy, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_hidraw::PlanReply(c.reply);
+    const auto read = Get(kCmdSelect, kShortLength);
+    EXPECT_EQ(read.has_value(), c.ok);
+    if (c.ok && read) EXPECT_EQ(*read, c.reply);
+  }
+  fake_hidraw::Reset();
+  lib_.closeDevice();
+  ::unsetenv("HIDLINK_HIDRAW");
 }
 
 }  // namespace

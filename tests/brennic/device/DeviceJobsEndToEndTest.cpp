@@ -30,9 +30,9 @@ protected:
     sim::FiveProfileMouse mouse;
     ButtonRecord macro{};
     macro.type = kFunctionMacro;
-    macro.repeat_count = 4;
+    macro.repeatCount = 4;
     SetMacroName(macro, "Reload");
-    macro.event_count = 3;
+    macro.eventCount = 3;
     macro.events[0] = {0x15, 1, 7000};
     macro.events[1] = {0x15, 2, 250};
     macro.events[2] = {241, 1, 0};
@@ -40,15 +40,15 @@ protected:
     std::copy(report.begin(), report.end(), mouse.State().macros[2][5].begin());
     mouse.State().buttons[2][3 + 3 * 5] = kFunctionMacro;
     mouse.State().currentProfile = 1;
-    ASSERT_TRUE(mouse.Save(state_path.string()));
+    ASSERT_TRUE(mouse.Save(statePath.string()));
 
     ::setenv("HIDLINK_BACKEND", "sim", 1);
-    ::setenv("HIDLINK_SIM_STATE", state_path.c_str(), 1);
+    ::setenv("HIDLINK_SIM_STATE", statePath.c_str(), 1);
     ASSERT_TRUE(library.Load(HidLinkLibrary::ProgramDirectory(), &IgnorePost)) << library.Error();
     ASSERT_TRUE(library.OpenFeatureDevice());
     ResetSettings(settings);
     for (int p = 0; p < kProfileCount; ++p) NewProfile(settings.profiles[p], p);
-    state.device_state = kDeviceConnected;
+    state.deviceState = kDeviceConnected;
   }
   void TearDown() override {
     library.CloseFeatureDevice();
@@ -64,12 +64,12 @@ protected:
   // The simulated mouse as the library left it in its state file.
   sim::FiveProfileState Mouse() {
     sim::FiveProfileMouse mouse;
-    EXPECT_TRUE(mouse.Load(state_path.string()));
+    EXPECT_TRUE(mouse.Load(statePath.string()));
     return mouse.State();
   }
 
   testing_files::TempDir dir;
-  std::filesystem::path state_path = dir / "mouse.state";
+  std::filesystem::path statePath = dir / "mouse.state";
   HidLinkLibrary library;
   sys::ManualClock clock;
   MonitorState state;
@@ -80,9 +80,9 @@ protected:
 
 TEST_F(DeviceJobsEndToEnd, FullReadFillsAllFiveProfilesAndTheirMacros) {
   RunJob(JOB_READ_ALL);
-  ASSERT_EQ(host.settings_read, 1);
-  EXPECT_EQ(settings.current_profile, 1);
-  EXPECT_EQ(host.firmware_version, 0x12);
+  ASSERT_EQ(host.settingsRead, 1);
+  EXPECT_EQ(settings.currentProfile, 1);
+  EXPECT_EQ(host.firmwareVersion, 0x12);
   for (int p = 0; p < kProfileCount; ++p) {
     SCOPED_TRACE(p);
     const ProfileRecord& profile = settings.profiles[p];
@@ -94,30 +94,30 @@ TEST_F(DeviceJobsEndToEnd, FullReadFillsAllFiveProfilesAndTheirMacros) {
     const ButtonRecord& macro = profile.buttons[14];
     EXPECT_EQ(macro.type, kFunctionMacro);
     EXPECT_EQ(MacroName(macro), "Pro" + std::to_string(p + 1) + "-M15");
-    EXPECT_EQ(macro.event_count, 2);
+    EXPECT_EQ(macro.eventCount, 2);
   }
   const ButtonRecord& reload = settings.profiles[2].buttons[5];
   EXPECT_EQ(MacroName(reload), "Reload");
-  EXPECT_EQ(reload.repeat_count, 4);
-  ASSERT_EQ(reload.event_count, 3);
-  EXPECT_EQ(reload.events[0].pause_ms, 7000);
-  EXPECT_EQ(reload.events[1].pause_ms, 250);
+  EXPECT_EQ(reload.repeatCount, 4);
+  ASSERT_EQ(reload.eventCount, 3);
+  EXPECT_EQ(reload.events[0].pauseMs, 7000);
+  EXPECT_EQ(reload.events[1].pauseMs, 250);
   EXPECT_EQ(reload.events[2].key, 241);
   EXPECT_EQ(Mouse().hostState, 1);
 }
 
 TEST_F(DeviceJobsEndToEnd, ChangeWriteSendsExactlyTheFlaggedReportsThenTheFirmware) {
   RunJob(JOB_READ_ALL);
-  ASSERT_EQ(host.settings_read, 1);
+  ASSERT_EQ(host.settingsRead, 1);
   const std::size_t before = Mouse().writeLog.size();
 
   settings.profiles[0].Sensitivity_X = 20;
-  settings.performance_changed[0] = 1;
+  settings.performanceChanged[0] = 1;
   settings.profiles[4].buttons[3].type = 57;
-  settings.button_changed[4 * kButtonCount + 3] = 1;
+  settings.buttonChanged[4 * kButtonCount + 3] = 1;
   ButtonRecord& reload = settings.profiles[2].buttons[5];
-  reload.events[0].pause_ms = 100;
-  settings.button_changed[2 * kButtonCount + 5] = 1;
+  reload.events[0].pauseMs = 100;
+  settings.buttonChanged[2 * kButtonCount + 5] = 1;
   RunJob(JOB_WRITE_CHANGED, 1);
 
   const sim::FiveProfileState mouse = Mouse();
@@ -135,7 +135,7 @@ TEST_F(DeviceJobsEndToEnd, ChangeWriteSendsExactlyTheFlaggedReportsThenTheFirmwa
   EXPECT_EQ(mouse.firmwarePackets, 0b111);
   const FirmwareImage image = SensorFirmwareImage();
   EXPECT_TRUE(std::equal(image.begin(), image.end(), mouse.firmwareImage.begin()));
-  EXPECT_EQ(host.apply_done, 1);
+  EXPECT_EQ(host.applyDone, 1);
 }
 
 TEST(HidLinkBinding, MissingLibraryOrFunctionLeavesAMonitorWithoutDevice) {

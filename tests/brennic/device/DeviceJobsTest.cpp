@@ -26,24 +26,24 @@ protected:
   DeviceJobsTest() {
     ResetSettings(settings);
     for (int p = 0; p < kProfileCount; ++p) NewProfile(settings.profiles[p], p);
-    settings.current_profile = 0;
-    state.device_state = kDeviceConnected;
+    settings.currentProfile = 0;
+    state.deviceState = kDeviceConnected;
   }
 
   sim::FiveProfileState& Mouse() { return channel.mouse.State(); }
   // Sets the abort flag at the end of the first sleep that reaches `at` ms in total.
   void AbortAt(std::int64_t at) {
-    aborted_at = -1;
+    abortedAt = -1;
     clock.SetSleepHook([this, at](sys::Duration total) {
       const std::int64_t ms = std::chrono::duration_cast<sys::Millis>(total).count();
-      if (ms >= at && aborted_at < 0) {
-        aborted_at = ms;
-        state.job_abort = true;
+      if (ms >= at && abortedAt < 0) {
+        abortedAt = ms;
+        state.jobAbort = true;
       }
     });
   }
   // What the job slept after the abort was set, in ms.
-  std::int64_t SleptAfterAbort() const { return clock.TotalSleptMs() - aborted_at; }
+  std::int64_t SleptAfterAbort() const { return clock.TotalSleptMs() - abortedAt; }
 
   SimChannel channel;
   sys::ManualClock clock;
@@ -51,7 +51,7 @@ protected:
   SettingsBlock settings{};
   RecordingHost host;
   DeviceJobs jobs{channel, clock, state, settings, host};
-  std::int64_t aborted_at = -1;
+  std::int64_t abortedAt = -1;
 };
 
 TEST_F(DeviceJobsTest, StatusPollsGrowAndGiveUpAfterTenBusyAnswers) {
@@ -76,24 +76,24 @@ TEST_F(DeviceJobsTest, FullReadStoresEveryProfileAndItsMacros) {
   // Profile 1, button 2 holds a named macro with a pause that needs an extension entry.
   ButtonRecord named{};
   named.type = kFunctionMacro;
-  named.repeat_count = 2;
+  named.repeatCount = 2;
   SetMacroName(named, "Burst");
-  named.event_count = 2;
+  named.eventCount = 2;
   named.events[0] = {0x2C, 1, 7000};
   named.events[1] = {0x2C, 2, 0};
   std::copy_n(EncodeMacro(named, 1, 2).begin(), kMacroLength, Mouse().macros[1][2].begin());
   Mouse().buttons[1][3 + 3 * 2] = kFunctionMacro;
   Mouse().currentProfile = 3;
   Mouse().otgSpeed[3] = 7;
-  settings.button_changed[17] = 1;
+  settings.buttonChanged[17] = 1;
 
   ASSERT_TRUE(jobs.ReadAll());
-  EXPECT_EQ(host.settings_read, 1);
-  EXPECT_EQ(host.firmware_version, 0x12);
-  EXPECT_EQ(settings.mouse_type, 1);
-  EXPECT_EQ(settings.current_profile, 3);
+  EXPECT_EQ(host.settingsRead, 1);
+  EXPECT_EQ(host.firmwareVersion, 0x12);
+  EXPECT_EQ(settings.mouseType, 1);
+  EXPECT_EQ(settings.currentProfile, 3);
   EXPECT_EQ(settings.profiles[3].OTGSpeed, 7);
-  EXPECT_EQ(settings.button_changed[17], 0u);
+  EXPECT_EQ(settings.buttonChanged[17], 0u);
   for (int p = 0; p < kProfileCount; ++p) {
     SCOPED_TRACE(p);
     const ProfileRecord& profile = settings.profiles[p];
@@ -103,11 +103,11 @@ TEST_F(DeviceJobsTest, FullReadStoresEveryProfileAndItsMacros) {
     const ButtonRecord& macro = profile.buttons[14];
     EXPECT_EQ(macro.type, kFunctionMacro);
     EXPECT_EQ(MacroName(macro), "Pro" + std::to_string(p + 1) + "-M15");
-    ASSERT_EQ(macro.event_count, 2);
-    EXPECT_EQ(macro.events[0].pause_ms, 100);
+    ASSERT_EQ(macro.eventCount, 2);
+    EXPECT_EQ(macro.events[0].pauseMs, 100);
   }
   EXPECT_EQ(MacroName(settings.profiles[1].buttons[2]), "Burst");
-  EXPECT_EQ(settings.profiles[1].buttons[2].events[0].pause_ms, 7000);
+  EXPECT_EQ(settings.profiles[1].buttons[2].events[0].pauseMs, 7000);
   // Thirteen 500 ms waits, ten 200 ms sleeps; per profile a macro select's first status wait,
   // the wait after the first read attempt and the wait between profiles; one more macro.
   EXPECT_EQ(clock.TotalSleptMs(), 13 * 500 + 10 * 200 + 5 * (300 + 500 + 200) + (300 + 500));
@@ -118,49 +118,49 @@ TEST_F(DeviceJobsTest, AbortBeforeTheMacrosEndsTheReadAtItsNextStepWithoutSaving
   for (std::int64_t at = 100; at <= 13 * 500 + 10 * 200; at += 100) {
     SCOPED_TRACE(at);
     clock.ClearSleeps();
-    state.job_abort = false;
+    state.jobAbort = false;
     AbortAt(at);
     EXPECT_FALSE(jobs.ReadAll());
     EXPECT_EQ(SleptAfterAbort(), 0);
-    EXPECT_EQ(host.settings_read, 0);
+    EXPECT_EQ(host.settingsRead, 0);
   }
 }
 
 TEST_F(DeviceJobsTest, AbortBetweenProfilesOfTheMacroReadStillSaves) {
   // Steps 1..5 take 8500 ms; profile 0's macro takes 300 ms of status wait and 500 ms after
   // its read. An abort in the 200 ms wait that follows keeps what was read.
-  const std::int64_t macros_start = 13 * 500 + 10 * 200;
-  AbortAt(macros_start + 300 + 500 + 100);
+  const std::int64_t macrosStart = 13 * 500 + 10 * 200;
+  AbortAt(macrosStart + 300 + 500 + 100);
   EXPECT_TRUE(jobs.ReadAll());
-  EXPECT_EQ(host.settings_read, 1);
+  EXPECT_EQ(host.settingsRead, 1);
   EXPECT_EQ(Mouse().reads[kCmdMacro], 1u);
 
   // The same abort 100 ms earlier, in the wait after the read attempt, ends the job.
-  state.job_abort = false;
+  state.jobAbort = false;
   clock.ClearSleeps();
-  AbortAt(macros_start + 300 + 500);
+  AbortAt(macrosStart + 300 + 500);
   EXPECT_FALSE(jobs.ReadAll());
-  EXPECT_EQ(host.settings_read, 1);
+  EXPECT_EQ(host.settingsRead, 1);
 }
 
 TEST_F(DeviceJobsTest, MacroReadGivesUpAfterThreeAttemptsAndDoesNotSave) {
-  channel.refuse_write = [](std::span<const std::uint8_t> r) { return r[0] == kCmdSelect && r[2] == 14; };
+  channel.refuseWrite = [](std::span<const std::uint8_t> r) { return r[0] == kCmdSelect && r[2] == 14; };
   EXPECT_FALSE(jobs.ReadAll());
-  EXPECT_EQ(host.settings_read, 0);
+  EXPECT_EQ(host.settingsRead, 0);
   EXPECT_EQ(channel.asked[kCmdMacro], 3);  // profile 0's macro, three times; nothing after it
 }
 
 TEST_F(DeviceJobsTest, ChangeWriteSendsExactlyTheFlaggedReports) {
-  settings.current_profile = 2;
-  settings.current_profile_changed = 1;
-  settings.performance_changed[1] = 1;
-  settings.performance_changed[4] = 2;  // only 1 counts as set
-  settings.button_changed[3 * kButtonCount + 6] = 1;
-  settings.report_changed[2] = 1;
-  settings.report_changed[0] = 1;  // not the current profile
+  settings.currentProfile = 2;
+  settings.currentProfileChanged = 1;
+  settings.performanceChanged[1] = 1;
+  settings.performanceChanged[4] = 2;  // only 1 counts as set
+  settings.buttonChanged[3 * kButtonCount + 6] = 1;
+  settings.reportChanged[2] = 1;
+  settings.reportChanged[0] = 1;  // not the current profile
   ButtonRecord& macro = settings.profiles[3].buttons[6];
   macro.type = kFunctionMacro;
-  macro.event_count = 1;
+  macro.eventCount = 1;
   macro.events[0] = {4, 1, 0};
 
   jobs.WriteChanged();
@@ -177,16 +177,16 @@ TEST_F(DeviceJobsTest, ChangeWriteWithoutFlagsOnlyWaitsBetweenProfiles) {
   jobs.Run(JOB_WRITE_CHANGED, 0);
   EXPECT_TRUE(Mouse().writeLog.empty());
   EXPECT_EQ(clock.TotalSleptMs(), 5 * 200);
-  EXPECT_EQ(host.profile_shown, 1);
-  EXPECT_EQ(host.apply_done, 1);
+  EXPECT_EQ(host.profileShown, 1);
+  EXPECT_EQ(host.applyDone, 1);
 }
 
 TEST_F(DeviceJobsTest, AbortDuringTheChangeWriteEndsItAtItsNextStep) {
-  settings.current_profile_changed = 1;
+  settings.currentProfileChanged = 1;
   for (int p = 0; p < kProfileCount; ++p) {
-    settings.performance_changed[p] = 1;
-    settings.report_changed[p] = 1;
-    settings.button_changed[p * kButtonCount + 14] = 1;
+    settings.performanceChanged[p] = 1;
+    settings.reportChanged[p] = 1;
+    settings.buttonChanged[p * kButtonCount + 14] = 1;
     settings.profiles[p].buttons[14].type = kFunctionMacro;
   }
   clock.ClearSleeps();
@@ -195,7 +195,7 @@ TEST_F(DeviceJobsTest, AbortDuringTheChangeWriteEndsItAtItsNextStep) {
   for (std::int64_t at = 100; at < full; at += 100) {
     SCOPED_TRACE(at);
     clock.ClearSleeps();
-    state.job_abort = false;
+    state.jobAbort = false;
     AbortAt(at);
     jobs.WriteChanged();
     EXPECT_EQ(SleptAfterAbort(), 0);
@@ -214,43 +214,43 @@ TEST_F(DeviceJobsTest, FirmwareDownloadSendsThreeCheckedPackets) {
 }
 
 TEST_F(DeviceJobsTest, FirmwarePacketThatFailsToGoOutDoesNotStopTheNext) {
-  channel.refuse_write = [](std::span<const std::uint8_t> r) { return r[0] == kCmdFirmware && r[1] == 2; };
+  channel.refuseWrite = [](std::span<const std::uint8_t> r) { return r[0] == kCmdFirmware && r[1] == 2; };
   EXPECT_TRUE(jobs.DownloadFirmware());
   EXPECT_EQ(Mouse().writeLog, (std::vector<Write>{{kCmdFirmware, 1, 0}, {kCmdFirmware, 3, 0}}));
   EXPECT_EQ(clock.TotalSleptMs(), 3500 + 2 * 200);
 
-  channel.refuse_write = [](std::span<const std::uint8_t> r) { return r[1] == 1; };
+  channel.refuseWrite = [](std::span<const std::uint8_t> r) { return r[1] == 1; };
   Mouse().writeLog.clear();
   EXPECT_FALSE(jobs.DownloadFirmware());
   EXPECT_TRUE(Mouse().writeLog.empty());
 }
 
 TEST_F(DeviceJobsTest, JobsRunOnlyWhileTheMouseIsConnected) {
-  state.device_state = kDeviceRemoved;
+  state.deviceState = kDeviceRemoved;
   jobs.Run(JOB_READ_ALL, 0);
   jobs.Run(JOB_SET_PROFILE, 0);
   EXPECT_TRUE(Mouse().writeLog.empty());
   EXPECT_EQ(clock.TotalSleptMs(), 0);
 
-  state.device_state = kDeviceConnected;
-  settings.current_profile = 4;
+  state.deviceState = kDeviceConnected;
+  settings.currentProfile = 4;
   jobs.Run(JOB_SET_PROFILE, 0);
   EXPECT_EQ(Mouse().writeLog, (std::vector<Write>{{kCmdProfile, 4, 0}}));
-  EXPECT_EQ(host.profile_shown, 1);
-  EXPECT_FALSE(state.job_busy);
+  EXPECT_EQ(host.profileShown, 1);
+  EXPECT_FALSE(state.jobBusy);
 }
 
 TEST_F(DeviceJobsTest, ShutdownHostStateWaitsForTheRunningJobAndStopsTheQueue) {
   // The job thread stops in its first wait until the shut-down has asked it to abort.
   std::mutex m;
   std::condition_variable cv;
-  bool in_job = false;
+  bool inJob = false;
   clock.SetSleepHook([&](sys::Duration) {
     std::unique_lock lock(m);
-    in_job = true;
+    inJob = true;
     cv.notify_all();
     // The shut-down sets the flag and then waits for the device, so poll the flag.
-    while (!state.job_abort) cv.wait_for(lock, std::chrono::milliseconds(1));
+    while (!state.jobAbort) cv.wait_for(lock, std::chrono::milliseconds(1));
   });
   DeviceJobThread thread(jobs);
   ASSERT_TRUE(thread.Start());
@@ -258,13 +258,13 @@ TEST_F(DeviceJobsTest, ShutdownHostStateWaitsForTheRunningJobAndStopsTheQueue) {
   ASSERT_TRUE(thread.PostJob(JOB_READ_ALL));  // still queued at shut-down: dropped
   {
     std::unique_lock lock(m);
-    cv.wait(lock, [&] { return in_job; });
+    cv.wait(lock, [&] { return inJob; });
   }
   std::thread shutdown([&] { EXPECT_TRUE(jobs.SendHostStateAtShutdown()); });
   shutdown.join();
   thread.Quit();
 
-  EXPECT_EQ(host.settings_read, 0);
+  EXPECT_EQ(host.settingsRead, 0);
   ASSERT_FALSE(Mouse().writeLog.empty());
   EXPECT_EQ(Mouse().writeLog.back(), (Write{kCmdHostState, 0, 0}));
   EXPECT_EQ(Mouse().writes[kCmdHostState], 1u);
@@ -277,7 +277,7 @@ TEST_F(DeviceJobsTest, JobThreadRunsQueuedJobsInOrder) {
   ASSERT_TRUE(thread.PostJob(JOB_READ_ALL));
   ASSERT_TRUE(thread.PostJob(JOB_SET_PROFILE));
   thread.Quit();
-  EXPECT_EQ(host.settings_read, 1);
+  EXPECT_EQ(host.settingsRead, 1);
   EXPECT_EQ(Mouse().hostState, 1);
   EXPECT_EQ(Mouse().writeLog.back(), (Write{kCmdProfile, 0, 0}));
 }

@@ -95,7 +95,7 @@ struct ButtonCase {
   std::uint8_t modifiers;  // record byte 31
   std::uint8_t key;        // record byte 30
   ButtonTriple sent;
-  std::uint8_t type_read_back;
+  std::uint8_t typeReadBack;
 };
 
 TEST(ButtonReport, EncodesAndReadsBack) {
@@ -117,28 +117,28 @@ TEST(ButtonReport, EncodesAndReadsBack) {
     EXPECT_EQ(EncodeButton(record), c.sent);
     ButtonRecord read{};
     DecodeButton(c.sent, read);
-    EXPECT_EQ(read.type, c.type_read_back);
+    EXPECT_EQ(read.type, c.typeReadBack);
   }
 }
 
 TEST(ButtonReport, ReadKeyFunctionTakesKeyAndModifiersOtherTypesKeepTheRecord) {
   ButtonRecord record{};
   record.type = 16;
-  record.event_count = 7;
+  record.eventCount = 7;
   SetMacroName(record, "keep");
   DecodeButton({5, 2, 9}, record);
   EXPECT_EQ(record.type, 5);
   EXPECT_EQ(record.events[0].key, 9);
   EXPECT_EQ(record.events[0].state, 2);
-  EXPECT_EQ(record.event_count, 1);
+  EXPECT_EQ(record.eventCount, 1);
   EXPECT_EQ(MacroName(record), "");
 
   ButtonRecord macro{};
-  macro.event_count = 7;
+  macro.eventCount = 7;
   SetMacroName(macro, "keep");
   DecodeButton({16, 3, 3}, macro);
   EXPECT_EQ(macro.type, 16);
-  EXPECT_EQ(macro.event_count, 7);
+  EXPECT_EQ(macro.eventCount, 7);
   EXPECT_EQ(MacroName(macro), "keep");
 }
 

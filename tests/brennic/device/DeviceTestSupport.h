@@ -16,25 +16,25 @@ namespace brennic_test {
 
 class RecordingHost final : public brennic::DeviceJobHost {
 public:
-  void FirmwareVersionRead(int version) override { firmware_version = version; }
-  void SettingsRead() override { ++settings_read; }
-  void ShowProfile() override { ++profile_shown; }
-  void ApplyDone() override { ++apply_done; }
+  void FirmwareVersionRead(int version) override { firmwareVersion = version; }
+  void SettingsRead() override { ++settingsRead; }
+  void ShowProfile() override { ++profileShown; }
+  void ApplyDone() override { ++applyDone; }
 
-  std::atomic<int> firmware_version{-1};
-  std::atomic<int> settings_read{0};
-  std::atomic<int> profile_shown{0};
-  std::atomic<int> apply_done{0};
+  std::atomic<int> firmwareVersion{-1};
+  std::atomic<int> settingsRead{0};
+  std::atomic<int> profileShown{0};
+  std::atomic<int> applyDone{0};
 };
 
 class SimChannel final : public brennic::FeatureChannel {
 public:
   // Returns true to make that SetFeature fail before it reaches the mouse.
-  std::function<bool(std::span<const std::uint8_t>)> refuse_write;
+  std::function<bool(std::span<const std::uint8_t>)> refuseWrite;
 
   bool SetFeature(std::span<const std::uint8_t> report) override {
     std::lock_guard lock(mutex_);
-    if (refuse_write && refuse_write(report)) return false;
+    if (refuseWrite && refuseWrite(report)) return false;
     return mouse.SetFeature(report);
   }
   bool GetFeature(std::span<std::uint8_t> report) override {

@@ -22,14 +22,14 @@ using Kind = sys::InjectedInput::Kind;
 struct Step {
   std::uint8_t key;
   std::uint8_t state;
-  std::uint16_t pause_ms;
+  std::uint16_t pauseMs;
 };
 
 ButtonRecord Macro(std::initializer_list<Step> steps, int repeat) {
   ButtonRecord record{};
   record.type = kFunctionMacro;
-  record.repeat_count = repeat;
-  for (const Step& s : steps) record.events[record.event_count++] = {s.key, s.state, s.pause_ms};
+  record.repeatCount = repeat;
+  for (const Step& s : steps) record.events[record.eventCount++] = {s.key, s.state, s.pauseMs};
   return record;
 }
 
@@ -38,11 +38,11 @@ struct Input {
   Kind kind;
   int code;
   bool down;
-  std::int64_t at_ms;
+  std::int64_t atMs;
   bool operator==(const Input&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const Input& i) {
-  return os << (i.kind == Kind::kKey ? "key " : "button ") << i.code << (i.down ? " down @" : " up @") << i.at_ms;
+  return os << (i.kind == Kind::kKey ? "key " : "button ") << i.code << (i.down ? " down @" : " up @") << i.atMs;
 }
 // The key a macro step's key code (a HID usage) is injected as.
 Input KeyAt(int usage, bool down, std::int64_t at) {
@@ -115,8 +115,8 @@ TEST_F(MacroPlayerTest, StopReleasesWhatIsHeldMostRecentFirst50MsApart) {
   struct Case {
     const char* when;
     ButtonRecord macro;
-    std::int64_t stop_at;
-    std::vector<Input> from_stop;  // everything injected from the stop on
+    std::int64_t stopAt;
+    std::vector<Input> fromStop;  // everything injected from the stop on
   };
   // Three presses 10 ms apart, two passes; the macro releases nothing itself.
   const ButtonRecord presses = Macro({{4, 1, 10}, {5, 1, 10}, {6, 1, 10}}, 2);
@@ -136,14 +136,14 @@ TEST_F(MacroPlayerTest, StopReleasesWhatIsHeldMostRecentFirst50MsApart) {
     injector.Clear();
     clock.ClearSleeps();
     const std::int64_t start = clock.NowMs();
-    StopAt(c.stop_at);
+    StopAt(c.stopAt);
     Play(c.macro);
-    std::vector<Input> from_stop;
+    std::vector<Input> fromStop;
     for (Input i : Played()) {
-      i.at_ms -= start;
-      if (i.at_ms >= c.stop_at) from_stop.push_back(i);
+      i.atMs -= start;
+      if (i.atMs >= c.stopAt) fromStop.push_back(i);
     }
-    EXPECT_EQ(from_stop, c.from_stop);
+    EXPECT_EQ(fromStop, c.fromStop);
     clock.SetSleepHook(nullptr);
   }
 }
@@ -158,7 +158,7 @@ TEST_F(MacroPlayerTest, SecondPressWhilePlayingStopsInsteadOfStarting) {
   EXPECT_TRUE(injector.Inputs().empty());
 
   ButtonRecord empty = first;
-  empty.event_count = 0;
+  empty.eventCount = 0;
   EXPECT_EQ(player.StartOrStop(empty), MacroPlayer::Request::kNone);
   ButtonRecord key = first;
   key.type = kFunctionKey;

@@ -14,15 +14,15 @@ using namespace brennic;
 struct Step {
   std::uint8_t key;
   std::uint8_t state;
-  std::uint16_t pause_ms;
+  std::uint16_t pauseMs;
 };
 
 ButtonRecord Macro(std::initializer_list<Step> steps, int repeat = 1, const char* name = "") {
   ButtonRecord record{};
   record.type = kFunctionMacro;
-  record.repeat_count = repeat;
+  record.repeatCount = repeat;
   SetMacroName(record, name);
-  for (const Step& s : steps) record.events[record.event_count++] = {s.key, s.state, s.pause_ms};
+  for (const Step& s : steps) record.events[record.eventCount++] = {s.key, s.state, s.pauseMs};
   return record;
 }
 
@@ -43,8 +43,8 @@ TEST(MacroEncode, HeaderNameAndPausesInUnits) {
 
 TEST(MacroEncode, ExtensionKindsAndTheirLimit) {
   struct Case {
-    std::uint16_t pause_ms;
-    std::vector<int> entries_of_second_step;
+    std::uint16_t pauseMs;
+    std::vector<int> entriesOfSecondStep;
   };
   const Case cases[] = {
       {6350, {0x17, 127}},           // 127 units: no extension
@@ -54,22 +54,22 @@ TEST(MacroEncode, ExtensionKindsAndTheirLimit) {
       {65535, {3, 255, 0x17, 127}},  // beyond what the mouse holds: the longest pause
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.pause_ms);
-    const MacroReport r = EncodeMacro(Macro({{0x16, 1, c.pause_ms}, {0x17, 1, 0}}), 0, 0);
+    SCOPED_TRACE(c.pauseMs);
+    const MacroReport r = EncodeMacro(Macro({{0x16, 1, c.pauseMs}, {0x17, 1, 0}}), 0, 0);
     std::vector<int> entries = Entries(r);
-    EXPECT_EQ(std::vector<int>(entries.begin() + 2, entries.end()), c.entries_of_second_step);
+    EXPECT_EQ(std::vector<int>(entries.begin() + 2, entries.end()), c.entriesOfSecondStep);
   }
 
   // 40 steps with long pauses: only ten extensions go out, the rest keep the step's units.
   ButtonRecord record = Macro({});
-  for (int i = 0; i < kMacroEventCount; ++i) record.events[record.event_count++] = {4, 1, 7000};
+  for (int i = 0; i < kMacroEventCount; ++i) record.events[record.eventCount++] = {4, 1, 7000};
   const MacroReport r = EncodeMacro(record, 0, 0);
   EXPECT_EQ(r[kMacroEntryCountOffset], 50);
   ButtonRecord read{};
   DecodeMacro(r, 0, 0, read);
-  ASSERT_EQ(read.event_count, 40);
-  EXPECT_EQ(read.events[9].pause_ms, 7000);   // before the 11th step: the tenth extension
-  EXPECT_EQ(read.events[10].pause_ms, 6350);  // no extension left
+  ASSERT_EQ(read.eventCount, 40);
+  EXPECT_EQ(read.events[9].pauseMs, 7000);   // before the 11th step: the tenth extension
+  EXPECT_EQ(read.events[10].pauseMs, 6350);  // no extension left
 }
 
 TEST(MacroDecode, RoundTripKeepsStepsPausesAndRepeat) {
@@ -77,18 +77,18 @@ TEST(MacroDecode, RoundTripKeepsStepsPausesAndRepeat) {
   ButtonRecord read{};
   DecodeMacro(EncodeMacro(original, 1, 6), 1, 6, read);
   EXPECT_EQ(read.type, kFunctionMacro);
-  EXPECT_EQ(read.repeat_count, 3);
+  EXPECT_EQ(read.repeatCount, 3);
   EXPECT_EQ(read.number, 3);
   EXPECT_EQ(MacroName(read), "Combo");
-  ASSERT_EQ(read.event_count, 4);
+  ASSERT_EQ(read.eventCount, 4);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(read.events[i].key, original.events[i].key) << i;
     EXPECT_EQ(read.events[i].state, original.events[i].state) << i;
   }
-  EXPECT_EQ(read.events[0].pause_ms, 100);
-  EXPECT_EQ(read.events[1].pause_ms, 7000);
-  EXPECT_EQ(read.events[2].pause_ms, 50);
-  EXPECT_EQ(read.events[3].pause_ms, 0);  // the mouse keeps no pause after the last step
+  EXPECT_EQ(read.events[0].pauseMs, 100);
+  EXPECT_EQ(read.events[1].pauseMs, 7000);
+  EXPECT_EQ(read.events[2].pauseMs, 50);
+  EXPECT_EQ(read.events[3].pauseMs, 0);  // the mouse keeps no pause after the last step
 }
 
 TEST(MacroDecode, BlankNameIsNamedAfterProfileAndButton) {
@@ -113,7 +113,7 @@ TEST(MacroDecode, CountsTheReportCannotHoldGiveNoSteps) {
   for (std::size_t i = kMacroEntriesOffset; i < r.size(); i += 2) r[i] = 4;
   ButtonRecord read = stale;
   DecodeMacro(r, 0, 0, read);
-  EXPECT_EQ(read.event_count, 0);
+  EXPECT_EQ(read.eventCount, 0);
   EXPECT_EQ(read.events[0].key, 0);
 
   // 255 entries claimed, 50 held, ten of them extensions: the 40 steps it holds are read.
@@ -124,7 +124,7 @@ TEST(MacroDecode, CountsTheReportCannotHoldGiveNoSteps) {
   r[kMacroEntryCountOffset] = 255;
   read = stale;
   DecodeMacro(r, 0, 0, read);
-  EXPECT_EQ(read.event_count, 40);
+  EXPECT_EQ(read.eventCount, 40);
 
   // A short answer holds fewer entries still; an extension at its very end has no step.
   const std::vector<std::uint8_t> shorter = {9, 0x82, 0, 0, 1, 'a', 'b', 0, 0, 0, 0, 0, 0, 0, 0, 0,        0, 0,
@@ -132,8 +132,8 @@ TEST(MacroDecode, CountsTheReportCannotHoldGiveNoSteps) {
   read = stale;
   DecodeMacro(shorter, 0, 0, read);
   EXPECT_EQ(MacroName(read), "ab");
-  ASSERT_EQ(read.event_count, 2);
-  EXPECT_EQ(read.events[0].pause_ms, 150);
+  ASSERT_EQ(read.eventCount, 2);
+  EXPECT_EQ(read.events[0].pauseMs, 150);
 }
 
 }  // namespace

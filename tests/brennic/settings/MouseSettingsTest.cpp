@@ -30,7 +30,7 @@ protected:
 
 TEST_F(MouseSettingsTest, WriteStoresTheTableRowAndTheWheelLines) {
   struct Case {
-    int acceleration, flag, wheel_flag, wheel_speed;
+    int acceleration, flag, wheelFlag, wheelSpeed;
     std::vector<std::string> row;
     const char* lines;
   };
@@ -45,8 +45,8 @@ TEST_F(MouseSettingsTest, WriteStoresTheTableRowAndTheWheelLines) {
     SCOPED_TRACE(c.acceleration);
     profile.Acceleration = c.acceleration;
     profile.AccelerationFlag = c.flag;
-    profile.ScrollWheelFlag = c.wheel_flag;
-    profile.ScrollWheelSpeed = c.wheel_speed;
+    profile.ScrollWheelFlag = c.wheelFlag;
+    profile.ScrollWheelSpeed = c.wheelSpeed;
     profile.DbleClickSpeed = 430;
     profile.MouseSpeed = 14;
     ASSERT_EQ(mouse.WriteMouseRegistry(profile), MouseRegistryResult::kOk);

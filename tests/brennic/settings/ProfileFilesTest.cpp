@@ -1,6 +1,8 @@
 #include "brennic/ProfileFiles.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "tests/brennic/settings/SettingsFixture.h"
 
@@ -11,7 +13,7 @@ using brennic::kButtonCount;
 using brennic::kProfileCount;
 using brennic::ProfileRecord;
 using brennic::SettingsBlock;
-using testing_files::Entries;
+using testing_files::EntriesBesideLocks;
 using testing_files::ReadAll;
 using testing_files::WriteAll;
 
@@ -24,8 +26,8 @@ std::string FirstDifference(const SettingsBlock& a, const SettingsBlock& b) {
     if (i < 4 || i >= 4 + kProfileCount * sizeof(ProfileRecord)) {
       return "block offset " + std::to_string(i);
     }
-    const std::size_t in_profile = (i - 4) % sizeof(ProfileRecord);
-    return "profile " + std::to_string((i - 4) / sizeof(ProfileRecord)) + " offset " + std::to_string(in_profile);
+    const std::size_t inProfile = (i - 4) % sizeof(ProfileRecord);
+    return "profile " + std::to_string((i - 4) / sizeof(ProfileRecord)) + " offset " + std::to_string(inProfile);
   }
   return "none";
 }
@@ -52,15 +54,15 @@ protected:
 TEST_F(ProfileFilesTest, WithoutFilesEveryProfileIsNew) {
   SettingsBlock& block = NewBlock();
   files.LoadAllSettings(block);
-  EXPECT_EQ(block.current_profile, 0);
-  EXPECT_EQ(block.mouse_type, -1);
-  EXPECT_EQ(block.mouse_color, -1);
-  const int switch_indicators[kProfileCount] = {1, 3, 2, 5, 4};
+  EXPECT_EQ(block.currentProfile, 0);
+  EXPECT_EQ(block.mouseType, -1);
+  EXPECT_EQ(block.mouseColor, -1);
+  const int switchIndicators[kProfileCount] = {1, 3, 2, 5, 4};
   for (int i = 0; i < kProfileCount; ++i) {
     SCOPED_TRACE(i);
     const ProfileRecord& p = block.profiles[i];
     EXPECT_EQ(brennic::FieldText(p.ProFileName), "Default" + std::to_string(i + 1));
-    EXPECT_EQ(p.ProfileSwitchIndictor, switch_indicators[i]);
+    EXPECT_EQ(p.ProfileSwitchIndictor, switchIndicators[i]);
     EXPECT_EQ(p.DbleClickSpeed, 500);
     EXPECT_EQ(p.CpiLevel_X[5], 40);
     EXPECT_EQ(p.dpiIndicator[4], 4);
@@ -77,9 +79,9 @@ TEST_F(ProfileFilesTest, WithoutFilesEveryProfileIsNew) {
 TEST_F(ProfileFilesTest, SavedSettingsLoadBackExceptTheFieldsWithoutMatchingKeys) {
   SettingsBlock& saved = NewBlock();
   for (int i = 0; i < kProfileCount; ++i) brennic::NewProfile(saved.profiles[i], i);
-  saved.current_profile = 1;
-  saved.mouse_type = 5;
-  saved.mouse_color = 2;
+  saved.currentProfile = 1;
+  saved.mouseType = 5;
+  saved.mouseColor = 2;
   ProfileRecord& current = saved.profiles[1];
   current.AccelerationFlag = 1;
   current.Acceleration = 15;  // survives the registry: row 15 reads back as 15
@@ -91,9 +93,9 @@ TEST_F(ProfileFilesTest, SavedSettingsLoadBackExceptTheFieldsWithoutMatchingKeys
   p.CpiLevel_X[4] = 64;
   ButtonRecord& macro = p.buttons[3];
   macro.type = brennic::kFunctionMacro;
-  macro.repeat_count = 3;
+  macro.repeatCount = 3;
   brennic::SetMacroName(macro, "combo");
-  macro.event_count = 2;
+  macro.eventCount = 2;
   macro.events[0] = {0x04, 1, 120};
   macro.events[1] = {0x04, 2, 0};
   ButtonRecord& launcher = p.buttons[7];
@@ -114,20 +116,20 @@ TEST_F(ProfileFilesTest, SavedSettingsLoadBackExceptTheFieldsWithoutMatchingKeys
   EXPECT_EQ(FirstDifference(loaded, expected), "none");
   EXPECT_EQ(loaded.profiles[2].ScrollWheelFlag, 1);
   EXPECT_EQ(loaded.profiles[2].ScrollWheelSpeed, 3);
-  EXPECT_EQ(Entries(dir / "app/config"),
+  EXPECT_EQ(EntriesBesideLocks(dir / "app/config"),
             (std::vector<std::string>{"Default0.gmp", "Default1.gmp", "Default2.gmp", "Default3.gmp", "Default4.gmp"}));
 }
 
 TEST_F(ProfileFilesTest, MissingKeysAndDamagedButtonEntriesLoadSafely) {
   sys::IniFile file = sys::IniFile::Parse("");
-  ButtonRecord long_macro = NewButton(0);
-  long_macro.type = brennic::kFunctionMacro;
-  long_macro.event_count = 100;
-  file.SetStruct("Setting", "MacroKeyInfo0", {reinterpret_cast<const std::uint8_t*>(&long_macro), sizeof long_macro});
+  ButtonRecord longMacro = NewButton(0);
+  longMacro.type = brennic::kFunctionMacro;
+  longMacro.eventCount = 100;
+  file.SetStruct("Setting", "MacroKeyInfo0", {reinterpret_cast<const std::uint8_t*>(&longMacro), sizeof longMacro});
   std::string hex = file.GetString("Setting", "MacroKeyInfo0", "");
-  std::string bad_sum = hex;
-  bad_sum.back() = bad_sum.back() == '0' ? '1' : '0';
-  file.SetString("Setting", "MacroKeyInfo1", bad_sum);
+  std::string badSum = hex;
+  badSum.back() = badSum.back() == '0' ? '1' : '0';
+  file.SetString("Setting", "MacroKeyInfo1", badSum);
   file.SetString("Setting", "MacroKeyInfo2", hex.substr(0, 400));  // truncated
   file.SetString("Setting", "MacroKeyInfo3", std::string(hex.size(), 'Z'));
   // MacroKeyInfo4..14 and every other key are missing.
@@ -136,7 +138,7 @@ TEST_F(ProfileFilesTest, MissingKeysAndDamagedButtonEntriesLoadSafely) {
   std::memset(profile.get(), 0x5A, sizeof *profile);  // whatever was there before
   brennic::LoadProfile(file, *profile);
 
-  EXPECT_EQ(profile->buttons[0].event_count, 40);
+  EXPECT_EQ(profile->buttons[0].eventCount, 40);
   EXPECT_EQ(profile->buttons[0].type, brennic::kFunctionMacro);
   for (int j = 1; j < kButtonCount; ++j) {
     SCOPED_TRACE(j);
@@ -180,18 +182,18 @@ TEST_F(ProfileFilesTest, ASaveFailingPartWayLeavesEveryFileAsItWas) {
   ASSERT_TRUE(sys::WriteProfileString(files.ConfigPath(), "OSDSetting", "config", std::string(698, 'A')));
   std::vector<std::string> before;
   for (int i = 0; i < kProfileCount; ++i) before.push_back(ReadAll(files.ProfilePath(i)));
-  const std::string config_before = ReadAll(files.ConfigPath());
+  const std::string configBefore = ReadAll(files.ConfigPath());
 
-  block.mouse_type = 9;
+  block.mouseType = 9;
   for (ProfileRecord& p : block.profiles) p.TiltSpeed = 8;
   {
     testing_files::FileSizeLimit limit(512);
     EXPECT_FALSE(files.SaveAllSettings(block));
   }
-  EXPECT_EQ(ReadAll(files.ConfigPath()), config_before);
+  EXPECT_EQ(ReadAll(files.ConfigPath()), configBefore);
   for (int i = 0; i < kProfileCount; ++i) EXPECT_EQ(ReadAll(files.ProfilePath(i)), before[i]);
-  EXPECT_EQ(Entries(dir / "app"), (std::vector<std::string>{"config", "config.ini"}));
-  EXPECT_EQ(Entries(dir / "app/config").size(), 5u);
+  EXPECT_EQ(EntriesBesideLocks(dir / "app"), (std::vector<std::string>{"config", "config.ini"}));
+  EXPECT_EQ(EntriesBesideLocks(dir / "app/config").size(), 5u);
 }
 
 TEST_F(ProfileFilesTest, SingleKeyWritesKeepTheRestOfConfigIni) {
@@ -203,6 +205,28 @@ TEST_F(ProfileFilesTest, SingleKeyWritesKeepTheRestOfConfigIni) {
   EXPECT_EQ(ReadAll(files.ConfigPath()),
             "[Setting]\r\nCurrentProfile=3\r\nDevice=1\r\nFWVersion=258\r\n"
             "[OSDSetting]\r\nconfig=00\r\n");
+}
+
+TEST_F(ProfileFilesTest, FullSavesOnOneThreadKeepTheKeysAnotherThreadWrites) {
+  SettingsBlock& block = NewBlock();
+  files.LoadAllSettings(block);
+  ASSERT_TRUE(files.SaveAllSettings(block));
+  // The window's thread writes single keys (Device, MacroOSD, ...) while the device-job
+  // thread saves everything; here each single write is a key of its own, so a lost one shows.
+  constexpr int kWrites = 100;
+  std::atomic<bool> done{false};
+  std::thread saver([&] {
+    while (!done) (void)files.SaveAllSettings(block);
+  });
+  for (int i = 0; i < kWrites; ++i) {
+    EXPECT_TRUE(sys::WriteProfileInt(files.ConfigPath(), "MacroOSD", "Probe" + std::to_string(i), i));
+  }
+  done = true;
+  saver.join();
+  const sys::IniFile config = sys::IniFile::Load(files.ConfigPath());
+  int lost = 0;
+  for (int i = 0; i < kWrites; ++i) lost += config.GetInt("MacroOSD", "Probe" + std::to_string(i), -1) != i;
+  EXPECT_EQ(lost, 0);
 }
 
 TEST_F(ProfileFilesTest, AnUnusableCurrentProfileBecomesTheFirst) {
@@ -221,7 +245,7 @@ TEST_F(ProfileFilesTest, AnUnusableCurrentProfileBecomesTheFirst) {
     }
     SettingsBlock& block = NewBlock();
     files.LoadAllSettings(block);
-    EXPECT_EQ(block.current_profile, c.expected);
+    EXPECT_EQ(block.currentProfile, c.expected);
     for (int i = 0; i < kProfileCount; ++i) {  // the registry went into that profile only
       EXPECT_EQ(block.profiles[i].DbleClickSpeed, i == c.expected ? 640 : 500);
     }

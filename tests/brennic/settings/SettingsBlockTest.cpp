@@ -13,13 +13,13 @@ TEST(SettingsBlock, ResetLeavesOnlyTheCurrentProfileSet) {
   auto block = std::make_unique<brennic::SettingsBlock>();
   std::memset(block.get(), 0xFF, sizeof *block);
   brennic::ResetSettings(*block);
-  EXPECT_EQ(block->current_profile, -1);
+  EXPECT_EQ(block->currentProfile, -1);
   EXPECT_EQ(brennic::CurrentProfile(*block), nullptr);
   const auto* bytes = reinterpret_cast<const unsigned char*>(block.get());
   for (std::size_t i = 4; i < sizeof *block; ++i) ASSERT_EQ(bytes[i], 0) << "offset " << i;
-  block->current_profile = 4;
+  block->currentProfile = 4;
   EXPECT_EQ(brennic::CurrentProfile(*block), &block->profiles[4]);
-  block->current_profile = 5;
+  block->currentProfile = 5;
   EXPECT_EQ(brennic::CurrentProfile(*block), nullptr);
 }
 
@@ -36,14 +36,14 @@ TEST(SettingsBlock, AMacroNameNeverReachesTheRepeatCount) {
   };
   for (const Case& c : cases) {
     ButtonRecord record{};
-    record.repeat_count = 7;
+    record.repeatCount = 7;
     brennic::SetMacroName(record, c.name);
     EXPECT_EQ(brennic::MacroName(record), c.kept);
-    EXPECT_EQ(record.repeat_count, 7);
+    EXPECT_EQ(record.repeatCount, 7);
   }
   ButtonRecord legacy{};  // a name written without a terminator still reads within its field
   std::memset(legacy.name, 'x', sizeof legacy.name);
-  legacy.repeat_count = 0x00797979;
+  legacy.repeatCount = 0x00797979;
   EXPECT_EQ(brennic::MacroName(legacy), std::string(22, 'x'));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/gdi/Image.h"
 #include "platform/gdi/ImageCodec.h"
 #include "platform/gdi/Resources.h"
+#include "tests/platform/sys/FileTestSupport.h"
 
 namespace {
 
@@ -342,6 +343,16 @@ TEST(ImageTest, FailedLoadLeavesTheImageNull) {
   EXPECT_FALSE(image.Load(junk));
   EXPECT_TRUE(image.IsNull());
   EXPECT_FALSE(image.Load(std::string("/nonexistent/picture.png")));
+}
+
+TEST(ImageTest, APictureThatIsNoRegularFileIsRefusedWithoutWaiting) {
+  testing_files::TempDir dir;
+  const auto fifo = dir / "mask.bmp";
+  ASSERT_TRUE(testing_files::MakeFifo(fifo));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] {
+    CImage image;
+    return !image.Load(fifo.string()) && image.IsNull() && !gdi::ReadFileBytes(fifo.string());
+  }));
 }
 
 TEST(ImageTest, SaveWritesAPngThatLoadsBack) {

@@ -2,12 +2,17 @@
 // Test helpers for code that writes files: a private temporary folder, whole-file reads and
 // writes, and a file-size limit that makes writes fail part-way, as a full disk would.
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +58,32 @@ inline std::vector<std::string> Entries(const std::filesystem::path& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// Entries() without the lock files that locked writes leave beside their files.
+inline std::vector<std::string> EntriesBesideLocks(const std::filesystem::path& dir) {
+  std::vector<std::string> names = Entries(dir);
+  std::erase_if(names, [](const std::string& name) { return name.ends_with(".lock"); });
+  return names;
+}
+
+// Runs `check` in a child process and tells whether it returned true there. A check that is
+// still waiting when the alarm rings (a reader waiting for the writer of a FIFO that nobody
+// writes to) ends the child and counts as false, so such a fault fails its test instead of
+// hanging it.
+inline bool ReturnsTrueInAChild(const std::function<bool()>& check) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ::alarm(10);
+    ::_exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A FIFO at `path` that no program writes to.
+inline bool MakeFifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
 
 // While alive, no file of this process may grow beyond `bytes`: a write crossing the limit
 // fails with EFBIG after writing what fits.

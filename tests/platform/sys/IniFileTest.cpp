@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
+#include <thread>
+
+#include "platform/sys/AtomicFile.h"
 #include "tests/platform/sys/FileTestSupport.h"
 
 namespace {
@@ -140,22 +145,64 @@ TEST(IniFile, MissingFileGivesDefaultsAndIsCreatedOnSave) {
   EXPECT_EQ(ReadAll(path), "[Setting]\nCurrentProfile=1\n");
   ASSERT_TRUE(sys::WriteProfileInt(path, "setting", "Device", 1));
   EXPECT_EQ(ReadAll(path), "[Setting]\nCurrentProfile=1\nDevice=1\n");
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"config.ini"});
+  // The lock file stays: removing it could let two writers hold locks on different files.
+  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"config.ini", "config.ini.lock"}));
 }
 
 TEST(IniFile, AWriteFailingPartWayLeavesTheOldFileWhole) {
   TempDir dir;
   const auto path = dir / "config.ini";
-  const std::string old_text = "[Setting]\nCurrentProfile=1\n";
-  WriteAll(path, old_text);
+  const std::string oldText = "[Setting]\nCurrentProfile=1\n";
+  WriteAll(path, oldText);
   IniFile ini = IniFile::Load(path);
   ini.SetString("OSDData", "Message", std::string(64 * 1024, 'x'));
   {
     FileSizeLimit limit(4096);  // the new file stops growing at 4 KiB
     EXPECT_FALSE(ini.Save());
   }
-  EXPECT_EQ(ReadAll(path), old_text);
+  EXPECT_EQ(ReadAll(path), oldText);
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"config.ini"});  // no temporary left
+}
+
+TEST(IniFile, WritersInThreadsAndProcessesLoseNoUpdate) {
+  TempDir dir;
+  const auto path = dir / "config.ini";
+  constexpr int kEach = 100;
+  const auto writeMany = [&](const std::string& prefix) {
+    bool ok = true;
+    for (int i = 0; i < kEach; ++i) ok = sys::WriteProfileInt(path, "Setting", prefix + std::to_string(i), i) && ok;
+    return ok;
+  };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(writeMany("Child") ? 0 : 1);
+  bool threadOk = false;
+  std::thread thread([&] { threadOk = writeMany("Thread"); });
+  EXPECT_TRUE(writeMany("Main"));
+  thread.join();
+  EXPECT_TRUE(threadOk);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const IniFile ini = IniFile::Load(path);
+  int lost = 0;
+  for (const char* prefix : {"Child", "Thread", "Main"}) {
+    for (int i = 0; i < kEach; ++i) lost += ini.GetInt("Setting", prefix + std::to_string(i), -1) != i;
+  }
+  EXPECT_EQ(lost, 0);
+}
+
+TEST(IniFile, SpecialFilesAreRefusedWithoutWaiting) {
+  TempDir dir;
+  const auto fifo = dir / "config.ini";
+  ASSERT_TRUE(testing_files::MakeFifo(fifo));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild(
+      [&] { return sys::ReadFileLimited(fifo, 1024).status == sys::FileStatus::kUnreadable; }));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return !IniFile::Load(fifo).Opened(); }));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return !sys::WriteProfileInt(fifo, "Setting", "Device", 1); }));
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);  // never replaced
 }
 
 }  // namespace

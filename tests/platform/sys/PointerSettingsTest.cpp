@@ -79,10 +79,10 @@ TEST_F(PointerSettingsTest, FlagsDecideWhatIsStoredAndAnnounced) {
   EXPECT_EQ(Stored(kMouseKey, "DoubleClickSpeed"), "500");
 
   ASSERT_TRUE(settings.SetAcceleration({4, 9, 2}, kUpdateStored));
-  PointerSettings next_session(store, device);
-  EXPECT_EQ(next_session.Speed(), 10);  // the speed was never stored
-  EXPECT_EQ(next_session.Acceleration(), (MouseAcceleration{4, 9, 2}));
-  EXPECT_EQ(next_session.WheelScrollLines(), -1);
+  PointerSettings nextSession(store, device);
+  EXPECT_EQ(nextSession.Speed(), 10);  // the speed was never stored
+  EXPECT_EQ(nextSession.Acceleration(), (MouseAcceleration{4, 9, 2}));
+  EXPECT_EQ(nextSession.WheelScrollLines(), -1);
 }
 
 TEST_F(PointerSettingsTest, OutOfRangeValuesAreRefusedAndChangeNothing) {

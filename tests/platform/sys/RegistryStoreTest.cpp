@@ -53,13 +53,23 @@ TEST(RegistryStore, LocationFollowsTheConfigurationFolder) {
   for (const Case& c : cases) {
     EXPECT_EQ(RegistryStore::PathFor(c.xdg, c.home, "prog"), std::filesystem::path(c.expected));
   }
+  // Every program of the user meets in the same store.
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string restore = saved ? saved : "";
+  ::setenv("XDG_CONFIG_HOME", "/x/conf", 1);
+  EXPECT_EQ(RegistryStore::DefaultPath(), std::filesystem::path("/x/conf/desktop-settings/registry"));
+  if (saved) {
+    ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
 }
 
 TEST(RegistryStore, TwoProgramsWritingAtOnceKeepAllValues) {
   TempDir dir;
   const auto file = dir / "registry";
   constexpr int kEach = 60;
-  const auto write_many = [&](const char* prefix) {
+  const auto writeMany = [&](const char* prefix) {
     RegistryStore store(file);
     bool ok = true;
     for (int i = 0; i < kEach; ++i) {
@@ -69,8 +79,8 @@ TEST(RegistryStore, TwoProgramsWritingAtOnceKeepAllValues) {
   };
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(write_many("child") ? 0 : 1);
-  EXPECT_TRUE(write_many("parent"));
+  if (child == 0) ::_exit(writeMany("child") ? 0 : 1);
+  EXPECT_TRUE(writeMany("parent"));
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
@@ -95,6 +105,30 @@ TEST(RegistryStore, ACorruptStoreKeepsTheLinesThatParse) {
   EXPECT_EQ(store.ReadValue(kUser, "K", "c"), std::nullopt);
   EXPECT_EQ(store.ReadValue(kUser, "K", "d"), "4");
   EXPECT_EQ(store.ReadValue(kUser, "", "Orphan"), std::nullopt);
+}
+
+TEST(RegistryStore, AHandEditedStoreKeepsItsKeysAndUnparsedLinesThroughAWrite) {
+  TempDir dir;
+  const auto file = dir / "registry";
+  const std::string unparsed[] = {"; kept by hand", "# a note in the key", "not a value line", "\"broken\"=\"x"};
+  testing_files::WriteAll(file,
+                          "; kept by hand\r\n"
+                          "[HKEY_CURRENT_USER\\Control Panel\\Mouse]\r\n"
+                          "\"MouseSpeed\"=\"1\"\r\n"
+                          "# a note in the key\r\n"
+                          "not a value line\r\n"
+                          "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                          "\"broken\"=\"x\r\n"
+                          "\"WheelScrollLines\"=\"3\"\r\n");
+  RegistryStore store(file);
+  EXPECT_EQ(store.ReadValue(kUser, "Control Panel\\Mouse", "MouseSpeed"), "1");
+  EXPECT_EQ(store.ReadValue(kUser, "Control Panel\\Desktop", "WheelScrollLines"), "3");
+
+  ASSERT_TRUE(store.WriteValue(kUser, "Control Panel\\Desktop", "WheelScrollLines", "-1"));
+  EXPECT_EQ(store.ReadValue(kUser, "Control Panel\\Mouse", "MouseSpeed"), "1");
+  EXPECT_EQ(store.ReadValue(kUser, "Control Panel\\Desktop", "WheelScrollLines"), "-1");
+  const std::string text = testing_files::ReadAll(file);
+  for (const std::string& line : unparsed) EXPECT_NE(text.find(line + "\n"), std::string::npos) << line;
 }
 
 TEST(RegistryStore, WritesFailWhenTheStoreCannotBeLocked) {
@@ -147,6 +181,16 @@ TEST(RegistryKey, ReadsOnlyWhatFitsTheCallersBuffer) {
   EXPECT_EQ(key.ReadString("Missing", 80), std::nullopt);
   key.Close();
   EXPECT_EQ(key.ReadString("WheelScrollLines", 80), std::nullopt);
+}
+
+TEST(RegistryStore, AStoreThatIsNoRegularFileIsNeitherReadNorReplaced) {
+  TempDir dir;
+  const auto fifo = dir / "registry";
+  ASSERT_TRUE(testing_files::MakeFifo(fifo));
+  RegistryStore store(fifo);
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return !store.ReadValue(kUser, "K", "a").has_value(); }));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return !store.WriteValue(kUser, "K", "a", "1"); }));
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "tests/platform/sys/FileTestSupport.h"
 
 namespace device {
 namespace {
@@ -76,6 +77,18 @@ TEST_F(CtlTest, ListReadAndQueriesOnAFreshSimulator) {
   EXPECT_FALSE(fs::exists(state));  // reading changes nothing
 }
 
+TEST_F(CtlTest, PlugAndUnplugChangeTheStateFileOnly) {
+  EXPECT_EQ(Run({"unplug", "tx"}), 0);
+  EXPECT_FALSE(State().tx.present);
+  EXPECT_TRUE(State().rx.present);
+  EXPECT_EQ(Run({"list"}), 0);
+  EXPECT_EQ(out.str(), "rx 2c4e:0b62 release 0601 sim:rx\n");
+  EXPECT_EQ(Run({"plug", "tx"}), 0);
+  EXPECT_TRUE(State().tx.present);
+  EXPECT_EQ(Run({"unplug", "tx"}, false), 2);  // the real devices cannot be unplugged
+  EXPECT_EQ(Run({"plug", "mouse"}), 2);
+}
+
 TEST_F(CtlTest, ReadAppliesTheValidityTestUnlessRaw) {
   Plan([](sim::TxRxState& s) { s.tx.words.fill(0x1111); });
   EXPECT_EQ(Run({"read", "tx"}), 0);
@@ -140,6 +153,17 @@ TEST_F(CtlTest, UnplugDuringAWriteFails) {
   EXPECT_FALSE(State().rx.present);
   EXPECT_EQ(Run({"write", "rx", ImageFile(Image{})}), 1);
   EXPECT_EQ(err.str(), "quillonctl: receiver (rx) not found\n");
+}
+
+TEST_F(CtlTest, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_TRUE(testing_files::MakeFifo(fifo));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return Run({"write", "tx", fifo}) == 1; }));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] { return !ReadImageFile(fifo); }));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] {
+    std::vector<std::string> args = {"--simulate=" + fifo, "list"};
+    return RunCtl(args, out, err, clock) == 1;
+  }));
 }
 
 TEST_F(CtlTest, ResetWritesTheDefaultsToThePresentDevices) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "tests/platform/sys/FileTestSupport.h"
 
 namespace {
 
@@ -232,6 +233,14 @@ TEST_F(StateFile, SavedStateLoadsBackWhole) {
   EXPECT_FALSE(loaded.State().plugged);
   EXPECT_EQ(loaded.State().macros[4][9][40], 0xAB);
   EXPECT_EQ(loaded.State().writeLog.size(), 1u);
+}
+
+TEST_F(StateFile, AStateFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
+  ASSERT_TRUE(testing_files::MakeFifo(path_));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] {
+    FiveProfileMouse mouse;
+    return !mouse.Load(path_);
+  }));
 }
 
 TEST_F(StateFile, InvalidTextLeavesTheModelUnchanged) {

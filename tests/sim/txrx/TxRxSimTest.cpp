@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "tests/platform/sys/FileTestSupport.h"
 
 namespace sim {
 namespace {
@@ -134,6 +135,16 @@ TEST(StateFile, MalformedFilesAreRefusedWithTheLine) {
   std::string error;
   EXPECT_FALSE(ParseTxRxState(partial + "\n", Defaults(), &error));
   EXPECT_THAT(error, ::testing::HasSubstr("four lines"));
+}
+
+TEST(StateFile, AStateFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
+  testing_files::TempDir dir;
+  const auto fifo = dir / "devices.state";
+  ASSERT_TRUE(testing_files::MakeFifo(fifo));
+  EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] {
+    std::string error;
+    return !LoadTxRxState(fifo.string(), Defaults(), &error) && !error.empty();
+  }));
 }
 
 TEST(TxRxBackend, WritesTheStateFileAfterEveryChangeAndHidesAnUnpluggedDevice) {
