@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Starts the configuration program on a simulated mouse and receiver: a real window when a
-# display is there, otherwise a headless run that saves the window as a PNG.
+# Starts the configuration program on a simulated mouse and receiver (state file under
+# build/run/): a real window when a display is there, otherwise a headless run that saves
+# the window as a PNG and prints where it is.
 set -euo pipefail
 build=${1:-build}
 bin="$build/bin"
 state="$build/run/sim-state.txt"
 mkdir -p "$build/run"
-if [[ -x "$bin/quillon" ]]; then
+if [[ ! -x "$bin/quillon" ]]; then
+  echo "run: $bin/quillon is not built" >&2
+  exit 1
+fi
+# A display backend is built in when the source has one.
+here=$(cd "$(dirname "$0")/.." && pwd)
+if [[ -n "${DISPLAY:-}" && -d "$here/platform/x11" ]]; then
   exec "$bin/quillon" --simulate="$state"
 fi
-# Until the window program exists, the drawing demo shows what the drawing layer renders.
-if [[ -x "$bin/gdi-demo" ]]; then
-  exec "$bin/gdi-demo" "$build/run/demo.png"
-fi
-echo "run: nothing to run yet (no quillon or gdi-demo in $bin)" >&2
-exit 1
+echo "run: no display; the window is saved after the devices are found"
+exec "$bin/quillon" --simulate="$state" --headless --screenshot="$build/run/quillon.png" --exit-after=4000

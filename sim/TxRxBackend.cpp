@@ -41,11 +41,21 @@ void TxRxBackend::WriterLoop() {
   for (;;) {
     wake_.wait(lock, [&] { return stopping_ || changes_ != savedChanges_; });
     if (changes_ == savedChanges_) return;  // stopping with nothing left to write
-    const std::uint64_t upTo = changes_;
-    const TxRxState snapshot = state_;
     lock.unlock();
     std::string error;
-    const bool ok = SaveTxRxState(statePath_, snapshot, &error);
+    bool ok;
+    std::uint64_t upTo;
+    {
+      // The snapshot is taken under the file lock, so a reload cannot slip in between it and
+      // the write and be overwritten by an older state.
+      std::lock_guard file(fileMutex_);
+      lock.lock();
+      upTo = changes_;
+      const TxRxState snapshot = state_;
+      lock.unlock();
+      ok = SaveTxRxState(statePath_, snapshot, &error);
+      if (ok) lastFileText_ = FormatTxRxState(snapshot);
+    }
     lock.lock();
     if (!ok) saveError_ = error;
     savedChanges_ = upTo;
@@ -64,6 +74,7 @@ std::unique_ptr<TxRxBackend> TxRxBackend::Open(const TxRxFirmware& firmware, con
   if (!state) return nullptr;
   auto backend = std::make_unique<TxRxBackend>(firmware, std::move(*state));
   backend->statePath_ = statePath;
+  backend->lastFileText_ = FormatTxRxState(backend->state_);
   return backend;
 }
 
@@ -89,9 +100,11 @@ hid::OpenResult TxRxBackend::Open(const std::string& path) {
 }
 
 bool TxRxBackend::Exchange(bool tx, bool set, std::span<std::uint8_t> report, std::string& error) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   TxRxModel& model = tx ? txModel_ : rxModel_;
-  const bool wasPresent = tx ? state_.tx.present : state_.rx.present;
+  const bool txWas = state_.tx.present;
+  const bool rxWas = state_.rx.present;
+  const bool wasPresent = tx ? txWas : rxWas;
   bool changed = false;
   const bool ok = set ? model.SetFeature(report, changed) : model.GetFeature(report, changed);
   if (changed) SaveLocked();
@@ -99,7 +112,45 @@ bool TxRxBackend::Exchange(bool tx, bool set, std::span<std::uint8_t> report, st
     const char* call = set ? "set-feature" : "get-feature";
     error = std::string(call) + (wasPresent ? ": refused by the simulated device" : ": device unplugged");
   }
+  lock.unlock();
+  NotifyIfPresenceChanged(txWas, rxWas);
   return ok;
+}
+
+void TxRxBackend::NotifyIfPresenceChanged(bool txWas, bool rxWas) {
+  std::function<void()> listener;
+  {
+    std::lock_guard lock(mutex_);
+    if (state_.tx.present == txWas && state_.rx.present == rxWas) return;
+    listener = presenceListener_;
+  }
+  if (listener) listener();
+}
+
+void TxRxBackend::SetPresenceListener(std::function<void()> listener) {
+  std::lock_guard lock(mutex_);
+  presenceListener_ = std::move(listener);
+}
+
+bool TxRxBackend::ReloadFromFile() {
+  if (statePath_.empty()) return false;
+  bool txWas = false;
+  bool rxWas = false;
+  {
+    std::lock_guard file(fileMutex_);
+    std::string error;
+    auto loaded = LoadTxRxState(statePath_, firmware_.defaults, &error);
+    if (!loaded) return false;
+    const std::string text = FormatTxRxState(*loaded);
+    if (text == lastFileText_) return false;
+    std::lock_guard lock(mutex_);
+    txWas = state_.tx.present;
+    rxWas = state_.rx.present;
+    state_ = std::move(*loaded);
+    lastFileText_ = text;
+  }
+  NotifyIfPresenceChanged(txWas, rxWas);
+  return true;
 }
 
 void TxRxBackend::SaveLocked() {
@@ -115,9 +166,16 @@ TxRxState TxRxBackend::State() const {
 }
 
 void TxRxBackend::SetState(const TxRxState& state) {
-  std::lock_guard lock(mutex_);
-  state_ = state;
-  SaveLocked();
+  bool txWas;
+  bool rxWas;
+  {
+    std::lock_guard lock(mutex_);
+    txWas = state_.tx.present;
+    rxWas = state_.rx.present;
+    state_ = state;
+    SaveLocked();
+  }
+  NotifyIfPresenceChanged(txWas, rxWas);
 }
 
 std::string TxRxBackend::SaveError() const {

@@ -11,6 +11,7 @@
 #include "sim/StateFile.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,9 +54,18 @@ public:
   // The last failure to write the state file, if any (after a Flush, complete).
   std::string SaveError() const;
 
+  // Takes the state file again when another program changed it since this backend last
+  // wrote or read it (a file that is not a state file is left alone). True when it did.
+  bool ReloadFromFile();
+  // Called whenever a device is plugged or unplugged: by a reload, by SetState, or by an
+  // unplug the state planned. Runs on the thread that made the change, outside the
+  // backend's lock, so it may call back into the backend.
+  void SetPresenceListener(std::function<void()> listener);
+
 private:
   class SimDevice;
   bool Exchange(bool tx, bool set, std::span<std::uint8_t> report, std::string& error);
+  void NotifyIfPresenceChanged(bool txWas, bool rxWas);
   void SaveLocked();
   void WriterLoop();
 
@@ -66,6 +76,12 @@ private:
   TxRxModel txModel_{state_.tx, firmware_.commitGuard};
   TxRxModel rxModel_{state_.rx, firmware_.commitGuard};
   std::string saveError_;
+  std::function<void()> presenceListener_;
+  // Held while the file is written or compared, so a reload never mistakes a save of this
+  // backend for another program's change. lastFileText_ is what the file holds as far as
+  // this backend knows.
+  std::mutex fileMutex_;
+  std::string lastFileText_;
   // The writer: changes_ counts changes, savedChanges_ those on disk.
   std::condition_variable wake_;
   std::condition_variable written_;

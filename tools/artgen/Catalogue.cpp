@@ -63,10 +63,10 @@ const std::vector<Picture>& Pictures() {
       {211, 20, 20, kRgbaPng, "marker 5"},
       {212, 20, 20, kRgbaPng, "marker 6"},
       {213, 109, 43, kRgbaPng, "caption plate of the report-rate choices"},
-      {217, 80, 30, kRgbaPng, "reset button, disabled"},
-      {218, 80, 30, kRgbaPng, "reset button, normal"},
-      {219, 80, 30, kRgbaPng, "reset button, hover"},
-      {220, 80, 30, kRgbaPng, "reset button, pressed"},
+      {217, 140, 30, kRgbaPng, "reset button, disabled"},
+      {218, 140, 30, kRgbaPng, "reset button, normal"},
+      {219, 140, 30, kRgbaPng, "reset button, hover"},
+      {220, 140, 30, kRgbaPng, "reset button, pressed"},
   };
   return kPictures;
 }

@@ -98,10 +98,15 @@ Canvas PaintClose(State state) {
   return c;
 }
 
+// Wide enough for its six-character caption in the 12-point calligraphic face (96 pixels)
+// between the two hazard bands.
+constexpr int kResetWidth = 140;
+
 Canvas PaintReset(State state) {
-  Canvas c(80, 30);
+  constexpr float w = kResetWidth;
+  Canvas c(kResetWidth, 30);
   const Rgba amber = Colour(240, 150, 0);
-  const Shape face = PolygonF({{6, 0.5f}, {79.5f, 0.5f}, {79.5f, 24}, {74, 29.5f}, {0.5f, 29.5f}, {0.5f, 6}});
+  const Shape face = PolygonF({{6, 0.5f}, {w - 0.5f, 0.5f}, {w - 0.5f, 24}, {w - 6, 29.5f}, {0.5f, 29.5f}, {0.5f, 6}});
   Rgba top = Colour(70, 62, 50), bottom = Colour(30, 26, 22), border = Mix(amber, kInk, 0.25f);
   float stripes = 0.55f;
   switch (state) {
@@ -129,7 +134,7 @@ Canvas PaintReset(State state) {
   if (stripes > 0) {
     // Hazard stripes at both ends: the button does something drastic.
     for (int end = 0; end < 2; ++end) {
-      const float x0 = end == 0 ? 2.0f : 68.0f;
+      const float x0 = end == 0 ? 2.0f : w - 12;
       const Shape band = RoundRect(x0, 3, x0 + 10, 27, 0.5f);
       for (int i = -2; i < 5; ++i) {
         const float y = i * 8.0f;
@@ -139,7 +144,7 @@ Canvas PaintReset(State state) {
     }
   }
   if (state != State::kDisabled && state != State::kPressed) {
-    c.Fill(Intersect(face, Capsule(8, 3, 76, 3, 1.2f)), WithAlpha(Colour(255, 255, 255), 0.2f));
+    c.Fill(Intersect(face, Capsule(8, 3, w - 4, 3, 1.2f)), WithAlpha(Colour(255, 255, 255), 0.2f));
   }
   c.Fill(Outline(face, 2), border);
   return c;

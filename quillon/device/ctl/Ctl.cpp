@@ -28,6 +28,7 @@ constexpr const char* kUsageText =
     "                                write an image text file to the device\n"
     "  reset                         factory defaults to the devices present\n"
     "  battery | profile             ask the devices present\n"
+    "  plug | unplug tx|rx           plug a simulated device in or out (--simulate=STATE)\n"
     "  decode CODE                   the caption of a hexadecimal function code\n";
 
 constexpr const char* kRuleHint =
@@ -93,6 +94,7 @@ private:
   int Read(DeviceKind kind, bool raw);
   int Write(DeviceKind kind, const std::string& file, bool fullCommit);
   int Reset();
+  int Plug(DeviceKind kind, bool present);
   int Query(bool battery);
 
   const Options& options_;
@@ -132,6 +134,14 @@ bool Session::Connect(std::string& error) {
 int Session::Require(DeviceKind kind) {
   if (Handle(kind).IsValid()) return kOk;
   return Missing(std::string(kind == DeviceKind::Mouse ? "mouse (tx)" : "receiver (rx)") + " not found");
+}
+
+// Another program watching the state file (quillon) sees the device come or go.
+int Session::Plug(DeviceKind kind, bool present) {
+  sim::TxRxState state = simulator_->State();
+  (kind == DeviceKind::Mouse ? state.tx : state.rx).present = present;
+  simulator_->SetState(state);
+  return CheckSaved(kOk);
 }
 
 int Session::NoDevice() { return Missing("no mouse or receiver found"); }
@@ -276,6 +286,10 @@ int Session::Run() {
       if (w[next] != flagName) return Usage("unexpected argument '" + w[next] + "'");
       flag = true;
     }
+  } else if (command == "plug" || command == "unplug") {
+    if (w.size() != 2 || !(kind = kindOf(w[1]))) return Usage(command + " needs tx or rx");
+    if (!options_.simulate || options_.statePath.empty())
+      return Usage(command + " works on a state file: --simulate=STATE");
   } else if (command == "list" || command == "reset" || command == "battery" || command == "profile") {
     if (w.size() != 1) return Usage(command + " takes no arguments");
   } else {
@@ -288,6 +302,7 @@ int Session::Run() {
   if (command == "read") return Read(*kind, flag);
   if (command == "write") return Write(*kind, file, flag);
   if (command == "reset") return Reset();
+  if (command == "plug" || command == "unplug") return Plug(*kind, command == "plug");
   return Query(command == "battery");
 }
 

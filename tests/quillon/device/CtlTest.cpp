@@ -77,6 +77,18 @@ TEST_F(CtlTest, ListReadAndQueriesOnAFreshSimulator) {
   EXPECT_FALSE(fs::exists(state));  // reading changes nothing
 }
 
+TEST_F(CtlTest, PlugAndUnplugChangeTheStateFileOnly) {
+  EXPECT_EQ(Run({"unplug", "tx"}), 0);
+  EXPECT_FALSE(State().tx.present);
+  EXPECT_TRUE(State().rx.present);
+  EXPECT_EQ(Run({"list"}), 0);
+  EXPECT_EQ(out.str(), "rx 2c4e:0b62 release 0601 sim:rx\n");
+  EXPECT_EQ(Run({"plug", "tx"}), 0);
+  EXPECT_TRUE(State().tx.present);
+  EXPECT_EQ(Run({"unplug", "tx"}, false), 2);  // the real devices cannot be unplugged
+  EXPECT_EQ(Run({"plug", "mouse"}), 2);
+}
+
 TEST_F(CtlTest, ReadAppliesTheValidityTestUnlessRaw) {
   Plan([](sim::TxRxState& s) { s.tx.words.fill(0x1111); });
   EXPECT_EQ(Run({"read", "tx"}), 0);

@@ -1,0 +1,297 @@
+// The device watch of the main window: the worker's requests (rescan, polls, Apply, OK,
+// factory reset), the presence steps, the battery picture and the timers. Everything here
+// that talks to a device runs on the worker; every change to a control goes to the window
+// thread through OnWindowThread, which the worker waits for.
+
+#include "platform/ui/Desktop.h"
+#include "quillon/app/QuillonDlg.h"
+#include "quillon/app/WatchRules.h"
+#include "quillon/res/Dialogs.h"
+
+namespace app {
+
+using namespace res::mainwnd;
+
+void CQuillonDlg::OnWindowThread(const std::function<void()>& fn) {
+  ui::Desktop* d = Desktop();
+  if (!m_hWnd || !d) return;
+  d->RunOnOwner(m_hWnd, [&]() -> LRESULT {
+    fn();
+    return 0;
+  });
+}
+
+void CQuillonDlg::OnDeviceChange() {
+  deviceChanges_.fetch_add(1);
+  requests_.Store(Request::Rescan);
+}
+
+void CQuillonDlg::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case kBatteryTimer: requests_.StorePoll(PollKind::Battery); return;
+    case kProfileTimer: requests_.StorePoll(PollKind::Profile); return;
+    case kIconTimer: UpdateBatteryPicture(); return;
+    default: CDialogEx::OnTimer(id);
+  }
+}
+
+void CQuillonDlg::RunRequest(const RequestSlot::Taken& taken) {
+  auto enableWindow = [this](bool enable) { OnWindowThread([&] { EnableWindow(enable); }); };
+  switch (taken.request) {
+    case Request::Rescan:
+      enableWindow(false);
+      Rescan();
+      enableWindow(true);
+      break;
+    case Request::Poll:
+      if (taken.poll == PollKind::Battery) BatteryPoll();
+      if (taken.poll == PollKind::Profile) ProfilePoll();
+      requests_.EndPoll();
+      break;
+    case Request::Apply:
+      enableWindow(false);
+      RunApply();
+      enableWindow(true);
+      break;
+    case Request::FactoryReset:
+      enableWindow(false);
+      RunFactoryReset();
+      enableWindow(true);
+      break;
+    case Request::Ok:
+      RunOk();
+      // Nothing else reaches the devices: the window closes.
+      requests_.Close();
+      PostMessage(kMsgCloseAfterOk);
+      break;
+    case Request::None: break;
+  }
+}
+
+device::TransferState CQuillonDlg::Transfer() {
+  return device::TransferState{link_,    txHandle_,    rxHandle_, txPresent_.load(), rxPresent_.load(), txImage_,
+                               rxImage_, reconfigure_, busy_};
+}
+
+device::WindowParts CQuillonDlg::Parts() { return device::WindowParts{*this, *this, *this, *this}; }
+
+void CQuillonDlg::RunApply() {
+  device::TransferState state = Transfer();
+  device::WindowParts parts = Parts();
+  (void)device::ApplyPath(state, parts);
+}
+
+void CQuillonDlg::RunOk() {
+  device::TransferState state = Transfer();
+  device::WindowParts parts = Parts();
+  (void)device::OkPath(state, parts);
+}
+
+void CQuillonDlg::RunFactoryReset() {
+  device::TransferState state = Transfer();
+  device::WindowParts parts = Parts();
+  (void)device::FactoryResetPath(state, parts);
+}
+
+// --- Rescan ---
+
+void CQuillonDlg::Rescan() {
+  if (!WaitForQuiet(deviceChanges_, setup_.deviceClock, stopping_)) return;
+  deviceChanges_ = 0;
+
+  txHandle_ = link_.FindDevice(identity_, device::DeviceKind::Mouse);
+  rxHandle_ = link_.FindDevice(identity_, device::DeviceKind::Receiver);
+
+  if (!txHandle_.IsValid()) {
+    txPresent_ = false;
+    MousePresentStep(false);
+  } else if (!txPresent_) {
+    SetUpMouse();
+  }
+
+  if (!rxHandle_.IsValid()) {
+    rxPresent_ = false;
+    ReceiverPresentStep(false);
+  } else if (!rxPresent_) {
+    SetUpReceiver();
+  }
+
+  if (!txPresent_ && !rxPresent_) {
+    OnWindowThread([&] {
+      ShowBattery(kBatteryEmpty);
+      StopTimers();
+      EnableDeviceControls(false);
+    });
+  }
+}
+
+void CQuillonDlg::SetUpMouse() {
+  txPresent_ = true;
+  txLastProfile_ = link_.QueryProfile(txHandle_);
+
+  device::Image read{};
+  device::ReadImageWords(link_, txHandle_, device::DeviceKind::Mouse, read);
+  device::ApplyTxValidityTest(read);
+  OnWindowThread([&] {
+    txImage_ = read;
+    FillFromTx(txImage_);
+  });
+
+  MousePresentStep(true);
+  txBattery_ = link_.QueryBattery(txHandle_, true);
+  OnWindowThread([&] {
+    chargeStep_ = 0;
+    UpdateBatteryPicture();
+    StartTimers();
+    systemPage_.SystemFromWindows();
+    applyButton_.EnableWindow(TRUE);
+    okButton_.EnableWindow(TRUE);
+    ShowPage(kKeyPageButton);
+    SelectProfile(1);
+    keyPage_.EnableFileButtons(true);
+    advancedPage_.EnableResetButton(true);
+  });
+}
+
+void CQuillonDlg::SetUpReceiver() {
+  rxPresent_ = true;
+  rxLastProfile_ = link_.QueryProfile(rxHandle_);
+  if (!txPresent_ && (rxLastProfile_ == 1 || rxLastProfile_ == 2)) {
+    const int profile = rxLastProfile_;
+    OnWindowThread([&] {
+      keyPage_.SetProfileName(profile == 1 ? pages::kProfileOneName : pages::kProfileTwoName);
+      SetProfileButtons(profile);
+    });
+  }
+
+  device::Image read{};
+  device::ReadImageWords(link_, rxHandle_, device::DeviceKind::Receiver, read);
+  device::ApplyRxValidityTest(read);
+  OnWindowThread([&] {
+    rxImage_ = read;
+    FillFromRx(rxImage_);
+  });
+
+  ReceiverPresentStep(true);
+  if (txPresent_) return;
+
+  rxBattery_ = link_.QueryBattery(rxHandle_, false);
+  OnWindowThread([&] {
+    UpdateBatteryPicture();
+    StartTimers();
+    systemPage_.SystemFromWindows();
+    applyButton_.EnableWindow(TRUE);
+    okButton_.EnableWindow(TRUE);
+    ShowPage(kKeyPageButton);
+    SelectProfile(1);  // nothing while the mouse is absent
+    keyPage_.EnableFileButtons(true);
+    advancedPage_.EnableResetButton(true);
+  });
+}
+
+void CQuillonDlg::MousePresentStep(bool present) {
+  OnWindowThread([&] {
+    statusPictures_[kUsbGrey - kUsbGrey].ShowWindow(present ? SW_HIDE : SW_SHOW);
+    statusPictures_[kUsbGreen - kUsbGrey].ShowWindow(present ? SW_SHOW : SW_HIDE);
+    keyPage_.EnableAssignButtons(present);
+    sensitivityPage_.EnableMouseControls(present);
+    advancedPage_.EnableMouseControls(present);
+    UpdateWindow();
+  });
+}
+
+void CQuillonDlg::ReceiverPresentStep(bool present) {
+  OnWindowThread([&] {
+    statusPictures_[kWirelessGrey - kUsbGrey].ShowWindow(present ? SW_HIDE : SW_SHOW);
+    statusPictures_[kWirelessGreen - kUsbGrey].ShowWindow(present ? SW_SHOW : SW_HIDE);
+    advancedPage_.ShowReceiverControls(present);
+    UpdateWindow();
+  });
+}
+
+void CQuillonDlg::EnableDeviceControls(bool enable) {
+  applyButton_.EnableWindow(enable);
+  okButton_.EnableWindow(enable);
+  for (int id : {kKeyPageButton, kAdvancedPageButton, kSystemPageButton, kSensitivityPageButton}) {
+    GetDlgItem(id)->EnableWindow(enable);
+  }
+  keyPage_.EnableFileButtons(enable);
+  advancedPage_.EnableResetButton(enable);
+}
+
+// --- Polls ---
+
+void CQuillonDlg::BatteryPoll() {
+  if (busy_) return;
+  if (txPresent_) {
+    txBattery_ = link_.QueryBattery(txHandle_, true);
+  } else if (rxPresent_) {
+    rxBattery_ = link_.QueryBattery(rxHandle_, false);
+  } else {
+    OnWindowThread([&] { ShowBattery(kBatteryEmpty); });
+  }
+  // The picture itself follows at the next icon-timer tick.
+  OnWindowThread([&] { Invalidate(FALSE); });
+}
+
+void CQuillonDlg::ProfilePoll() {
+  const bool mouse = txPresent_;
+  if (!mouse && !rxPresent_) return;
+  const int current = link_.QueryProfile(mouse ? txHandle_ : rxHandle_);
+  const int last = mouse ? txLastProfile_ : rxLastProfile_;
+  if (!ProfilePollSwitches(current, last, profileChangeCount_)) return;
+
+  if (mouse) {
+    txLastProfile_ = current;
+  } else {
+    rxLastProfile_ = current;
+  }
+  OnWindowThread([&] {
+    if (current == 1 || current == 2) {
+      keyPage_.SetProfileName(current == 1 ? pages::kProfileOneName : pages::kProfileTwoName);
+      SetProfileButtons(current);
+    }
+    if (mouse) {
+      FillFromTx(txImage_);
+    } else {
+      FillFromRx(rxImage_);
+    }
+    Invalidate(FALSE);
+  });
+}
+
+// --- Battery picture and timers (window thread) ---
+
+void CQuillonDlg::UpdateBatteryPicture() {
+  BatteryInputs in;
+  in.txPresent = txPresent_;
+  in.rxPresent = rxPresent_;
+  in.txBattery = txBattery_;
+  in.rxBattery = rxBattery_;
+  in.redShown = statusPictures_[kBatteryRed - kUsbGrey].IsWindowVisible() != FALSE;
+  if (auto change = ChooseBatteryPicture(in, chargeStep_)) ShowBattery(change->show);
+}
+
+void CQuillonDlg::ShowBattery(int pictureId) {
+  for (int id : kBatteryPictures) {
+    statusPictures_[static_cast<size_t>(id - kUsbGrey)].ShowWindow(id == pictureId ? SW_SHOW : SW_HIDE);
+  }
+}
+
+void CQuillonDlg::StartTimers() {
+  StopTimers();
+  if (setup_.batteryPollMs) SetTimer(kBatteryTimer, setup_.batteryPollMs);
+  if (setup_.iconMs) SetTimer(kIconTimer, setup_.iconMs);
+  if (setup_.profilePollMs) SetTimer(kProfileTimer, setup_.profilePollMs);
+  timersRunning_ = true;
+}
+
+void CQuillonDlg::StopTimers() {
+  if (!timersRunning_ || !m_hWnd) return;
+  KillTimer(kBatteryTimer);
+  KillTimer(kIconTimer);
+  KillTimer(kProfileTimer);
+  timersRunning_ = false;
+}
+
+}  // namespace app

@@ -1,0 +1,164 @@
+#include "quillon/app/Program.h"
+
+#include <charconv>
+#include <memory>
+
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/hid/HidrawBackend.h"
+#include "platform/sys/AtomicFile.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/PointerSettings.h"
+#include "platform/sys/RegistryStore.h"
+#include "platform/ui/Desktop.h"
+#include "quillon/app/DeviceEvents.h"
+#include "quillon/app/InputDriver.h"
+#include "quillon/app/QuillonApp.h"
+#include "quillon/app/RunDriver.h"
+#include "quillon/app/Script.h"
+#include "quillon/device/ctl/SimFirmware.h"
+#include "quillon/res/Dialogs.h"
+#include "sim/TxRxBackend.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+constexpr std::size_t kMaxScriptBytes = 1 << 20;
+
+// Pointer settings take effect through the display; until there is one they are only stored.
+class StoredOnlyPointer final : public sys::PointerDevice {
+public:
+  void ApplyMotion(int, const sys::MouseAcceleration&) override {}
+  void ApplyButtonsSwapped(bool) override {}
+  void SettingChanged(sys::PointerSetting) override {}
+};
+
+std::optional<int> Milliseconds(std::string_view text) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
+  Options o;
+  auto fail = [&](const std::string& what) -> std::optional<Options> {
+    if (error) *error = what;
+    return std::nullopt;
+  };
+  auto value = [](const std::string& arg, std::string_view name) -> std::optional<std::string> {
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=')
+      return arg.substr(name.size() + 1);
+    return std::nullopt;
+  };
+  for (const std::string& arg : args) {
+    if (arg == "--simulate") {
+      o.simulate = true;
+    } else if (auto v = value(arg, "--simulate")) {
+      o.simulate = true;
+      o.statePath = *v;
+    } else if (arg == "--headless") {
+      o.headless = true;
+    } else if (auto v = value(arg, "--script")) {
+      o.scriptPath = *v;
+    } else if (auto v = value(arg, "--screenshot")) {
+      o.screenshotPath = *v;
+    } else if (auto v = value(arg, "--exit-after")) {
+      o.exitAfterMs = Milliseconds(*v);
+      if (!o.exitAfterMs) return fail("--exit-after takes milliseconds: " + *v);
+    } else {
+      return fail("unknown argument: " + arg);
+    }
+  }
+  if (!o.screenshotPath.empty() && !o.exitAfterMs) return fail("--screenshot needs --exit-after");
+  return o;
+}
+
+int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string error;
+  const std::optional<Options> options = ParseOptions(args, &error);
+  if (!options) {
+    err << "quillon: " << error << '\n' << kUsage;
+    return kUsageError;
+  }
+
+  std::vector<ScriptAction> script;
+  if (!options->scriptPath.empty()) {
+    sys::FileContent content = sys::ReadFileLimited(options->scriptPath, kMaxScriptBytes);
+    if (content.status != sys::FileStatus::kRead) {
+      err << "quillon: cannot read the script " << options->scriptPath << '\n';
+      return kUsageError;
+    }
+    auto parsed = ParseScript(content.data, &error);
+    if (!parsed) {
+      err << "quillon: " << options->scriptPath << " " << error << '\n';
+      return kUsageError;
+    }
+    script = std::move(*parsed);
+  }
+
+  // The devices: the simulator with its state file, or hidraw with the udev monitor.
+  std::unique_ptr<hid::Backend> hid;
+  std::unique_ptr<DeviceEvents> events;
+  if (options->simulate) {
+    const sim::TxRxFirmware firmware = device::SimulatedFirmware();
+    std::unique_ptr<sim::TxRxBackend> backend;
+    if (options->statePath.empty()) {
+      backend = std::make_unique<sim::TxRxBackend>(firmware, sim::DefaultTxRxState(firmware.defaults));
+    } else {
+      backend = sim::TxRxBackend::Open(firmware, options->statePath, &error);
+      if (!backend) {
+        err << "quillon: " << error << '\n';
+        return kFailed;
+      }
+      events = std::make_unique<SimDeviceEvents>(*backend, options->statePath);
+    }
+    hid = std::move(backend);
+  } else {
+    hid = std::make_unique<hid::HidrawBackend>();
+    events = std::make_unique<UdevDeviceEvents>();
+  }
+
+  auto backend = ui::ChooseBackend(options->headless, [] { return headless::MakeBackend(); });
+  const bool headless = backend->Name() == "headless";
+  ui::Desktop desktop(std::move(backend));
+  res::RegisterResources(desktop.Resources());
+
+  sys::RegistryStore store(sys::RegistryStore::DefaultPath());
+  StoredOnlyPointer pointerDevice;
+  sys::PointerSettings pointer(store, pointerDevice);
+
+  WatchSetup setup{*hid, sys::RealClock(), &pointer};
+  NotificationTarget target;
+  std::unique_ptr<InputDriver> input = MakeDesktopInputDriver(desktop);
+  RunDriver driver(desktop, *input);
+  driver.Play(std::move(script));
+  if (options->exitAfterMs) driver.ExitAfter(*options->exitAfterMs, options->screenshotPath);
+
+  bool started = true;
+  CQuillonApp app(
+      setup,
+      [&](CQuillonDlg& dialog) {
+        target.Set(dialog.m_hWnd);
+        if (events && !events->Start(target, &error)) {
+          err << "quillon: device notifications are off: " << error << '\n';
+        }
+        started = driver.Start(dialog.m_hWnd);
+      },
+      headless ? std::optional<CPoint>(CPoint(0, 0)) : std::nullopt);
+  AfxWinMain(app);
+  target.Set(nullptr);
+  if (events) events->Stop();
+  if (!started) {
+    err << "quillon: the run driver could not start\n";
+    return kFailed;
+  }
+  if (!options->screenshotPath.empty() && driver.ExitCode() == 0) out << options->screenshotPath << '\n';
+  return driver.ExitCode();
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+// The quillon program: its command line and its run.
+//
+//   quillon [--simulate[=STATE]] [--headless] [--script=FILE] [--screenshot=FILE --exit-after=MS]
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool simulate = false;
+  std::string statePath;  // empty: the simulated devices live in memory only
+  bool headless = false;
+  std::string scriptPath;
+  std::string screenshotPath;
+  std::optional<int> exitAfterMs;
+};
+
+inline constexpr const char* kUsage =
+    "usage: quillon [--simulate[=STATE]] [--headless] [--script=FILE] [--screenshot=FILE --exit-after=MS]\n"
+    "  --simulate[=STATE]  the simulated mouse and receiver (state file as quillonctl's)\n"
+    "  --headless          no display: the window lives in memory at 0,0\n"
+    "  --script=FILE       play user actions: move X Y, click X Y, key NAME, type TEXT,\n"
+    "                      wait MS, screenshot FILE, quit\n"
+    "  --screenshot=FILE   with --exit-after: save the window as PNG, then exit\n"
+    "  --exit-after=MS     end the run after MS milliseconds\n";
+
+// None, with the reason in `error`, for a command line that is not one of quillon's.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error);
+
+// Runs the program; the exit status (0, 1 on a failure, 2 on a bad command line or script).
+int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace app

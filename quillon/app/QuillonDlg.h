@@ -1,0 +1,208 @@
+#pragma once
+// CQuillonDlg: the configuration program's main window. A captionless dialog shaped and
+// painted by its skin, hosting the four setting pages in one rectangle, the page and profile
+// buttons, OK, Cancel and Apply, the progress bar and the link and battery pictures.
+//
+// It owns what the pages and the device code share: the TX and RX images, the device
+// handles and presence flags, the worker's requests, the reconfigure and busy flags. The
+// device watch (DeviceWatch.cpp) keeps it in step with the devices; every device exchange runs
+// on its one worker thread, which reaches the window only through messages.
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Image.h"
+#include "platform/sys/PointerSettings.h"
+#include "platform/ui/Dialog.h"
+#include "quillon/app/DeviceWorker.h"
+#include "quillon/app/RequestSlot.h"
+#include "quillon/app/WndRegion.h"
+#include "quillon/controls/PngButton.h"
+#include "quillon/controls/PngStatic.h"
+#include "quillon/device/DeviceLink.h"
+#include "quillon/device/ImageTransfer.h"
+#include "quillon/pages/AdvancedSetting.h"
+#include "quillon/pages/KeySetting.h"
+#include "quillon/pages/PageHost.h"
+#include "quillon/pages/SensitivitySetting.h"
+#include "quillon/pages/SystemSetting.h"
+
+namespace app {
+
+// Timers of the main window.
+constexpr UINT_PTR kBatteryTimer = 1;
+constexpr UINT_PTR kIconTimer = 2;
+constexpr UINT_PTR kProfileTimer = 3;
+
+// System menu command of the about box (16..31 all open it).
+constexpr UINT kAboutCommand = 16;
+
+// The window text shown on the task bar.
+inline constexpr const char* kTaskbarTitle = "Qiullon";
+// The optional skin mask, looked for in the current directory.
+inline constexpr const char* kMaskFile = "Skin/MASKBackGround.bmp";
+
+// Where the devices are and how long things take. Tests shorten the timers or stop them
+// (0: never fires) and give the device link a manual clock.
+struct WatchSetup {
+  hid::Backend& hid;
+  sys::Clock& deviceClock;                  // protocol waits and the rescan's quiet time
+  sys::PointerSettings* pointer = nullptr;  // the system page's settings; none in tests
+  UINT batteryPollMs = 60000;
+  UINT iconMs = 1000;
+  UINT profilePollMs = 200;
+};
+
+class CQuillonDlg : public CDialogEx,
+                    private pages::PageHost,
+                    private device::ImageSteps,
+                    private device::ProgressView,
+                    private device::OutcomeView,
+                    private device::SystemSettingsStep {
+public:
+  explicit CQuillonDlg(const WatchSetup& setup, CWnd* parent = nullptr);
+  ~CQuillonDlg() override;
+
+  // --- What tests and the program's driver look at ---
+  bool TxPresent() const override { return txPresent_; }
+  bool RxPresent() const override { return rxPresent_; }
+  device::Image& TxImage() override { return txImage_; }
+  device::Image& RxImage() override { return rxImage_; }
+  pages::KeySetting& KeyPage() { return keyPage_; }
+  pages::SensitivitySetting& SensitivityPage() { return sensitivityPage_; }
+  pages::AdvancedSetting& AdvancedPage() { return advancedPage_; }
+  pages::SystemSetting& SystemPage() { return systemPage_; }
+  CWnd& Control(int id) { return *GetDlgItem(id); }
+  bool Reconfigure() const { return reconfigure_; }
+  bool Busy() const { return busy_; }
+  // Nothing waits for the worker and the worker runs nothing.
+  bool WorkerIdle() const { return requests_.Idle(); }
+  const CWndRegion& Region() const { return region_; }
+  // Where the window is put when it opens (none: centred on the screen).
+  std::optional<CPoint> placeAt;
+  // Runs at the end of the window's initialisation.
+  std::function<void(CQuillonDlg&)> onInitialized;
+
+  // Ends the dialog after the worker has finished what it runs (OK, Cancel, Esc, close).
+  void Close(int result);
+
+protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnPaint() override;
+  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+  LRESULT OnNcHitTest(CPoint screen) override;
+  void OnSysCommand(UINT id, LPARAM lParam) override;
+  void OnTimer(UINT_PTR id) override;
+  void OnDestroy() override;
+  // Enter presses the default button (OK, 1018); Esc closes like Cancel.
+  void OnOK() override {}
+  void OnCancel() override { Close(IDCANCEL); }
+
+private:
+  // --- Layout and commands (QuillonDlg.cpp) ---
+  void LayOut();
+  void ApplySkinRegion();
+  void ShowPage(int pageButton);
+  void SelectProfile(int profile);  // the profile 1 and 2 commands
+  void SetProfileButtons(int profile);
+  void OnApply();
+  void OnOkButton();
+
+  // --- Device watch (DeviceWatch.cpp) ---
+  void RunRequest(const RequestSlot::Taken& taken);
+  void Rescan();
+  void SetUpMouse();
+  void SetUpReceiver();
+  void BatteryPoll();
+  void ProfilePoll();
+  void RunApply();
+  void RunOk();
+  void RunFactoryReset();
+  void MousePresentStep(bool present);
+  void ReceiverPresentStep(bool present);
+  void UpdateBatteryPicture();
+  void ShowBattery(int pictureId);  // 0: none of the eight
+  void StartTimers();
+  void StopTimers();
+  void EnableDeviceControls(bool enable);
+  void OnDeviceChange();
+  // Runs `fn` on the window thread (at once when called there) and waits for it.
+  void OnWindowThread(const std::function<void()>& fn);
+  device::TransferState Transfer();
+  device::WindowParts Parts();
+
+  // --- PageHost ---
+  device::ImageSteps& Steps() override { return *this; }
+  void SetReconfigure() override { reconfigure_ = true; }
+  void RequestFactoryReset() override;
+  // --- ImageSteps: the collect and fill steps of the four pages ---
+  void CollectTx(device::Image& tx) override;
+  void FillFromTx(const device::Image& tx) override;
+  void CollectRx(device::Image& rx) override;
+  void FillFromRx(const device::Image& rx) override;
+  // --- ProgressView, OutcomeView, SystemSettingsStep ---
+  void ShowProgress(bool visible) override;
+  void SetProgress(int percent) override;
+  void ShowWriteOutcome(bool success) override;
+  void SystemToWindows() override;
+  void SystemDefaults() override;
+
+  WatchSetup setup_;
+  device::DeviceLink link_;
+
+  // Members in the order of the window's data model.
+  std::array<controls::PNGStatic, 12> statusPictures_;  // 1084..1095
+  controls::CPNGButton applyButton_;
+  controls::CPNGButton cancelButton_;
+  controls::CPNGButton okButton_;
+  controls::CPNGButton keyPageButton_;
+  controls::CPNGButton systemPageButton_;
+  controls::CPNGButton advancedPageButton_;
+  controls::CPNGButton sensitivityPageButton_;
+  controls::CPNGButton profile1Button_;
+  controls::CPNGButton profile2Button_;
+  pages::AdvancedSetting advancedPage_;
+  pages::SystemSetting systemPage_;
+  pages::SensitivitySetting sensitivityPage_;
+  pages::KeySetting keyPage_;
+  CProgressCtrl progress_;
+  CImage icon_;
+  RequestSlot requests_;  // the request lock, the worker requests and the poll kind
+  bool reconfigure_ = false;
+  std::atomic<bool> busy_{false};
+  std::atomic<int> txBattery_{0};
+  std::atomic<int> rxBattery_{0};
+  int chargeStep_ = 0;
+  int txLastProfile_ = 0;
+  int rxLastProfile_ = 0;
+  int profileChangeCount_ = 0;
+  device::Image txImage_{};
+  device::Image rxImage_{};
+  std::atomic<bool> txPresent_{false};
+  std::atomic<bool> rxPresent_{false};
+  device::DeviceHandle txHandle_;
+  device::DeviceHandle rxHandle_;
+  device::IdentityRecord identity_;
+  CWndRegion region_;
+  std::atomic<int> deviceChanges_{0};
+
+  CBitmap background_;
+  std::atomic<bool> stopping_{false};
+  bool timersRunning_ = false;
+  DeviceWorker worker_;
+};
+
+// Posted by the worker after each request, so a loop waiting for it wakes up.
+constexpr UINT kMsgWorkerDone = WM_APP + 1;
+// Posted by the worker when the OK path is done: the window closes.
+constexpr UINT kMsgCloseAfterOk = WM_APP + 2;
+
+}  // namespace app

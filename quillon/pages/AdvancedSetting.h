@@ -1,0 +1,42 @@
+#pragma once
+// AdvancedSetting: the receiver's USB product string and one-key web address, the mouse's
+// breathing light and the factory reset. The strings reach the RX image only through the
+// collect step (StringsToRxImage); the breathing switch writes its three TX words at once.
+
+#include "quillon/controls/PngButton.h"
+#include "quillon/device/ParameterImage.h"
+#include "quillon/pages/Page.h"
+#include "quillon/pages/PageHost.h"
+
+namespace pages {
+
+class AdvancedSetting : public Page {
+public:
+  AdvancedSetting();
+
+  void SetHost(PageHost* host) { host_ = host; }
+
+  void BreathingFromTxImage(const device::Image& tx);
+  void BreathingToTxImage(device::Image& tx) const;
+  void StringsFromRxImage(const device::Image& rx);
+  void StringsToRxImage(device::Image& rx) const;
+
+  void EnableMouseControls(bool enable);  // the breathing switch
+  void ShowReceiverControls(bool show);   // the two fields and their hints
+  void EnableResetButton(bool enable);
+
+protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+  bool BreathingChecked() const;
+  void OnBreathingClicked();
+  void OnFactoryReset();
+
+  PageHost* host_ = nullptr;
+  controls::CPNGButton resetButton_;
+};
+
+}  // namespace pages

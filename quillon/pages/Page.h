@@ -1,0 +1,19 @@
+#pragma once
+// What the four setting pages share: each is a child dialog of the main window that paints
+// over the main window's skin without erasing it, and leaves Enter and Esc to the main window.
+
+#include "platform/ui/Dialog.h"
+
+namespace pages {
+
+class Page : public CDialogEx {
+public:
+  using CDialogEx::CDialogEx;
+
+protected:
+  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+  void OnOK() override {}
+  void OnCancel() override {}
+};
+
+}  // namespace pages

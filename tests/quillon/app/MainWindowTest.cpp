@@ -1,0 +1,427 @@
+// The main window with its device watch and the button assignment page, on the simulated
+// mouse and receiver: what the user sees and what the devices end up holding.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ui/Menu.h"
+#include "quillon/app/InputDriver.h"
+#include "quillon/app/RunDriver.h"
+#include "quillon/device/ImageFile.h"
+#include "quillon/pages/ButtonFunctions.h"
+#include "tests/platform/sys/FileTestSupport.h"
+#include "tests/quillon/app/AppTestSupport.h"
+
+namespace {
+
+using app_test::MainWindowTest;
+
+constexpr int kKeyPageButton = 1000, kAdvancedPageButton = 1001, kSystemPageButton = 1002,
+              kSensitivityPageButton = 1003, kProfile1 = 1005, kProfile2 = 1006, kApply = 1010, kCancel = 1017,
+              kOk = 1018;
+constexpr int kUsbGrey = 1084, kWirelessGrey = 1085, kUsbGreen = 1087, kWirelessGreen = 1088;
+constexpr int kForward = 1005, kBack = 1006;  // on the key page
+constexpr int kSaveButton = 1013, kOpenButton = 1015;
+constexpr int kMuteCommand = 32857;
+
+// The overview's road of one change, played by the same driver as `quillon --script`: the
+// pointer opens the "前进" button's menu, goes to "办公功能键", picks "复制" and presses Apply.
+TEST_F(MainWindowTest, RoadOfOneChangeReachesBothDevices) {
+  Open();
+  ASSERT_TRUE(dlg_->TxPresent() && dlg_->RxPresent());
+
+  std::string error;
+  auto script = app::ParseScript(
+      "click 555 437\n"   // "前进", fourth row of the key page
+      "move 550 621\n"    // "办公功能键"
+      "click 670 647\n"   // "复制"
+      "click 636 682\n",  // "应用"
+      &error);
+  ASSERT_TRUE(script) << error;
+  auto input = app::MakeDesktopInputDriver(*desktop_);
+  app::RunDriver driver(*desktop_, *input);
+  driver.Play(std::move(*script));
+  ASSERT_TRUE(driver.Start(dlg_->m_hWnd));
+  desktop_->RunLoopUntil([&] { return driver.Finished() && dlg_->WorkerIdle(); });
+  Settle();
+
+  EXPECT_EQ(Caption(kForward, dlg_->KeyPage()), "复制");
+  const sim::TxRxState devices = sim_->State();
+  EXPECT_EQ(devices.tx.words[20], 0x0201);
+  EXPECT_EQ(devices.tx.words[21], 0x0600);
+  EXPECT_EQ(devices.tx.words[10], 0x5A3C);
+  EXPECT_EQ(devices.tx.plainCommits, 2);  // the write's own commit, then Apply's last one
+  EXPECT_EQ(devices.tx.fullCommits, 0);
+  EXPECT_EQ(devices.rx.words[31], 0x5A4D);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "成功写入设备!");
+  EXPECT_EQ(boxes_[0].caption, "标题");
+  EXPECT_EQ(boxes_[0].type, UINT(MB_OKCANCEL));
+  EXPECT_FALSE(dlg_->Busy());
+  EXPECT_FALSE(Visible(1096));
+}
+
+TEST_F(MainWindowTest, PluggingAndUnpluggingSwitchPicturesAndControls) {
+  Devices().tx.present = false;
+  Devices().rx.present = false;
+  Devices().tx.battery = 0;  // charging
+  Devices().rx.battery = 3;
+  Open();
+  auto& key = dlg_->KeyPage();
+  auto state = [&] {
+    std::string s;
+    for (int id : {kUsbGrey, kUsbGreen, kWirelessGrey, kWirelessGreen}) s += Visible(id) ? '1' : '0';
+    s += ' ';
+    for (int id : {kApply, kOk, kKeyPageButton, kSystemPageButton, kAdvancedPageButton, kSensitivityPageButton}) {
+      s += Enabled(id) ? '1' : '0';
+    }
+    s += ' ';
+    s += Enabled(kForward, &key) ? '1' : '0';
+    s += Enabled(kSaveButton, &key) ? '1' : '0';
+    return s;
+  };
+  EXPECT_EQ(state(), "1010 000000 00");
+  EXPECT_EQ(BatteryShown(), 1086);
+  EXPECT_TRUE(Enabled(kCancel));
+
+  Plug(true, true);
+  EXPECT_EQ(state(), "0110 110111 11");  // the key page shown: its button is the current one
+  EXPECT_EQ(BatteryShown(), 1092);       // charging: one bar, then two, ...
+  Timer(app::kIconTimer);
+  EXPECT_EQ(BatteryShown(), 1093);
+  EXPECT_FALSE(Enabled(kProfile1));
+  EXPECT_TRUE(Enabled(kProfile2));
+
+  Plug(false, true);
+  EXPECT_EQ(state(), "0101 110111 11");
+
+  Plug(true, false);  // the receiver stays
+  EXPECT_EQ(state(), "1001 110111 01");
+  Timer(app::kIconTimer);
+  EXPECT_EQ(BatteryShown(), 1089);  // never polled: a question mark
+  Timer(app::kBatteryTimer);
+  Timer(app::kIconTimer);
+  EXPECT_EQ(BatteryShown(), 1091);  // the receiver's answer 3: yellow
+
+  Plug(false, false);
+  EXPECT_EQ(state(), "1010 000000 00");
+  EXPECT_EQ(BatteryShown(), 1086);
+  EXPECT_TRUE(dlg_->KeyPage().IsWindowVisible());
+}
+
+TEST_F(MainWindowTest, PagesFollowAProfileReportedOnTwoPollsInARow) {
+  Open();
+  auto& key = dlg_->KeyPage();
+  auto setProfile = [&](int p) {
+    sim::TxRxState s = sim_->State();
+    s.tx.profile = p;
+    sim_->SetState(s);
+  };
+  const std::string profile2Back = pages::DecodeFunction(0x01000800);  // default words 45, 46
+  ASSERT_NE(Caption(kBack, key), profile2Back);
+
+  setProfile(2);
+  Timer(app::kProfileTimer);
+  setProfile(1);
+  Timer(app::kProfileTimer);  // one odd answer between ones changes nothing
+  EXPECT_EQ(key.ProfileName(), "KeySetting1");
+
+  setProfile(2);
+  Timer(app::kProfileTimer);
+  EXPECT_EQ(key.ProfileName(), "KeySetting1");
+  Timer(app::kProfileTimer);
+  EXPECT_EQ(key.ProfileName(), "KeySetting2");
+  EXPECT_EQ(Caption(kBack, key), profile2Back);
+  EXPECT_TRUE(Enabled(kProfile1));
+  EXPECT_FALSE(Enabled(kProfile2));
+}
+
+TEST_F(MainWindowTest, ARejectedWordFailsTheApplyAndLeavesTheRestUnwritten) {
+  // The mouse holds a valid image of its own, so unwritten words are told from written ones.
+  Devices().tx.words[10] = 0x5A3C;
+  Devices().tx.words[40] = 0x1234;
+  Devices().tx.rejectWrite = sim::WordStoreState::RejectWrite{20, 5};
+  Open();
+  dlg_->TxImage()[40] = 0x4321;
+  Click(kApply);
+
+  const sim::TxRxState devices = sim_->State();
+  EXPECT_EQ(devices.tx.words[10], 0);  // written as 0 with the data; no marker follows
+  EXPECT_EQ(devices.tx.words[40], 0x1234);
+  EXPECT_EQ(devices.tx.fullCommits, 0);
+  EXPECT_EQ(devices.tx.plainCommits, 1);  // only Apply's last commit
+  EXPECT_EQ(devices.rx.words[31], 0x5A4D);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "写入设备失败!");
+  EXPECT_EQ(boxes_[0].caption, "标题");
+  EXPECT_EQ(boxes_[0].type, UINT(MB_OK | MB_ICONWARNING));
+  EXPECT_TRUE(dlg_->IsWindowEnabled());
+}
+
+TEST_F(MainWindowTest, OkWritesBothDevicesThenCloses) {
+  Open();
+  dlg_->TxImage()[40] = 0x4321;
+  Click(kOk);
+  const sim::TxRxState devices = sim_->State();
+  EXPECT_EQ(devices.tx.words[40], 0x4321);
+  EXPECT_EQ(devices.tx.words[10], 0x5A3C);
+  EXPECT_EQ(devices.tx.plainCommits, 2);
+  EXPECT_EQ(devices.rx.words[31], 0x5A4D);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "成功写入设备!");
+  EXPECT_FALSE(dlg_->IsWindowVisible());  // the dialog has ended
+}
+
+TEST_F(MainWindowTest, AConfirmedFactoryResetWritesTheDefaults) {
+  Devices().tx.words.fill(0x7777);
+  Devices().tx.words[10] = 0x5A3C;  // a valid image of its own
+  Open();
+  Click(kAdvancedPageButton);
+  // The warning box is modal: its "确定" is pressed once it is up.
+  bool asked = false;
+  desktop_->SetIdleHook([&] {
+    for (HWND h : desktop_->TopLevels()) {
+      CWnd* w = CWnd::FromHandle(h);
+      if (w && w->IsWindowVisible() && w->GetDlgItem(1083) && !asked) {
+        asked = true;
+        w->SendMessage(WM_COMMAND, MAKEWPARAM(1083, BN_CLICKED), 0);
+        return true;
+      }
+    }
+    return false;
+  });
+  Click(1005, &dlg_->AdvancedPage());
+  desktop_->SetIdleHook(nullptr);
+  Settle();
+  ASSERT_TRUE(asked);
+  const sim::TxRxState devices = sim_->State();
+  device::Image expected = device::DefaultTxImage();
+  for (int w = 9; w < 63; ++w) {
+    if (w != 10) {
+      EXPECT_EQ(devices.tx.words[static_cast<size_t>(w)], expected[static_cast<size_t>(w)]) << w;
+    }
+  }
+  EXPECT_EQ(devices.tx.words[10], 0x5A3C);
+  EXPECT_EQ(devices.tx.fullCommits, 1);
+  EXPECT_TRUE(boxes_.empty());  // a reset shows no message
+  EXPECT_FALSE(dlg_->Reconfigure());
+}
+
+TEST_F(MainWindowTest, AChoiceLandsInTheProfileOfTheClickAndShowsTheMenuText) {
+  Open();
+  auto& key = dlg_->KeyPage();
+  Click(kProfile2);
+  ASSERT_EQ(key.ProfileName(), "KeySetting2");
+  const device::Image before = dlg_->TxImage();
+  ChooseFunction(kBack, kMuteCommand);
+  EXPECT_EQ(dlg_->TxImage()[45], 0x0402);
+  EXPECT_EQ(dlg_->TxImage()[46], 0xE200);
+  EXPECT_EQ(dlg_->TxImage()[22], before[22]);
+  EXPECT_EQ(dlg_->TxImage()[23], before[23]);
+  EXPECT_EQ(Caption(kBack, key), "静音");
+
+  // Back to profile 1 and to 2 again: the decoded name.
+  Click(kProfile1);
+  Click(kProfile2);
+  EXPECT_EQ(Caption(kBack, key), pages::DecodeFunction(0x0402E200));
+}
+
+TEST_F(MainWindowTest, ProfileButtonsDoNothingWithoutTheMouse) {
+  Devices().tx.present = false;
+  Open();
+  auto& key = dlg_->KeyPage();
+  const std::string name = key.ProfileName();
+  const bool profile1 = Enabled(kProfile1), profile2 = Enabled(kProfile2);
+  dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(kProfile2, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(dlg_->Control(kProfile2).m_hWnd));
+  Settle();
+  EXPECT_EQ(key.ProfileName(), name);
+  EXPECT_EQ(Enabled(kProfile1), profile1);
+  EXPECT_EQ(Enabled(kProfile2), profile2);
+}
+
+TEST_F(MainWindowTest, PageButtonsShowOnePageAndMarkIt) {
+  Open();
+  struct Case {
+    int button;
+    CWnd* page;
+  };
+  const Case cases[] = {{kSystemPageButton, &dlg_->SystemPage()},
+                        {kAdvancedPageButton, &dlg_->AdvancedPage()},
+                        {kSensitivityPageButton, &dlg_->SensitivityPage()},
+                        {kKeyPageButton, &dlg_->KeyPage()}};
+  for (const Case& c : cases) {
+    Click(c.button);
+    for (const Case& other : cases) {
+      EXPECT_EQ(other.page->IsWindowVisible() != FALSE, other.page == c.page) << c.button << " " << other.button;
+      EXPECT_EQ(Enabled(other.button), other.button != c.button) << c.button << " " << other.button;
+    }
+  }
+}
+
+TEST_F(MainWindowTest, ABurstOfNotificationsGivesOneRescanAfterTheQuiet) {
+  realDeviceClock_ = true;
+  Open();
+  const size_t before = hid_->EnumeratedAtMs().size();
+  std::int64_t lastNotification = 0;
+  for (int i = 0; i < 3; ++i) {
+    dlg_->SendMessage(WM_DEVICECHANGE, 0x0007, 0);
+    lastNotification = sys::RealClock().NowMs();
+    while (sys::RealClock().NowMs() < lastNotification + 300) {
+      desktop_->PumpPending();
+      sys::RealClock().SleepMs(5);
+    }
+  }
+  Settle();
+  const auto times = hid_->EnumeratedAtMs();
+  ASSERT_EQ(times.size() - before, 2u);  // the mouse and the receiver, looked for once
+  EXPECT_GE(times[before] - lastNotification, 1200);
+}
+
+class ImageFileTest : public MainWindowTest {
+protected:
+  std::string Path(const std::string& name) { return (dir_ / name).string(); }
+  void Answer(const std::string& path) { fileAnswers_.push_back({true, path}); }
+  testing_files::TempDir dir_;
+};
+
+TEST_F(ImageFileTest, SavingWritesBothImagesBesideEachOther) {
+  Open();
+  Answer(Path("PLV3086TXEEPROMData.txt"));
+  Click(kSaveButton, &dlg_->KeyPage());
+  EXPECT_EQ(testing_files::ReadAll(Path("PLV3086TXEEPROMData.txt")), device::FormatImageText(dlg_->TxImage()));
+  EXPECT_EQ(testing_files::ReadAll(Path("PLV3086RXEEPROMData.txt")), device::FormatImageText(dlg_->RxImage()));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(ImageFileTest, LoadingFillsThePagesAndWritesNothingToTheMouse) {
+  Open();
+  device::Image image = dlg_->TxImage();
+  image[20] = 0x0201;
+  image[21] = 0x0600;
+  std::ofstream(Path("PLV3086TXEEPROMData.txt"), std::ios::binary) << device::FormatImageText(image);
+  const auto wordsBefore = sim_->State().tx.words;
+  Answer(Path("PLV3086TXEEPROMData.txt"));
+  Click(kOpenButton, &dlg_->KeyPage());
+  EXPECT_EQ(dlg_->TxImage()[20], 0x0201);
+  EXPECT_EQ(dlg_->TxImage()[21], 0x0600);
+  EXPECT_EQ(Caption(kForward, dlg_->KeyPage()), pages::DecodeFunction(0x02010600));
+  EXPECT_EQ(sim_->State().tx.words, wordsBefore);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(ImageFileTest, WrongNamesAbsentDevicesAndUnreadableFilesAreRefused) {
+  Devices().tx.present = false;  // only the receiver
+  Open();
+  std::ofstream(Path("mouse.txt")) << device::FormatImageText(device::DefaultTxImage());
+  std::ofstream(Path("plv3086txeepromdata.txt")) << device::FormatImageText(device::DefaultTxImage());
+  std::ofstream(Path("PLV3086TXEEPROMData.txt")) << device::FormatImageText(device::DefaultTxImage());
+  std::filesystem::create_directories(dir_ / "folder" / "PLV3086RXEEPROMData.txt");
+  std::filesystem::create_directories(dir_ / "fifo");
+  ASSERT_EQ(::mkfifo(Path("fifo/PLV3086RXEEPROMData.txt").c_str(), 0600), 0);
+  std::filesystem::create_directories(dir_ / "locked");
+  std::ofstream(Path("locked/PLV3086RXEEPROMData.txt")) << device::FormatImageText(device::DefaultRxImage());
+  ::chmod(Path("locked/PLV3086RXEEPROMData.txt").c_str(), 0);
+  const bool rootReadsAnything = ::geteuid() == 0;
+
+  struct Case {
+    std::string file;
+    const char* warning;  // null: the open dialog goes into a folder instead of choosing it
+  };
+  std::vector<Case> cases = {
+      {"mouse.txt", "文件名不匹配,无法加载参数!"},
+      {"plv3086txeepromdata.txt", "文件名不匹配,无法加载参数!"},
+      {"PLV3086TXEEPROMData.txt", "TX设备未找到,无法加载TX参数!"},
+      {"folder/PLV3086RXEEPROMData.txt", nullptr},
+      {"fifo/PLV3086RXEEPROMData.txt", "无法读取该文件,未加载参数!"},
+  };
+  if (!rootReadsAnything) cases.push_back({"locked/PLV3086RXEEPROMData.txt", "无法读取该文件,未加载参数!"});
+  const device::Image rx = dlg_->RxImage();
+  for (const Case& c : cases) {
+    boxes_.clear();
+    Answer(Path(c.file));
+    Click(kOpenButton, &dlg_->KeyPage());
+    EXPECT_EQ(dlg_->RxImage(), rx) << c.file;
+    if (!c.warning) {
+      EXPECT_TRUE(boxes_.empty()) << c.file;
+      continue;
+    }
+    ASSERT_EQ(boxes_.size(), 1u) << c.file;
+    EXPECT_EQ(boxes_[0].text, c.warning) << c.file;
+    EXPECT_EQ(boxes_[0].caption, "警告");
+    EXPECT_EQ(boxes_[0].type, UINT(MB_OK | MB_ICONWARNING));
+  }
+}
+
+TEST_F(MainWindowTest, SystemMenuOpensTheAboutBox) {
+  Open();
+  CMenu* menu = dlg_->GetSystemMenu(FALSE);
+  ASSERT_NE(menu, nullptr);
+  std::string text;
+  menu->GetMenuString(app::kAboutCommand, text, MF_BYCOMMAND);
+  EXPECT_EQ(text, "关于 Quillon(&A)...");
+
+  for (UINT command : {16u, 31u}) {
+    std::string seen;
+    desktop_->SetIdleHook([&] {
+      for (HWND h : desktop_->TopLevels()) {
+        CWnd* w = CWnd::FromHandle(h);
+        if (w && w->IsWindowVisible() && w->GetWindowText() == "关于 Quillon") {
+          seen = w->GetWindowText();
+          w->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+          return true;
+        }
+      }
+      return false;
+    });
+    dlg_->SendMessage(WM_SYSCOMMAND, command, 0);
+    desktop_->SetIdleHook(nullptr);
+    EXPECT_EQ(seen, "关于 Quillon") << command;
+    EXPECT_TRUE(dlg_->IsWindowEnabled());
+  }
+}
+
+TEST_F(MainWindowTest, TheSkinDragsTheWindowAndItsMaskShapesIt) {
+  Open();
+  CRect before;
+  dlg_->GetWindowRect(&before);
+  EXPECT_EQ(before, CRect(0, 0, 1000, 750));
+  EXPECT_FALSE(dlg_->Region().width == 0);
+  // Outside the mask (the cut top-left corner) the window is not there.
+  CRgn shape;
+  ASSERT_NE(dlg_->GetWindowRgn(&shape), 0);
+  EXPECT_FALSE(shape.PtInRegion(2, 2));
+  EXPECT_TRUE(shape.PtInRegion(500, 400));
+
+  screen_->Press(CPoint(160, 200));  // the skin beside the version text
+  screen_->MoveTo(CPoint(260, 260));
+  screen_->Release(CPoint(260, 260));
+  Settle();
+  CRect after;
+  dlg_->GetWindowRect(&after);
+  EXPECT_EQ(after.TopLeft(), CPoint(100, 60));
+}
+
+TEST_F(MainWindowTest, AMaskFileGivesTheWindowItsSizeAndShape) {
+  testing_files::TempDir dir;
+  std::filesystem::create_directories(dir / "Skin");
+  app_test::WriteBmp24((dir / "Skin" / "MASKBackGround.bmp").string(), 800, 600,
+                       [](int x, int y) { return x >= 10 || y >= 10; });
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  Open();
+  std::filesystem::current_path(cwd);
+  CRect r;
+  dlg_->GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(800, 600));
+  CRgn shape;
+  ASSERT_NE(dlg_->GetWindowRgn(&shape), 0);
+  EXPECT_FALSE(shape.PtInRegion(5, 5));
+  EXPECT_TRUE(shape.PtInRegion(799, 5));
+}
+
+}  // namespace
