@@ -30,8 +30,13 @@ int StatusWait(int attempt, int firstMs) {
 }  // namespace
 
 DeviceJobs::DeviceJobs(FeatureChannel& channel, sys::Clock& clock, MonitorState& state, SettingsBlock& settings,
-                       DeviceJobHost& host, FirmwareImage firmware)
-    : channel_(channel), clock_(clock), state_(state), settings_(settings), host_(host), firmware_(firmware) {}
+                       DeviceJobHost& host, FirmwareSource firmware)
+    : channel_(channel),
+      clock_(clock),
+      state_(state),
+      settings_(settings),
+      host_(host),
+      firmware_(std::move(firmware)) {}
 
 void DeviceJobs::Run(std::uintptr_t job, std::intptr_t argument) {
   std::lock_guard device(state_.deviceLock);
@@ -303,18 +308,21 @@ void DeviceJobs::SetProfile() {
 }
 
 bool DeviceJobs::DownloadFirmware() {
+  // Nothing is sent without an image fit for this mouse; the source has said why.
+  const std::optional<FirmwareBytes> image = firmware_();
+  if (!image) return false;
   // The sleeps are the sensor's programming time and are not cut short; the status polls
   // still end on an abort.
-  if (!Write(BuildFirmwarePacket(firmware_, 1))) return false;
+  if (!Write(BuildFirmwarePacket(*image, 1))) return false;
   clock_.SleepMs(1000);
   (void)WaitDeviceReady(200);
   clock_.SleepMs(500);
 
-  const bool second = Write(BuildFirmwarePacket(firmware_, 2));
+  const bool second = Write(BuildFirmwarePacket(*image, 2));
   clock_.SleepMs(1000);
   if (second) (void)WaitDeviceReady(200);
 
-  const bool third = Write(BuildFirmwarePacket(firmware_, 3));
+  const bool third = Write(BuildFirmwarePacket(*image, 3));
   clock_.SleepMs(1000);
   return third && WaitDeviceReady(200);
 }

@@ -45,7 +45,7 @@ public:
 class DeviceJobs {
 public:
   DeviceJobs(FeatureChannel& channel, sys::Clock& clock, MonitorState& state, SettingsBlock& settings,
-             DeviceJobHost& host, FirmwareImage firmware = SensorFirmwareImage());
+             DeviceJobHost& host, FirmwareSource firmware = SensorFirmwareOfThisRun());
 
   // One job as the job thread runs it: dropped unless the mouse is connected and the monitor
   // is not closing; otherwise with the busy flag set, the abort flag cleared and the device
@@ -91,7 +91,7 @@ private:
   MonitorState& state_;
   SettingsBlock& settings_;
   DeviceJobHost& host_;
-  FirmwareImage firmware_;
+  FirmwareSource firmware_;
 };
 
 }  // namespace brennic

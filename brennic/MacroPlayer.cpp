@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brennic/DebugTrace.h"
+#include "brennic/KeyCodes.h"
 
 namespace brennic {
 
@@ -37,20 +38,20 @@ void MacroPlayer::CancelStart() { playing_ = false; }
 void MacroPlayer::Inject(std::uint8_t code, bool down) {
   if (IsMouseButton(code)) {
     injector_.Button(static_cast<sys::InjectedButton>(code - kMacroMouseLeft), down);
-  } else {
-    injector_.Key(code, down);
+  } else if (std::uint16_t vk = GenericModifier(VirtualKeyOfKeyCode(code))) {
+    injector_.VirtualKey(vk, down);
   }
+  lastInjection_ = clock_.Now();
 }
 
 void MacroPlayer::Pause(int ms) {
-  schedule_ += sys::Millis(ms);
-  const sys::Duration left = schedule_ - clock_.Now();
+  const sys::Duration left = lastInjection_ + sys::Millis(ms) - clock_.Now();
   if (left > sys::Duration::zero()) clock_.Sleep(left);
 }
 
 void MacroPlayer::Play() {
   playing_ = true;
-  schedule_ = clock_.Now();
+  lastInjection_ = clock_.Now();
   const int first = 0;
   current_ = first;
   for (int pass = 0; pass < repeatCount_; ++pass) {

@@ -4,8 +4,9 @@
 //
 // The window's thread calls StartOrStop for a press of a macro button: it copies the macro
 // in and asks for a play, or, while one plays, asks it to stop. MacroThread calls Play.
-// Pauses are kept against a running schedule (start time plus the pauses so far), so the
-// time an injection takes never shifts the steps after it.
+// Each pause counts from the moment the input before it was injected: a quick injection
+// keeps the macro's rhythm exactly, and one that stalls (a busy display connection) delays
+// the steps after it without squeezing their pauses to catch up.
 
 #include <atomic>
 #include <cstdint>
@@ -49,6 +50,7 @@ public:
   void RequestStop() { stop_ = true; }
 
 private:
+  // Waits until `ms` after the last injection.
   void Pause(int ms);
   void Inject(std::uint8_t code, bool down);
 
@@ -68,7 +70,7 @@ private:
 
   // MacroThread only.
   std::vector<std::uint8_t> held_;
-  sys::Duration schedule_{0};
+  sys::Duration lastInjection_{0};
 };
 
 }  // namespace brennic

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/sys/Clock.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Wnd.h"
 
@@ -23,6 +24,9 @@ bool WorkerThread::Start(Handler handler) {
 
 UINT WorkerThread::Main(void* self) {
   auto* worker = static_cast<WorkerThread*>(self);
+  // Both workers keep time (macro pauses, the mouse's protocol waits); a refusal only costs
+  // precision.
+  (void)sys::UsePreciseTiming();
   // Thread messages only: this loop reads its own queue, whatever the window layer's backend.
   auto queue = ui::CurrentQueue();
   for (;;) {

@@ -1,5 +1,6 @@
 #include "hidlink/Bridge.h"
 
+#include "hidlink/BackendChoice.h"
 #include "hidlink/Diagnostics.h"
 #include "hidlink/HidrawBackend.h"
 #include "hidlink/SimBackend.h"
@@ -12,14 +13,15 @@ namespace hidlink {
 namespace {
 
 std::unique_ptr<Backend> MakeBackend() {
-  const char* name = std::getenv("HIDLINK_BACKEND");
-  const std::string_view choice = name && *name ? name : "hidraw";
-  if (choice == "sim") {
-    const char* state = std::getenv("HIDLINK_SIM_STATE");
-    return std::make_unique<SimBackend>(state ? state : "");
-  }
-  if (choice != "hidraw") {
-    Diagnose("unknown HIDLINK_BACKEND \"" + std::string(choice) + "\"; using hidraw");
+  switch (ChosenBackend()) {
+    case BackendChoice::kSim: {
+      const char* state = std::getenv("HIDLINK_SIM_STATE");
+      return std::make_unique<SimBackend>(state ? state : "");
+    }
+    case BackendChoice::kUnknown:
+      Diagnose("unknown HIDLINK_BACKEND \"" + std::string(std::getenv("HIDLINK_BACKEND")) + "\"; using hidraw");
+      break;
+    case BackendChoice::kHidraw: break;
   }
   return std::make_unique<HidrawBackend>();
 }

@@ -1,7 +1,9 @@
 // How closely the macro player keeps a macro's timing on the real clock: a 40-step macro with
-// 10 ms pauses, played into a recording injector; per step the distance between when the
-// input was injected and when the macro's pauses say it should have been. Reported as the
-// median and the 99th percentile over every step of every run (targets: 0.5 ms and 2 ms).
+// 10 ms pauses, played into a recording injector on a thread set up the way MacroThread is;
+// per step the distance between the pause it got (from the previous injection to its own) and
+// the pause the macro asks for. Reported as the median and the 99th percentile over every
+// step of every run (targets for the 99th percentile: under 1 ms on an idle machine, under
+// 2 ms with a build running beside it).
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +39,7 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 void BM_MacroStepTiming(benchmark::State& state) {
+  (void)sys::UsePreciseTiming();  // as MacroThread does
   sys::SteadyClock clock;
   sys::RecordingInputInjector injector(clock);
   brennic::MacroPlayer player(clock, injector);
@@ -50,12 +53,11 @@ void BM_MacroStepTiming(benchmark::State& state) {
       state.SkipWithError("the player did not start");
       return;
     }
-    const sys::Duration start = clock.Now();
     player.Play();
     const auto inputs = injector.Inputs();
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-      const sys::Duration scheduled = start + sys::Millis(kPauseMs * static_cast<int>(i));
-      const double error = std::chrono::duration<double, std::milli>(inputs[i].at - scheduled).count();
+    for (std::size_t i = 1; i < inputs.size(); ++i) {
+      const sys::Duration pause = inputs[i].at - inputs[i - 1].at;
+      const double error = std::chrono::duration<double, std::milli>(pause - sys::Millis(kPauseMs)).count();
       errorsMs.push_back(error < 0 ? -error : error);
     }
   }

@@ -133,7 +133,7 @@ TEST_F(DeviceJobsEndToEnd, ChangeWriteSendsExactlyTheFlaggedReportsThenTheFirmwa
   EXPECT_EQ((std::vector<int>{mouse.buttons[4][12], mouse.buttons[4][13], mouse.buttons[4][14]}),
             (std::vector<int>{5, 1, 4}));
   EXPECT_EQ(mouse.firmwarePackets, 0b111);
-  const FirmwareImage image = SensorFirmwareImage();
+  const FirmwareImage image = StandInSensorFirmware();
   EXPECT_TRUE(std::equal(image.begin(), image.end(), mouse.firmwareImage.begin()));
   EXPECT_EQ(host.applyDone, 1);
 }

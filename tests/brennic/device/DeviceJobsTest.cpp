@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 #include "brennic/DeviceJobThread.h"
@@ -50,7 +55,7 @@ protected:
   MonitorState state;
   SettingsBlock settings{};
   RecordingHost host;
-  DeviceJobs jobs{channel, clock, state, settings, host};
+  DeviceJobs jobs{channel, clock, state, settings, host, StandInFirmwareSource()};
   std::int64_t abortedAt = -1;
 };
 
@@ -206,7 +211,7 @@ TEST_F(DeviceJobsTest, FirmwareDownloadSendsThreeCheckedPackets) {
   ASSERT_TRUE(jobs.DownloadFirmware());
   EXPECT_EQ(Mouse().firmwarePackets, 0b111);
   EXPECT_EQ(Mouse().firmwareBadSums, 0u);  // the mouse checks each sum, the two zeros after the image too
-  const FirmwareImage image = SensorFirmwareImage();
+  const FirmwareImage image = StandInSensorFirmware();
   EXPECT_TRUE(std::equal(image.begin(), image.end(), Mouse().firmwareImage.begin()));
   EXPECT_EQ(Mouse().firmwareImage[3070], 0);
   EXPECT_EQ(Mouse().firmwareImage[3071], 0);
@@ -223,6 +228,82 @@ TEST_F(DeviceJobsTest, FirmwarePacketThatFailsToGoOutDoesNotStopTheNext) {
   Mouse().writeLog.clear();
   EXPECT_FALSE(jobs.DownloadFirmware());
   EXPECT_TRUE(Mouse().writeLog.empty());
+}
+
+// The environment of a run, restored afterwards.
+class ScopedEnvironment {
+public:
+  void Set(const char* name, const char* value) {
+    if (!saved_.contains(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+
+private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(SensorFirmwareChoice, TheStandInReachesOnlyTheSimulatedMouse) {
+  const std::string dir = ::testing::TempDir();
+  const std::string good = dir + "/sensor-good.bin", shortFile = dir + "/sensor-short.bin";
+  std::vector<std::uint8_t> userImage(3070);
+  for (std::size_t i = 0; i < userImage.size(); ++i) userImage[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(userImage.data()), 3070);
+  std::ofstream(shortFile, std::ios::binary) << "too short";
+  const FirmwareImage standIn = StandInSensorFirmware();
+  const std::vector<std::uint8_t> standInBytes(standIn.begin(), standIn.end());
+
+  struct Case {
+    const char* backend;                    // HIDLINK_BACKEND
+    const char* file;                       // BRENNIC_SENSOR_FIRMWARE
+    const std::vector<std::uint8_t>* sent;  // nullptr: nothing is sent
+  };
+  const Case cases[] = {
+      {"sim", nullptr, &standInBytes},        {nullptr, nullptr, nullptr},
+      {"hidraw", nullptr, nullptr},           {"hidraw", good.c_str(), &userImage},
+      {"hidraw", shortFile.c_str(), nullptr}, {"hidraw", "/nonexistent/sensor.bin", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.backend ? c.backend : "(unset)") + " " + (c.file ? c.file : "(unset)"));
+    ScopedEnvironment environment;
+    environment.Set("HIDLINK_BACKEND", c.backend);
+    environment.Set("BRENNIC_SENSOR_FIRMWARE", c.file);
+    SimChannel channel;
+    sys::ManualClock clock;
+    MonitorState state;
+    auto settings = std::make_unique<SettingsBlock>();
+    RecordingHost host;
+    DeviceJobs jobs{channel, clock, state, *settings, host};
+    ::testing::internal::CaptureStderr();
+    const bool sent = jobs.DownloadFirmware();
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    auto& mouse = channel.mouse.State();
+    if (c.sent) {
+      EXPECT_TRUE(sent);
+      EXPECT_TRUE(std::equal(c.sent->begin(), c.sent->end(), mouse.firmwareImage.begin()));
+      EXPECT_EQ(diagnostics, "");
+    } else {
+      EXPECT_FALSE(sent);
+      EXPECT_TRUE(mouse.writeLog.empty());
+      EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 1) << diagnostics;
+      EXPECT_NE(diagnostics.find("BRENNIC_SENSOR_FIRMWARE"), std::string::npos) << diagnostics;
+    }
+  }
 }
 
 TEST_F(DeviceJobsTest, JobsRunOnlyWhileTheMouseIsConnected) {

@@ -4,10 +4,13 @@
 #include "brennic/MacroPlayer.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
+#include <atomic>
 #include <initializer_list>
 #include <thread>
 
+#include "brennic/KeyCodes.h"
 #include "brennic/MacroThread.h"
 #include "platform/sys/RecordingInputInjector.h"
 
@@ -43,7 +46,10 @@ struct Input {
 std::ostream& operator<<(std::ostream& os, const Input& i) {
   return os << (i.kind == Kind::kKey ? "key " : "button ") << i.code << (i.down ? " down @" : " up @") << i.atMs;
 }
-Input KeyAt(int usage, bool down, std::int64_t at) { return {Kind::kKey, usage, down, at}; }
+// The key a macro step's key code (a HID usage) is injected as.
+Input KeyAt(int usage, bool down, std::int64_t at) {
+  return {Kind::kKey, GenericModifier(VirtualKeyOfKeyCode(static_cast<std::uint8_t>(usage))), down, at};
+}
 
 class MacroPlayerTest : public ::testing::Test {
 protected:
@@ -81,6 +87,49 @@ TEST_F(MacroPlayerTest, RepeatZeroPlaysOnceWithEachPause) {
                                           {Kind::kButton, int(InjectedButton::kExtra1), true, 61},
                                           {Kind::kButton, int(InjectedButton::kExtra1), false, 66}}));
   EXPECT_EQ(clock.TotalSleptMs(), 71);
+}
+
+// An injector whose chosen injection takes a long time to go through, as a stalled display
+// connection would: the clock moves on before the input lands.
+class StallingInjector final : public sys::InputInjector {
+public:
+  StallingInjector(sys::ManualClock& clock, std::size_t stalledCall, sys::Duration stall)
+      : clock_(clock), recorder_(clock), stalledCall_(stalledCall), stall_(stall) {}
+  void Key(std::uint16_t vk, std::uint16_t scan, bool down) override {
+    if (calls_++ == stalledCall_) clock_.Advance(stall_);
+    recorder_.Key(vk, scan, down);
+  }
+  void Button(sys::InjectedButton button, bool down) override {
+    if (calls_++ == stalledCall_) clock_.Advance(stall_);
+    recorder_.Button(button, down);
+  }
+  void Wheel(int, bool) override {}
+  void MoveCursor(int, int) override {}
+  std::vector<std::int64_t> TimesMs() const {
+    std::vector<std::int64_t> out;
+    for (const InjectedInput& i : recorder_.Inputs())
+      out.push_back(std::chrono::duration_cast<sys::Millis>(i.at).count());
+    return out;
+  }
+
+private:
+  sys::ManualClock& clock_;
+  sys::RecordingInputInjector recorder_;
+  std::size_t calls_ = 0;
+  std::size_t stalledCall_;
+  sys::Duration stall_;
+};
+
+TEST(MacroPlayerTiming, EachPauseCountsFromThePreviousInjectionAfterAStall) {
+  sys::ManualClock clock;
+  StallingInjector injector(clock, 2, sys::Millis(3000));  // the third input lands 3 s late
+  MacroPlayer player(clock, injector);
+  ASSERT_EQ(player.StartOrStop(
+                Macro({{0x04, 1, 20}, {0x04, 2, 30}, {0x05, 1, 40}, {0x05, 2, 50}, {0x06, 1, 60}, {0x06, 2, 10}}, 1)),
+            MacroPlayer::Request::kPlay);
+  player.Play();
+  // The lateness is not carried over: after the stalled step every pause is whole again.
+  EXPECT_EQ(injector.TimesMs(), (std::vector<std::int64_t>{0, 20, 3050, 3090, 3140, 3200}));
 }
 
 TEST_F(MacroPlayerTest, RepeatCountPlaysThePassesBackToBack) {
@@ -171,6 +220,25 @@ TEST(MacroThreadTest, PlaysOnItsOwnThreadAndQuits) {
   while (player.Playing()) std::this_thread::yield();
   thread.Quit();
   EXPECT_EQ(injector.Inputs().size(), 4u);
+}
+
+TEST(MacroThreadTest, PlaysWithThePreciseTimerSlack) {
+  // What the thread that injects asks of the kernel's timers.
+  struct SlackProbe final : sys::InputInjector {
+    void Key(std::uint16_t, std::uint16_t, bool) override { slack = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0); }
+    void Button(sys::InjectedButton, bool) override {}
+    void Wheel(int, bool) override {}
+    void MoveCursor(int, int) override {}
+    std::atomic<int> slack{0};
+  } probe;
+  sys::ManualClock clock;
+  MacroPlayer player{clock, probe};
+  MacroThread thread(player);
+  ASSERT_TRUE(thread.Start());
+  ASSERT_EQ(thread.StartOrStop(Macro({{4, 1, 10}}, 1)), MacroPlayer::Request::kPlay);
+  while (player.Playing()) std::this_thread::yield();
+  thread.Quit();
+  EXPECT_EQ(probe.slack, sys::kPreciseTimerSlack.count());
 }
 
 }  // namespace
