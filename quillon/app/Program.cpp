@@ -1,6 +1,7 @@
 #include "quillon/app/Program.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/headless/HeadlessBackend.h"
@@ -10,6 +11,7 @@
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Desktop.h"
+#include "platform/x11/X11Backend.h"
 #include "quillon/app/DeviceEvents.h"
 #include "quillon/app/InputDriver.h"
 #include "quillon/app/QuillonApp.h"
@@ -61,6 +63,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (auto v = value(arg, "--simulate")) {
       o.simulate = true;
       o.statePath = *v;
+    } else if (arg == "--help" || arg == "-h") {
+      o.help = true;
     } else if (arg == "--headless") {
       o.headless = true;
     } else if (auto v = value(arg, "--script")) {
@@ -84,6 +88,13 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!options) {
     err << "quillon: " << error << '\n' << kUsage;
     return kUsageError;
+  }
+
+  x11::RegisterBackend();
+  if (options->help) {
+    auto backend = ui::ChooseBackend(options->headless, [] { return headless::MakeBackend(); });
+    out << kUsage << "backend: " << backend->Name() << '\n';
+    return 0;
   }
 
   std::vector<ScriptAction> script;
@@ -124,6 +135,9 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   auto backend = ui::ChooseBackend(options->headless, [] { return headless::MakeBackend(); });
+  if (!options->headless && backend->Name() == "headless" && std::getenv("DISPLAY")) {
+    err << "quillon: the display cannot be opened; the window runs headless\n";
+  }
   const bool headless = backend->Name() == "headless";
   ui::Desktop desktop(std::move(backend));
   res::RegisterResources(desktop.Resources());
