@@ -1,6 +1,7 @@
 #include "sim/FiveProfileMouse.h"
 
 #include "platform/sys/AtomicFile.h"
+#include "platform/sys/Hex.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -222,34 +223,9 @@ namespace {
 
 constexpr std::string_view kHeader = "five-profile-mouse 1";
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (std::uint8_t b : bytes) {
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 15]);
-  }
-  return out;
-}
+std::string Hex(std::span<const std::uint8_t> bytes) { return sys::HexBytes(bytes, '\0'); }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool Unhex(std::string_view text, std::span<std::uint8_t> out) {
-  if (text.size() != out.size() * 2) return false;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const int hi = HexDigit(text[2 * i]);
-    const int lo = HexDigit(text[2 * i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
-  }
-  return true;
-}
+bool Unhex(std::string_view text, std::span<std::uint8_t> out) { return sys::ParseHexBytes(text, out); }
 
 std::optional<std::uint64_t> Number(std::string_view text, std::uint64_t max) {
   int base = 10;
