@@ -3,8 +3,6 @@
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Hex.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -397,28 +395,7 @@ bool FiveProfileMouse::Load(const std::string& path) {
 }
 
 bool FiveProfileMouse::Save(const std::string& path) const {
-  const std::string text = Serialize();
-  const std::string temp = path + ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return sys::WriteFileAtomically(path, Serialize(), sys::Durability::kUnsynced);
 }
 
 }  // namespace sim
