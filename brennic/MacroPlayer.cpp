@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brennic/DebugTrace.h"
+#include "brennic/KeyCodes.h"
 
 namespace brennic {
 
@@ -37,8 +38,8 @@ void MacroPlayer::CancelStart() { playing_ = false; }
 void MacroPlayer::Inject(std::uint8_t code, bool down) {
   if (IsMouseButton(code)) {
     injector_.Button(static_cast<sys::InjectedButton>(code - kMacroMouseLeft), down);
-  } else {
-    injector_.Key(code, down);
+  } else if (std::uint16_t vk = GenericModifier(VirtualKeyOfKeyCode(code))) {
+    injector_.VirtualKey(vk, down);
   }
   lastInjection_ = clock_.Now();
 }

@@ -1,20 +1,48 @@
 #include "platform/headless/HeadlessBackend.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/gdi/ImageCodec.h"
 
 namespace headless {
 
+namespace {
+
+// Hands injected input to the backend's one record, so a test sees what every injector did.
+class SharedRecorder final : public sys::InputInjector {
+public:
+  explicit SharedRecorder(std::shared_ptr<sys::RecordingInputInjector> record) : record_(std::move(record)) {}
+  void Key(std::uint16_t vk, std::uint16_t scan, bool down) override { record_->Key(vk, scan, down); }
+  void Button(sys::InjectedButton button, bool down) override { record_->Button(button, down); }
+  void Wheel(int notches, bool horizontal) override { record_->Wheel(notches, horizontal); }
+  void MoveCursor(int x, int y) override { record_->MoveCursor(x, y); }
+
+private:
+  std::shared_ptr<sys::RecordingInputInjector> record_;
+};
+
+}  // namespace
+
 HeadlessBackend::HeadlessBackend(CSize screen) : screen_(screen) {}
 
 std::unique_ptr<ui::Backend> MakeBackend() { return std::make_unique<HeadlessBackend>(); }
 
-void HeadlessBackend::CreateTopLevel(HWND hwnd, const CRect& screenRect, DWORD, DWORD) {
+void HeadlessBackend::Attach(ui::Desktop* desktop) {
+  Backend::Attach(desktop);
+  tray_.Attach(desktop);
+  injected_ = std::make_shared<sys::RecordingInputInjector>(desktop->Clock());
+}
+
+std::unique_ptr<sys::InputInjector> HeadlessBackend::MakeInjector() {
+  if (!injected_) injected_ = std::make_shared<sys::RecordingInputInjector>(sys::RealClock());
+  return std::make_unique<SharedRecorder>(injected_);
+}
+
+void HeadlessBackend::CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& spec) {
   TopLevel& t = windows_[hwnd];
-  t.rect = screenRect;
-  t.pixels = gdi::Surface(std::max(1, screenRect.Width()), std::max(1, screenRect.Height()));
-  order_.insert(order_.begin(), hwnd);
+  t.spec = spec;
+  t.pixels = gdi::Surface(std::max(1, spec.rect.Width()), std::max(1, spec.rect.Height()));
 }
 
 void HeadlessBackend::DestroyTopLevel(HWND hwnd) {
@@ -25,37 +53,29 @@ void HeadlessBackend::DestroyTopLevel(HWND hwnd) {
 void HeadlessBackend::MoveTopLevel(HWND hwnd, const CRect& screenRect) {
   auto it = windows_.find(hwnd);
   if (it == windows_.end()) return;
-  if (it->second.rect.Size() != screenRect.Size()) {
+  if (it->second.spec.rect.Size() != screenRect.Size()) {
     it->second.pixels = gdi::Surface(std::max(1, screenRect.Width()), std::max(1, screenRect.Height()));
   }
-  it->second.rect = screenRect;
+  it->second.spec.rect = screenRect;
 }
 
 void HeadlessBackend::ShowTopLevel(HWND hwnd, bool visible) {
   if (auto it = windows_.find(hwnd); it != windows_.end()) it->second.visible = visible;
 }
 
-void HeadlessBackend::RaiseTopLevel(HWND hwnd) {
-  if (!windows_.count(hwnd)) return;
-  // Mirror the desktop's stacking, which knows about windows that stay on top.
-  std::erase(order_, hwnd);
-  order_.insert(order_.begin(), hwnd);
-  if (desktop_) {
-    std::vector<HWND> stack = desktop_->TopLevels();
-    std::stable_sort(order_.begin(), order_.end(), [&](HWND a, HWND b) {
-      auto ia = std::find(stack.begin(), stack.end(), a);
-      auto ib = std::find(stack.begin(), stack.end(), b);
-      return ia < ib;
-    });
-  }
+void HeadlessBackend::BeginMoveDrag(HWND hwnd, CPoint screen) {
+  // No window manager here: the desktop moves the window with the pointer itself.
+  desktop_->StartMoveDrag(hwnd, screen);
 }
+
+void HeadlessBackend::WarpPointer(CPoint screen) { MoveTo(screen); }
 
 void HeadlessBackend::SetTopLevelShape(HWND hwnd, const std::optional<gdi::Region>& shape) {
   if (auto it = windows_.find(hwnd); it != windows_.end()) it->second.shape = shape;
 }
 
 void HeadlessBackend::SetTopLevelTitle(HWND hwnd, const std::string& title) {
-  if (auto it = windows_.find(hwnd); it != windows_.end()) it->second.title = title;
+  if (auto it = windows_.find(hwnd); it != windows_.end()) it->second.spec.title = title;
 }
 
 void HeadlessBackend::Present(HWND hwnd, const gdi::Surface& surface, const CRect& dirty) {
@@ -94,9 +114,10 @@ void HeadlessBackend::Release(CPoint screen, ui::MouseButtonId button) {
   Pump();
 }
 
-void HeadlessBackend::Click(CPoint screen, ui::MouseButtonId button) {
-  Press(screen, button);
-  Release(screen, button);
+void HeadlessBackend::Wheel(CPoint screen, int notches, bool horizontal) {
+  if (desktop_->CursorPos() != screen) MoveTo(screen);
+  desktop_->Wheel(notches * WHEEL_DELTA, horizontal, screen);
+  Pump();
 }
 
 void HeadlessBackend::KeyDown(UINT vk) {
@@ -107,11 +128,6 @@ void HeadlessBackend::KeyDown(UINT vk) {
 void HeadlessBackend::KeyUp(UINT vk) {
   desktop_->Key(vk, false);
   Pump();
-}
-
-void HeadlessBackend::KeyPress(UINT vk) {
-  KeyDown(vk);
-  KeyUp(vk);
 }
 
 void HeadlessBackend::Type(const std::string& utf8) {
@@ -139,11 +155,12 @@ gdi::Surface HeadlessBackend::Screen(COLORREF background) const {
   for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
     const TopLevel& t = windows_.at(*it);
     if (!t.visible) continue;
+    const CRect& rect = t.spec.rect;
     for (int y = 0; y < t.pixels.Height(); ++y) {
-      int sy = t.rect.top + y;
+      int sy = rect.top + y;
       if (sy < 0 || sy >= screen_.cy) continue;
       for (int x = 0; x < t.pixels.Width(); ++x) {
-        int sx = t.rect.left + x;
+        int sx = rect.left + x;
         if (sx < 0 || sx >= screen_.cx) continue;
         if (t.shape && !t.shape->Contains(x, y)) continue;
         screen.At(sx, sy) = t.pixels.At(x, y) | 0xFF000000u;
@@ -184,7 +201,105 @@ int HeadlessBackend::PresentCount(HWND hwnd) const {
 
 std::string HeadlessBackend::Title(HWND hwnd) const {
   auto it = windows_.find(hwnd);
-  return it == windows_.end() ? std::string() : it->second.title;
+  return it == windows_.end() ? std::string() : it->second.spec.title;
+}
+
+const ui::TopLevelSpec* HeadlessBackend::Spec(HWND hwnd) const {
+  auto it = windows_.find(hwnd);
+  return it == windows_.end() ? nullptr : &it->second.spec;
+}
+
+bool HeadlessBackend::Visible(HWND hwnd) const {
+  auto it = windows_.find(hwnd);
+  return it != windows_.end() && it->second.visible;
+}
+
+// --- Other programs' windows ---
+
+HWND HeadlessBackend::AddForeignWindow(const ui::ForeignWindowInfo& info) {
+  HWND hwnd = ui::ForeignHandle(nextForeignId_++);
+  foreign_.push_back({hwnd, info});
+  return hwnd;
+}
+
+void HeadlessBackend::RemoveForeignWindow(HWND hwnd) {
+  std::erase_if(foreign_, [&](const Foreign& f) { return f.hwnd == hwnd || f.info.parent == hwnd; });
+}
+
+const HeadlessBackend::Foreign* HeadlessBackend::FindForeignRecord(HWND hwnd) const {
+  for (const Foreign& f : foreign_) {
+    if (f.hwnd == hwnd) return &f;
+  }
+  return nullptr;
+}
+
+std::vector<HWND> HeadlessBackend::FindForeign(const std::optional<std::string>& className,
+                                               const std::optional<std::string>& title) {
+  std::vector<HWND> found;
+  for (const Foreign& f : foreign_) {
+    if (f.info.parent) continue;
+    if (className && f.info.className != *className) continue;
+    if (title && f.info.title != *title) continue;
+    found.push_back(f.hwnd);
+  }
+  return found;
+}
+
+std::optional<ui::ForeignWindowInfo> HeadlessBackend::DescribeForeign(HWND hwnd) {
+  const Foreign* f = FindForeignRecord(hwnd);
+  if (!f) return std::nullopt;
+  return f->info;
+}
+
+std::vector<HWND> HeadlessBackend::ForeignChildren(HWND parent) {
+  std::vector<HWND> children;
+  for (const Foreign& f : foreign_) {
+    if (f.info.parent == parent) children.push_back(f.hwnd);
+  }
+  return children;
+}
+
+std::optional<HWND> HeadlessBackend::WindowAt(CPoint screen) {
+  // Our windows stack above the stand-ins of other programs.
+  for (HWND h : order_) {
+    auto it = windows_.find(h);
+    if (it == windows_.end() || !it->second.visible) continue;
+    const CRect& r = it->second.spec.rect;
+    if (!r.PtInRect(screen)) continue;
+    if (it->second.shape && !it->second.shape->Contains(screen.x - r.left, screen.y - r.top)) continue;
+    return h;
+  }
+  HWND found = nullptr;
+  std::function<void(HWND)> descend = [&](HWND parent) {
+    for (HWND c : ForeignChildren(parent)) {
+      const Foreign* f = FindForeignRecord(c);
+      if (!(f->info.style & WS_VISIBLE) || !f->info.rect.PtInRect(screen)) continue;
+      found = c;
+      descend(c);
+      return;
+    }
+  };
+  descend(nullptr);
+  return found;
+}
+
+bool HeadlessBackend::PostForeign(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, HWND sender) {
+  if (!FindForeignRecord(target)) return false;
+  foreignPosts_.push_back({target, msg, wParam, lParam, sender});
+  return true;
+}
+
+LRESULT HeadlessBackend::SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data) {
+  if (!FindForeignRecord(target) || !copyDataAnswer_) return 0;
+  std::string bytes(static_cast<const char*>(data.lpData), data.cbData);
+  return copyDataAnswer_(target, sender, data.dwData, bytes);
+}
+
+bool HeadlessBackend::ActivateForeign(HWND hwnd) {
+  if (!FindForeignRecord(hwnd)) return false;
+  foreground_ = hwnd;
+  desktop_->FocusChanged(nullptr, false);
+  return true;
 }
 
 }  // namespace headless

@@ -86,6 +86,11 @@ void ManualClock::Sleep(Duration d) {
   }
 }
 
+Duration ManualClock::PassForWait(Duration d) {
+  Sleep(d);
+  return Duration::zero();
+}
+
 void ManualClock::Advance(Duration d) {
   std::lock_guard lock(mutex_);
   now_ += d;

@@ -19,6 +19,9 @@ public:
   // Time since an arbitrary fixed start; only differences mean anything.
   virtual Duration Now() const = 0;
   virtual void Sleep(Duration d) = 0;
+  // How long, in real time, a wait for something else (a poll on a message queue) may block
+  // so that `d` of this clock's time passes. The steady clock answers `d`.
+  virtual Duration PassForWait(Duration d) { return d; }
 
   void SleepMs(std::int64_t ms) { Sleep(Millis(ms)); }
   std::int64_t NowMs() const { return std::chrono::duration_cast<Millis>(Now()).count(); }
@@ -53,6 +56,9 @@ class ManualClock final : public Clock {
 public:
   Duration Now() const override;
   void Sleep(Duration d) override;
+  // Nothing moves this clock while a waiter blocks, so the wait's time passes at once (as a
+  // Sleep, recorded) and the waiter only looks at what is already there.
+  Duration PassForWait(Duration d) override;
 
   void Advance(Duration d);
   // Every wait so far, in order, in milliseconds (rounded down).

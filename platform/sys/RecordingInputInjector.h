@@ -12,23 +12,34 @@
 namespace sys {
 
 struct InjectedInput {
-  enum class Kind : std::uint8_t { kKey, kButton };
+  enum class Kind : std::uint8_t { kKey, kButton, kWheel, kMove };
   Kind kind = Kind::kKey;
-  std::uint8_t code = 0;  // key usage, or the InjectedButton value
+  std::uint16_t code = 0;  // virtual key, InjectedButton value, or 1 for a horizontal wheel
+  std::uint16_t scan = 0;  // keys
   bool down = false;
+  int x = 0;  // cursor moves; wheel notches
+  int y = 0;
   Duration at{0};
   // Equal when the same input was injected; the time is compared separately.
-  bool SameInput(const InjectedInput& o) const { return kind == o.kind && code == o.code && down == o.down; }
+  bool SameInput(const InjectedInput& o) const {
+    return kind == o.kind && code == o.code && scan == o.scan && down == o.down && x == o.x && y == o.y;
+  }
 };
 
 class RecordingInputInjector final : public InputInjector {
 public:
   explicit RecordingInputInjector(const Clock& clock) : clock_(clock) {}
 
-  void Key(std::uint8_t usage, bool down) override { Add(InjectedInput::Kind::kKey, usage, down); }
-  void Button(InjectedButton button, bool down) override {
-    Add(InjectedInput::Kind::kButton, static_cast<std::uint8_t>(button), down);
+  void Key(std::uint16_t virtualKey, std::uint16_t scanCode, bool down) override {
+    Add({InjectedInput::Kind::kKey, virtualKey, scanCode, down});
   }
+  void Button(InjectedButton button, bool down) override {
+    Add({InjectedInput::Kind::kButton, static_cast<std::uint16_t>(button), 0, down});
+  }
+  void Wheel(int notches, bool horizontal) override {
+    Add({InjectedInput::Kind::kWheel, static_cast<std::uint16_t>(horizontal ? 1 : 0), 0, false, notches});
+  }
+  void MoveCursor(int x, int y) override { Add({InjectedInput::Kind::kMove, 0, 0, false, x, y}); }
 
   std::vector<InjectedInput> Inputs() const {
     std::lock_guard lock(mutex_);
@@ -44,10 +55,10 @@ public:
   }
 
 private:
-  void Add(InjectedInput::Kind kind, std::uint8_t code, bool down) {
-    const Duration at = clock_.Now();
+  void Add(InjectedInput input) {
+    input.at = clock_.Now();
     std::lock_guard lock(mutex_);
-    inputs_.push_back({kind, code, down, at});
+    inputs_.push_back(input);
   }
 
   const Clock& clock_;

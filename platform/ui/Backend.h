@@ -1,25 +1,46 @@
 #pragma once
 // What a display backend does for the window layer. The window layer keeps the window tree,
-// the surfaces and all message logic; a backend only shows top-level surfaces somewhere and
-// reports what the user does, through the Desktop's input functions (MouseMove, MouseButton,
-// Key, Char), which every backend shares.
+// the surfaces, the stacking and activation rules and all message logic; a backend shows
+// top-level surfaces somewhere, passes on what the window layer asks of the window manager,
+// and reports what happens on the display through the Desktop's entry points (input:
+// MouseMove, MouseButton, Wheel, Key, Char; display events: Expose, MovedByManager,
+// FocusChanged, CloseRequested, PointerLeft), which every backend shares.
 //
-// Contract: every call comes from a thread that owns windows; `Present` may be called often
-// and must copy (or show) the given part of the surface before returning.
+// Contract: every call comes from the desktop's event thread (the thread that made the
+// Desktop); the Desktop carries calls made on other threads there. A backend never calls the
+// programs' windows directly: it goes through the Desktop.
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/Region.h"
 #include "platform/gdi/Surface.h"
+#include "platform/sys/InputInjector.h"
+#include "platform/sys/PointerDevice.h"
 #include "platform/ui/Defs.h"
+#include "platform/ui/ForeignWindow.h"
 
 namespace ui {
 
 class Desktop;
+class TrayIconHost;
+
+// A top-level window as the window manager meets it. The window layer draws every frame and
+// caption itself, so a backend asks the window manager for none.
+struct TopLevelSpec {
+  CRect rect;  // screen rectangle of the whole window
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND owner = nullptr;  // the top-level it belongs to (a dialog's parent): kept above it
+  // Placed by the program, never managed, never focused: menus and tooltips.
+  bool popup = false;
+  std::string title;
+  std::string className;
+};
 
 class Backend {
 public:
@@ -27,34 +48,87 @@ public:
 
   virtual std::string Name() const = 0;
   virtual CSize ScreenSize() const = 0;
-  // Called once when the Desktop takes the backend; input goes to this desktop.
+  // Called once when the Desktop takes the backend; everything goes to this desktop.
   virtual void Attach(Desktop* desktop) { desktop_ = desktop; }
 
-  // Top-level windows: made, moved (screen rectangle of the whole window), shown or hidden,
-  // raised, shaped (region in window coordinates, nothing = rectangular), titled, destroyed.
-  virtual void CreateTopLevel(HWND hwnd, const CRect& screenRect, DWORD style, DWORD exStyle) = 0;
+  // --- Top-level windows: made (hidden), moved (screen rectangle of the whole window), shown
+  // or hidden, shaped (region in window coordinates, nothing = rectangular), titled,
+  // destroyed. ---
+  virtual void CreateTopLevel(HWND hwnd, const TopLevelSpec& spec) = 0;
   virtual void DestroyTopLevel(HWND hwnd) = 0;
   virtual void MoveTopLevel(HWND hwnd, const CRect& screenRect) = 0;
   virtual void ShowTopLevel(HWND hwnd, bool visible) = 0;
-  virtual void RaiseTopLevel(HWND hwnd) = 0;
   virtual void SetTopLevelShape(HWND hwnd, const std::optional<gdi::Region>& shape) = 0;
   virtual void SetTopLevelTitle(HWND hwnd, const std::string& title) = 0;
-  // The part `dirty` (window coordinates) of the window's surface is ready to be shown.
+  // The part `dirty` (window coordinates) of the window's surface is ready to be shown; the
+  // backend copies what it needs before returning.
   virtual void Present(HWND hwnd, const gdi::Surface& surface, const CRect& dirty) = 0;
 
-  // Delivers pending display events through the desktop's input functions; waits at most
-  // `timeout` for one when nothing is pending. False when the display is gone.
-  virtual bool PumpEvents(std::chrono::milliseconds timeout) { return true; }
-  // True when PumpEvents needs to be called to see input (a real display); the headless
-  // backend takes input directly from its callers.
-  virtual bool HasEventSource() const { return false; }
+  // --- Window-manager requests. The desktop decides; the backend asks. ---
+  // The stacking of our top-level windows, front() on top (popups that stay on top first).
+  virtual void Restack(const std::vector<HWND>& order) = 0;
+  // The desktop made `hwnd` its active window: ask for the keyboard focus.
+  virtual void RequestActivation(HWND hwnd) {}
+  // A press on the caption of `hwnd` at `screen`: the user moves the window with the pointer
+  // until the left button goes up. A backend without a window manager calls the desktop's
+  // in-process move (Desktop::StartMoveDrag).
+  virtual void BeginMoveDrag(HWND hwnd, CPoint screen) = 0;
+  // All pointer input goes to our windows (capture, popup menus) until released with null;
+  // with `keyboard`, key input too.
+  virtual void GrabPointer(HWND hwnd, bool keyboard) {}
+
+  // --- Display events ---
+  // A descriptor that becomes readable when display events arrive (-1: none). The event
+  // thread waits on it together with its message queue.
+  virtual int EventFd() const { return -1; }
+  // Handles every event that has arrived, without blocking, through the desktop's entry
+  // points; returns how many, or -1 when the display is gone.
+  virtual int DispatchPending() { return 0; }
+  // Waits until the display has handled everything asked of it so far and the events that
+  // came of it are here, then handles them (tests settle input this way).
+  virtual void Sync() {}
+
+  // --- The pointer of the session ---
+  // Where the pointer is on the screen; nothing when only our own input tells.
+  virtual std::optional<CPoint> QueryPointer() { return std::nullopt; }
+  virtual void WarpPointer(CPoint screen) {}
+
+  // --- Other programs' windows (foreign handles, ForeignWindow.h) ---
+  // Top-level windows of other programs whose class and/or title match (nothing: any), in
+  // stacking order, mapped or not.
+  virtual std::vector<HWND> FindForeign(const std::optional<std::string>& className,
+                                        const std::optional<std::string>& title) {
+    return {};
+  }
+  virtual std::optional<ForeignWindowInfo> DescribeForeign(HWND hwnd) { return std::nullopt; }
+  // Children of a foreign window (null: the other programs' top-level windows), top first.
+  virtual std::vector<HWND> ForeignChildren(HWND parent) { return {}; }
+  // The window of any program at a screen point as the display stacks them: one of our
+  // top-level windows (the desktop looks inside it), the deepest window of another program,
+  // or null. Nothing when the backend leaves it to our own windows.
+  virtual std::optional<HWND> WindowAt(CPoint screen) { return std::nullopt; }
+  // Posts (message, wParam, lParam) to another program's window; `sender` is ours or null.
+  virtual bool PostForeign(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, HWND sender) { return false; }
+  // Hands WM_COPYDATA to another program's window and waits for its answer (at most 5 s,
+  // serving the messages sent to this thread meanwhile); 0 when none came.
+  virtual LRESULT SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data) { return 0; }
+  // The window that has the keyboard focus of the session: ours, foreign, or null.
+  virtual std::optional<HWND> ForegroundWindow() { return std::nullopt; }
+  virtual bool ActivateForeign(HWND hwnd) { return false; }
+
+  // --- Beside the windows ---
+  virtual TrayIconHost& Tray() = 0;
+  // An injector for the session's input; it may be used from any one thread at a time.
+  virtual std::unique_ptr<sys::InputInjector> MakeInjector() = 0;
+  // Where live pointer settings take effect.
+  virtual sys::PointerDevice& Pointer() = 0;
 
 protected:
   Desktop* desktop_ = nullptr;
 };
 
 // Backends available to this program, chosen at start. The headless backend is always
-// there; a display backend registers itself when the program links it.
+// there; a display backend registers itself when the program asks (x11::RegisterBackend).
 using BackendFactory = std::function<std::unique_ptr<Backend>()>;
 void RegisterDisplayBackend(BackendFactory factory);
 // The display backend when one is registered, not refused (headlessRequested) and a display

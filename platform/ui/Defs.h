@@ -131,6 +131,9 @@ enum : UINT {
   WM_MBUTTONDOWN = 0x0207,
   WM_MBUTTONUP = 0x0208,
   WM_MOUSEWHEEL = 0x020A,
+  WM_XBUTTONDOWN = 0x020B,
+  WM_XBUTTONUP = 0x020C,
+  WM_MOUSEHWHEEL = 0x020E,
   WM_ENTERMENULOOP = 0x0211,
   WM_EXITMENULOOP = 0x0212,
   WM_CAPTURECHANGED = 0x0215,
@@ -250,7 +253,19 @@ enum : int {
 };
 
 // Mouse key flags of the mouse messages' wParam.
-enum : UINT { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10 };
+enum : UINT {
+  MK_LBUTTON = 0x1,
+  MK_RBUTTON = 0x2,
+  MK_SHIFT = 0x4,
+  MK_CONTROL = 0x8,
+  MK_MBUTTON = 0x10,
+  MK_XBUTTON1 = 0x20,
+  MK_XBUTTON2 = 0x40,
+};
+// The extra button of WM_XBUTTONDOWN/UP, in the high word of wParam.
+enum : UINT { XBUTTON1 = 0x1, XBUTTON2 = 0x2 };
+// One notch of the wheel, in the delta of WM_MOUSEWHEEL and WM_MOUSEHWHEEL.
+constexpr int WHEEL_DELTA = 120;
 
 // WM_GETDLGCODE answers.
 enum : UINT {
@@ -271,6 +286,9 @@ enum : UINT {
 enum : UINT {
   VK_LBUTTON = 0x01,
   VK_RBUTTON = 0x02,
+  VK_MBUTTON = 0x04,
+  VK_XBUTTON1 = 0x05,
+  VK_XBUTTON2 = 0x06,
   VK_BACK = 0x08,
   VK_TAB = 0x09,
   VK_RETURN = 0x0D,

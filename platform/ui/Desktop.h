@@ -1,57 +1,43 @@
 #pragma once
-// The desktop: every window of the process, the screen they live on and the input state
-// (capture, focus, active window, mouse tracking). One Desktop serves a run of a program or
-// one test; it is the current desktop from its construction to its destruction, and the
-// framework classes reach it through Desktop::Current().
+// The desktop: every window of the process, the screen they live on, and the ways in and out
+// of the window layer. One Desktop serves a run of a program or one test; it is the current
+// desktop from its construction to its destruction, and the framework classes reach it
+// through Desktop::Current().
 //
-// Input from any backend enters through MouseMove / MouseButton / Key / Char, given in screen
-// coordinates; the desktop routes it as a user's input would go (to an open menu, to the
-// captured window, to the window under the pointer after asking it with WM_NCHITTEST, to the
-// focus) and posts it to the owning thread's queue.
+// It is made of parts along the seams of the window layer, each in its own file:
+//  - WindowTree: the window records, the stacking and the geometry;
+//  - InputRouter: capture, focus, activation, hover, caption drags and the input grab of menus;
+//  - PaintScheduler: invalid areas, paint order, clipping, handing pixels to the backend;
+//  - StandardDialogs: the answers of message boxes and file dialogs in tests;
+// and this class, which creates and destroys windows, carries messages between threads, runs
+// the message loops and timers, and is the one door to the backend: backend calls made on any
+// thread run on the event thread (the thread that made the desktop), and display events come
+// in through the entry points below.
 
-#include <atomic>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/sys/Clock.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Defs.h"
+#include "platform/ui/InputDriver.h"
+#include "platform/ui/InputRouter.h"
+#include "platform/ui/PaintScheduler.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/StandardDialogs.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowTree.h"
 
 class CWnd;
 class CDC;
 
 namespace ui {
 
-enum class MouseButtonId { Left, Right, Middle };
-
-// Answers for the standard dialogs, so a test (or a scripted run) needs no input. Returning
-// nothing lets the dialog show itself.
-struct MessageBoxRequest {
-  HWND owner = nullptr;
-  std::string text;
-  std::string caption;
-  UINT type = 0;
-};
-struct FileDialogRequest {
-  bool open = true;
-  std::string filter;
-  std::string defaultExt;
-  std::string fileName;
-  std::string folder;
-};
-struct FileDialogAnswer {
-  bool ok = false;
-  std::string path;
-};
+class MessageQueue;
 
 class Desktop {
 public:
@@ -63,10 +49,25 @@ public:
   // The desktop in use, or null when none was made.
   static Desktop* Current();
 
+  // The backend, for the event thread (tests, the program's start). Other threads go through
+  // WithBackend.
   Backend& GetBackend() { return *backend_; }
+  // Runs fn with the backend on the event thread and waits for it (at once on that thread):
+  // for questions to the backend.
+  void WithBackend(const std::function<void(Backend&)>& fn);
+  // Runs fn with the backend on the event thread without waiting for it, in the order given:
+  // for what the window layer tells the backend, so a thread never waits for an event thread
+  // that is busy elsewhere.
+  void TellBackend(std::function<void(Backend&)> fn);
+  bool IsEventThread() const;
   sys::Clock& Clock() { return clock_; }
   ResourceTable& Resources() { return resources_; }
   CSize ScreenSize() const { return backend_->ScreenSize(); }
+  WindowTree& Tree() { return tree_; }
+  const WindowTree& Tree() const { return tree_; }
+  InputRouter& Input() { return input_; }
+  PaintScheduler& Painter() { return paint_; }
+  StandardDialogs& Dialogs() { return dialogs_; }
 
   // --- Windows ---
   // Makes a window for `object` (or for a plain object the desktop owns when null) and sends
@@ -75,15 +76,15 @@ public:
   HWND CreateWindowFor(CWnd* object, const CREATESTRUCT& cs, std::unique_ptr<ClassProc> classProc = nullptr);
   bool DestroyWindow(HWND hwnd);
   // The record of a live window, or null. Owning thread only for anything but the lookup.
-  Window* Find(HWND hwnd) const;
-  CWnd* ObjectOf(HWND hwnd) const;
+  Window* Find(HWND hwnd) const { return tree_.Find(hwnd); }
+  CWnd* ObjectOf(HWND hwnd) const { return tree_.ObjectOf(hwnd); }
   bool IsWindow(HWND hwnd) const { return Find(hwnd) != nullptr; }
   // Hands the window to another object (subclassing); the previous object is dropped if the
   // desktop owned it.
   bool Rebind(HWND hwnd, CWnd* object);
-  std::vector<HWND> TopLevels() const;  // front() is the top of the z-order
-  HWND TopLevelOf(HWND hwnd) const;
-  bool IsOwnerThread(HWND hwnd) const;
+  std::vector<HWND> TopLevels() const { return tree_.TopLevels(); }  // front() is the top
+  HWND TopLevelOf(HWND hwnd) const { return tree_.TopLevelOf(hwnd); }
+  bool IsOwnerThread(HWND hwnd) const { return tree_.IsOwnerThread(hwnd); }
 
   // --- Messages ---
   LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -96,13 +97,17 @@ public:
   bool PeekMessage(MSG* out, HWND filter, bool remove);
   // False on WM_QUIT.
   bool GetMessage(MSG* out, HWND filter);
+  // Sleeps until the calling thread may have something to do: a message or sent call, a
+  // display event (on the event thread), or, with `timers`, its next timer.
+  void WaitForWork(bool timers = true);
   LRESULT DispatchMessage(const MSG& msg);
   // Walks the target's parents asking PreTranslateMessage; true when one took the message.
   bool PreTranslate(MSG& msg);
   // Posts WM_CHAR after a key-down that types a character.
   bool TranslateMessage(const MSG& msg);
-  // Takes, translates and dispatches every message that is ready now, paint and due timers
-  // included; returns how many it handled. Tests use it to let the window thread catch up.
+  // Takes, translates and dispatches every message that is ready now, display events, paint
+  // and due timers included; returns how many it handled. Tests use it to let the window
+  // thread catch up.
   int PumpPending();
   // Runs messages until `done` holds (checked after each message) or WM_QUIT arrives, which
   // is posted again for the outer loop. False on WM_QUIT.
@@ -116,136 +121,115 @@ public:
   bool KillTimer(HWND hwnd, UINT_PTR id);
 
   // --- Geometry ---
-  CRect WindowRectOnScreen(HWND hwnd) const;
-  CRect ClientRectOnScreen(HWND hwnd) const;
+  CRect WindowRectOnScreen(HWND hwnd) const { return tree_.WindowRectOnScreen(hwnd); }
+  CRect ClientRectOnScreen(HWND hwnd) const { return tree_.ClientRectOnScreen(hwnd); }
   // Where the window's client area lies on its top-level surface.
-  CPoint ClientOriginOnSurface(HWND hwnd) const;
+  CPoint ClientOriginOnSurface(HWND hwnd) const { return tree_.ClientOriginOnSurface(hwnd); }
   bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
   bool ShowWindow(HWND hwnd, int cmd);
   bool EnableWindow(HWND hwnd, bool enable);
-  bool IsWindowVisible(HWND hwnd) const;  // the window and all its parents
+  bool IsWindowVisible(HWND hwnd) const { return tree_.IsVisible(hwnd); }  // with all its parents
   bool SetWindowText(HWND hwnd, const std::string& text);
   bool SetWindowShape(HWND hwnd, std::optional<gdi::Region> shape, bool redraw);
-  // Deepest visible window under a screen point, not asking the windows.
+  // Deepest visible window of ours under a screen point, not asking the windows.
   HWND WindowFromPoint(CPoint screen) const;
 
-  // --- Painting ---
-  // rect in client coordinates; null means the whole client area.
-  void Invalidate(HWND hwnd, const CRect* rect, bool erase);
-  void Validate(HWND hwnd, const CRect* rect);
-  bool UpdateWindow(HWND hwnd);
-  bool RedrawWindow(HWND hwnd, const CRect* rect, UINT flags);
-  // The area a window may draw on, in its client coordinates (its rectangle, its shape, its
-  // parents' areas, and siblings or children left out as the clip styles ask).
-  gdi::Region VisibleClientRegion(HWND hwnd) const;
-  gdi::Region VisibleWindowRegion(HWND hwnd) const;  // window coordinates, frame included
-  // Binds dc to the window's surface: client coordinates, or window coordinates when
-  // `wholeWindow`; the device clip is the visible area.
-  bool BindDC(HWND hwnd, CDC& dc, bool wholeWindow) const;
-  // BeginPaint's work: frame and background messages, the validated area as the clip. Returns
-  // the area being painted (client coordinates).
-  CRect BeginPaint(HWND hwnd, CDC& dc, bool* erased);
-  void EndPaint(HWND hwnd, const CRect& painted);
-  void PresentWindow(HWND hwnd, const CRect& clientRect);
+  // --- Painting (PaintScheduler) ---
+  void Invalidate(HWND hwnd, const CRect* rect, bool erase) { paint_.Invalidate(hwnd, rect, erase); }
+  void Validate(HWND hwnd, const CRect* rect) { paint_.Validate(hwnd, rect); }
+  bool UpdateWindow(HWND hwnd) { return paint_.UpdateWindow(hwnd); }
+  bool RedrawWindow(HWND hwnd, const CRect* rect, UINT flags) { return paint_.RedrawWindow(hwnd, rect, flags); }
+  gdi::Region VisibleClientRegion(HWND hwnd) const { return paint_.VisibleClientRegion(hwnd); }
+  gdi::Region VisibleWindowRegion(HWND hwnd) const { return paint_.VisibleWindowRegion(hwnd); }
+  bool BindDC(HWND hwnd, CDC& dc, bool wholeWindow) const { return paint_.BindDC(hwnd, dc, wholeWindow); }
+  CRect BeginPaint(HWND hwnd, CDC& dc, bool* erased) { return paint_.BeginPaint(hwnd, dc, erased); }
+  void EndPaint(HWND hwnd, const CRect& painted) { paint_.EndPaint(hwnd, painted); }
+  void PresentWindow(HWND hwnd, const CRect& clientRect) { paint_.Present(hwnd, clientRect); }
 
-  // --- Input state ---
-  HWND SetCapture(HWND hwnd);
-  bool ReleaseCapture();
-  HWND GetCapture() const { return capture_; }
-  HWND SetFocus(HWND hwnd);
-  HWND GetFocus() const { return focus_; }
+  // --- Input state (InputRouter) ---
+  HWND SetCapture(HWND hwnd) { return input_.SetCapture(hwnd); }
+  bool ReleaseCapture() { return input_.ReleaseCapture(); }
+  HWND GetCapture() const { return input_.Capture(); }
+  HWND SetFocus(HWND hwnd) { return input_.SetFocus(hwnd); }
+  HWND GetFocus() const { return input_.Focus(); }
   HWND SetActiveWindow(HWND hwnd);
-  HWND GetActiveWindow() const { return active_; }
-  bool TrackMouseEvent(const TRACKMOUSEEVENT& tme);
+  HWND GetActiveWindow() const { return input_.Active(); }
+  bool TrackMouseEvent(const TRACKMOUSEEVENT& tme) { return input_.TrackMouseEvent(tme); }
   // Read from any thread (posted messages carry it).
-  CPoint CursorPos() const {
-    std::uint64_t v = cursor_.load();
-    return {static_cast<std::int32_t>(v >> 32), static_cast<std::int32_t>(v & 0xFFFFFFFFu)};
-  }
-  bool KeyDown(UINT vk) const;
+  CPoint CursorPos() const { return input_.CursorPos(); }
+  bool KeyDown(UINT vk) const { return input_.KeyDown(vk); }
 
-  // --- Input entry points (screen coordinates) ---
-  void MouseMove(CPoint screen);
-  void MouseButton(MouseButtonId button, bool down, CPoint screen);
-  void Key(UINT vk, bool down);
-  void Char(char32_t character);
-  // Moves the top-level window with the pointer until the left button goes up (a press on
-  // its caption, HTCAPTION).
+  // --- Input entry points (screen coordinates), event thread ---
+  void MouseMove(CPoint screen) { input_.MouseMove(screen); }
+  void MouseButton(MouseButtonId button, bool down, CPoint screen) { input_.MouseButton(button, down, screen); }
+  // delta in WHEEL_DELTA units per notch.
+  void Wheel(int delta, bool horizontal, CPoint screen) { input_.Wheel(delta, horizontal, screen); }
+  void Key(UINT vk, bool down) { input_.Key(vk, down); }
+  void Char(char32_t character) { input_.Char(character); }
+  // A press on the caption of a top-level window: the backend lets the user move it.
   void BeginDrag(HWND topLevel, CPoint screen);
+  // The move of a caption drag done here in the process (backends without a window manager).
+  void StartMoveDrag(HWND topLevel, CPoint screen) { input_.StartMoveDrag(topLevel, screen); }
 
-  // A popup menu or similar modal tracker takes all input while it runs.
-  using InputGrab = std::function<bool(const MSG& input)>;
-  void SetInputGrab(InputGrab grab) { grab_ = std::move(grab); }
+  // --- Display events, event thread ---
+  // The display lost what it showed of an area (window coordinates) of a top-level window.
+  void Expose(HWND top, const CRect& area) { paint_.Expose(top, area); }
+  // The window manager moved or resized a top-level window (screen rectangle).
+  void MovedByManager(HWND top, const CRect& screenRect);
+  // The keyboard focus of the session came to one of our top-level windows (in) or went to
+  // another program (out).
+  void FocusChanged(HWND top, bool in);
+  // The window manager asks a top-level window to close (its close button).
+  void CloseRequested(HWND top);
+  // The pointer left all our windows.
+  void PointerLeft() { input_.PointerLeft(); }
+  // A message another program posted to one of our windows (null: to none in particular).
+  void ForeignPosted(HWND target, UINT msg, WPARAM wParam, LPARAM lParam);
+  // WM_COPYDATA from another program (sender: its foreign handle); returns the answer.
+  LRESULT ForeignCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data);
 
-  // --- Standard dialogs' answers ---
-  void SetMessageBoxHook(std::function<std::optional<int>(const MessageBoxRequest&)> hook) {
-    messageBoxHook_ = std::move(hook);
-  }
-  void SetFileDialogHook(std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)> hook) {
-    fileDialogHook_ = std::move(hook);
-  }
-  std::optional<int> AskMessageBoxHook(const MessageBoxRequest& r) const {
-    return messageBoxHook_ ? messageBoxHook_(r) : std::nullopt;
-  }
+  // A popup menu or similar modal tracker takes all input while it runs; with a window, the
+  // display's pointer and keyboard are grabbed for it too.
+  using InputGrab = InputRouter::InputGrab;
+  void SetInputGrab(InputGrab grab, HWND grabWindow = nullptr);
+
+  // The stacking of our top-level windows changed: the backend hears the new order.
+  void RestackBackend();
+
+  // --- Standard dialogs' answers (StandardDialogs) ---
+  void SetMessageBoxHook(StandardDialogs::MessageBoxHook hook) { dialogs_.SetMessageBoxHook(std::move(hook)); }
+  void SetFileDialogHook(StandardDialogs::FileDialogHook hook) { dialogs_.SetFileDialogHook(std::move(hook)); }
+  std::optional<int> AskMessageBoxHook(const MessageBoxRequest& r) const { return dialogs_.AskMessageBoxHook(r); }
   std::optional<FileDialogAnswer> AskFileDialogHook(const FileDialogRequest& r) const {
-    return fileDialogHook_ ? fileDialogHook_(r) : std::nullopt;
+    return dialogs_.AskFileDialogHook(r);
   }
 
 private:
-  HWND NewHandle();
   void DestroyTree(HWND hwnd);
   void ForgetTree(HWND hwnd);
-  // Takes the window out of its parent, the backend and the handle table; returns its record.
+  // Takes the window out of the tree and, for a top-level window, the backend.
   std::unique_ptr<Window> Unlink(Window& w);
-  bool NextPaint(MSG* out);
   bool NextTimer(MSG* out);
-  HWND FindPaintTarget(HWND hwnd) const;
-  void InvalidateTree(HWND hwnd, const gdi::Region& clientArea, bool erase, bool children);
-  // The visible children under `clientArea` (the parent's client coordinates), each in its own.
-  void InvalidateChildren(const Window& parent, const gdi::Region& clientArea, bool erase);
-  void ClipRegion(HWND hwnd, gdi::Region& surfaceArea) const;
-  HWND HitTest(CPoint screen, int* hit);
-  void RouteMouse(UINT clientMsg, UINT ncMsg, CPoint screen, WPARAM keys, HWND under, int hit);
-  void UpdateHover(HWND under, int hit);
-  void PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  WPARAM MouseKeys() const;
-  bool IsInputBlocked(HWND hwnd) const;
-  void Activate(HWND topLevel, bool byClick);
+  // Handles the display's pending events when called on the event thread; how many.
+  int DispatchDisplay();
 
   std::unique_ptr<Backend> backend_;
   sys::Clock& clock_;
   ResourceTable resources_;
+  WindowTree tree_;
+  InputRouter input_{*this};
+  PaintScheduler paint_{*this};
+  StandardDialogs dialogs_;
 
-  mutable std::mutex mutex_;
-  std::unordered_map<std::uintptr_t, std::unique_ptr<Window>> windows_;
-  std::uintptr_t nextHandle_ = 0x10;
-  std::vector<HWND> topLevels_;  // front() is the top of the z-order
-
-  HWND capture_ = nullptr;
-  HWND focus_ = nullptr;
-  HWND active_ = nullptr;
-  HWND hover_ = nullptr;         // the window the pointer was last over
-  HWND leaveTracked_ = nullptr;  // the window that asked for a leave notification
-  std::atomic<std::uint64_t> cursor_{0};
-  void SetCursorPos(CPoint p) {
-    cursor_.store((static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) |
-                  static_cast<std::uint32_t>(p.y));
-  }
-  bool keys_[256] = {};
-  struct Drag {
-    HWND hwnd = nullptr;
-    CPoint grab;  // pointer position relative to the window's top-left corner
-  } drag_;
-  InputGrab grab_;
-
-  std::vector<std::unique_ptr<Window>> graveyard_;
   std::function<bool()> idleHook_;
   DWORD idleThread_ = 0;
-  // The thread that made the desktop reads the display's events; other threads only wait
-  // on their own queues, so display events are never handled on a worker.
+  // The thread that made the desktop reads the display's events and makes every backend
+  // call; other threads only wait on their own queues, so display events are never handled
+  // on a worker.
   DWORD eventThread_ = 0;
-  std::function<std::optional<int>(const MessageBoxRequest&)> messageBoxHook_;
-  std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)> fileDialogHook_;
+  std::shared_ptr<MessageQueue> eventQueue_;
+  bool displayGone_ = false;
+  bool trackerGrab_ = false;  // the display is grabbed for an input grab
 };
 
 // Private message that runs a function on the window's thread (lParam: the function).

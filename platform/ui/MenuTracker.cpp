@@ -45,12 +45,14 @@ public:
   UINT Run(HMENU menu, CPoint at) {
     if (!MenuItems(menu) || MenuItems(menu)->empty()) return 0;
     Open(menu, at, false);
-    d_.SetInputGrab([this](const MSG& m) {
-      bool taken = OnInput(m);
-      // Input reaches the menu directly, not through the queue: wake the loop to see the end.
-      if (done_) (void)d_.Post(owner_, WM_NULL, 0, 0);
-      return taken;
-    });
+    d_.SetInputGrab(
+        [this](const MSG& m) {
+          bool taken = OnInput(m);
+          // Input reaches the menu directly, not through the queue: wake the loop to see the end.
+          if (done_) (void)d_.Post(owner_, WM_NULL, 0, 0);
+          return taken;
+        },
+        levels_.empty() ? nullptr : levels_.front().popup->m_hWnd);
     d_.Send(owner_, WM_ENTERMENULOOP, TRUE, 0);
     d_.RunLoopUntil([this] { return done_; });
     d_.SetInputGrab(nullptr);

@@ -1,14 +1,47 @@
 #include "platform/ui/MessageQueue.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cassert>
+#include <cerrno>
 #include <unordered_map>
 
 namespace ui {
 
-MessageQueue::MessageQueue(DWORD threadId) : threadId_(threadId) {}
+MessageQueue::MessageQueue(DWORD threadId) : threadId_(threadId), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  // Without its descriptor a queue could never wake its thread: running out of them is fatal.
+  assert(wakeFd_ >= 0);
+}
 
-MessageQueue::~MessageQueue() { Close(); }
+MessageQueue::~MessageQueue() {
+  Close();
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+void MessageQueue::Signal() {
+  const std::uint64_t one = 1;
+  // A full counter (never in practice) or EAGAIN still leaves the descriptor readable.
+  [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+}
+
+void MessageQueue::Block(std::optional<std::chrono::nanoseconds> timeout, int extraFd) {
+  pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {extraFd, POLLIN, 0}};
+  timespec ts{};
+  if (timeout) {
+    auto ns = std::max<std::int64_t>(0, timeout->count());
+    ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+    ts.tv_nsec = static_cast<long>(ns % 1000000000);
+  }
+  int r = ppoll(fds, extraFd >= 0 ? 2 : 1, timeout ? &ts : nullptr, nullptr);
+  if (r > 0 && (fds[0].revents & POLLIN)) {
+    std::uint64_t count;
+    [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
+  }
+}
 
 bool MessageQueue::Post(const MSG& msg) {
   {
@@ -16,7 +49,7 @@ bool MessageQueue::Post(const MSG& msg) {
     if (closed_) return false;
     posted_.push_back(msg);
   }
-  cv_.notify_all();
+  Signal();
   return true;
 }
 
@@ -26,7 +59,7 @@ void MessageQueue::PostQuit(int exitCode) {
     if (closed_) return;
     quit_ = exitCode;
   }
-  cv_.notify_all();
+  Signal();
 }
 
 bool MessageQueue::PushSent(std::shared_ptr<SentCall> call) {
@@ -35,7 +68,7 @@ bool MessageQueue::PushSent(std::shared_ptr<SentCall> call) {
     if (closed_) return false;
     sent_.push_back(std::move(call));
   }
-  cv_.notify_all();
+  Signal();
   return true;
 }
 
@@ -56,23 +89,25 @@ bool MessageQueue::ServeSent() {
 }
 
 void MessageQueue::Reply(SentCall& call, LRESULT result) {
+  if (!call.replyTo) return;  // nobody waits for this one
   auto& to = *call.replyTo;
   {
     std::lock_guard lock(to.mutex_);
     call.result = result;
     call.done = true;
   }
-  to.cv_.notify_all();
+  to.Signal();
 }
 
 LRESULT MessageQueue::WaitReply(const std::shared_ptr<SentCall>& call) {
   for (;;) {
     ServeSent();
-    std::unique_lock lock(mutex_);
-    if (call->done) return call->result;
-    if (!sent_.empty()) continue;
-    cv_.wait(lock, [&] { return call->done || !sent_.empty(); });
-    if (call->done) return call->result;
+    {
+      std::lock_guard lock(mutex_);
+      if (call->done) return call->result;
+      if (!sent_.empty()) continue;
+    }
+    Block(std::nullopt, -1);
   }
 }
 
@@ -99,14 +134,21 @@ bool MessageQueue::HasPosted() const {
   return !posted_.empty() || quit_.has_value();
 }
 
-void MessageQueue::Wait(std::optional<std::chrono::steady_clock::time_point> deadline) {
-  std::unique_lock lock(mutex_);
-  auto ready = [&] { return woken_ || !posted_.empty() || !sent_.empty() || quit_.has_value(); };
-  if (deadline) {
-    cv_.wait_until(lock, *deadline, ready);
-  } else {
-    cv_.wait(lock, ready);
+bool MessageQueue::ReadyLocked() const { return woken_ || !posted_.empty() || !sent_.empty() || quit_.has_value(); }
+
+void MessageQueue::Wait(std::optional<std::chrono::steady_clock::time_point> deadline, int extraFd) {
+  {
+    std::lock_guard lock(mutex_);
+    if (ReadyLocked()) {
+      woken_ = false;
+      return;
+    }
   }
+  // Anything that arrives from here on has signalled the descriptor, so poll() sees it.
+  std::optional<std::chrono::nanoseconds> timeout;
+  if (deadline) timeout = *deadline - std::chrono::steady_clock::now();
+  Block(timeout, extraFd);
+  std::lock_guard lock(mutex_);
   woken_ = false;
 }
 
@@ -115,7 +157,7 @@ void MessageQueue::Wake() {
     std::lock_guard lock(mutex_);
     woken_ = true;
   }
-  cv_.notify_all();
+  Signal();
 }
 
 void MessageQueue::SetTimer(HWND hwnd, UINT_PTR id, std::chrono::nanoseconds interval, std::chrono::nanoseconds now) {

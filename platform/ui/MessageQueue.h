@@ -9,9 +9,12 @@
 //    next time it looks at its queue, and its result goes back to the waiting sender;
 //  - a quit request, reported once the posted messages before it are gone.
 // Paint and timer messages are not stored: the loop makes them when nothing else is queued.
+//
+// A waiting thread sleeps in poll() on the queue's wake-up descriptor (an eventfd that every
+// arrival signals), on one more descriptor it names (the display connection, on the thread
+// that reads the display) and on the deadline of its next timer; nothing wakes it otherwise.
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -28,7 +31,7 @@ class MessageQueue;
 // One call sent from another thread. The sender waits on its own queue until `done`.
 struct SentCall {
   std::function<LRESULT()> call;
-  std::shared_ptr<MessageQueue> replyTo;
+  std::shared_ptr<MessageQueue> replyTo;  // null: the sender does not wait
   LRESULT result = 0;
   bool done = false;  // guarded by replyTo's mutex
 };
@@ -65,9 +68,9 @@ public:
   // The quit request, once: true and the exit code when one is pending.
   std::optional<int> TakeQuit();
   bool HasPosted() const;
-  // Blocks until something arrives (a post, a sent call, a wake-up) or the deadline passes
-  // (steady-clock time; nullopt waits without limit).
-  void Wait(std::optional<std::chrono::steady_clock::time_point> deadline);
+  // Blocks until something arrives (a post, a sent call, a wake-up), `extraFd` becomes
+  // readable, or the deadline passes (steady-clock time; nullopt waits without limit).
+  void Wait(std::optional<std::chrono::steady_clock::time_point> deadline, int extraFd = -1);
   // Wakes a Wait() of the owning thread, e.g. when a thread it waits for has ended.
   void Wake();
   // Sends the call's result back to its sender.
@@ -89,9 +92,16 @@ public:
   bool Closed() const;
 
 private:
+  bool ReadyLocked() const;
+  // Wakes a poll() of the owning thread; call after changing the state, outside the lock.
+  void Signal();
+  // Blocks in poll() on the wake-up descriptor and `extraFd` until one is readable or the
+  // timeout (nullopt: none) passes, then consumes the wake-up.
+  void Block(std::optional<std::chrono::nanoseconds> timeout, int extraFd);
+
   const DWORD threadId_;
+  const int wakeFd_;  // eventfd
   mutable std::mutex mutex_;
-  std::condition_variable cv_;
   std::deque<MSG> posted_;
   std::deque<std::shared_ptr<SentCall>> sent_;
   std::optional<int> quit_;

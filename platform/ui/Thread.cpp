@@ -70,7 +70,13 @@ bool WaitForThread(const std::shared_ptr<ThreadState>& thread, bool serveMessage
       q->ServeSent();
     }
     if (thread->Done()) break;
-    q->Wait(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+    // The thread's end wakes this queue. Timers wait until then, as a thread blocked on
+    // another one does not run them.
+    if (d) {
+      d->WaitForWork(false);
+    } else {
+      q->Wait(std::nullopt);
+    }
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/WindowQuery.h"
 
 using ui::Desktop;
 
@@ -607,7 +608,7 @@ CWnd* CWnd::GetCapture() { return D() ? FromHandle(D()->GetCapture()) : nullptr;
 CWnd* CWnd::SetFocus() { return D() ? FromHandle(D()->SetFocus(m_hWnd)) : nullptr; }
 CWnd* CWnd::GetFocus() { return D() ? FromHandle(D()->GetFocus()) : nullptr; }
 CWnd* CWnd::SetActiveWindow() { return D() ? FromHandle(D()->SetActiveWindow(m_hWnd)) : nullptr; }
-BOOL CWnd::SetForegroundWindow() { return D() && D()->SetActiveWindow(m_hWnd) != m_hWnd; }
+BOOL CWnd::SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
 CWnd* CWnd::GetActiveWindow() { return D() ? FromHandle(D()->GetActiveWindow()) : nullptr; }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void*) { return D() ? D()->SetTimer(m_hWnd, id, elapseMs) : 0; }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <thread>
 
+#include "brennic/KeyCodes.h"
 #include "brennic/MacroThread.h"
 #include "platform/sys/RecordingInputInjector.h"
 
@@ -45,7 +46,10 @@ struct Input {
 std::ostream& operator<<(std::ostream& os, const Input& i) {
   return os << (i.kind == Kind::kKey ? "key " : "button ") << i.code << (i.down ? " down @" : " up @") << i.atMs;
 }
-Input KeyAt(int usage, bool down, std::int64_t at) { return {Kind::kKey, usage, down, at}; }
+// The key a macro step's key code (a HID usage) is injected as.
+Input KeyAt(int usage, bool down, std::int64_t at) {
+  return {Kind::kKey, GenericModifier(VirtualKeyOfKeyCode(static_cast<std::uint8_t>(usage))), down, at};
+}
 
 class MacroPlayerTest : public ::testing::Test {
 protected:
@@ -91,14 +95,16 @@ class StallingInjector final : public sys::InputInjector {
 public:
   StallingInjector(sys::ManualClock& clock, std::size_t stalledCall, sys::Duration stall)
       : clock_(clock), recorder_(clock), stalledCall_(stalledCall), stall_(stall) {}
-  void Key(std::uint8_t usage, bool down) override {
+  void Key(std::uint16_t vk, std::uint16_t scan, bool down) override {
     if (calls_++ == stalledCall_) clock_.Advance(stall_);
-    recorder_.Key(usage, down);
+    recorder_.Key(vk, scan, down);
   }
   void Button(sys::InjectedButton button, bool down) override {
     if (calls_++ == stalledCall_) clock_.Advance(stall_);
     recorder_.Button(button, down);
   }
+  void Wheel(int, bool) override {}
+  void MoveCursor(int, int) override {}
   std::vector<std::int64_t> TimesMs() const {
     std::vector<std::int64_t> out;
     for (const InjectedInput& i : recorder_.Inputs())
@@ -219,8 +225,10 @@ TEST(MacroThreadTest, PlaysOnItsOwnThreadAndQuits) {
 TEST(MacroThreadTest, PlaysWithThePreciseTimerSlack) {
   // What the thread that injects asks of the kernel's timers.
   struct SlackProbe final : sys::InputInjector {
-    void Key(std::uint8_t, bool) override { slack = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0); }
+    void Key(std::uint16_t, std::uint16_t, bool) override { slack = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0); }
     void Button(sys::InjectedButton, bool) override {}
+    void Wheel(int, bool) override {}
+    void MoveCursor(int, int) override {}
     std::atomic<int> slack{0};
   } probe;
   sys::ManualClock clock;

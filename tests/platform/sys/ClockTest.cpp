@@ -27,6 +27,16 @@ TEST(ManualClock, HookSeesTheTotalAfterEachSleep) {
   EXPECT_EQ(seen, (std::vector<std::int64_t>{100, 200}));
 }
 
+TEST(Clocks, AWaitOnSomethingElseBlocksInRealTimeOnlyOnTheSteadyClock) {
+  sys::SteadyClock steady;
+  EXPECT_EQ(steady.PassForWait(sys::Millis(250)), sys::Millis(250));
+  // The manual clock lets the wait's time pass at once, as a recorded sleep.
+  sys::ManualClock manual;
+  EXPECT_EQ(manual.PassForWait(sys::Millis(250)), sys::Duration::zero());
+  EXPECT_EQ(manual.NowMs(), 250);
+  EXPECT_EQ(manual.SleepsMs(), (std::vector<std::int64_t>{250}));
+}
+
 TEST(SteadyClock, PreciseTimingIsForTheCallingThreadOnly) {
   struct Timing {
     int slack;

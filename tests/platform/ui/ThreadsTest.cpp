@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/PaintDC.h"
 #include "platform/ui/Thread.h"
 #include "tests/platform/ui/UiFixture.h"
 
@@ -225,3 +226,74 @@ TEST(ThreadQueueWithoutDesktop, APostedQuitEndsTheMessageLoop) {
   EXPECT_EQ(seen, std::vector<UINT>{1648});
   EXPECT_EQ(last, FALSE);
 }
+
+namespace {
+
+// A backend that notes each call with the thread it came on.
+class ThreadNotingBackend final : public ui::Backend {
+public:
+  struct Call {
+    std::string what;
+    DWORD thread;
+  };
+  std::vector<Call> calls;  // event thread only, which is the point
+
+  std::string Name() const override { return "noting"; }
+  CSize ScreenSize() const override { return {800, 600}; }
+  void CreateTopLevel(HWND, const ui::TopLevelSpec&) override { Note("create"); }
+  void DestroyTopLevel(HWND) override { Note("destroy"); }
+  void MoveTopLevel(HWND, const CRect&) override { Note("move"); }
+  void ShowTopLevel(HWND, bool visible) override { Note(visible ? "show" : "hide"); }
+  void SetTopLevelShape(HWND, const std::optional<gdi::Region>&) override { Note("shape"); }
+  void SetTopLevelTitle(HWND, const std::string&) override { Note("title"); }
+  void Present(HWND, const gdi::Surface&, const CRect&) override { Note("present"); }
+  void Restack(const std::vector<HWND>&) override { Note("restack"); }
+  void BeginMoveDrag(HWND, CPoint) override { Note("drag"); }
+  ui::TrayIconHost& Tray() override { return tray_; }
+  std::unique_ptr<sys::InputInjector> MakeInjector() override { return nullptr; }
+  sys::PointerDevice& Pointer() override { return pointer_; }
+
+private:
+  void Note(const char* what) { calls.push_back({what, ui::GetCurrentThreadId()}); }
+  headless::RecordingTrayHost tray_;
+  sys::RecordingPointerDevice pointer_;
+};
+
+class PaintedWnd : public CWnd {
+public:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    dc.FillSolidRect(0, 0, 4, 4, RGB(1, 2, 3));
+  }
+};
+
+TEST(BackendThreads, CallsFromAWorkersWindowRunOnTheEventThread) {
+  auto owned = std::make_unique<ThreadNotingBackend>();
+  ThreadNotingBackend* backend = owned.get();
+  ui::Desktop desktop(std::move(owned));
+  CWinThread* t = AfxBeginThread(
+      [](void*) -> UINT {
+        PaintedWnd w;
+        w.CreateEx(0, "", "worker", WS_POPUP | WS_VISIBLE, CRect(0, 0, 20, 20), nullptr, 0);
+        w.UpdateWindow();
+        w.SetWindowText("renamed");
+        w.DestroyWindow();
+        return 0;
+      },
+      nullptr, 0, 0, CREATE_SUSPENDED);
+  auto state = t->State();
+  t->ResumeThread();
+  // The worker never waits for the event thread; its calls run here, in order, while this
+  // thread waits for it and afterwards.
+  ASSERT_TRUE(ui::WaitForThread(state));
+  desktop.PumpPending();
+  std::vector<std::string> order;
+  for (const auto& c : backend->calls) {
+    EXPECT_EQ(c.thread, ui::GetCurrentThreadId()) << c.what;
+    if (order.empty() || order.back() != c.what) order.push_back(c.what);
+  }
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"create", "restack", "show", "restack", "present", "title", "hide", "destroy"}));
+}
+
+}  // namespace

@@ -1,7 +1,4 @@
-// Painting: invalid areas, the clip of a window on its top-level surface, and the
-// begin/end-paint work. Child windows draw straight onto the top-level surface, so a parent
-// without WS_CLIPCHILDREN that repaints an area makes the children over it repaint too, after
-// it, and nothing is erased unless a handler erases it.
+#include "platform/ui/PaintScheduler.h"
 
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MessageQueue.h"
@@ -20,19 +17,19 @@ gdi::Region Shift(gdi::Region r, CPoint d) {
 
 // The window's area on its top-level surface, frame included, as far as its parents let it be
 // seen; siblings above it are left out when it has WS_CLIPSIBLINGS.
-gdi::Region Desktop::VisibleWindowRegion(HWND hwnd) const {
-  Window* w = Find(hwnd);
+gdi::Region PaintScheduler::VisibleWindowRegion(HWND hwnd) const {
+  Window* w = d_.Find(hwnd);
   if (!w) return {};
   CPoint origin;  // window's top-left on the surface
   if (w->IsChild()) {
-    CPoint pc = ClientOriginOnSurface(w->parent);
+    CPoint pc = d_.ClientOriginOnSurface(w->parent);
     origin = {pc.x + w->rect.left, pc.y + w->rect.top};
   }
   gdi::Region area(CRect(origin, w->rect.Size()));
   if (w->shape) area = area.Intersect(Shift(*w->shape, origin));
   if (w->IsChild()) {
-    Window* p = Find(w->parent);
-    CPoint pc = ClientOriginOnSurface(w->parent);
+    Window* p = d_.Find(w->parent);
+    CPoint pc = d_.ClientOriginOnSurface(w->parent);
     // The parent's own visible area, from its window coordinates to the surface.
     gdi::Region parentArea = VisibleWindowRegion(w->parent);
     CPoint parentOrigin = {pc.x - p->FrameInsets().left, pc.y - p->FrameInsets().top};
@@ -42,7 +39,7 @@ gdi::Region Desktop::VisibleWindowRegion(HWND hwnd) const {
     if (w->style & WS_CLIPSIBLINGS) {
       for (HWND s : p->children) {
         if (s == hwnd) break;
-        Window* sw = Find(s);
+        Window* sw = d_.Find(s);
         if (!sw->Visible()) continue;
         gdi::Region sr(CRect(CPoint(pc.x + sw->rect.left, pc.y + sw->rect.top), sw->rect.Size()));
         if (sw->shape) sr = sr.Intersect(Shift(*sw->shape, {pc.x + sw->rect.left, pc.y + sw->rect.top}));
@@ -56,8 +53,8 @@ gdi::Region Desktop::VisibleWindowRegion(HWND hwnd) const {
   return area;
 }
 
-gdi::Region Desktop::VisibleClientRegion(HWND hwnd) const {
-  Window* w = Find(hwnd);
+gdi::Region PaintScheduler::VisibleClientRegion(HWND hwnd) const {
+  Window* w = d_.Find(hwnd);
   if (!w) return {};
   CRect in = w->FrameInsets();
   gdi::Region area = VisibleWindowRegion(hwnd);
@@ -65,7 +62,7 @@ gdi::Region Desktop::VisibleClientRegion(HWND hwnd) const {
   area = area.Intersect(w->ClientRect());
   if (w->style & WS_CLIPCHILDREN) {
     for (HWND c : w->children) {
-      Window* cw = Find(c);
+      Window* cw = d_.Find(c);
       if (!cw->Visible()) continue;
       gdi::Region cr(cw->rect);
       if (cw->shape) cr = cr.Intersect(Shift(*cw->shape, cw->rect.TopLeft()));
@@ -75,11 +72,11 @@ gdi::Region Desktop::VisibleClientRegion(HWND hwnd) const {
   return area;
 }
 
-bool Desktop::BindDC(HWND hwnd, CDC& dc, bool wholeWindow) const {
-  Window* w = Find(hwnd);
-  Window* top = Find(TopLevelOf(hwnd));
+bool PaintScheduler::BindDC(HWND hwnd, CDC& dc, bool wholeWindow) const {
+  Window* w = d_.Find(hwnd);
+  Window* top = d_.Find(d_.TopLevelOf(hwnd));
   if (!w || !top || !top->surface) return false;
-  CPoint origin = ClientOriginOnSurface(hwnd);
+  CPoint origin = d_.ClientOriginOnSurface(hwnd);
   gdi::Region clip;
   if (wholeWindow) {
     CRect in = w->FrameInsets();
@@ -93,17 +90,17 @@ bool Desktop::BindDC(HWND hwnd, CDC& dc, bool wholeWindow) const {
   return true;
 }
 
-void Desktop::InvalidateTree(HWND hwnd, const gdi::Region& area, bool erase, bool children) {
-  Window* w = Find(hwnd);
+void PaintScheduler::InvalidateTree(HWND hwnd, const gdi::Region& area, bool erase, bool children) {
+  Window* w = d_.Find(hwnd);
   if (!w || !w->Visible() || area.Empty()) return;
   w->invalid = w->invalid.Union(area);
   w->erasePending = w->erasePending || erase;
   if (children) InvalidateChildren(*w, area, erase);
 }
 
-void Desktop::InvalidateChildren(const Window& w, const gdi::Region& area, bool erase) {
+void PaintScheduler::InvalidateChildren(const Window& w, const gdi::Region& area, bool erase) {
   for (HWND c : w.children) {
-    Window* cw = Find(c);
+    Window* cw = d_.Find(c);
     if (!cw->Visible()) continue;
     gdi::Region under = area.Intersect(cw->rect);
     if (under.Empty()) continue;
@@ -114,13 +111,13 @@ void Desktop::InvalidateChildren(const Window& w, const gdi::Region& area, bool 
   }
 }
 
-void Desktop::Invalidate(HWND hwnd, const CRect* rect, bool erase) {
-  Window* w = Find(hwnd);
+void PaintScheduler::Invalidate(HWND hwnd, const CRect* rect, bool erase) {
+  Window* w = d_.Find(hwnd);
   if (!w) return;
-  if (!IsOwnerThread(hwnd)) {
+  if (!d_.IsOwnerThread(hwnd)) {
     std::optional<CRect> copy;
     if (rect) copy = *rect;
-    RunOnOwner(hwnd, [=, this] {
+    d_.RunOnOwner(hwnd, [=, this] {
       Invalidate(hwnd, copy ? &*copy : nullptr, erase);
       return LRESULT(0);
     });
@@ -133,8 +130,8 @@ void Desktop::Invalidate(HWND hwnd, const CRect* rect, bool erase) {
   w->queue->Wake();
 }
 
-void Desktop::Validate(HWND hwnd, const CRect* rect) {
-  Window* w = Find(hwnd);
+void PaintScheduler::Validate(HWND hwnd, const CRect* rect) {
+  Window* w = d_.Find(hwnd);
   if (!w) return;
   if (!rect) {
     w->invalid = {};
@@ -144,16 +141,16 @@ void Desktop::Validate(HWND hwnd, const CRect* rect) {
   }
 }
 
-bool Desktop::UpdateWindow(HWND hwnd) {
-  Window* w = Find(hwnd);
+bool PaintScheduler::UpdateWindow(HWND hwnd) {
+  Window* w = d_.Find(hwnd);
   if (!w) return false;
-  if (!IsOwnerThread(hwnd)) return RunOnOwner(hwnd, [=, this] { return LRESULT(UpdateWindow(hwnd)); }) != 0;
+  if (!d_.IsOwnerThread(hwnd)) return d_.RunOnOwner(hwnd, [=, this] { return LRESULT(UpdateWindow(hwnd)); }) != 0;
   // Parents first, so children draw over what their parent has just painted.
   for (int guard = 0; guard < 10000; ++guard) {
     HWND target = FindPaintTarget(hwnd);
-    if (!target || !IsWindowVisible(target)) break;
-    Send(target, WM_PAINT, 0, 0);
-    Window* t = Find(target);
+    if (!target || !d_.IsWindowVisible(target)) break;
+    d_.Send(target, WM_PAINT, 0, 0);
+    Window* t = d_.Find(target);
     if (t && (!t->invalid.Empty() || t->framePending)) {
       // A handler that paints nothing still leaves its window validated.
       Validate(target, nullptr);
@@ -163,8 +160,8 @@ bool Desktop::UpdateWindow(HWND hwnd) {
   return true;
 }
 
-bool Desktop::RedrawWindow(HWND hwnd, const CRect* rect, UINT flags) {
-  Window* w = Find(hwnd);
+bool PaintScheduler::RedrawWindow(HWND hwnd, const CRect* rect, UINT flags) {
+  Window* w = d_.Find(hwnd);
   if (!w) return false;
   if (flags & RDW_FRAME) w->framePending = true;
   if (flags & RDW_INVALIDATE) {
@@ -178,13 +175,13 @@ bool Desktop::RedrawWindow(HWND hwnd, const CRect* rect, UINT flags) {
   return true;
 }
 
-CRect Desktop::BeginPaint(HWND hwnd, CDC& dc, bool* erased) {
-  Window* w = Find(hwnd);
+CRect PaintScheduler::BeginPaint(HWND hwnd, CDC& dc, bool* erased) {
+  Window* w = d_.Find(hwnd);
   if (erased) *erased = false;
   if (!w) return {};
   if (w->framePending) {
     w->framePending = false;
-    if (!w->FrameInsets().IsRectNull()) Send(hwnd, WM_NCPAINT, 0, 0);
+    if (!w->FrameInsets().IsRectNull()) d_.Send(hwnd, WM_NCPAINT, 0, 0);
   }
   gdi::Region area = w->invalid.Intersect(w->ClientRect());
   w->invalid = {};
@@ -197,24 +194,70 @@ CRect Desktop::BeginPaint(HWND hwnd, CDC& dc, bool* erased) {
   gdi::Region clip = VisibleClientRegion(hwnd).Intersect(area);
   dc.SetDeviceClip(clip);
   if (erase && !area.Empty()) {
-    bool done = Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0) != 0;
+    bool done = d_.Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0) != 0;
     if (erased) *erased = done;
   }
   return area.Bounds();
 }
 
-void Desktop::EndPaint(HWND hwnd, const CRect& painted) { PresentWindow(hwnd, painted); }
+void PaintScheduler::EndPaint(HWND hwnd, const CRect& painted) { Present(hwnd, painted); }
 
-void Desktop::PresentWindow(HWND hwnd, const CRect& clientRect) {
-  Window* top = Find(TopLevelOf(hwnd));
-  Window* w = Find(hwnd);
+void PaintScheduler::Present(HWND hwnd, const CRect& clientRect) {
+  Window* top = d_.Find(d_.TopLevelOf(hwnd));
+  Window* w = d_.Find(hwnd);
   if (!w || !top || !top->surface || clientRect.IsRectEmpty()) return;
-  CPoint origin = ClientOriginOnSurface(hwnd);
+  CPoint origin = d_.ClientOriginOnSurface(hwnd);
   CRect r = clientRect;
   r.OffsetRect(origin.x, origin.y);
   CRect clipped;
   if (!clipped.IntersectRect(r, top->surface->Bounds())) return;
-  if (top->Visible()) backend_->Present(top->hwnd, *top->surface, clipped);
+  if (!top->Visible()) return;
+  HWND topHandle = top->hwnd;
+  if (d_.IsEventThread()) {
+    d_.GetBackend().Present(topHandle, *top->surface, clipped);
+  } else {
+    // The surface goes on changing on this thread: the event thread shows a copy.
+    d_.TellBackend([topHandle, pixels = *top->surface, clipped](Backend& b) { b.Present(topHandle, pixels, clipped); });
+  }
+}
+
+void PaintScheduler::Expose(HWND top, const CRect& area) {
+  Window* t = d_.Find(top);
+  if (!t || t->IsChild() || !t->surface || !t->Visible()) return;
+  // The surface still holds every pixel: showing it again is enough, on the window's thread,
+  // which alone draws on it.
+  CRect in = t->FrameInsets();
+  CRect client = area;
+  client.OffsetRect(-in.left, -in.top);
+  d_.RunOnOwner(top, [this, top, client] {
+    Present(top, client);
+    return LRESULT(0);
+  });
+}
+
+bool PaintScheduler::NextPaint(MSG* out) {
+  auto q = CurrentQueue();
+  for (HWND top : d_.TopLevels()) {
+    Window* t = d_.Find(top);
+    if (!t || t->queue != q || !t->Visible()) continue;
+    if (HWND h = FindPaintTarget(top)) {
+      *out = MSG{};
+      out->hwnd = h;
+      out->message = WM_PAINT;
+      return true;
+    }
+  }
+  return false;
+}
+
+HWND PaintScheduler::FindPaintTarget(HWND hwnd) const {
+  Window* w = d_.Find(hwnd);
+  if (!w || !w->Visible()) return nullptr;
+  if (!w->invalid.Empty() || w->framePending) return hwnd;
+  for (HWND c : w->children) {
+    if (HWND h = FindPaintTarget(c)) return h;
+  }
+  return nullptr;
 }
 
 }  // namespace ui

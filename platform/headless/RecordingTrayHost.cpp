@@ -1,0 +1,48 @@
+#include "platform/headless/RecordingTrayHost.h"
+
+#include <algorithm>
+
+#include "platform/ui/Desktop.h"
+
+namespace headless {
+
+std::vector<ui::TrayIconSpec>::iterator RecordingTrayHost::Locate(HWND owner, UINT id) {
+  return std::find_if(icons_.begin(), icons_.end(),
+                      [&](const ui::TrayIconSpec& s) { return s.owner == owner && s.id == id; });
+}
+
+bool RecordingTrayHost::Add(const ui::TrayIconSpec& spec) {
+  if (Locate(spec.owner, spec.id) != icons_.end()) return false;
+  icons_.push_back(spec);
+  return true;
+}
+
+bool RecordingTrayHost::Modify(const ui::TrayIconSpec& spec) {
+  auto it = Locate(spec.owner, spec.id);
+  if (it == icons_.end()) return false;
+  *it = spec;
+  return true;
+}
+
+bool RecordingTrayHost::Remove(HWND owner, UINT id) {
+  auto it = Locate(owner, id);
+  if (it == icons_.end()) return false;
+  icons_.erase(it);
+  return true;
+}
+
+std::optional<ui::TrayIconSpec> RecordingTrayHost::Find(HWND owner, UINT id) const {
+  auto it = const_cast<RecordingTrayHost*>(this)->Locate(owner, id);
+  if (it == icons_.end()) return std::nullopt;
+  return *it;
+}
+
+bool RecordingTrayHost::Click(HWND owner, UINT id, UINT mouseMessage) {
+  auto it = Locate(owner, id);
+  if (it == icons_.end() || !desktop_) return false;
+  bool posted = desktop_->Post(owner, it->callbackMessage, id, static_cast<LPARAM>(mouseMessage));
+  desktop_->PumpPending();
+  return posted;
+}
+
+}  // namespace headless

@@ -1,0 +1,37 @@
+#pragma once
+// The notification area of the headless backend: it keeps the icons it is given, in the order
+// they came, and lets a test click one, which reaches the owner as its callback message.
+
+#include <optional>
+#include <vector>
+
+#include "platform/ui/TrayIcon.h"
+
+namespace ui {
+class Desktop;
+}
+
+namespace headless {
+
+class RecordingTrayHost final : public ui::TrayIconHost {
+public:
+  void Attach(ui::Desktop* desktop) { desktop_ = desktop; }
+
+  bool Add(const ui::TrayIconSpec& spec) override;
+  bool Modify(const ui::TrayIconSpec& spec) override;
+  bool Remove(HWND owner, UINT id) override;
+  std::optional<ui::TrayIconSpec> Find(HWND owner, UINT id) const override;
+
+  const std::vector<ui::TrayIconSpec>& Icons() const { return icons_; }
+  // The user's mouse message on an icon (WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, ...): posted to
+  // the owner as the callback message. False when there is no such icon.
+  bool Click(HWND owner, UINT id, UINT mouseMessage);
+
+private:
+  std::vector<ui::TrayIconSpec>::iterator Locate(HWND owner, UINT id);
+
+  ui::Desktop* desktop_ = nullptr;
+  std::vector<ui::TrayIconSpec> icons_;
+};
+
+}  // namespace headless

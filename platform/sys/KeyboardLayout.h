@@ -1,0 +1,19 @@
+#pragma once
+// The keyboard layout the session types with: virtual-key codes and the PC scan codes (set 1)
+// of the US layout, both ways. An extended key's scan code carries the 0xE0 prefix in its high
+// byte (right Ctrl is 0xE01D), as the keyboard sends it.
+
+#include <cstdint>
+
+namespace sys {
+
+inline constexpr std::uint16_t kExtendedScan = 0xE000;
+
+// The virtual key of a scan code, telling left and right modifiers apart (left Shift 0x2A
+// gives 0xA0, right Ctrl 0xE01D gives 0xA3); 0 for a code the layout has no key for.
+std::uint16_t VirtualKeyOfScanCode(std::uint16_t scanCode);
+// The scan code of a virtual key; the generic modifiers (Shift 0x10, Ctrl 0x11, Alt 0x12)
+// give their left key's code; 0 for a key the layout does not have.
+std::uint16_t ScanCodeOfVirtualKey(std::uint16_t virtualKey);
+
+}  // namespace sys

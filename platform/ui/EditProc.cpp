@@ -1,0 +1,229 @@
+// The edit class: one line of text with a caret and a selection, limited in UTF-16 units.
+
+#include <algorithm>
+
+#include "platform/ui/ControlSupport.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/PaintDC.h"
+#include "platform/ui/Resources.h"
+
+namespace ui {
+
+namespace {
+
+std::u32string ToUtf32(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += static_cast<size_t>(len);
+  }
+  return out;
+}
+
+std::string ToUtf8(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// Characters counted the way the programs count them: UTF-16 code units.
+size_t Utf16Units(std::u32string_view s) {
+  size_t n = 0;
+  for (char32_t c : s) n += c >= 0x10000 ? 2 : 1;
+  return n;
+}
+
+class EditProc final : public ClassProc {
+public:
+  std::optional<LRESULT> Handle(Desktop& d, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
+    Window* w = d.Find(h);
+    switch (msg) {
+      case WM_CREATE: text_ = ToUtf32(w->text); return std::nullopt;
+      case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      case WM_ERASEBKGND: return 1;
+      case WM_PAINT: Paint(d, h); return 0;
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS:
+        focus_ = msg == WM_SETFOCUS;
+        Notify(d, h, focus_ ? EN_SETFOCUS : EN_KILLFOCUS);
+        Redraw(d, h);
+        return 0;
+      case WM_LBUTTONDOWN:
+        if (d.GetFocus() != h) d.SetFocus(h);
+        caret_ = CaretAt(d, h, GET_X_LPARAM(lParam));
+        Redraw(d, h);
+        return 0;
+      case WM_CHAR: OnChar(d, h, static_cast<char32_t>(wParam)); return 0;
+      case WM_KEYDOWN: OnKey(d, h, static_cast<UINT>(wParam)); return 0;
+      case WM_SETTEXT:
+        d.SetWindowText(h, lParam ? reinterpret_cast<const char*>(lParam) : "");
+        text_ = ToUtf32(w->text);
+        caret_ = 0;
+        scroll_ = 0;
+        d.Invalidate(h, nullptr, true);
+        Notify(d, h, EN_CHANGE);
+        return TRUE;
+      case EM_LIMITTEXT: limit_ = wParam ? static_cast<size_t>(wParam) : 0x7FFFFFFE; return 0;
+      case EM_GETLIMITTEXT: return static_cast<LRESULT>(limit_);
+      case EM_SETREADONLY:
+        if (wParam) {
+          w->style |= ES_READONLY;
+        } else {
+          w->style &= ~static_cast<DWORD>(ES_READONLY);
+        }
+        d.Invalidate(h, nullptr, true);
+        return TRUE;
+      case EM_SETSEL:
+        caret_ = std::min(text_.size(),
+                          static_cast<size_t>(std::max<LPARAM>(0, lParam < 0 ? LPARAM(text_.size()) : lParam)));
+        Scroll(d, h);
+        d.Invalidate(h, nullptr, true);
+        return 0;
+      case EM_GETSEL: return MAKELPARAM(static_cast<int>(caret_), static_cast<int>(caret_));
+      default: return std::nullopt;
+    }
+  }
+
+private:
+  void Changed(Desktop& d, HWND h) {
+    d.SetWindowText(h, ToUtf8(text_));
+    Scroll(d, h);
+    d.Invalidate(h, nullptr, true);
+    Notify(d, h, EN_CHANGE);
+  }
+
+  void OnChar(Desktop& d, HWND h, char32_t c) {
+    Window* w = d.Find(h);
+    if (w->style & ES_READONLY) return;
+    if (c == VK_BACK) {
+      if (caret_ == 0) return;
+      text_.erase(--caret_, 1);
+      Changed(d, h);
+      return;
+    }
+    if (c < 0x20 || c == 0x7F) return;
+    std::u32string one(1, c);
+    if (Utf16Units(text_) + Utf16Units(one) > limit_) {
+      Notify(d, h, EN_MAXTEXT);
+      return;
+    }
+    std::u32string next = text_;
+    next.insert(caret_, one);
+    if (!(w->style & ES_AUTOHSCROLL) && Width(d, h, next) > VisibleWidth(w)) return;  // no room: refused
+    text_ = std::move(next);
+    ++caret_;
+    Changed(d, h);
+  }
+
+  void OnKey(Desktop& d, HWND h, UINT vk) {
+    Window* w = d.Find(h);
+    size_t before = caret_;
+    switch (vk) {
+      case VK_LEFT:
+        if (caret_ > 0) --caret_;
+        break;
+      case VK_RIGHT:
+        if (caret_ < text_.size()) ++caret_;
+        break;
+      case VK_HOME: caret_ = 0; break;
+      case VK_END: caret_ = text_.size(); break;
+      case VK_DELETE:
+        if (!(w->style & ES_READONLY) && caret_ < text_.size()) {
+          text_.erase(caret_, 1);
+          Changed(d, h);
+        }
+        return;
+      default: return;
+    }
+    if (before != caret_) {
+      Scroll(d, h);
+      Redraw(d, h);
+    }
+  }
+
+  static int VisibleWidth(const Window* w) { return std::max(0, w->ClientRect().Width() - 4); }
+
+  int Width(Desktop& d, HWND h, std::u32string_view s) const {
+    Window* w = d.Find(h);
+    CClientDC dc(w->object);
+    SelectFont(w, dc);
+    return dc.GetTextExtent(ToUtf8(s)).cx;
+  }
+
+  // Keeps the caret in view by moving the text sideways, as far as the style allows.
+  void Scroll(Desktop& d, HWND h) {
+    Window* w = d.Find(h);
+    if (!(w->style & ES_AUTOHSCROLL)) {
+      scroll_ = 0;
+      return;
+    }
+    int x = Width(d, h, std::u32string_view(text_).substr(0, caret_));
+    int visible = VisibleWidth(w);
+    if (x - scroll_ > visible) scroll_ = x - visible;
+    if (x < scroll_) scroll_ = std::max(0, x - visible / 3);
+  }
+
+  size_t CaretAt(Desktop& d, HWND h, int x) const {
+    for (size_t i = 0; i < text_.size(); ++i) {
+      int left = Width(d, h, std::u32string_view(text_).substr(0, i));
+      int right = Width(d, h, std::u32string_view(text_).substr(0, i + 1));
+      if (x + scroll_ - 2 < (left + right) / 2) return i;
+    }
+    return text_.size();
+  }
+
+  void Paint(Desktop& d, HWND h) {
+    Window* w = d.Find(h);
+    CPaintDC dc(w->object);
+    CRect r = w->ClientRect();
+    SelectFont(w, dc);
+    bool readOnly = (w->style & ES_READONLY) != 0;
+    PaintBackground(d, h, readOnly || !w->Enabled() ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc, r,
+                    readOnly || !w->Enabled() ? kFace : RGB(255, 255, 255));
+    if (!w->Enabled()) dc.SetTextColor(kGrayText);
+    dc.SetBkMode(TRANSPARENT);
+    CRect text(2 - scroll_, r.top, r.right + 10000, r.bottom);
+    dc.IntersectClipRect(1, 0, r.right - 1, r.bottom);
+    dc.DrawText(ToUtf8(text_), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    if (focus_) {
+      int x = 2 - scroll_ + Width(d, h, std::u32string_view(text_).substr(0, caret_));
+      TEXTMETRIC tm;
+      int height = dc.GetTextMetrics(&tm) ? tm.tmHeight : 13;
+      int top = r.top + (r.Height() - height) / 2;
+      dc.FillSolidRect(x, top, 1, height, RGB(0, 0, 0));
+    }
+  }
+
+  std::u32string text_;
+  size_t caret_ = 0;
+  int scroll_ = 0;
+  size_t limit_ = 30000;
+  bool focus_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ClassProc> MakeEditProc() { return std::make_unique<EditProc>(); }
+
+}  // namespace ui

@@ -1,0 +1,26 @@
+// The US layout's scan codes and virtual keys, both ways.
+
+#include "platform/sys/KeyboardLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(KeyboardLayout, ScanCodesToVirtualKeysTellTheSidesApart) {
+  const std::pair<int, int> cases[] = {
+      {0x1E, 'A'},  {0x02, '1'},    {0x0B, '0'},    {0x1C, 0x0D},   {0x2A, 0xA0}, {0x36, 0xA1},
+      {0x1D, 0xA2}, {0xE01D, 0xA3}, {0x38, 0xA4},   {0xE038, 0xA5}, {0x3B, 0x70}, {0x58, 0x7B},
+      {0x29, 0xC0}, {0xE05B, 0x5B}, {0xE048, 0x26}, {0x48, 0x26},   {0x54, 0},    {0, 0},
+  };
+  for (auto [scan, vk] : cases) EXPECT_EQ(sys::VirtualKeyOfScanCode(static_cast<std::uint16_t>(scan)), vk) << scan;
+}
+
+TEST(KeyboardLayout, VirtualKeysToScanCodes) {
+  const std::pair<int, int> cases[] = {
+      {'A', 0x1E},  {'Z', 0x2C},  {0x10, 0x2A},   {0x11, 0x1D},   {0x12, 0x38},   {0xA1, 0x36}, {0xA3, 0xE01D},
+      {0x60, 0x52}, {0x6E, 0x53}, {0x24, 0xE047}, {0x28, 0xE050}, {0x5B, 0xE05B}, {0x7B, 0x58}, {0xFF, 0},
+  };
+  for (auto [vk, scan] : cases) EXPECT_EQ(sys::ScanCodeOfVirtualKey(static_cast<std::uint16_t>(vk)), scan) << vk;
+}
+
+}  // namespace
