@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "platform/ui/Menu.h"
-#include "quillon/app/InputDriver.h"
 #include "quillon/app/RunDriver.h"
 #include "quillon/device/ImageFile.h"
 #include "quillon/pages/ButtonFunctions.h"
@@ -42,8 +41,7 @@ TEST_F(MainWindowTest, RoadOfOneChangeReachesBothDevices) {
       "click 636 682\n",  // "应用"
       &error);
   ASSERT_TRUE(script) << error;
-  auto input = app::MakeDesktopInputDriver(*desktop_);
-  app::RunDriver driver(*desktop_, *input);
+  app::RunDriver driver(*desktop_, screen_);
   driver.Play(std::move(*script));
   ASSERT_TRUE(driver.Start(dlg_->m_hWnd));
   desktop_->RunLoopUntil([&] { return driver.Finished() && dlg_->WorkerIdle(); });
