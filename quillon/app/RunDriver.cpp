@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/sys/Utf8.h"
 #include "platform/ui/Desktop.h"
 #include "quillon/app/Screenshot.h"
 
@@ -11,25 +12,6 @@ namespace {
 
 constexpr UINT_PTR kWaitTimer = 1;
 constexpr UINT_PTR kExitTimer = 2;
-
-// UTF-8 to code points; a byte that starts no valid sequence stands for itself.
-std::vector<char32_t> CodePoints(const std::string& text) {
-  std::vector<char32_t> out;
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    bool ok = i + extra < text.size() || extra == 0;
-    for (int k = 1; ok && k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      ok = (c & 0xC0) == 0x80;
-      cp = cp << 6 | (c & 0x3F);
-    }
-    out.push_back(ok ? cp : b);
-    i += ok ? 1 + extra : 1;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -111,7 +93,7 @@ void RunDriver::Expand(const ScriptAction& a) {
       }
       break;
     case Kind::Type:
-      for (char32_t c : CodePoints(a.text)) steps_.push_back([this, c] { input_.Character(c); });
+      for (char32_t c : sys::DecodeUtf8(a.text)) steps_.push_back([this, c] { input_.Character(c); });
       break;
     case Kind::Wait:
       steps_.push_back([this, ms = a.ms] {
