@@ -1,6 +1,7 @@
 #include "quillon/app/Program.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/headless/HeadlessBackend.h"
@@ -10,8 +11,8 @@
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Desktop.h"
+#include "platform/x11/X11Backend.h"
 #include "quillon/app/DeviceEvents.h"
-#include "quillon/app/InputDriver.h"
 #include "quillon/app/QuillonApp.h"
 #include "quillon/app/RunDriver.h"
 #include "quillon/app/Script.h"
@@ -26,14 +27,6 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
-
-// Pointer settings take effect through the display; until there is one they are only stored.
-class StoredOnlyPointer final : public sys::PointerDevice {
-public:
-  void ApplyMotion(int, const sys::MouseAcceleration&) override {}
-  void ApplyButtonsSwapped(bool) override {}
-  void SettingChanged(sys::PointerSetting) override {}
-};
 
 std::optional<int> Milliseconds(std::string_view text) {
   int value = 0;
@@ -61,6 +54,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (auto v = value(arg, "--simulate")) {
       o.simulate = true;
       o.statePath = *v;
+    } else if (arg == "--help" || arg == "-h") {
+      o.help = true;
     } else if (arg == "--headless") {
       o.headless = true;
     } else if (auto v = value(arg, "--script")) {
@@ -84,6 +79,13 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!options) {
     err << "quillon: " << error << '\n' << kUsage;
     return kUsageError;
+  }
+
+  x11::RegisterBackend();
+  if (options->help) {
+    auto backend = ui::ChooseBackend(options->headless, [] { return headless::MakeBackend(); });
+    out << kUsage << "backend: " << backend->Name() << '\n';
+    return 0;
   }
 
   std::vector<ScriptAction> script;
@@ -124,18 +126,26 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   auto backend = ui::ChooseBackend(options->headless, [] { return headless::MakeBackend(); });
+  // Scripts go through the backend's own input: the desktop's routing headless, the display
+  // server on a real display.
+  auto* input = dynamic_cast<ui::InputDriver*>(backend.get());
+  if (!script.empty() && !input) {
+    err << "quillon: the " << backend->Name() << " backend cannot play scripts\n";
+    return kFailed;
+  }
+  if (!options->headless && backend->Name() == "headless" && std::getenv("DISPLAY")) {
+    err << "quillon: the display cannot be opened; the window runs headless\n";
+  }
   const bool headless = backend->Name() == "headless";
   ui::Desktop desktop(std::move(backend));
   res::RegisterResources(desktop.Resources());
 
   sys::RegistryStore store(sys::RegistryStore::DefaultPath());
-  StoredOnlyPointer pointerDevice;
-  sys::PointerSettings pointer(store, pointerDevice);
+  sys::PointerSettings pointer(store, desktop.GetBackend().Pointer());
 
   WatchSetup setup{*hid, sys::RealClock(), &pointer};
   NotificationTarget target;
-  std::unique_ptr<InputDriver> input = MakeDesktopInputDriver(desktop);
-  RunDriver driver(desktop, *input);
+  RunDriver driver(desktop, input);
   driver.Play(std::move(script));
   if (options->exitAfterMs) driver.ExitAfter(*options->exitAfterMs, options->screenshotPath);
 

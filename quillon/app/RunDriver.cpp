@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/sys/Utf8.h"
 #include "platform/ui/Desktop.h"
 #include "quillon/app/Screenshot.h"
 
@@ -13,20 +12,37 @@ namespace {
 constexpr UINT_PTR kWaitTimer = 1;
 constexpr UINT_PTR kExitTimer = 2;
 
+// The characters of UTF-8 text, each as its own bytes, so each is typed as one step.
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
 }  // namespace
 
-RunDriver::RunDriver(ui::Desktop& desktop, InputDriver& input) : desktop_(desktop), input_(input) {}
+RunDriver::RunDriver(ui::Desktop& desktop, ui::InputDriver* input) : desktop_(desktop), input_(input) {}
 
 RunDriver::~RunDriver() {
   desktop_.SetIdleHook(nullptr);
+  if (input_) input_->SetPumpAfterInput(true);
   if (m_hWnd) DestroyWindow();
 }
 
 bool RunDriver::Start(HWND mainWindow) {
   main_ = mainWindow;
+  if (!script_.empty() && !input_) return false;
   if (!CreateEx(0, "", "run driver", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0)) return false;
   if (exitAfterMs_) SetTimer(kExitTimer, static_cast<UINT>(*exitAfterMs_));
-  if (!script_.empty()) desktop_.SetIdleHook([this] { return Step(); });
+  if (!script_.empty()) {
+    input_->SetPumpAfterInput(false);
+    desktop_.SetIdleHook([this] { return Step(); });
+  }
   return true;
 }
 
@@ -80,20 +96,20 @@ bool RunDriver::Step() {
 void RunDriver::Expand(const ScriptAction& a) {
   using Kind = ScriptAction::Kind;
   switch (a.kind) {
-    case Kind::Move: steps_.push_back([this, p = a.point] { input_.MovePointer(p); }); break;
+    case Kind::Move: steps_.push_back([this, p = a.point] { input_->MoveTo(p); }); break;
     case Kind::Click:
-      steps_.push_back([this, p = a.point] { input_.MovePointer(p); });
-      steps_.push_back([this, p = a.point] { input_.LeftButton(true, p); });
-      steps_.push_back([this, p = a.point] { input_.LeftButton(false, p); });
+      steps_.push_back([this, p = a.point] { input_->MoveTo(p); });
+      steps_.push_back([this, p = a.point] { input_->Press(p); });
+      steps_.push_back([this, p = a.point] { input_->Release(p); });
       break;
     case Kind::Key:
-      for (UINT vk : a.keys) steps_.push_back([this, vk] { input_.Key(vk, true); });
+      for (UINT vk : a.keys) steps_.push_back([this, vk] { input_->KeyDown(vk); });
       for (auto it = a.keys.rbegin(); it != a.keys.rend(); ++it) {
-        steps_.push_back([this, vk = *it] { input_.Key(vk, false); });
+        steps_.push_back([this, vk = *it] { input_->KeyUp(vk); });
       }
       break;
     case Kind::Type:
-      for (char32_t c : sys::DecodeUtf8(a.text)) steps_.push_back([this, c] { input_.Character(c); });
+      for (const std::string& c : Characters(a.text)) steps_.push_back([this, c] { input_->Type(c); });
       break;
     case Kind::Wait:
       steps_.push_back([this, ms = a.ms] {

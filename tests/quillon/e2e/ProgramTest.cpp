@@ -118,6 +118,13 @@ TEST_F(ProgramTest, AScreenshotAfterAGivenTime) {
   EXPECT_EQ(png->surface->At(500, 400) >> 24, 0xFFu);
 }
 
+TEST_F(ProgramTest, HelpNamesTheBackendARunWouldUse) {
+  const Result r = Run({"--help", "--headless"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("usage: quillon", 0), 0u);
+  EXPECT_NE(r.out.find("\nbackend: headless\n"), std::string::npos);
+}
+
 TEST_F(ProgramTest, BadCommandLinesAndScriptLinesFailWithTheirReason) {
   struct Case {
     std::vector<std::string> args;
