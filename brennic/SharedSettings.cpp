@@ -56,8 +56,9 @@ void Terminate(char (&field)[N]) {
 }  // namespace
 
 void SanitizeSharedBlock(SettingsBlock& block, int fallbackProfile) {
-  if (!IsProfileIndex(block.currentProfile))
+  if (!IsProfileIndex(block.currentProfile)) {
     block.currentProfile = IsProfileIndex(fallbackProfile) ? fallbackProfile : 0;
+  }
   for (ProfileRecord& profile : block.profiles) {
     Terminate(profile.ProFileName);
     Terminate(profile.GameFile);
