@@ -144,6 +144,7 @@ bool Desktop::PreTranslate(MSG& msg) {
 
 bool Desktop::TranslateMessage(const MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  if (backend_->TypesCharacters()) return false;
   UINT vk = static_cast<UINT>(msg.wParam);
   bool shift = KeyDown(VK_SHIFT);
   UINT ch = 0;

@@ -54,7 +54,7 @@ TEST_F(UiTest, ExposeShowsTheKeptPixelsAgainWithoutRepainting) {
   CreateTop(w, {0, 0, 40, 30});
   Pump();
   int presents = backend_->PresentCount(w.m_hWnd);
-  desktop_->Expose(w.m_hWnd, {5, 5, 20, 20});
+  desktop_->Exposed(w.m_hWnd, {5, 5, 20, 20});
   Pump();
   EXPECT_EQ(backend_->PresentCount(w.m_hWnd), presents + 1);
   EXPECT_EQ(w.paints, 1);
