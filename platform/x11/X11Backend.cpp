@@ -81,8 +81,9 @@ X11Backend::X11Backend(Display* dpy)
   // The built-in input method turns keys into text (compose sequences included).
   XSetLocaleModifiers("@im=none");
   im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
-  // A tray appearing later announces itself to the root.
-  XSelectInput(dpy_, root_, StructureNotifyMask);
+  // A tray appearing later announces itself to the root; a window manager starting later
+  // sets its properties there.
+  XSelectInput(dpy_, root_, StructureNotifyMask | PropertyChangeMask);
   XSetWindowAttributes attrs{};
   attrs.override_redirect = True;
   attrs.event_mask = StructureNotifyMask | PropertyChangeMask;
@@ -575,6 +576,11 @@ void X11Backend::Handle(XEvent& e) {
       }
       break;
     case ClientMessage: HandleClientMessage(e.xclient); break;
+    case PropertyNotify:
+      if (e.xproperty.window == root_ &&
+          (e.xproperty.atom == atoms_.netSupported || e.xproperty.atom == atoms_.netSupportingWmCheck))
+        wmMoves_.reset();  // a window manager came or went: ask again
+      break;
     case MappingNotify:
       if (e.xmapping.request == MappingKeyboard || e.xmapping.request == MappingModifier)
         XRefreshKeyboardMapping(&e.xmapping);

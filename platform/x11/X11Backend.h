@@ -66,6 +66,7 @@ public:
   int EventFd() const override;
   int DispatchPending() override;
   void Sync() override;
+  bool TypesCharacters() const override { return true; }
 
   std::optional<CPoint> QueryPointer() override;
   void WarpPointer(CPoint screen) override;

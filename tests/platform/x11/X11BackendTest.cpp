@@ -352,3 +352,103 @@ TEST_F(X11Test, APeerThatDiesWhileWeWaitForItsAnswerDoesNotHoldUsUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under a real window manager (openbox).
+class X11WindowManagerTest : public X11Test {
+protected:
+  void SetUp() override {
+    X11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!server_.StartWindowManager()) GTEST_SKIP() << "openbox is not installed";
+    if (!XServer::Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  }
+};
+
+// Answers HTCAPTION over its whole client area, as a skinned window does.
+class SkinWnd : public NotingWnd {
+public:
+  using NotingWnd::NotingWnd;
+  LRESULT OnNcHitTest(CPoint p) override {
+    LRESULT hit = CWnd::OnNcHitTest(p);
+    return hit == HTCLIENT ? LRESULT(HTCAPTION) : hit;
+  }
+};
+
+TEST_F(X11WindowManagerTest, TheWindowManagerMovesAWindowDraggedByItsSkin) {
+  SkinWnd skin("skin", &log_);
+  ASSERT_TRUE(skin.CreateEx(0, "", "skin", WS_POPUP, CRect(300, 200, 500, 350), nullptr, 0));
+  ShowAndWait(skin);
+  CRect before;
+  ASSERT_TRUE(WaitFor([&] {
+    skin.GetWindowRect(&before);
+    return before.Width() == 200;
+  }));
+  CPoint grab(before.left + 50, before.top + 50);
+  ASSERT_EQ(server_.Run({"xdotool", "mousemove", std::to_string(grab.x), std::to_string(grab.y), "mousedown", "1"}), 0);
+  // The window manager takes the pointer once it moves the window.
+  Connection other(server_.Name());
+  ASSERT_TRUE(WaitFor([&] {
+    int grab = XGrabPointer(other.dpy, DefaultRootWindow(other.dpy), False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                            CurrentTime);
+    if (grab == GrabSuccess) XUngrabPointer(other.dpy, CurrentTime);
+    XSync(other.dpy, False);
+    return grab == AlreadyGrabbed;
+  }));
+  for (int step = 1; step <= 4; ++step) {
+    ASSERT_EQ(
+        server_.Run({"xdotool", "mousemove", std::to_string(grab.x + 15 * step), std::to_string(grab.y + 10 * step)}),
+        0);
+    Settle();
+  }
+  ASSERT_EQ(server_.Run({"xdotool", "mouseup", "1"}), 0);
+  CRect after;
+  EXPECT_TRUE(WaitFor([&] {
+    skin.GetWindowRect(&after);
+    return after.TopLeft() == CPoint(before.left + 60, before.top + 40);
+  })) << after.left
+      << "," << after.top;
+  // The button's release went to the window manager: for us it is up again.
+  EXPECT_FALSE(desktop_->KeyDown(VK_LBUTTON));
+}
+
+TEST_F(X11WindowManagerTest, CloseRequestsAndFocusComeFromTheWindowManager) {
+  if (!XServer::Installed("xev")) GTEST_SKIP() << "xev is not installed";
+  struct ActivationLog : NotingWnd {
+    using NotingWnd::NotingWnd;
+    std::vector<UINT> states;
+    void OnActivate(UINT state, CWnd* other, BOOL minimized) override {
+      states.push_back(state);
+      CWnd::OnActivate(state, other, minimized);
+    }
+  } w("w", &log_);
+  ASSERT_TRUE(w.CreateEx(0, "", "closable", WS_POPUP | WS_SYSMENU, CRect(100, 100, 300, 200), nullptr, 0));
+  ShowAndWait(w);
+  ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == w.m_hWnd; }));
+
+  ASSERT_GT(server_.Start({"xev", "-event", "keyboard", "-geometry", "200x100+500+400"}), 0);
+  HWND xev = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (xev = ::FindWindow(nullptr, "Event Tester")) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == xev; }));  // a new window takes the focus
+  ASSERT_TRUE(WaitFor([&] { return CWnd::GetActiveWindow() == nullptr; }));
+  w.states.clear();
+  ASSERT_TRUE(w.SetForegroundWindow());
+  ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == w.m_hWnd; }));
+  EXPECT_EQ(CWnd::GetActiveWindow(), &w);
+
+  // The window manager's close: WM_DELETE_WINDOW, which the window handles as its close.
+  Connection other(server_.Name());
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = backend_->XWindowOf(w.m_hWnd);
+  e.xclient.message_type = XInternAtom(other.dpy, "_NET_CLOSE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[1] = 2;
+  XSendEvent(other.dpy, DefaultRootWindow(other.dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(other.dpy);
+  HWND handle = w.m_hWnd;
+  EXPECT_TRUE(WaitFor([&] { return !::IsWindow(handle); }));
+}
+
+}  // namespace

@@ -191,7 +191,25 @@ bool XServer::RootHas(const char* property, const char* selection) {
 bool XServer::StartWindowManager() {
   if (!Running() || !Installed("openbox")) return false;
   if (Start({"openbox", "--sm-disable"}) < 0) return false;
-  return WaitFor([&] { return RootHas("_NET_SUPPORTING_WM_CHECK"); });
+  if (!WaitFor([&] { return RootHas("_NET_SUPPORTING_WM_CHECK"); })) return false;
+  // Ready once it manages a new window: it takes it into a frame of its own.
+  Display* dpy = XOpenDisplay(name_.c_str());
+  if (!dpy) return false;
+  Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+  bool managed = WaitFor([&] {
+    Window root, parent, *kids = nullptr;
+    unsigned n;
+    XQueryTree(dpy, probe, &root, &parent, &kids, &n);
+    if (kids) XFree(kids);
+    if (parent != root) return true;
+    // Asked again until it is taken: a request made while it still starts up can be lost.
+    XMapWindow(dpy, probe);
+    XSync(dpy, False);
+    return false;
+  });
+  XDestroyWindow(dpy, probe);
+  XCloseDisplay(dpy);
+  return managed;
 }
 
 bool XServer::StartTray() {
