@@ -452,3 +452,83 @@ TEST_F(X11WindowManagerTest, CloseRequestsAndFocusComeFromTheWindowManager) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(X11Test, AltSpaceOpensTheSystemMenuAsAPopupThatHoldsThePointer) {
+  NotingWnd w("w", &log_);
+  ASSERT_TRUE(w.CreateEx(0, "", "with menu", WS_POPUP | WS_SYSMENU, CRect(100, 100, 300, 200), nullptr, 0));
+  ShowAndWait(w);
+  driver_->MoveTo({150, 150});
+  bool menuSeen = false, popupWindow = false, pointerHeld = false;
+  Connection other(server_.Name());
+  desktop_->SetIdleHook([&] {
+    if (menuSeen) return false;
+    for (HWND h : desktop_->TopLevels()) {
+      if (::GetClassName(h) != ui::kMenuClass || !desktop_->IsWindowVisible(h)) continue;
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(backend_->display(), backend_->XWindowOf(h), &a) || a.map_state != IsViewable)
+        return false;
+      menuSeen = true;
+      popupWindow = a.override_redirect;
+      int grab = XGrabPointer(other.dpy, DefaultRootWindow(other.dpy), False, 0, GrabModeAsync, GrabModeAsync, None,
+                              None, CurrentTime);
+      pointerHeld = grab == AlreadyGrabbed;
+      if (grab == GrabSuccess) XUngrabPointer(other.dpy, CurrentTime);
+      XSync(other.dpy, False);
+      driver_->KeyDown(VK_ESCAPE);
+      driver_->KeyUp(VK_ESCAPE);
+      return true;
+    }
+    return false;
+  });
+  driver_->SetPumpAfterInput(false);
+  driver_->KeyDown(VK_MENU);
+  driver_->KeyDown(VK_SPACE);
+  ASSERT_TRUE(WaitFor([&] { return menuSeen; }));
+  driver_->KeyUp(VK_SPACE);
+  driver_->KeyUp(VK_MENU);
+  desktop_->SetIdleHook(nullptr);
+  driver_->SetPumpAfterInput(true);
+  EXPECT_TRUE(popupWindow);
+  EXPECT_TRUE(pointerHeld);
+  // Closed by Esc: the pointer is free again.
+  Settle();
+  int grab = XGrabPointer(other.dpy, DefaultRootWindow(other.dpy), False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                          CurrentTime);
+  EXPECT_EQ(grab, GrabSuccess);
+  XUngrabPointer(other.dpy, CurrentTime);
+}
+
+TEST_F(X11Test, PointerSettingsTakeEffectOnTheServer) {
+  sys::PointerDevice& pointer = backend_->Pointer();
+  Connection other(server_.Name());
+  struct Case {
+    int speed;
+    sys::MouseAcceleration acceleration;
+    int numerator, denominator, threshold;
+  };
+  const Case cases[] = {
+      {10, {6, 10, 1}, 20, 10, 6},
+      {20, {6, 10, 2}, 80, 10, 10},
+      {5, {0, 0, 0}, 5, 10, 0},
+  };
+  for (const Case& c : cases) {
+    pointer.ApplyMotion(c.speed, c.acceleration);
+    int num = 0, den = 0, threshold = -1;
+    XGetPointerControl(other.dpy, &num, &den, &threshold);
+    EXPECT_EQ(num * 10 / std::max(1, den), c.numerator * 10 / c.denominator) << c.speed;
+    EXPECT_EQ(threshold, c.threshold) << c.speed;
+  }
+  unsigned char map[16];
+  pointer.ApplyButtonsSwapped(true);
+  ASSERT_GE(XGetPointerMapping(other.dpy, map, sizeof map), 3);
+  EXPECT_EQ(map[0], 3);
+  EXPECT_EQ(map[2], 1);
+  pointer.ApplyButtonsSwapped(false);
+  XGetPointerMapping(other.dpy, map, sizeof map);
+  EXPECT_EQ(map[0], 1);
+  EXPECT_EQ(map[2], 3);
+}
+
+}  // namespace
