@@ -95,7 +95,7 @@ public:
     session_->With([&](Display* dpy) {
       if (!dpy) return;
       XChangePointerControl(dpy, True, True, numerator, 10, std::max(0, threshold));
-      XFlush(dpy);
+      XSync(dpy, False);  // in effect when this returns
     });
   }
   void ApplyButtonsSwapped(bool swapped) override {
@@ -110,7 +110,7 @@ public:
       for (int tries = 0; tries < 20 && XSetPointerMapping(dpy, map, n) == MappingBusy; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
       }
-      XFlush(dpy);
+      XSync(dpy, False);
     });
   }
   void SettingChanged(sys::PointerSetting) override {}  // other programs read the store

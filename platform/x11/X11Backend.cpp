@@ -511,6 +511,11 @@ int X11Backend::DispatchPending() {
     XNextEvent(dpy_, &e);
     Handle(e);
     ++handled;
+    // One piece of input at a time: what it causes (a capture, a drag, a menu) is in place
+    // before the next one is routed, as the message loop runs in between.
+    if (e.type == MotionNotify || e.type == ButtonPress || e.type == ButtonRelease || e.type == KeyPress ||
+        e.type == KeyRelease)
+      break;
   }
   Flush();
   return handled;

@@ -30,13 +30,9 @@
 #include <vector>
 
 #include "platform/x11/Atoms.h"
+#include "platform/x11/Register.h"
 
 namespace x11 {
-
-// Makes the X11 backend available to ui::ChooseBackend: a program calls it once at start,
-// then ui::ChooseBackend(headlessRequested, headless::MakeBackend) opens the display named by
-// DISPLAY, or falls back to the headless backend when there is none.
-void RegisterBackend();
 
 class TrayHost;
 class SessionDisplay;

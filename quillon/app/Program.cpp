@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/x11/Register.h"
 #include "platform/hid/HidrawBackend.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Clock.h"
@@ -26,14 +27,6 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
-
-// Pointer settings take effect through the display; until there is one they are only stored.
-class StoredOnlyPointer final : public sys::PointerDevice {
-public:
-  void ApplyMotion(int, const sys::MouseAcceleration&) override {}
-  void ApplyButtonsSwapped(bool) override {}
-  void SettingChanged(sys::PointerSetting) override {}
-};
 
 std::optional<int> Milliseconds(std::string_view text) {
   int value = 0;
@@ -123,14 +116,16 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
     events = std::make_unique<UdevDeviceEvents>();
   }
 
+  // A real window when there is a display and no --headless.
+  x11::RegisterBackend();
   auto backend = ui::ChooseBackend(options->headless, [] { return headless::MakeBackend(); });
   const bool headless = backend->Name() == "headless";
   ui::Desktop desktop(std::move(backend));
   res::RegisterResources(desktop.Resources());
 
   sys::RegistryStore store(sys::RegistryStore::DefaultPath());
-  StoredOnlyPointer pointerDevice;
-  sys::PointerSettings pointer(store, pointerDevice);
+  // Pointer settings take effect live where the display has an equivalent.
+  sys::PointerSettings pointer(store, desktop.GetBackend().Pointer());
 
   WatchSetup setup{*hid, sys::RealClock(), &pointer};
   NotificationTarget target;

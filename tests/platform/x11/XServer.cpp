@@ -158,13 +158,13 @@ int XServer::Run(const std::vector<std::string>& argv, std::string* output) {
 }
 
 bool XServer::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit,
-                      const std::function<void()>& each) {
+                      const std::function<void()>& each, std::chrono::milliseconds every) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     if (each) each();
     if (done()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(every);
   }
 }
 

@@ -33,9 +33,11 @@ public:
   int Run(const std::vector<std::string>& argv, std::string* output = nullptr);
 
   // Polls `done` until it holds or the time is up; true when it held. `each` runs between
-  // looks (a test pumps its window loop there).
+  // looks (a test pumps its window loop there); `every` spaces looks that cost the server
+  // much (reading the screen).
   static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10),
-                      const std::function<void()>& each = nullptr);
+                      const std::function<void()>& each = nullptr,
+                      std::chrono::milliseconds every = std::chrono::milliseconds(2));
 
   // openbox, running once it has set its check window on the root.
   bool StartWindowManager();
