@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sys/Hex.h"
+
 namespace brennic {
 
 void Diagnostic(std::string_view line) {
@@ -35,11 +37,7 @@ void TraceReport(std::string_view what, std::span<const std::uint8_t> report) {
   if (!TraceEnabled()) return;
   std::string text = "brennic: ";
   text.append(what);
-  char hex[4];
-  for (std::uint8_t b : report) {
-    std::snprintf(hex, sizeof hex, " %02x", b);
-    text.append(hex);
-  }
+  if (!report.empty()) text += ' ' + sys::HexBytes(report);
   text.push_back('\n');
   std::fputs(text.c_str(), stderr);
 }

@@ -14,9 +14,6 @@ namespace {
 constexpr int kWaitStepMs = 100;
 constexpr int kMaxStatusPolls = 10;
 constexpr int kMacroReadAttempts = 3;
-constexpr std::uint8_t kProfileWriteMarker = 3;       // command 5 write: (5, 3, profile)
-constexpr std::uint8_t kHostStateMarker = 3;          // command 14: (14, 3, flag)
-constexpr std::uint8_t kOtgConstants[3] = {1, 9, 0};  // bytes 3..5 of command 8
 
 int StatusWait(int attempt, int firstMs) {
   switch (attempt) {
@@ -70,7 +67,7 @@ bool DeviceJobs::Write(std::span<const std::uint8_t> report) {
 template <std::size_t N>
 bool DeviceJobs::Read(std::uint8_t command, std::array<std::uint8_t, N>& out) {
   out.fill(0);
-  out[0] = command;
+  out[five::kCommandByte] = command;
   if (!channel_.GetFeature(out)) return false;
   TraceReport("get", out);
   return true;
@@ -82,8 +79,7 @@ bool DeviceJobs::WriteStep(std::span<const std::uint8_t> report, int firstMs) {
 }
 
 bool DeviceJobs::Select(int profile, std::uint8_t selector) {
-  const std::uint8_t report[kShortLength] = {kCmdSelect, static_cast<std::uint8_t>(profile), selector};
-  return Write(report);
+  return Write(five::SelectReport(static_cast<std::uint8_t>(profile), selector));
 }
 
 void DeviceJobs::AbortableWait(int ms) {
@@ -106,7 +102,7 @@ bool DeviceJobs::WaitDeviceReady(int firstMs) {
     if (Aborted()) return false;
     std::array<std::uint8_t, kShortLength> answer;
     if (Read(kCmdSelect, answer)) {
-      status = answer[1];
+      status = answer[five::selection::kStatus];
       ready = status == kStatusDone;
     } else {
       ready = false;  // a failed poll keeps the status it had
@@ -118,9 +114,9 @@ bool DeviceJobs::WaitDeviceReady(int firstMs) {
 bool DeviceJobs::ReadIdentityLocked() {
   std::array<std::uint8_t, kIdentityLength> identity;
   if (!Read(kCmdIdentity, identity)) return false;
-  host_.FirmwareVersionRead(identity[kIdentityVersionByte]);
+  host_.FirmwareVersionRead(identity[five::identity::kFirmwareVersion]);
   std::lock_guard lock(state_.settingsLock);
-  settings_.mouseType = identity[kIdentityTypeByte];
+  settings_.mouseType = identity[five::identity::kMouseType];
   return true;
 }
 
@@ -129,10 +125,7 @@ bool DeviceJobs::ReadIdentity() {
   return ReadIdentityLocked();
 }
 
-bool DeviceJobs::SendHostState(std::uint8_t flag) {
-  const std::uint8_t report[kShortLength] = {kCmdHostState, kHostStateMarker, flag};
-  return Write(report);
-}
+bool DeviceJobs::SendHostState(std::uint8_t flag) { return Write(five::ValueReport(kCmdHostState, flag)); }
 
 bool DeviceJobs::SendHostStateAtShutdown() {
   state_.closing = true;
@@ -147,9 +140,9 @@ bool DeviceJobs::ReadAll() {
   if (!WaitAfterStep(500)) return false;
 
   std::array<std::uint8_t, kShortLength> profile;
-  if (Read(kCmdProfile, profile) && IsProfileIndex(profile[2])) {
+  if (Read(kCmdProfile, profile) && IsProfileIndex(profile[five::kValueByte])) {
     std::lock_guard lock(state_.settingsLock);
-    settings_.currentProfile = profile[2];
+    settings_.currentProfile = profile[five::kValueByte];
   }
   if (!WaitAfterStep(500)) return false;
 
@@ -178,7 +171,7 @@ bool DeviceJobs::ReadAll() {
   std::array<std::uint8_t, kOtgLength> otg;
   if (Read(kCmdOtgSpeed, otg)) {
     std::lock_guard lock(state_.settingsLock);
-    if (ProfileRecord* current = CurrentProfile(settings_)) current->OTGSpeed = otg[2];
+    if (ProfileRecord* current = CurrentProfile(settings_)) current->OTGSpeed = otg[five::kValueByte];
   }
   if (!WaitAfterStep(500)) return false;
 
@@ -233,7 +226,7 @@ void DeviceJobs::WriteChanged() {
     current = settings_.currentProfile;
   }
   if (profileChanged == 1 && IsProfileIndex(current)) {
-    const std::uint8_t report[kShortLength] = {kCmdProfile, kProfileWriteMarker, static_cast<std::uint8_t>(current)};
+    const five::ShortReport report = five::ValueReport(kCmdProfile, static_cast<std::uint8_t>(current));
     (void)WriteStep(report, 100);
     if (!WaitAfterStep(500)) return;
   }
@@ -262,14 +255,13 @@ void DeviceJobs::WriteChanged() {
     if (!WaitAfterStep(500)) return;
   }
 
-  std::array<std::uint8_t, kOtgLength> otg{kCmdOtgSpeed,     kOtgLength,       0,
-                                           kOtgConstants[0], kOtgConstants[1], kOtgConstants[2]};
+  five::OtgReport otg = five::OtgSpeedReport(0);
   bool otgChanged = false;
   {
     std::lock_guard lock(state_.settingsLock);
     if (const ProfileRecord* profile = CurrentProfile(settings_)) {
       otgChanged = settings_.reportChanged[settings_.currentProfile] == 1;
-      otg[2] = static_cast<std::uint8_t>(profile->OTGSpeed);
+      otg = five::OtgSpeedReport(static_cast<std::uint8_t>(profile->OTGSpeed));
     }
   }
   if (otgChanged) {
@@ -300,7 +292,7 @@ void DeviceJobs::SetProfile() {
     current = settings_.currentProfile;
   }
   if (IsProfileIndex(current)) {
-    const std::uint8_t report[kShortLength] = {kCmdProfile, kProfileWriteMarker, static_cast<std::uint8_t>(current)};
+    const five::ShortReport report = five::ValueReport(kCmdProfile, static_cast<std::uint8_t>(current));
     (void)Write(report);
     AbortableWait(500);
   }

@@ -38,67 +38,69 @@ void SpeedFromBit(std::uint8_t bit, T& speed) {
 }  // namespace
 
 PerformanceReport EncodePerformance(const ProfileRecord& r, int profile) {
+  namespace perf = five::perf;
   PerformanceReport b{};
-  b[0] = kCmdPerformance;
-  b[1] = kPerformanceLength;
-  b[2] = static_cast<std::uint8_t>(profile);
-  b[3] = static_cast<std::uint8_t>(r.Sensitivity_X);
-  b[4] = static_cast<std::uint8_t>(r.Sensitivity_Y);
+  b[five::kCommandByte] = kCmdPerformance;
+  b[five::kLengthByte] = kPerformanceLength;
+  b[perf::kProfile] = static_cast<std::uint8_t>(profile);
+  b[perf::kSensitivityX] = static_cast<std::uint8_t>(r.Sensitivity_X);
+  b[perf::kSensitivityY] = static_cast<std::uint8_t>(r.Sensitivity_Y);
   for (int i = 0; i < 5; ++i) {
-    if (r.dpiStepFlag[i] == 1) b[5] |= std::uint8_t(1u << i);
+    if (r.dpiStepFlag[i] == 1) b[perf::kLevelFlags] |= std::uint8_t(1u << i);
   }
   for (int i = 0; i < kLevelCount; ++i) {
-    b[6 + i] = Level(r.Sensitivity_X, r.CpiLevel_X[i]);
-    b[12 + i] = Level(r.Sensitivity_Y, r.CpiLevel_X[i]);
+    b[perf::kLevelsX + i] = Level(r.Sensitivity_X, r.CpiLevel_X[i]);
+    b[perf::kLevelsY + i] = Level(r.Sensitivity_Y, r.CpiLevel_X[i]);
   }
-  b[18] = static_cast<std::uint8_t>(r.CpiStep);
+  b[perf::kCpiStep] = static_cast<std::uint8_t>(r.CpiStep);
   for (int i = 0; i < kLevelCount; ++i) {
-    b[19 + i] = r.dpiIndicator[i] == 255 ? kDefaultIndicators[i] : r.dpiIndicator[i];
+    b[perf::kIndicators + i] = r.dpiIndicator[i] == 255 ? kDefaultIndicators[i] : r.dpiIndicator[i];
   }
-  b[25] = r.DpiIndicationType & 3;
-  b[26] = static_cast<std::uint8_t>(r.PollingRate);
-  b[27] = static_cast<std::uint8_t>(r.Orientation);
-  b[28] = r.BtnConfiguration;
-  b[29] = r.Color1Type;
-  b[30] = r.Color2Type;
-  b[31] = r.LightIntensity != kLightOff ? 1 : 0;
-  b[33] = r.BreathSpeed != kLightOff ? 1 : 0;
-  b[35] = r.ColorFlag != 0 ? static_cast<std::uint8_t>(r.ColorOptions1 + 1) : 0;
-  b[36] = SpeedBit(r.BreathSpeed);
-  b[37] = r.ColorFlag != 0 ? 1 : 0;
-  b[38] = SpeedBit(r.LightIntensity);
-  b[39] = profile >= 0 && profile < kProfileCount ? kProfileIndicatorBytes[profile] : 0;
+  b[perf::kIndicationType] = r.DpiIndicationType & 3;
+  b[perf::kPollingRate] = static_cast<std::uint8_t>(r.PollingRate);
+  b[perf::kOrientation] = static_cast<std::uint8_t>(r.Orientation);
+  b[perf::kButtonConfiguration] = r.BtnConfiguration;
+  b[perf::kColor1Type] = r.Color1Type;
+  b[perf::kColor2Type] = r.Color2Type;
+  b[perf::kLightOn] = r.LightIntensity != kLightOff ? 1 : 0;
+  b[perf::kBreathOn] = r.BreathSpeed != kLightOff ? 1 : 0;
+  b[perf::kColorOption] = r.ColorFlag != 0 ? static_cast<std::uint8_t>(r.ColorOptions1 + 1) : 0;
+  b[perf::kBreathSpeedBit] = SpeedBit(r.BreathSpeed);
+  b[perf::kColorChangeMode] = r.ColorFlag != 0 ? 1 : 0;
+  b[perf::kLightIntensityBit] = SpeedBit(r.LightIntensity);
+  b[perf::kProfileIndicator] = profile >= 0 && profile < kProfileCount ? kProfileIndicatorBytes[profile] : 0;
   return b;
 }
 
 void DecodePerformance(std::span<const std::uint8_t, kPerformanceLength> b, ProfileRecord& r) {
-  // In byte order: byte 36 overrides byte 33 and byte 38 overrides byte 31.
-  r.Sensitivity_X = b[3];
-  r.Sensitivity_Y = b[4];
-  for (int i = 0; i < kLevelCount; ++i) r.dpiStepFlag[i] = (b[5] >> i) & 1;
-  if (b[3] == kUnscaledSensitivity) {
-    for (int i = 0; i < kLevelCount; ++i) r.CpiLevel_X[i] = b[6 + i] / 4;
+  namespace perf = five::perf;
+  // In byte order: the speed bits override the on/off bytes before them.
+  r.Sensitivity_X = b[perf::kSensitivityX];
+  r.Sensitivity_Y = b[perf::kSensitivityY];
+  for (int i = 0; i < kLevelCount; ++i) r.dpiStepFlag[i] = (b[perf::kLevelFlags] >> i) & 1;
+  if (b[perf::kSensitivityX] == kUnscaledSensitivity) {
+    for (int i = 0; i < kLevelCount; ++i) r.CpiLevel_X[i] = b[perf::kLevelsX + i] / 4;
   }
-  r.CpiStep = b[18];
-  for (int i = 0; i < kLevelCount; ++i) r.dpiIndicator[i] = b[19 + i];
-  r.DpiIndicationType = b[25];
-  r.PollingRate = b[26];
-  r.BtnConfiguration = b[28];
-  r.Color1Type = b[29];
-  r.Color2Type = b[30];
-  if (b[31] == 0) r.LightIntensity = kLightOff;
-  if (b[33] == 0) r.BreathSpeed = kLightOff;
-  if (b[35] == 0) {
+  r.CpiStep = b[perf::kCpiStep];
+  for (int i = 0; i < kLevelCount; ++i) r.dpiIndicator[i] = b[perf::kIndicators + i];
+  r.DpiIndicationType = b[perf::kIndicationType];
+  r.PollingRate = b[perf::kPollingRate];
+  r.BtnConfiguration = b[perf::kButtonConfiguration];
+  r.Color1Type = b[perf::kColor1Type];
+  r.Color2Type = b[perf::kColor2Type];
+  if (b[perf::kLightOn] == 0) r.LightIntensity = kLightOff;
+  if (b[perf::kBreathOn] == 0) r.BreathSpeed = kLightOff;
+  if (b[perf::kColorOption] == 0) {
     r.ColorFlag = 0;
     r.ColorOptions1 = 0;
   } else {
     r.ColorFlag = 1;
-    r.ColorOptions1 = static_cast<std::uint8_t>(b[35] - 1);
+    r.ColorOptions1 = static_cast<std::uint8_t>(b[perf::kColorOption] - 1);
   }
-  SpeedFromBit(b[36], r.BreathSpeed);
-  r.ColorChangeModeOptions1 = b[37];
-  SpeedFromBit(b[38], r.LightIntensity);
-  r.ProfileSwitchIndictor = b[39];
+  SpeedFromBit(b[perf::kBreathSpeedBit], r.BreathSpeed);
+  r.ColorChangeModeOptions1 = b[perf::kColorChangeMode];
+  SpeedFromBit(b[perf::kLightIntensityBit], r.LightIntensity);
+  r.ProfileSwitchIndictor = b[perf::kProfileIndicator];
 }
 
 ButtonTriple EncodeButton(const ButtonRecord& record) {
@@ -135,22 +137,25 @@ void DecodeButton(ButtonTriple t, ButtonRecord& record) {
 }
 
 ButtonsReport EncodeButtons(const ProfileRecord& record, int profile) {
+  namespace buttons = five::buttons;
   ButtonsReport b{};
-  b[0] = kCmdButtons;
-  b[1] = kButtonsLength;
-  b[2] = static_cast<std::uint8_t>(profile);
+  b[five::kCommandByte] = kCmdButtons;
+  b[five::kLengthByte] = kButtonsLength;
+  b[buttons::kProfile] = static_cast<std::uint8_t>(profile);
   for (int i = 0; i < kButtonCount; ++i) {
     const ButtonTriple t = EncodeButton(record.buttons[i]);
-    b[3 + 3 * i] = t.type;
-    b[4 + 3 * i] = t.modifiers;
-    b[5 + 3 * i] = t.key;
+    b[buttons::Triple(i) + buttons::kType] = t.type;
+    b[buttons::Triple(i) + buttons::kModifiers] = t.modifiers;
+    b[buttons::Triple(i) + buttons::kKey] = t.key;
   }
   return b;
 }
 
 void DecodeButtons(std::span<const std::uint8_t, kButtonsLength> b, ProfileRecord& record) {
+  namespace buttons = five::buttons;
   for (int i = 0; i < kButtonCount; ++i) {
-    DecodeButton({b[3 + 3 * i], b[4 + 3 * i], b[5 + 3 * i]}, record.buttons[i]);
+    const std::size_t at = buttons::Triple(i);
+    DecodeButton({b[at + buttons::kType], b[at + buttons::kModifiers], b[at + buttons::kKey]}, record.buttons[i]);
   }
 }
 

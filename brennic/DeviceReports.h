@@ -1,7 +1,6 @@
 #pragma once
-// The mouse's settings commands and the two reports that carry a profile's settings: the
-// performance report (command 6) and the button report (command 7). Every report is byte 0 =
-// command code; the lengths are fixed by the mouse.
+// The two reports that carry a profile's settings, the performance report (command 6) and the
+// button report (command 7), and their conversion to and from the ProfileRecord.
 
 #include <array>
 #include <cstddef>
@@ -9,36 +8,36 @@
 #include <span>
 
 #include "brennic/SettingsBlock.h"
+#include "wire/FiveProfileReports.h"
 
 namespace brennic {
 
-inline constexpr std::uint8_t kCmdSelect = 4;  // write: what the next read returns; read: status
-inline constexpr std::uint8_t kCmdProfile = 5;
-inline constexpr std::uint8_t kCmdPerformance = 6;
-inline constexpr std::uint8_t kCmdButtons = 7;
-inline constexpr std::uint8_t kCmdOtgSpeed = 8;
-inline constexpr std::uint8_t kCmdMacro = 9;
-inline constexpr std::uint8_t kCmdIdentity = 10;
-inline constexpr std::uint8_t kCmdHostState = 14;
-inline constexpr std::uint8_t kCmdFirmware = 0x2A;
+// The mouse's commands, lengths and report layouts live in wire/FiveProfileReports.h.
+namespace five = ::wire::five;
+using five::kButtonsLength;
+using five::kCmdButtons;
+using five::kCmdFirmware;
+using five::kCmdHostState;
+using five::kCmdIdentity;
+using five::kCmdMacro;
+using five::kCmdOtgSpeed;
+using five::kCmdPerformance;
+using five::kCmdProfile;
+using five::kCmdSelect;
+using five::kFirmwareLength;
+using five::kIdentityLength;
+using five::kMacroLength;
+using five::kOtgLength;
+using five::kPerformanceLength;
+using five::kSelectButtons;
+using five::kSelectPerformance;
+using five::kShortLength;
+using five::kStatusBusy;
+using five::kStatusDone;
+using five::kStatusFailed;
 
-inline constexpr std::size_t kShortLength = 3;
-inline constexpr std::size_t kOtgLength = 6;
-inline constexpr std::size_t kIdentityLength = 8;
-inline constexpr std::size_t kPerformanceLength = 40;
-inline constexpr std::size_t kButtonsLength = 50;
-inline constexpr std::size_t kMacroLength = 130;
-inline constexpr std::size_t kFirmwarePacketLength = 1034;
-
-inline constexpr std::uint8_t kSelectPerformance = 16;
-inline constexpr std::uint8_t kSelectButtons = 32;
-
-inline constexpr std::uint8_t kStatusDone = 1;
-inline constexpr std::uint8_t kStatusBusy = 3;
-
-// Byte 2 of the identity report is the firmware version, byte 4 the mouse type.
-inline constexpr std::size_t kIdentityVersionByte = 2;
-inline constexpr std::size_t kIdentityTypeByte = 4;
+// The block's counts are the mouse's.
+static_assert(kProfileCount == five::kProfiles && kButtonCount == five::kButtons && kLevelCount == five::kLevels);
 
 using PerformanceReport = std::array<std::uint8_t, kPerformanceLength>;
 using ButtonsReport = std::array<std::uint8_t, kButtonsLength>;

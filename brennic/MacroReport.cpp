@@ -9,9 +9,11 @@ namespace brennic {
 
 namespace {
 
-constexpr std::uint8_t kReleaseBit = 0x80;
-constexpr std::uint8_t kUnitsMask = 0x7F;
-constexpr int kMaxStepUnits = 127;
+namespace macro = five::macro;
+using macro::kPauseUnitMs;
+using macro::kReleaseBit;
+using macro::kUnitsMask;
+constexpr int kMaxStepUnits = kUnitsMask;
 
 // Extension kinds 1, 2, 3 multiply their count by 1, 2, 4.
 int ExtensionFactor(std::uint8_t kind) { return kind >= 1 && kind <= 3 ? 1 << (kind - 1) : 0; }
@@ -24,17 +26,17 @@ std::uint8_t ByteAt(std::span<const std::uint8_t> report, std::size_t offset) {
 
 MacroReport EncodeMacro(const ButtonRecord& record, int profile, int button) {
   MacroReport r{};
-  r[0] = kCmdMacro;
-  r[1] = kMacroLength;
-  r[2] = static_cast<std::uint8_t>(profile);
-  r[3] = static_cast<std::uint8_t>(button);
-  r[4] = static_cast<std::uint8_t>(std::clamp(record.repeatCount, 1, 255));
+  r[five::kCommandByte] = kCmdMacro;
+  r[five::kLengthByte] = kMacroLength;
+  r[macro::kProfile] = static_cast<std::uint8_t>(profile);
+  r[macro::kButton] = static_cast<std::uint8_t>(button);
+  r[macro::kRepeat] = static_cast<std::uint8_t>(std::clamp(record.repeatCount, 1, 255));
   const std::string name = MacroName(record);
-  std::memcpy(&r[kMacroNameOffset], name.data(), std::min(name.size(), kMacroNameLength));
+  std::memcpy(&r[macro::kName], name.data(), std::min(name.size(), macro::kNameLength));
 
   // The record comes from the shared block as well as from our own files: never trust its count.
   const int steps = std::min<int>(record.eventCount, kMacroEventCount);
-  std::size_t entry = kMacroEntriesOffset;
+  std::size_t entry = macro::kEntries;
   int extensions = 0;
   for (int i = 0; i < steps; ++i) {
     int units = 0;
@@ -56,18 +58,18 @@ MacroReport EncodeMacro(const ButtonRecord& record, int profile, int button) {
     r[entry++] = record.events[i].key;
     r[entry++] = static_cast<std::uint8_t>((units & kUnitsMask) | (release ? kReleaseBit : 0));
   }
-  r[kMacroEntryCountOffset] = static_cast<std::uint8_t>(steps + extensions);
+  r[macro::kEntryCount] = static_cast<std::uint8_t>(steps + extensions);
   return r;
 }
 
 void DecodeMacro(std::span<const std::uint8_t> report, int profile, int button, ButtonRecord& record) {
-  const std::uint8_t repeat = ByteAt(report, 4);
+  const std::uint8_t repeat = ByteAt(report, macro::kRepeat);
   record.number = repeat;
   record.repeatCount = repeat;
   record.type = kFunctionMacro;
 
-  char raw[kMacroNameLength + 1] = {};
-  for (std::size_t i = 0; i < kMacroNameLength; ++i) raw[i] = static_cast<char>(ByteAt(report, kMacroNameOffset + i));
+  char raw[macro::kNameLength + 1] = {};
+  for (std::size_t i = 0; i < macro::kNameLength; ++i) raw[i] = static_cast<char>(ByteAt(report, macro::kName + i));
   // The name ends at its first NUL, as a C string does; trailing blanks are padding.
   std::string name(raw);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
@@ -83,23 +85,23 @@ void DecodeMacro(std::span<const std::uint8_t> report, int profile, int button, 
   record.eventCount = 0;
 
   // The count byte may claim more entries than the report holds; only those it holds count.
-  const std::size_t held = report.size() > kMacroEntriesOffset ? (report.size() - kMacroEntriesOffset) / 2 : 0;
-  const int available = static_cast<int>(std::min(held, kMacroMaxEntries));
-  int n = std::min<int>(ByteAt(report, kMacroEntryCountOffset), available);
+  const std::size_t held = report.size() > macro::kEntries ? (report.size() - macro::kEntries) / 2 : 0;
+  const int available = static_cast<int>(std::min(held, macro::kMaxEntries));
+  int n = std::min<int>(ByteAt(report, macro::kEntryCount), available);
 
-  MacroEvent steps[kMacroMaxEntries] = {};
+  MacroEvent steps[macro::kMaxEntries] = {};
   int entry = 0;
   for (int i = 0; i < n; ++i) {
     int extra = 0;
-    const std::uint8_t first = report[kMacroEntriesOffset + 2 * entry];
+    const std::uint8_t first = report[macro::kEntries + 2 * entry];
     if (const int factor = ExtensionFactor(first)) {
-      extra = factor * report[kMacroEntriesOffset + 2 * entry + 1];
+      extra = factor * report[macro::kEntries + 2 * entry + 1];
       ++entry;
       --n;
       if (entry >= available) break;  // an extension with no step after it
     }
-    const std::uint8_t key = report[kMacroEntriesOffset + 2 * entry];
-    const std::uint8_t d = report[kMacroEntriesOffset + 2 * entry + 1];
+    const std::uint8_t key = report[macro::kEntries + 2 * entry];
+    const std::uint8_t d = report[macro::kEntries + 2 * entry + 1];
     steps[i].key = key;
     steps[i].state = (d & kReleaseBit) ? 2 : 1;
     steps[i].pauseMs = 0;

@@ -72,19 +72,7 @@ FirmwareSource SensorFirmwareOfThisRun() {
 }
 
 FirmwarePacket BuildFirmwarePacket(FirmwareImage image, int number) {
-  FirmwarePacket p{};
-  p[0] = kCmdFirmware;
-  p[1] = static_cast<std::uint8_t>(number);
-  const std::size_t start = static_cast<std::size_t>(number - 1) * kFirmwarePayload;
-  if (number >= 1 && number <= kFirmwarePackets) {
-    const std::size_t count = std::min(kFirmwarePayload, kFirmwareImageSize - start);
-    std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(start), count, p.begin() + kFirmwarePayloadOffset);
-  }
-  std::uint16_t sum = 0;
-  for (std::size_t i = 0; i < kFirmwareSumOffset; ++i) sum = static_cast<std::uint16_t>(sum + p[i]);
-  p[kFirmwareSumOffset] = static_cast<std::uint8_t>(sum & 0xFF);
-  p[kFirmwareSumOffset + 1] = static_cast<std::uint8_t>(sum >> 8);
-  return p;
+  return five::firmware::BuildPacket(image, number);
 }
 
 }  // namespace brennic

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/sys/Hex.h"
+
 namespace hidlink {
 
 void Diagnose(std::string_view text) {
@@ -26,16 +28,11 @@ void TraceReport(std::string_view what, std::span<const std::uint8_t> report, bo
   if (!TraceEnabled()) {
     return;
   }
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string line(what);
   line += ok ? " ok " : " failed ";
   line += std::to_string(report.size());
   line += ':';
-  for (std::uint8_t b : report) {
-    line.push_back(' ');
-    line.push_back(kDigits[b >> 4]);
-    line.push_back(kDigits[b & 15]);
-  }
+  if (!report.empty()) line += ' ' + sys::HexBytes(report);
   Diagnose(line);
 }
 

@@ -1,31 +1,29 @@
 #pragma once
-// The real mouse through hidraw. The mouse is the hidraw node of vendor 0x2C4E whose report
-// descriptor declares feature reports, other than the two products of the wireless mouse and
-// its receiver (0x0B61, 0x0B62); HIDLINK_HIDRAW names a node to use instead.
+// The real mouse through hidraw, reached with the HID layer (platform/hid): enumeration,
+// descriptors, arrival and removal, and feature reports. The mouse is the hidraw interface of
+// the maker's vendor id whose report descriptor declares feature reports, other than the
+// wireless mouse and its receiver; HIDLINK_HIDRAW names a node to use instead.
 //
-// Feature reports: the buffer is passed unchanged to HIDIOCSFEATURE / HIDIOCGFEATURE, so byte 0
-// is the report id (the command code).
+// Feature reports: the buffer is the whole report, byte 0 the report id (the command code).
 //
 // Device events: the mouse sends them as input reports on the same node:
 //   byte 0 kEventReportId, bytes 1..2 event class, bytes 3..4 event value (little-endian).
-// Presence: libudev add/remove of the node.
+// Presence: arrival and removal of the node.
 
 #include "hidlink/Backend.h"
+#include "platform/hid/HidAccess.h"
+#include "platform/hid/HidrawMonitor.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
 
-struct udev;
-struct udev_device;
-struct udev_monitor;
-
 namespace hidlink {
 
-inline constexpr std::uint16_t kMouseVendor = 0x2C4E;
 inline constexpr std::uint8_t kEventReportId = 0x0B;
 
 // Decodes one input report; nullopt for anything that is not a whole event report.
@@ -44,17 +42,17 @@ public:
   [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report) override;
 
 private:
+  // The mouse's node now, or "" when it is not there.
   std::string FindMouse() const;
-  bool IsMouse(udev_device* hidraw) const;
+  bool IsMouseNode(const std::string& node) const;
   void MonitorLoop();
 
-  udev* udev_ = nullptr;
   const std::string override_;
 
-  std::mutex deviceMutex_;  // guards deviceFd_ and every exchange on it
-  int deviceFd_ = -1;
+  std::mutex deviceMutex_;  // guards device_ and every exchange on it
+  std::unique_ptr<hid::Device> device_;
 
-  udev_monitor* monitor_ = nullptr;
+  std::unique_ptr<hid::HidrawMonitor> monitor_;  // a fresh one per start: no stale events
   int stopFd_ = -1;
   std::thread thread_;
   NoticeSink sink_;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the configuration program on a simulated mouse and receiver (state file under
-# build/run/): a real window when a display is there, otherwise a headless run that saves
+# build/run/): a real window when a display can be opened, otherwise a headless run that saves
 # the window as a PNG and prints where it is.
 set -euo pipefail
 build=${1:-build}
@@ -11,10 +11,8 @@ if [[ ! -x "$bin/quillon" ]]; then
   echo "run: $bin/quillon is not built" >&2
   exit 1
 fi
-# A display backend is built in when the source has one.
-here=$(cd "$(dirname "$0")/.." && pwd)
-if [[ -n "${DISPLAY:-}" && -d "$here/platform/x11" ]]; then
+if "$bin/quillon" --help | grep -qx "backend: x11"; then
   exec "$bin/quillon" --simulate="$state"
 fi
-echo "run: no display; the window is saved after the devices are found"
+echo "run: no display; the window is saved once the devices are found"
 exec "$bin/quillon" --simulate="$state" --headless --screenshot="$build/run/quillon.png" --exit-after=4000

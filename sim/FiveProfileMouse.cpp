@@ -1,9 +1,8 @@
 #include "sim/FiveProfileMouse.h"
 
 #include "platform/sys/AtomicFile.h"
+#include "platform/sys/Hex.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -12,99 +11,59 @@
 
 namespace sim {
 
-namespace five {
-
-std::optional<std::size_t> WriteLength(std::uint8_t command) {
-  switch (command) {
-    case kCmdSelect:
-    case kCmdProfile:
-    case kCmdHostState: return kShortLength;
-    case kCmdPerformance: return kPerformanceLength;
-    case kCmdButtons: return kButtonsLength;
-    case kCmdOtgSpeed: return kOtgLength;
-    case kCmdMacro: return kMacroLength;
-    case kCmdFirmware: return kFirmwareLength;
-    default: return std::nullopt;
-  }
-}
-
-std::optional<std::size_t> ReadLength(std::uint8_t command) {
-  switch (command) {
-    case kCmdSelect:
-    case kCmdProfile: return kShortLength;
-    case kCmdPerformance: return kPerformanceLength;
-    case kCmdButtons: return kButtonsLength;
-    case kCmdOtgSpeed: return kOtgLength;
-    case kCmdMacro: return kMacroLength;
-    case kCmdIdentity: return kIdentityLength;
-    default: return std::nullopt;
-  }
-}
-
-std::uint16_t FirmwareChecksum(std::span<const std::uint8_t> packet) {
-  std::uint32_t sum = 0;
-  const std::size_t end = std::min(packet.size(), kFirmwareSumOffset);
-  for (std::size_t i = 0; i < end; ++i) {
-    sum += packet[i];
-  }
-  return static_cast<std::uint16_t>(sum & 0xFFFF);
-}
-
-}  // namespace five
-
 using namespace five;
 
 FiveProfileState FiveProfileState::Factory() {
   FiveProfileState s;
-  static constexpr std::uint8_t kLevels[6] = {16, 32, 48, 72, 80, 160};
+  static constexpr std::uint8_t kFactoryLevels[kLevels] = {16, 32, 48, 72, 80, 160};
   static constexpr std::uint8_t kProfileByte[kProfiles] = {1, 3, 2, 5, 4};
-  static constexpr std::uint8_t kIndicators[6] = {1, 2, 3, 4, 4, 4};
+  static constexpr std::uint8_t kIndicators[kLevels] = {1, 2, 3, 4, 4, 4};
   for (int p = 0; p < kProfiles; ++p) {
     auto& perf = s.performance[p];
     perf.fill(0);
-    perf[0] = kCmdPerformance;
-    perf[1] = kPerformanceLength;
-    perf[2] = static_cast<std::uint8_t>(p);
-    perf[3] = 10;
-    perf[4] = 10;
-    perf[5] = 0x1F;
-    for (int i = 0; i < 6; ++i) {
-      perf[6 + i] = kLevels[i];
-      perf[12 + i] = kLevels[i];
-      perf[19 + i] = kIndicators[i];
+    perf[kCommandByte] = kCmdPerformance;
+    perf[kLengthByte] = kPerformanceLength;
+    perf[perf::kProfile] = static_cast<std::uint8_t>(p);
+    perf[perf::kSensitivityX] = 10;
+    perf[perf::kSensitivityY] = 10;
+    perf[perf::kLevelFlags] = 0x1F;
+    for (int i = 0; i < kLevels; ++i) {
+      perf[perf::kLevelsX + i] = kFactoryLevels[i];
+      perf[perf::kLevelsY + i] = kFactoryLevels[i];
+      perf[perf::kIndicators + i] = kIndicators[i];
     }
-    perf[18] = 1;  // CPI step
-    perf[26] = 3;  // report rate
-    perf[36] = 1;  // breathing speed
-    perf[38] = 1;  // light intensity
-    perf[39] = kProfileByte[p];
+    perf[perf::kCpiStep] = 1;
+    perf[perf::kPollingRate] = 3;
+    perf[perf::kBreathSpeedBit] = 1;
+    perf[perf::kLightIntensityBit] = 1;
+    perf[perf::kProfileIndicator] = kProfileByte[p];
 
-    auto& buttons = s.buttons[p];
-    buttons.fill(0);
-    buttons[0] = kCmdButtons;
-    buttons[1] = kButtonsLength;
-    buttons[2] = static_cast<std::uint8_t>(p);
+    auto& report = s.buttons[p];
+    report.fill(0);
+    report[kCommandByte] = kCmdButtons;
+    report[kLengthByte] = kButtonsLength;
+    report[buttons::kProfile] = static_cast<std::uint8_t>(p);
     for (int b = 0; b < kButtons - 1; ++b) {
-      buttons[3 + 3 * b] = static_cast<std::uint8_t>(b + 1);
+      report[buttons::Triple(b) + buttons::kType] = static_cast<std::uint8_t>(b + 1);
     }
-    buttons[3 + 3 * 4 + 2] = 4;  // button 4: key type with key 4
-    buttons[3 + 3 * 14] = 16;    // button 14: the macro below
+    report[buttons::Triple(4) + buttons::kKey] = 4;     // button 4: key type with key 4
+    report[buttons::Triple(14) + buttons::kType] = 16;  // button 14: the macro below
 
     for (int b = 0; b < kButtons; ++b) {
       auto& m = s.macros[p][b];
       m.fill(0);
-      m[0] = kCmdMacro;
-      m[1] = kMacroLength;
-      m[2] = static_cast<std::uint8_t>(p);
-      m[3] = static_cast<std::uint8_t>(b);
-      m[4] = 1;
+      m[kCommandByte] = kCmdMacro;
+      m[kLengthByte] = kMacroLength;
+      m[macro::kProfile] = static_cast<std::uint8_t>(p);
+      m[macro::kButton] = static_cast<std::uint8_t>(b);
+      m[macro::kRepeat] = 1;
     }
     auto& m = s.macros[p][14];
-    m[29] = 2;
-    m[30] = 4;  // press key 4
-    m[31] = 0;
-    m[32] = 4;  // release key 4 after 2 × 50 ms
-    m[33] = 0x80 | 2;
+    m[macro::kEntryCount] = 2;
+    m[macro::kEntries + 0] = 4;  // press key 4
+    m[macro::kEntries + 1] = 0;
+    m[macro::kEntries + 2] = 4;  // release key 4 after 2 × 50 ms
+    m[macro::kEntries + 3] = macro::kReleaseBit | 2;
   }
   return s;
 }
@@ -115,18 +74,17 @@ void FiveProfileMouse::ArmStatus(bool accepted) {
 }
 
 bool FiveProfileMouse::StoreFirmwarePacket(std::span<const std::uint8_t> report) {
-  const std::uint8_t packet = report[1];
-  if (packet < 1 || packet > kFirmwarePackets) {
+  const std::uint8_t packet = report[firmware::kPacketNumber];
+  if (packet < 1 || packet > firmware::kPackets) {
     return false;
   }
-  const std::uint16_t carried =
-      static_cast<std::uint16_t>(report[kFirmwareSumOffset] | (report[kFirmwareSumOffset + 1] << 8));
-  if (carried != FirmwareChecksum(report)) {
+  const std::uint16_t carried = static_cast<std::uint16_t>(report[firmware::kSum] | (report[firmware::kSum + 1] << 8));
+  if (carried != firmware::Checksum(report)) {
     ++state_.firmwareBadSums;
     return false;
   }
-  std::copy_n(report.begin() + kFirmwarePayloadOffset, kFirmwarePayload,
-              state_.firmwareImage.begin() + (packet - 1) * kFirmwarePayload);
+  std::copy_n(report.begin() + firmware::kPayload, firmware::kPayloadLength,
+              state_.firmwareImage.begin() + (packet - 1) * firmware::kPayloadLength);
   state_.firmwarePackets |= static_cast<std::uint8_t>(1u << (packet - 1));
   return true;
 }
@@ -134,33 +92,37 @@ bool FiveProfileMouse::StoreFirmwarePacket(std::span<const std::uint8_t> report)
 // Stores what a well-formed write says; false when the mouse refuses its content.
 bool FiveProfileMouse::AcceptWrite(std::span<const std::uint8_t> r) {
   const auto profileOk = [&](std::uint8_t p) { return p < kProfiles; };
-  switch (r[0]) {
-    case kCmdSelect:
-      if (!profileOk(r[1]) || !(r[2] < kButtons || r[2] == kSelectPerformance || r[2] == kSelectButtons)) {
+  const std::uint8_t value = r[kValueByte];
+  switch (r[kCommandByte]) {
+    case kCmdSelect: {
+      const std::uint8_t selector = r[selection::kSelector];
+      if (!profileOk(r[selection::kProfile]) ||
+          !(selector < kButtons || selector == kSelectPerformance || selector == kSelectButtons)) {
         selectedProfile_.reset();
         return false;
       }
-      selectedProfile_ = r[1];
-      selector_ = r[2];
+      selectedProfile_ = r[selection::kProfile];
+      selector_ = selector;
       return true;
+    }
     case kCmdProfile:
-      if (!profileOk(r[2])) return false;
-      state_.currentProfile = r[2];
+      if (!profileOk(value)) return false;
+      state_.currentProfile = value;
       return true;
     case kCmdPerformance:
-      if (!profileOk(r[2])) return false;
-      std::copy(r.begin(), r.end(), state_.performance[r[2]].begin());
+      if (!profileOk(r[perf::kProfile])) return false;
+      std::copy(r.begin(), r.end(), state_.performance[r[perf::kProfile]].begin());
       return true;
     case kCmdButtons:
-      if (!profileOk(r[2])) return false;
-      std::copy(r.begin(), r.end(), state_.buttons[r[2]].begin());
+      if (!profileOk(r[buttons::kProfile])) return false;
+      std::copy(r.begin(), r.end(), state_.buttons[r[buttons::kProfile]].begin());
       return true;
-    case kCmdOtgSpeed: state_.otgSpeed[state_.currentProfile] = r[2]; return true;
+    case kCmdOtgSpeed: state_.otgSpeed[state_.currentProfile] = value; return true;
     case kCmdMacro:
-      if (!profileOk(r[2]) || r[3] >= kButtons) return false;
-      std::copy(r.begin(), r.end(), state_.macros[r[2]][r[3]].begin());
+      if (!profileOk(r[macro::kProfile]) || r[macro::kButton] >= kButtons) return false;
+      std::copy(r.begin(), r.end(), state_.macros[r[macro::kProfile]][r[macro::kButton]].begin());
       return true;
-    case kCmdHostState: state_.hostState = r[2]; return true;
+    case kCmdHostState: state_.hostState = value; return true;
     case kCmdFirmware: return StoreFirmwarePacket(r);
     default: return false;
   }
@@ -169,11 +131,12 @@ bool FiveProfileMouse::AcceptWrite(std::span<const std::uint8_t> r) {
 namespace {
 
 FiveProfileState::WriteRecord LogRecordOf(std::span<const std::uint8_t> r) {
-  switch (r[0]) {
-    case kCmdSelect: return {r[0], r[1], r[2]};
-    case kCmdFirmware: return {r[0], r[1], 0};
-    case kCmdMacro: return {r[0], r[2], r[3]};
-    default: return {r[0], r[2], 0};
+  const std::uint8_t command = r[kCommandByte];
+  switch (command) {
+    case kCmdSelect: return {command, r[selection::kProfile], r[selection::kSelector]};
+    case kCmdFirmware: return {command, r[firmware::kPacketNumber], 0};
+    case kCmdMacro: return {command, r[macro::kProfile], r[macro::kButton]};
+    default: return {command, r[kValueByte], 0};
   }
 }
 
@@ -183,13 +146,13 @@ bool FiveProfileMouse::SetFeature(std::span<const std::uint8_t> report) {
   if (!state_.plugged || report.empty()) {
     return false;
   }
-  const auto length = WriteLength(report[0]);
+  const auto length = WriteLength(report[kCommandByte]);
   if (!length || *length != report.size()) {
     return false;
   }
   const bool accepted = AcceptWrite(report);
   ArmStatus(accepted);
-  ++state_.writes[report[0]];
+  ++state_.writes[report[kCommandByte]];
   if (state_.writeLog.size() >= kWriteLogLimit) {
     state_.writeLog.erase(state_.writeLog.begin());
   }
@@ -201,29 +164,29 @@ bool FiveProfileMouse::GetFeature(std::span<std::uint8_t> report) {
   if (!state_.plugged || report.empty()) {
     return false;
   }
-  const std::uint8_t command = report[0];
+  const std::uint8_t command = report[kCommandByte];
   const auto length = ReadLength(command);
   if (!length || *length != report.size()) {
     return false;
   }
   const auto answerWith = [&](std::span<const std::uint8_t> stored) {
     std::copy(stored.begin(), stored.end(), report.begin());
-    report[0] = command;
+    report[kCommandByte] = command;
   };
   std::fill(report.begin(), report.end(), std::uint8_t{0});
-  report[0] = command;
+  report[kCommandByte] = command;
   switch (command) {
     case kCmdSelect:
       if (state_.pendingBusy > 0) {
         --state_.pendingBusy;
-        report[1] = kStatusBusy;
+        report[selection::kStatus] = kStatusBusy;
       } else {
-        report[1] = state_.statusResult;
+        report[selection::kStatus] = state_.statusResult;
       }
       break;
     case kCmdProfile:
-      report[1] = kShortLength;
-      report[2] = state_.currentProfile;
+      report[kLengthByte] = kShortLength;
+      report[kValueByte] = state_.currentProfile;
       break;
     case kCmdPerformance:
       if (!selectedProfile_ || selector_ != kSelectPerformance) return false;
@@ -234,17 +197,17 @@ bool FiveProfileMouse::GetFeature(std::span<std::uint8_t> report) {
       answerWith(state_.buttons[*selectedProfile_]);
       break;
     case kCmdOtgSpeed:
-      report[1] = kOtgLength;
-      report[2] = state_.otgSpeed[state_.currentProfile];
+      report[kLengthByte] = kOtgLength;
+      report[kValueByte] = state_.otgSpeed[state_.currentProfile];
       break;
     case kCmdMacro:
       if (!selectedProfile_ || selector_ >= kButtons) return false;
       answerWith(state_.macros[*selectedProfile_][selector_]);
       break;
     case kCmdIdentity:
-      report[1] = kIdentityLength;
-      report[2] = state_.firmwareVersion;
-      report[4] = state_.mouseType;
+      report[kLengthByte] = kIdentityLength;
+      report[identity::kFirmwareVersion] = state_.firmwareVersion;
+      report[identity::kMouseType] = state_.mouseType;
       break;
     default: return false;
   }
@@ -258,34 +221,9 @@ namespace {
 
 constexpr std::string_view kHeader = "five-profile-mouse 1";
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (std::uint8_t b : bytes) {
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 15]);
-  }
-  return out;
-}
+std::string Hex(std::span<const std::uint8_t> bytes) { return sys::HexBytes(bytes, '\0'); }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool Unhex(std::string_view text, std::span<std::uint8_t> out) {
-  if (text.size() != out.size() * 2) return false;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const int hi = HexDigit(text[2 * i]);
-    const int lo = HexDigit(text[2 * i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
-  }
-  return true;
-}
+bool Unhex(std::string_view text, std::span<std::uint8_t> out) { return sys::ParseHexBytes(text, out); }
 
 std::optional<std::uint64_t> Number(std::string_view text, std::uint64_t max) {
   int base = 10;
@@ -457,28 +395,7 @@ bool FiveProfileMouse::Load(const std::string& path) {
 }
 
 bool FiveProfileMouse::Save(const std::string& path) const {
-  const std::string text = Serialize();
-  const std::string temp = path + ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return sys::WriteFileAtomically(path, Serialize(), sys::Durability::kUnsynced);
 }
 
 }  // namespace sim

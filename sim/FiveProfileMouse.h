@@ -61,52 +61,12 @@
 #include <string_view>
 #include <vector>
 
+#include "wire/FiveProfileReports.h"
+
 namespace sim {
 
-namespace five {
-
-inline constexpr int kProfiles = 5;
-inline constexpr int kButtons = 15;
-
-inline constexpr std::uint8_t kCmdSelect = 4;  // also the status read
-inline constexpr std::uint8_t kCmdProfile = 5;
-inline constexpr std::uint8_t kCmdPerformance = 6;
-inline constexpr std::uint8_t kCmdButtons = 7;
-inline constexpr std::uint8_t kCmdOtgSpeed = 8;
-inline constexpr std::uint8_t kCmdMacro = 9;
-inline constexpr std::uint8_t kCmdIdentity = 10;
-inline constexpr std::uint8_t kCmdHostState = 14;
-inline constexpr std::uint8_t kCmdFirmware = 0x2A;
-
-inline constexpr std::size_t kShortLength = 3;
-inline constexpr std::size_t kOtgLength = 6;
-inline constexpr std::size_t kIdentityLength = 8;
-inline constexpr std::size_t kPerformanceLength = 40;
-inline constexpr std::size_t kButtonsLength = 50;
-inline constexpr std::size_t kMacroLength = 130;
-inline constexpr std::size_t kFirmwareLength = 1034;
-
-inline constexpr std::uint8_t kSelectPerformance = 16;
-inline constexpr std::uint8_t kSelectButtons = 32;
-
-inline constexpr std::uint8_t kStatusDone = 1;
-inline constexpr std::uint8_t kStatusFailed = 2;
-inline constexpr std::uint8_t kStatusBusy = 3;
-
-inline constexpr std::size_t kFirmwarePayload = 1024;
-inline constexpr std::size_t kFirmwarePayloadOffset = 8;
-inline constexpr std::size_t kFirmwareSumOffset = 1032;
-inline constexpr int kFirmwarePackets = 3;
-
-// Length of a report of `command`, as written or read; nullopt for a command the mouse does
-// not know in that direction.
-std::optional<std::size_t> WriteLength(std::uint8_t command);
-std::optional<std::size_t> ReadLength(std::uint8_t command);
-
-// Sum of bytes 0..1031 modulo 65536, the checksum a firmware packet carries at 1032.
-std::uint16_t FirmwareChecksum(std::span<const std::uint8_t> packet);
-
-}  // namespace five
+// The mouse's commands, lengths and report layouts (wire/FiveProfileReports.h).
+namespace five = ::wire::five;
 
 // Everything the mouse keeps, as plain data so a test can prepare or inspect any of it.
 struct FiveProfileState {
@@ -141,7 +101,7 @@ struct FiveProfileState {
 
   std::uint8_t firmwarePackets = 0;
   std::uint32_t firmwareBadSums = 0;
-  std::array<std::uint8_t, five::kFirmwarePackets * five::kFirmwarePayload> firmwareImage{};
+  std::array<std::uint8_t, five::firmware::kPackets * five::firmware::kPayloadLength> firmwareImage{};
 
   std::map<std::uint8_t, std::uint32_t> writes;
   std::map<std::uint8_t, std::uint32_t> reads;

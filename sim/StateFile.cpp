@@ -2,14 +2,10 @@
 
 #include "platform/sys/AtomicFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -212,32 +208,7 @@ std::optional<TxRxState> LoadTxRxState(const std::string& path, const TxRxDefaul
 }
 
 bool SaveTxRxState(const std::string& path, const TxRxState& state, std::string* error) {
-  const std::string text = FormatTxRxState(state);
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    if (error) *error = "mkstemp(" + temp + "): " + std::strerror(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (error) *error = "write(" + temp + "): " + std::strerror(errno);
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    if (error) *error = "rename(" + path + "): " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return sys::WriteFileAtomically(path, FormatTxRxState(state), sys::Durability::kUnsynced, error);
 }
 
 }  // namespace sim

@@ -5,7 +5,7 @@
 namespace sim {
 
 // The report length a HID descriptor with an 8-byte report (id included) declares.
-constexpr std::uint16_t kFeatureReportLength = 8;
+constexpr std::uint16_t kFeatureReportLength = wire::txrx::kReportSize;
 
 class TxRxBackend::SimDevice final : public hid::Device {
 public:

@@ -24,7 +24,6 @@ struct TxRxFirmware {
   std::uint16_t vendorId = 0;
   std::uint16_t txProduct = 0;
   std::uint16_t rxProduct = 0;
-  std::array<std::uint8_t, 3> commitGuard{};
   TxRxDefaults defaults;
 };
 
@@ -73,8 +72,8 @@ private:
   std::string statePath_;  // empty: memory only
   mutable std::mutex mutex_;
   TxRxState state_;
-  TxRxModel txModel_{state_.tx, firmware_.commitGuard};
-  TxRxModel rxModel_{state_.rx, firmware_.commitGuard};
+  TxRxModel txModel_{state_.tx};
+  TxRxModel rxModel_{state_.rx};
   std::string saveError_;
   std::function<void()> presenceListener_;
   // Held while the file is written or compared, so a reload never mistakes a save of this

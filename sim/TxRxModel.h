@@ -1,10 +1,9 @@
 #pragma once
 // Firmware model of the wireless mouse (TX) and its receiver (RX) as their configuration
-// reports show them: a store of 64 words read and written one at a time through 8-byte
-// feature reports (report id 1, command, argument, data), battery and profile queries, and
-// two commit commands whose arrival the model counts.
+// reports show them (wire/TxRxReports.h): a store of 64 words read and written one at a time,
+// battery and profile queries, and two commit commands whose arrival the model counts; the
+// full commit is taken only with the commit guard.
 //
-// Replies: byte 0 and 1 the answer (high, low), byte 2 the command code.
 // Faults, all part of the state so a state file can plan them: a word write rejected COUNT
 // times, the next COUNT replies with a wrong echo byte, one word that reads back different
 // from what was written, and an unplug after N word writes. An unplugged device fails every
@@ -14,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+
+#include "wire/TxRxReports.h"
 
 namespace sim {
 
@@ -40,10 +41,7 @@ struct WordStoreState {
 
 class TxRxModel {
 public:
-  static constexpr std::size_t kReportSize = 8;
-
-  // `commitGuard`: the three bytes the full commit must carry to be taken.
-  TxRxModel(WordStoreState& state, std::array<std::uint8_t, 3> commitGuard) : state_(state), guard_(commitGuard) {}
+  explicit TxRxModel(WordStoreState& state) : state_(state) {}
 
   // False when the report is refused (unplugged, wrong size or id, unknown command, a
   // planned rejection, a full commit with the wrong guard). `changed` tells whether the
@@ -53,8 +51,7 @@ public:
 
 private:
   WordStoreState& state_;
-  std::array<std::uint8_t, 3> guard_;
-  std::optional<std::array<std::uint8_t, kReportSize>> reply_;
+  std::optional<wire::txrx::Report> reply_;
 };
 
 }  // namespace sim

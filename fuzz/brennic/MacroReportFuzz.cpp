@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // What was read goes back out as a well-formed report.
   const brennic::MacroReport out = brennic::EncodeMacro(g.record, profile, button);
-  Check(out[brennic::kMacroEntryCountOffset] <= brennic::kMacroMaxEntries);
+  Check(out[wire::five::macro::kEntryCount] <= wire::five::macro::kMaxEntries);
 
   std::array<std::uint8_t, brennic::kPerformanceLength> performance{};
   std::copy_n(report.begin(), std::min(report.size(), performance.size()), performance.begin());

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/Blend.h"
 #include "platform/gdi/DC.h"
+#include "platform/sys/Utf8.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ int CDC::DrawText(std::string_view text, LPRECT rect, unsigned format) {
   if (!rect) return 0;
   auto font = CurrentFont();
   if (!font) return 0;
-  std::u32string decoded = gdi::DecodeUtf8(text);
+  std::u32string decoded = sys::DecodeUtf8(text);
   if (!(format & DT_NOPREFIX)) decoded = StripPrefixes(decoded);
   const int lineHeight = font->Metrics().height;
   const bool single = (format & DT_SINGLELINE) != 0;
@@ -166,14 +167,14 @@ bool CDC::TextOut(int x, int y, std::string_view text) {
   auto font = CurrentFont();
   if (!font || !surface_) return false;
   const CPoint at = ToSurface(x, y);
-  DrawTextLine(*font, gdi::DecodeUtf8(text), at.x, at.y, surface_->Bounds());
+  DrawTextLine(*font, sys::DecodeUtf8(text), at.x, at.y, surface_->Bounds());
   return true;
 }
 
 CSize CDC::GetTextExtent(std::string_view text) const {
   auto font = CurrentFont();
   if (!font) return {};
-  return {Width(*font, gdi::DecodeUtf8(text)), font->Metrics().height};
+  return {Width(*font, sys::DecodeUtf8(text)), font->Metrics().height};
 }
 
 bool CDC::GetTextMetrics(TEXTMETRIC* metrics) const {

@@ -94,7 +94,4 @@ private:
   std::map<std::tuple<std::string, int, int, int>, std::shared_ptr<Font>> fonts_;
 };
 
-// Splits UTF-8 into code points; malformed bytes become U+FFFD.
-std::u32string DecodeUtf8(std::string_view text);
-
 }  // namespace gdi

@@ -3,7 +3,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "platform/gdi/ImageCodec.h"
 #include "platform/sys/AtomicFile.h"
@@ -136,23 +135,8 @@ std::optional<std::vector<std::uint8_t>> EncodePng(const Surface& surface, bool 
 }
 
 bool SavePng(const Surface& surface, const std::string& path, bool withAlpha) {
-  auto bytes = EncodePng(surface, withAlpha);
-  if (!bytes) return false;
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-    if (!file.flush()) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  const auto bytes = EncodePng(surface, withAlpha);
+  return bytes && sys::WriteFileAtomically(path, {reinterpret_cast<const char*>(bytes->data()), bytes->size()});
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/gdi/ImageCodec.h"
+#include "platform/sys/Utf8.h"
 
 namespace headless {
 
@@ -134,15 +135,7 @@ void HeadlessBackend::KeyUp(UINT vk) {
 }
 
 void HeadlessBackend::Type(const std::string& utf8) {
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len && i + k < utf8.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += len;
-    desktop_->Char(cp);
-  }
+  for (char32_t c : sys::DecodeUtf8(utf8)) desktop_->Char(c);
   Pump();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/hid/HidrawBackend.h"
 
 #include "platform/hid/ReportDescriptor.h"
+#include "platform/sys/AtomicFile.h"
 
 #include <fcntl.h>
 #include <libudev.h>
@@ -9,9 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace hid {
@@ -29,17 +29,23 @@ std::optional<std::uint16_t> HexAttribute(udev_device* dev, const char* name) {
   return static_cast<std::uint16_t>(value);
 }
 
+// HID_ID of a hid device: "BUS:VENDOR:PRODUCT" in hex.
+bool ParseHidId(const char* text, std::uint16_t& vendor, std::uint16_t& product) {
+  unsigned bus = 0, v = 0, p = 0;
+  if (!text || std::sscanf(text, "%x:%x:%x", &bus, &v, &p) != 3 || v > 0xFFFF || p > 0xFFFF) return false;
+  vendor = static_cast<std::uint16_t>(v);
+  product = static_cast<std::uint16_t>(p);
+  return true;
+}
+
 std::uint16_t FeatureLengthOf(udev_device* hidDevice) {
   const char* syspath = udev_device_get_syspath(hidDevice);
   if (!syspath) return 0;
-  std::ifstream in(std::string(syspath) + "/report_descriptor", std::ios::binary);
-  if (!in) return 0;
   // HID report descriptors are at most 4096 bytes (HID_MAX_DESCRIPTOR_SIZE).
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(4096);
-  char c;
-  while (bytes.size() < 4096 && in.get(c)) bytes.push_back(static_cast<std::uint8_t>(c));
-  return ParseReportLengths(bytes).feature;
+  const sys::FileContent descriptor = sys::ReadFileLimited(std::string(syspath) + "/report_descriptor", 4096);
+  if (descriptor.status != sys::FileStatus::kRead) return 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(descriptor.data.data());
+  return ParseReportLengths({bytes, descriptor.data.size()}).feature;
 }
 
 class HidrawDevice final : public Device {
@@ -104,6 +110,13 @@ std::vector<InterfaceInfo> HidrawBackend::Enumerate() {
         auto release = HexAttribute(usbParent, "bcdDevice");
         if (vendor && product && release) {
           found.push_back({node, *vendor, *product, *release, FeatureLengthOf(hidParent)});
+        }
+      } else if (node && hidParent) {
+        // Not on USB (Bluetooth, I2C): the hid device names vendor and product; no release.
+        InterfaceInfo info{node};
+        if (ParseHidId(udev_device_get_property_value(hidParent, "HID_ID"), info.vendorId, info.productId)) {
+          info.featureReportLength = FeatureLengthOf(hidParent);
+          found.push_back(std::move(info));
         }
       }
       udev_device_unref(raw);

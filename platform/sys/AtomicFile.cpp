@@ -99,24 +99,40 @@ FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t maxBy
   return result;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data, Durability durability,
+                         std::string* problem) {
+  const auto fail = [&](const char* call, const std::filesystem::path& file) {
+    if (problem) *problem = std::string(call) + "(" + file.string() + "): " + std::strerror(errno);
+    return false;
+  };
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
   Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.Get() < 0) return false;
+  if (fd.Get() < 0) return fail("mkostemp", temp);
 
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     (void)::fchmod(fd.Get(), st.st_mode & 07777);  // mkostemp's 0600 stays if this fails
   }
-  const bool written = WriteAll(fd.Get(), data) && ::fsync(fd.Get()) == 0;
-  const bool closed = fd.Close();
-  if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
+  const char* failed = nullptr;
+  if (!WriteAll(fd.Get(), data)) {
+    failed = "write";
+  } else if (durability == Durability::kSynced && ::fsync(fd.Get()) != 0) {
+    failed = "fsync";
+  } else if (!fd.Close()) {
+    failed = "close";
+  } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+    failed = "rename";
   }
-  SyncFolder(dir);
+  if (failed) {
+    const int err = errno;
+    fd.Close();
+    ::unlink(temp.c_str());
+    errno = err;
+    return fail(failed, failed == std::string_view("rename") ? path : std::filesystem::path(temp));
+  }
+  if (durability == Durability::kSynced) SyncFolder(dir);
   return true;
 }
 

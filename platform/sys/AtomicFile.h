@@ -28,10 +28,18 @@ struct FileContent {
 // FIFO, a device) is kUnreadable at once: nothing waits for a writer or reads without end.
 FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t maxBytes);
 
-// Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over
-// `path`. An existing file keeps its permission bits; a new one is created 0600. On failure
-// the temporary file is removed and `path` is untouched.
-[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data);
+enum class Durability {
+  kSynced,    // on disk before the rename, and the rename too: files that hold user data
+  kUnsynced,  // renamed without waiting for the disk: state rewritten after every change
+              // whose loss in a crash costs nothing (the simulated devices' state files)
+};
+
+// Writes `data` to a temporary file beside `path` and renames it over `path`, so a reader
+// sees the old file or the new one, whole. An existing file keeps its permission bits; a new
+// one is created 0600. On failure the temporary file is removed, `path` is untouched and
+// `problem` (when given) names the failing call.
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,
+                                       Durability durability = Durability::kSynced, std::string* problem = nullptr);
 
 // Creates `dir` and any missing parents; the folders it creates get `mode`.
 [[nodiscard]] bool MakeDirectories(const std::filesystem::path& dir, unsigned mode);

@@ -1,7 +1,5 @@
 #include "platform/sys/FileWatcher.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -24,54 +22,39 @@ bool FileWatcher::Start(const std::filesystem::path& file, std::function<void()>
   constexpr std::uint32_t kEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM;
   if (::inotify_add_watch(inotify_, folder.c_str(), kEvents) < 0) {
     error_ = "inotify_add_watch " + folder.string() + ": " + std::strerror(errno);
-    ::close(inotify_);
-    inotify_ = -1;
+    Stop();
     return false;
   }
-  wake_ = ::eventfd(0, EFD_CLOEXEC);
-  if (wake_ < 0) {
-    error_ = std::string("eventfd: ") + std::strerror(errno);
-    ::close(inotify_);
-    inotify_ = -1;
+  name_ = file.filename().string();
+  if (!watcher_.Start(inotify_, [this, changed = std::move(changed)] {
+        if (Drain() && changed) changed();
+      })) {
+    error_ = watcher_.LastError();
+    Stop();
     return false;
   }
-  changed_ = std::move(changed);
-  thread_ = std::thread([this, name = file.filename().string()] { Loop(name); });
   return true;
 }
 
 void FileWatcher::Stop() {
-  if (thread_.joinable()) {
-    const std::uint64_t one = 1;
-    (void)!::write(wake_, &one, sizeof one);
-    thread_.join();
-  }
+  watcher_.Stop();
   if (inotify_ >= 0) ::close(inotify_);
-  if (wake_ >= 0) ::close(wake_);
-  inotify_ = wake_ = -1;
+  inotify_ = -1;
 }
 
-void FileWatcher::Loop(std::string name) {
+bool FileWatcher::Drain() {
   alignas(inotify_event) char buffer[4096];
+  bool ours = false;
   for (;;) {
-    pollfd fds[2] = {{inotify_, POLLIN, 0}, {wake_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
+    const ssize_t n = ::read(inotify_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len > 0 && name_ == event->name) ours = true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
-    if (fds[1].revents) return;
-    bool ours = false;
-    for (;;) {
-      const ssize_t n = ::read(inotify_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      for (ssize_t at = 0; at < n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (event->len > 0 && name == event->name) ours = true;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    if (ours && changed_) changed_();
   }
+  return ours;
 }
 
 }  // namespace sys

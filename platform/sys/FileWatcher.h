@@ -3,11 +3,11 @@
 // its folder (so a file replaced by a rename is followed too). The callback runs on the
 // watcher's own thread; nothing wakes that thread while the folder is quiet.
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
+
+#include "platform/sys/FdWatcher.h"
 
 namespace sys {
 
@@ -24,12 +24,12 @@ public:
   const std::string& LastError() const { return error_; }
 
 private:
-  void Loop(std::string name);
+  // Reads the waiting events; true when one names the file.
+  bool Drain();
 
   int inotify_ = -1;
-  int wake_ = -1;  // an eventfd that ends the loop
-  std::function<void()> changed_;
-  std::thread thread_;
+  std::string name_;
+  FdWatcher watcher_;
   std::string error_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/FileLock.h"
+#include "platform/sys/Hex.h"
 
 namespace sys {
 
@@ -59,13 +60,6 @@ ParsedLine ParseLine(std::string_view line) {
   parsed.kind = LineKind::kKey;
   parsed.value = value;
   return parsed;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 int ParseLeadingInt(std::string_view text) {
@@ -155,12 +149,7 @@ bool IniFile::GetStruct(std::string_view section, std::string_view key, std::spa
   const std::optional<std::string> value = Get(section, key);
   if (!value || value->size() != 2 * (out.size() + 1)) return false;
   std::vector<std::uint8_t> bytes(out.size() + 1);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const int high = HexDigit((*value)[2 * i]);
-    const int low = HexDigit((*value)[2 * i + 1]);
-    if (high < 0 || low < 0) return false;
-    bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
-  }
+  if (!ParseHexBytes(*value, bytes)) return false;
   std::uint8_t sum = 0;
   for (std::size_t i = 0; i < out.size(); ++i) sum = static_cast<std::uint8_t>(sum + bytes[i]);
   if (sum != bytes.back()) return false;
@@ -211,19 +200,10 @@ void IniFile::SetInt(std::string_view section, std::string_view key, int value) 
 }
 
 void IniFile::SetStruct(std::string_view section, std::string_view key, std::span<const std::uint8_t> data) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(2 * (data.size() + 1));
+  std::string text = HexBytes(data, '\0', HexCase::kUpper);
   std::uint8_t sum = 0;
-  const auto put = [&](std::uint8_t b) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0x0F];
-  };
-  for (const std::uint8_t b : data) {
-    put(b);
-    sum = static_cast<std::uint8_t>(sum + b);
-  }
-  put(sum);
+  for (const std::uint8_t b : data) sum = static_cast<std::uint8_t>(sum + b);
+  AppendHexByte(text, sum, HexCase::kUpper);
   SetString(section, key, text);
 }
 

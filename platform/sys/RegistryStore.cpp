@@ -4,6 +4,7 @@
 
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/FileLock.h"
+#include "platform/sys/Hex.h"
 
 namespace sys {
 
@@ -36,7 +37,6 @@ std::string FullPath(RegistryRoot root, std::string_view path) {
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   out += '"';
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -45,20 +45,12 @@ void AppendQuoted(std::string& out, std::string_view text) {
       out += c;
     } else if (byte < 0x20 || byte == 0x7F) {
       out += "\\x";
-      out += kDigits[byte >> 4];
-      out += kDigits[byte & 0x0F];
+      AppendHexByte(out, byte);
     } else {
       out += c;
     }
   }
   out += '"';
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Reads a quoted string at `pos`; advances past it.
@@ -78,8 +70,9 @@ std::optional<std::string> TakeQuoted(std::string_view line, std::size_t& pos) {
     if (++i >= line.size()) return std::nullopt;
     if (line[i] == '"' || line[i] == '\\') {
       out += line[i];
-    } else if (line[i] == 'x' && i + 2 < line.size() && HexDigit(line[i + 1]) >= 0 && HexDigit(line[i + 2]) >= 0) {
-      out += static_cast<char>(HexDigit(line[i + 1]) * 16 + HexDigit(line[i + 2]));
+    } else if (line[i] == 'x' && i + 2 < line.size() && HexDigitValue(line[i + 1]) >= 0 &&
+               HexDigitValue(line[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigitValue(line[i + 1]) * 16 + HexDigitValue(line[i + 2]));
       i += 2;
     } else {
       return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/sys/Utf8.h"
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Desktop.h"
@@ -12,54 +13,12 @@ namespace ui {
 
 namespace {
 
-std::u32string ToUtf32(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += static_cast<size_t>(len);
-  }
-  return out;
-}
-
-std::string ToUtf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-// Characters counted the way the programs count them: UTF-16 code units.
-size_t Utf16Units(std::u32string_view s) {
-  size_t n = 0;
-  for (char32_t c : s) n += c >= 0x10000 ? 2 : 1;
-  return n;
-}
-
 class EditProc final : public ClassProc {
 public:
   std::optional<LRESULT> Handle(Desktop& d, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
     Window* w = d.Find(h);
     switch (msg) {
-      case WM_CREATE: text_ = ToUtf32(w->text); return std::nullopt;
+      case WM_CREATE: text_ = sys::DecodeUtf8(w->text); return std::nullopt;
       case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       case WM_ERASEBKGND: return 1;
       case WM_PAINT: Paint(d, h); return 0;
@@ -78,7 +37,7 @@ public:
       case WM_KEYDOWN: OnKey(d, h, static_cast<UINT>(wParam)); return 0;
       case WM_SETTEXT:
         d.SetWindowText(h, lParam ? reinterpret_cast<const char*>(lParam) : "");
-        text_ = ToUtf32(w->text);
+        text_ = sys::DecodeUtf8(w->text);
         caret_ = 0;
         scroll_ = 0;
         d.Invalidate(h, nullptr, true);
@@ -107,7 +66,7 @@ public:
 
 private:
   void Changed(Desktop& d, HWND h) {
-    d.SetWindowText(h, ToUtf8(text_));
+    d.SetWindowText(h, sys::EncodeUtf8(text_));
     Scroll(d, h);
     d.Invalidate(h, nullptr, true);
     Notify(d, h, EN_CHANGE);
@@ -124,7 +83,7 @@ private:
     }
     if (c < 0x20 || c == 0x7F) return;
     std::u32string one(1, c);
-    if (Utf16Units(text_) + Utf16Units(one) > limit_) {
+    if (sys::Utf16Length(text_) + sys::Utf16Length(one) > limit_) {
       Notify(d, h, EN_MAXTEXT);
       return;
     }
@@ -168,7 +127,7 @@ private:
     Window* w = d.Find(h);
     CClientDC dc(w->object);
     SelectFont(w, dc);
-    return dc.GetTextExtent(ToUtf8(s)).cx;
+    return dc.GetTextExtent(sys::EncodeUtf8(s)).cx;
   }
 
   // Keeps the caret in view by moving the text sideways, as far as the style allows.
@@ -205,7 +164,7 @@ private:
     dc.SetBkMode(TRANSPARENT);
     CRect text(2 - scroll_, r.top, r.right + 10000, r.bottom);
     dc.IntersectClipRect(1, 0, r.right - 1, r.bottom);
-    dc.DrawText(ToUtf8(text_), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    dc.DrawText(sys::EncodeUtf8(text_), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     if (focus_) {
       int x = 2 - scroll_ + Width(d, h, std::u32string_view(text_).substr(0, caret_));
       TEXTMETRIC tm;

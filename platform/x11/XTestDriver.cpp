@@ -11,6 +11,12 @@
 
 namespace x11 {
 
+std::unique_ptr<ui::InputDriver> MakeInputDriver(ui::Desktop& desktop) {
+  auto* backend = dynamic_cast<X11Backend*>(&desktop.GetBackend());
+  if (!backend) return nullptr;
+  return std::make_unique<XTestDriver>(*backend, desktop);
+}
+
 namespace {
 
 unsigned ButtonNumber(ui::MouseButtonId button) {

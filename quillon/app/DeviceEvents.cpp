@@ -1,12 +1,5 @@
 #include "quillon/app/DeviceEvents.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "platform/ui/Wnd.h"
 #include "sim/TxRxBackend.h"
 
@@ -21,34 +14,16 @@ bool UdevDeviceEvents::Start(NotificationTarget& target, std::string* error) {
     if (error) *error = monitor_.LastError();
     return false;
   }
-  wake_ = ::eventfd(0, EFD_CLOEXEC);
-  if (wake_ < 0) {
-    if (error) *error = std::string("eventfd: ") + std::strerror(errno);
+  if (!watcher_.Start(monitor_.Fd(), [this, &target] {
+        while (monitor_.ReadEvent()) target.Post();
+      })) {
+    if (error) *error = watcher_.LastError();
     return false;
   }
-  thread_ = std::thread([this, &target] {
-    for (;;) {
-      pollfd fds[2] = {{monitor_.Fd(), POLLIN, 0}, {wake_, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      if (fds[1].revents) return;
-      while (monitor_.ReadEvent()) target.Post();
-    }
-  });
   return true;
 }
 
-void UdevDeviceEvents::Stop() {
-  if (thread_.joinable()) {
-    const std::uint64_t one = 1;
-    (void)!::write(wake_, &one, sizeof one);
-    thread_.join();
-  }
-  if (wake_ >= 0) ::close(wake_);
-  wake_ = -1;
-}
+void UdevDeviceEvents::Stop() { watcher_.Stop(); }
 
 bool SimDeviceEvents::Start(NotificationTarget& target, std::string* error) {
   backend_.SetPresenceListener([&target] { target.Post(); });

@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/hid/HidrawMonitor.h"
+#include "platform/sys/FdWatcher.h"
 #include "platform/sys/FileWatcher.h"
 #include "platform/ui/Defs.h"
 
@@ -50,8 +50,7 @@ public:
 
 private:
   hid::HidrawMonitor monitor_;
-  int wake_ = -1;
-  std::thread thread_;
+  sys::FdWatcher watcher_;
 };
 
 // The simulated devices: the state file is taken again whenever another program writes it,

@@ -129,28 +129,26 @@ void CQuillonDlg::SetUpMouse() {
   txPresent_ = true;
   txLastProfile_ = link_.QueryProfile(txHandle_);
 
-  device::Image read{};
-  device::ReadImageWords(link_, txHandle_, device::DeviceKind::Mouse, read);
-  device::ApplyTxValidityTest(read);
-  OnWindowThread([&] {
-    txImage_ = read;
-    FillFromTx(txImage_);
-  });
+  ReadImage(device::DeviceKind::Mouse);
 
   MousePresentStep(true);
   txBattery_ = link_.QueryBattery(txHandle_, true);
   OnWindowThread([&] {
     chargeStep_ = 0;
     UpdateBatteryPicture();
-    StartTimers();
-    systemPage_.SystemFromWindows();
-    applyButton_.EnableWindow(TRUE);
-    okButton_.EnableWindow(TRUE);
-    ShowPage(kKeyPageButton);
-    SelectProfile(1);
-    keyPage_.EnableFileButtons(true);
-    advancedPage_.EnableResetButton(true);
+    FinishSetUp();
   });
+}
+
+void CQuillonDlg::FinishSetUp() {
+  StartTimers();
+  systemPage_.SystemFromWindows();
+  applyButton_.EnableWindow(TRUE);
+  okButton_.EnableWindow(TRUE);
+  ShowPage(kKeyPageButton);
+  SelectProfile(1);  // nothing while the mouse is absent
+  keyPage_.EnableFileButtons(true);
+  advancedPage_.EnableResetButton(true);
 }
 
 void CQuillonDlg::SetUpReceiver() {
@@ -164,13 +162,7 @@ void CQuillonDlg::SetUpReceiver() {
     });
   }
 
-  device::Image read{};
-  device::ReadImageWords(link_, rxHandle_, device::DeviceKind::Receiver, read);
-  device::ApplyRxValidityTest(read);
-  OnWindowThread([&] {
-    rxImage_ = read;
-    FillFromRx(rxImage_);
-  });
+  ReadImage(device::DeviceKind::Receiver);
 
   ReceiverPresentStep(true);
   if (txPresent_) return;
@@ -178,14 +170,28 @@ void CQuillonDlg::SetUpReceiver() {
   rxBattery_ = link_.QueryBattery(rxHandle_, false);
   OnWindowThread([&] {
     UpdateBatteryPicture();
-    StartTimers();
-    systemPage_.SystemFromWindows();
-    applyButton_.EnableWindow(TRUE);
-    okButton_.EnableWindow(TRUE);
-    ShowPage(kKeyPageButton);
-    SelectProfile(1);  // nothing while the mouse is absent
-    keyPage_.EnableFileButtons(true);
-    advancedPage_.EnableResetButton(true);
+    FinishSetUp();
+  });
+}
+
+void CQuillonDlg::ReadImage(device::DeviceKind kind) {
+  // Read into a copy: the window thread owns the image and gets it with its fill.
+  const bool mouse = kind == device::DeviceKind::Mouse;
+  device::Image read{};
+  device::ReadImageWords(link_, mouse ? txHandle_ : rxHandle_, kind, read);
+  if (mouse) {
+    device::ApplyTxValidityTest(read);
+  } else {
+    device::ApplyRxValidityTest(read);
+  }
+  OnWindowThread([&] {
+    if (mouse) {
+      txImage_ = read;
+      FillFromTx(txImage_);
+    } else {
+      rxImage_ = read;
+      FillFromRx(rxImage_);
+    }
   });
 }
 

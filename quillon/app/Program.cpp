@@ -1,6 +1,7 @@
 #include "quillon/app/Program.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/headless/HeadlessBackend.h"
@@ -12,7 +13,6 @@
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Desktop.h"
 #include "quillon/app/DeviceEvents.h"
-#include "quillon/app/InputDriver.h"
 #include "quillon/app/QuillonApp.h"
 #include "quillon/app/RunDriver.h"
 #include "quillon/app/Script.h"
@@ -54,6 +54,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (auto v = value(arg, "--simulate")) {
       o.simulate = true;
       o.statePath = *v;
+    } else if (arg == "--help" || arg == "-h") {
+      o.help = true;
     } else if (arg == "--headless") {
       o.headless = true;
     } else if (auto v = value(arg, "--script")) {
@@ -77,6 +79,14 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!options) {
     err << "quillon: " << error << '\n' << kUsage;
     return kUsageError;
+  }
+
+  // A real window when there is a display and no --headless.
+  x11::RegisterBackend();
+  if (options->help) {
+    auto backend = ui::ChooseBackend(options->headless, [] { return headless::MakeBackend(); });
+    out << kUsage << "backend: " << backend->Name() << '\n';
+    return 0;
   }
 
   std::vector<ScriptAction> script;
@@ -116,11 +126,24 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
     events = std::make_unique<UdevDeviceEvents>();
   }
 
-  // A real window when there is a display and no --headless.
-  x11::RegisterBackend();
   auto backend = ui::ChooseBackend(options->headless, [] { return headless::MakeBackend(); });
+  if (!options->headless && backend->Name() == "headless" && std::getenv("DISPLAY")) {
+    err << "quillon: the display cannot be opened; the window runs headless\n";
+  }
   const bool headless = backend->Name() == "headless";
+  // Scripts go through the backend's own input: the desktop's routing headless, the display
+  // server on a real display.
+  auto* input = dynamic_cast<ui::InputDriver*>(backend.get());
   ui::Desktop desktop(std::move(backend));
+  std::unique_ptr<ui::InputDriver> displayInput;
+  if (!input) {
+    displayInput = x11::MakeInputDriver(desktop);
+    input = displayInput.get();
+  }
+  if (!script.empty() && !input) {
+    err << "quillon: the " << desktop.GetBackend().Name() << " backend cannot play scripts\n";
+    return kFailed;
+  }
   res::RegisterResources(desktop.Resources());
 
   sys::RegistryStore store(sys::RegistryStore::DefaultPath());
@@ -129,8 +152,7 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   WatchSetup setup{*hid, sys::RealClock(), &pointer};
   NotificationTarget target;
-  std::unique_ptr<InputDriver> input = MakeDesktopInputDriver(desktop);
-  RunDriver driver(desktop, *input);
+  RunDriver driver(desktop, input);
   driver.Play(std::move(script));
   if (options->exitAfterMs) driver.ExitAfter(*options->exitAfterMs, options->screenshotPath);
 

@@ -17,6 +17,7 @@ struct Options {
   std::string scriptPath;
   std::string screenshotPath;
   std::optional<int> exitAfterMs;
+  bool help = false;
 };
 
 inline constexpr const char* kUsage =
@@ -26,7 +27,8 @@ inline constexpr const char* kUsage =
     "  --script=FILE       play user actions: move X Y, click X Y, key NAME, type TEXT,\n"
     "                      wait MS, screenshot FILE, quit\n"
     "  --screenshot=FILE   with --exit-after: save the window as PNG, then exit\n"
-    "  --exit-after=MS     end the run after MS milliseconds\n";
+    "  --exit-after=MS     end the run after MS milliseconds\n"
+    "  --help              this text and the window backend a run would use now\n";
 
 // None, with the reason in `error`, for a command line that is not one of quillon's.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error);

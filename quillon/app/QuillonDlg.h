@@ -121,6 +121,10 @@ private:
   void Rescan();
   void SetUpMouse();
   void SetUpReceiver();
+  // The read sequence of a device that was found: words, validity test, fill.
+  void ReadImage(device::DeviceKind kind);
+  // The last steps of a device's set-up: timers, system page, Apply and OK, key page, profile 1.
+  void FinishSetUp();
   void BatteryPoll();
   void ProfilePoll();
   void RunApply();

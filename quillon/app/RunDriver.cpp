@@ -12,39 +12,37 @@ namespace {
 constexpr UINT_PTR kWaitTimer = 1;
 constexpr UINT_PTR kExitTimer = 2;
 
-// UTF-8 to code points; a byte that starts no valid sequence stands for itself.
-std::vector<char32_t> CodePoints(const std::string& text) {
-  std::vector<char32_t> out;
+// The characters of UTF-8 text, each as its own bytes, so each is typed as one step.
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> out;
   for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    bool ok = i + extra < text.size() || extra == 0;
-    for (int k = 1; ok && k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      ok = (c & 0xC0) == 0x80;
-      cp = cp << 6 | (c & 0x3F);
-    }
-    out.push_back(ok ? cp : b);
-    i += ok ? 1 + extra : 1;
+    size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    out.push_back(text.substr(i, n));
+    i += n;
   }
   return out;
 }
 
 }  // namespace
 
-RunDriver::RunDriver(ui::Desktop& desktop, InputDriver& input) : desktop_(desktop), input_(input) {}
+RunDriver::RunDriver(ui::Desktop& desktop, ui::InputDriver* input) : desktop_(desktop), input_(input) {}
 
 RunDriver::~RunDriver() {
   desktop_.SetIdleHook(nullptr);
+  if (input_) input_->SetPumpAfterInput(true);
   if (m_hWnd) DestroyWindow();
 }
 
 bool RunDriver::Start(HWND mainWindow) {
   main_ = mainWindow;
+  if (!script_.empty() && !input_) return false;
   if (!CreateEx(0, "", "run driver", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0)) return false;
   if (exitAfterMs_) SetTimer(kExitTimer, static_cast<UINT>(*exitAfterMs_));
-  if (!script_.empty()) desktop_.SetIdleHook([this] { return Step(); });
+  if (!script_.empty()) {
+    input_->SetPumpAfterInput(false);
+    desktop_.SetIdleHook([this] { return Step(); });
+  }
   return true;
 }
 
@@ -98,20 +96,20 @@ bool RunDriver::Step() {
 void RunDriver::Expand(const ScriptAction& a) {
   using Kind = ScriptAction::Kind;
   switch (a.kind) {
-    case Kind::Move: steps_.push_back([this, p = a.point] { input_.MovePointer(p); }); break;
+    case Kind::Move: steps_.push_back([this, p = a.point] { input_->MoveTo(p); }); break;
     case Kind::Click:
-      steps_.push_back([this, p = a.point] { input_.MovePointer(p); });
-      steps_.push_back([this, p = a.point] { input_.LeftButton(true, p); });
-      steps_.push_back([this, p = a.point] { input_.LeftButton(false, p); });
+      steps_.push_back([this, p = a.point] { input_->MoveTo(p); });
+      steps_.push_back([this, p = a.point] { input_->Press(p); });
+      steps_.push_back([this, p = a.point] { input_->Release(p); });
       break;
     case Kind::Key:
-      for (UINT vk : a.keys) steps_.push_back([this, vk] { input_.Key(vk, true); });
+      for (UINT vk : a.keys) steps_.push_back([this, vk] { input_->KeyDown(vk); });
       for (auto it = a.keys.rbegin(); it != a.keys.rend(); ++it) {
-        steps_.push_back([this, vk = *it] { input_.Key(vk, false); });
+        steps_.push_back([this, vk = *it] { input_->KeyUp(vk); });
       }
       break;
     case Kind::Type:
-      for (char32_t c : CodePoints(a.text)) steps_.push_back([this, c] { input_.Character(c); });
+      for (const std::string& c : Characters(a.text)) steps_.push_back([this, c] { input_->Type(c); });
       break;
     case Kind::Wait:
       steps_.push_back([this, ms = a.ms] {

@@ -1,8 +1,9 @@
 #pragma once
-// Drives a run of the program without a user: plays a script through an InputDriver, one
-// action each time the window thread has nothing left to do (so every action's messages
-// are handled before the next one), and ends the run after a given time with a picture of
-// the main window. It owns a hidden window whose timers wake the loop for waits.
+// Drives a run of the program without a user: plays a script through the backend's input
+// driver (the desktop's own routing headless, the display server on a real display), one
+// action each time the window thread has nothing left to do (so every action's messages are
+// handled before the next one), and ends the run after a given time with a picture of the
+// main window. It owns a hidden window whose timers wake the loop for waits.
 
 #include <deque>
 #include <functional>
@@ -10,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/InputDriver.h"
 #include "platform/ui/Wnd.h"
-#include "quillon/app/InputDriver.h"
 #include "quillon/app/Script.h"
 
 namespace ui {
@@ -22,10 +23,12 @@ namespace app {
 
 class RunDriver : public CWnd {
 public:
-  RunDriver(ui::Desktop& desktop, InputDriver& input);
+  // `input` (needed only to play a script) pumps nothing itself while the driver runs: the
+  // window's loop handles what each step queued before the next step.
+  RunDriver(ui::Desktop& desktop, ui::InputDriver* input);
   ~RunDriver() override;
 
-  // Starts once the main window is there.
+  // Starts once the main window is there; false when a script is given without an input.
   bool Start(HWND mainWindow);
   void Play(std::vector<ScriptAction> script) { script_ = std::move(script); }
   // After `ms`, the picture (when a file is given), then the end of the run.
@@ -48,7 +51,7 @@ private:
   void Shoot(const std::string& file, int line);
 
   ui::Desktop& desktop_;
-  InputDriver& input_;
+  ui::InputDriver* input_;
   HWND main_ = nullptr;
   std::vector<ScriptAction> script_;
   size_t next_ = 0;

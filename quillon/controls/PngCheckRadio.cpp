@@ -1,5 +1,6 @@
 #include "quillon/controls/PngCheckRadio.h"
 
+#include "platform/sys/Utf8.h"
 #include "platform/ui/PaintDC.h"
 #include "quillon/controls/LeaveFlags.h"
 #include "quillon/controls/PngImage.h"
@@ -9,16 +10,6 @@ namespace controls {
 namespace {
 
 constexpr COLORREF kLayerCaptionColor[4] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 0), RGB(255, 0, 0)};
-
-// Characters as the caption width counts them: UTF-16 code units.
-int Utf16Length(std::string_view text) {
-  int units = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) == 0x80) continue;  // continuation byte
-    units += c >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
 
 }  // namespace
 
@@ -96,7 +87,7 @@ void PNGCheckRadio::DrawLayer(CDC& dc, Layer layer) {
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(kLayerCaptionColor[layer]);
   const int left = image.GetWidth();
-  CRect text(left, 0, left + 16 * Utf16Length(caption_), client.Height());
+  CRect text(left, 0, left + 16 * static_cast<int>(sys::Utf16Length(caption_)), client.Height());
   dc.DrawText(caption_, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
 }
 

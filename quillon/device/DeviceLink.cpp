@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "platform/sys/Hex.h"
+
 namespace device {
 namespace {
 
 Report Request(std::uint8_t command, std::uint8_t argument) {
   Report r{};
-  r[0] = kReportId;
+  r[wire::txrx::kRequestReportId] = kReportId;
   r[kRequestCommand] = command;
   r[kRequestArgument] = argument;
   return r;
@@ -55,10 +57,7 @@ DeviceHandle DeviceLink::FindDevice(IdentityRecord& record, DeviceKind kind, Fin
 
 void DeviceLink::Trace(const char* direction, const Report& report, bool ok, const hid::Device& device) {
   if (!trace_) return;
-  char line[64];
-  std::snprintf(line, sizeof line, "%s %02X %02X %02X %02X %02X %02X %02X %02X", direction, report[0], report[1],
-                report[2], report[3], report[4], report[5], report[6], report[7]);
-  *trace_ << "hid " << line;
+  *trace_ << "hid " << direction << ' ' << sys::HexBytes(report, ' ', sys::HexCase::kUpper);
   if (!ok) *trace_ << " failed: " << device.LastError();
   *trace_ << '\n';
 }

@@ -29,8 +29,10 @@ struct IdentityRecord {
 };
 
 inline constexpr std::array<IdentityRecord, 2> kIdentityTable{{
-    {0x2C4E, 0x0B61, 0x0591, static_cast<std::int32_t>(DeviceKind::Mouse)},
-    {0x2C4E, 0x0B62, 0x0601, static_cast<std::int32_t>(DeviceKind::Receiver)},
+    {wire::txrx::kVendorId, wire::txrx::kMouseProductId, wire::txrx::kMouseRelease,
+     static_cast<std::int32_t>(DeviceKind::Mouse)},
+    {wire::txrx::kVendorId, wire::txrx::kReceiverProductId, wire::txrx::kReceiverRelease,
+     static_cast<std::int32_t>(DeviceKind::Receiver)},
 }};
 
 const IdentityRecord& IdentityOf(DeviceKind kind);

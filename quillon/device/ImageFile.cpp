@@ -1,6 +1,7 @@
 #include "quillon/device/ImageFile.h"
 
 #include "platform/sys/AtomicFile.h"
+#include "platform/sys/Hex.h"
 
 #include <cstdio>
 
@@ -10,13 +11,6 @@ namespace {
 constexpr int kWordsPerLine = 16;
 constexpr int kLines = 4;
 constexpr int kDigitsPerWord = 4;
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Drops blanks and line ends, then every line label "00:" .. "0F:", label by label.
 std::string CleanImageText(std::string_view text) {
@@ -72,7 +66,7 @@ Image ParseImageText(std::string_view text) {
     for (int d = 0; d < kDigitsPerWord; ++d) {
       const std::size_t pos = static_cast<std::size_t>(k) * kDigitsPerWord + d;
       if (pos >= clean.size()) break;
-      const int digit = HexValue(clean[pos]);
+      const int digit = sys::HexDigitValue(clean[pos]);
       if (digit < 0) break;
       value = value * 16 + static_cast<std::uint32_t>(digit);
     }
@@ -85,7 +79,7 @@ bool IsWellFormedImageText(std::string_view text) {
   const std::string clean = CleanImageText(text);
   if (clean.size() != static_cast<std::size_t>(kStoreWords * kDigitsPerWord)) return false;
   for (char c : clean) {
-    if (HexValue(c) < 0) return false;
+    if (sys::HexDigitValue(c) < 0) return false;
   }
   return true;
 }

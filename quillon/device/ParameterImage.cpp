@@ -1,4 +1,5 @@
 #include "quillon/device/ParameterImage.h"
+#include "platform/sys/Utf8.h"
 
 #include <algorithm>
 #include <utility>
@@ -30,53 +31,11 @@ Image MakeDefaultTx() {
   return image;
 }
 
-// UTF-8 to UTF-16 code units; a byte that starts no valid sequence stands for itself.
-std::vector<char16_t> ToUtf16(std::string_view text) {
-  std::vector<char16_t> units;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    int extra = b0 >= 0xF0 && b0 < 0xF8 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC2 && b0 < 0xE0 ? 1 : 0;
-    if (b0 >= 0xF8) extra = 0;
-    char32_t cp = extra == 0 ? b0 : extra == 1 ? (b0 & 0x1F) : extra == 2 ? (b0 & 0x0F) : (b0 & 0x07);
-    bool valid = b0 < 0x80 || extra > 0;
-    if (valid && i + extra >= text.size()) valid = false;
-    for (int k = 1; valid && k <= extra; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      if ((b & 0xC0) != 0x80) valid = false;
-      cp = cp << 6 | (b & 0x3F);
-    }
-    if (!valid) {
-      units.push_back(b0);
-      ++i;
-      continue;
-    }
-    i += 1 + extra;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      units.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return units;
-}
-
-void AppendLatin1(std::string& out, std::uint8_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else {
-    out.push_back(static_cast<char>(0xC0 | c >> 6));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // Packs one byte per character, two per word, earlier character high. Only the field's own
 // words are touched: at the maximum length there is no room for the closing zero byte, and
 // the header says how long the text is, so none is written (the words after the field
 // belong to something else).
-void PackText(Image& image, int firstWord, int lastWord, const std::vector<char16_t>& units) {
+void PackText(Image& image, int firstWord, int lastWord, std::u16string_view units) {
   for (std::size_t i = 0; i < units.size(); ++i) {
     const int index = firstWord + static_cast<int>(i / 2);
     if (index > lastWord) break;
@@ -93,7 +52,7 @@ std::string UnpackText(const Image& image, int firstWord, int lastWord, int coun
     const std::uint16_t word = image[firstWord + i / 2];
     const auto c = static_cast<std::uint8_t>(i % 2 == 0 ? word >> 8 : word & 0xFF);
     if (c == 0) break;
-    AppendLatin1(text, c);
+    sys::AppendUtf8(text, c);  // a stored byte is the character of that value
   }
   return text;
 }
@@ -180,14 +139,14 @@ std::optional<bool> ReadBreathing(const Image& image) {
 
 void BuildRxImage(Image& image, std::string_view productString, std::string_view webAddress) {
   image.fill(0);
-  auto product = ToUtf16(productString);
+  std::u16string product = sys::ToUtf16(productString);
   if (product.size() > kMaxProductChars) product.resize(kMaxProductChars);
   if (!product.empty()) {
     const int k = static_cast<int>(product.size());
     image[kRxProductHeaderWord] = static_cast<std::uint16_t>((2 * k + 2) * 256 + 3);
     PackText(image, kRxProductFirstWord, kRxProductLastWord, product);
   }
-  auto address = ToUtf16(webAddress);
+  std::u16string address = sys::ToUtf16(webAddress);
   if (address.size() > kMaxAddressChars) address.resize(kMaxAddressChars);
   if (!address.empty()) {
     const int m = static_cast<int>(address.size());

@@ -14,7 +14,6 @@ sim::TxRxFirmware SimulatedFirmware() {
   firmware.vendorId = tx.vendorId;
   firmware.txProduct = tx.productId;
   firmware.rxProduct = rx.productId;
-  firmware.commitGuard = kCommitGuard;
   firmware.defaults.txRelease = tx.releaseNumber;
   firmware.defaults.rxRelease = rx.releaseNumber;
   // A fresh device holds the default image without its marker.

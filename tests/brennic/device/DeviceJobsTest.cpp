@@ -186,6 +186,63 @@ TEST_F(DeviceJobsTest, ChangeWriteWithoutFlagsOnlyWaitsBetweenProfiles) {
   EXPECT_EQ(host.applyDone, 1);
 }
 
+// Every report a job sends or asks for, with the time of the manual clock, as (ms, "set 6").
+class TimedChannel final : public FeatureChannel {
+public:
+  TimedChannel(FeatureChannel& inner, const sys::Clock& clock) : inner_(inner), clock_(clock) {}
+  bool SetFeature(std::span<const std::uint8_t> report) override {
+    log.push_back({clock_.NowMs(), "set " + std::to_string(report[0])});
+    return inner_.SetFeature(report);
+  }
+  bool GetFeature(std::span<std::uint8_t> report) override {
+    log.push_back({clock_.NowMs(), "get " + std::to_string(report[0])});
+    return inner_.GetFeature(report);
+  }
+  std::vector<std::pair<std::int64_t, std::string>> log;
+
+private:
+  FeatureChannel& inner_;
+  const sys::Clock& clock_;
+};
+
+TEST_F(DeviceJobsTest, ChangeWriteAndSetProfileKeepTheMousesWaits) {
+  settings.currentProfile = 2;
+  settings.currentProfileChanged = 1;
+  settings.performanceChanged[1] = 1;
+  settings.buttonChanged[3 * kButtonCount + 6] = 1;
+  settings.reportChanged[2] = 1;
+  ButtonRecord& macro = settings.profiles[3].buttons[6];
+  macro.type = kFunctionMacro;
+  macro.eventCount = 1;
+  macro.events[0] = {4, 1, 0};
+  TimedChannel timed(channel, clock);
+  DeviceJobs timedJobs{timed, clock, state, settings, host, StandInFirmwareSource()};
+  using Log = std::vector<std::pair<std::int64_t, std::string>>;
+
+  // Each write is followed by its first status wait, the status read and the wait after it:
+  // profile (100, 500), performance (200, 500), buttons (500, 500), OTG (100, 100), then
+  // 200 ms after each profile of the macro loop, the macro write's own first wait being 200.
+  timedJobs.WriteChanged();
+  EXPECT_EQ(timed.log, (Log{{0, "set 5"},
+                            {100, "get 4"},
+                            {600, "set 6"},
+                            {800, "get 4"},
+                            {1300, "set 7"},
+                            {1800, "get 4"},
+                            {2300, "set 8"},
+                            {2400, "get 4"},
+                            {3100, "set 9"},
+                            {3300, "get 4"}}));
+  EXPECT_EQ(clock.NowMs(), 3700);
+
+  timed.log.clear();
+  const std::int64_t start = clock.NowMs();
+  timedJobs.SetProfile();  // the profile write, then 500 ms, then the display
+  EXPECT_EQ(timed.log, (Log{{start, "set 5"}}));
+  EXPECT_EQ(clock.NowMs() - start, 500);
+  EXPECT_EQ(host.profileShown, 1);
+}
+
 TEST_F(DeviceJobsTest, AbortDuringTheChangeWriteEndsItAtItsNextStep) {
   settings.currentProfileChanged = 1;
   for (int p = 0; p < kProfileCount; ++p) {

@@ -27,8 +27,8 @@ ButtonRecord Macro(std::initializer_list<Step> steps, int repeat = 1, const char
 }
 
 std::vector<int> Entries(const MacroReport& r) {
-  return std::vector<int>(r.begin() + kMacroEntriesOffset,
-                          r.begin() + kMacroEntriesOffset + 2 * r[kMacroEntryCountOffset]);
+  return std::vector<int>(r.begin() + five::macro::kEntries,
+                          r.begin() + five::macro::kEntries + 2 * r[five::macro::kEntryCount]);
 }
 
 TEST(MacroEncode, HeaderNameAndPausesInUnits) {
@@ -37,7 +37,7 @@ TEST(MacroEncode, HeaderNameAndPausesInUnits) {
   const MacroReport r = EncodeMacro(Macro({{4, 1, 7000}, {4, 2, 74}, {5, 1, 75}, {5, 2, 999}}, 0, "Jump"), 2, 4);
   EXPECT_EQ((std::vector<int>{r[0], r[1], r[2], r[3], r[4]}), (std::vector<int>{9, 0x82, 2, 4, 1}));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r[5])), "Jump");
-  EXPECT_EQ(r[kMacroEntryCountOffset], 5);
+  EXPECT_EQ(r[five::macro::kEntryCount], 5);
   EXPECT_EQ(Entries(r), (std::vector<int>{4, 0, 1, 13, 4, 0x80 | 127, 5, 1, 5, 0x80 | 2}));
 }
 
@@ -64,7 +64,7 @@ TEST(MacroEncode, ExtensionKindsAndTheirLimit) {
   ButtonRecord record = Macro({});
   for (int i = 0; i < kMacroEventCount; ++i) record.events[record.eventCount++] = {4, 1, 7000};
   const MacroReport r = EncodeMacro(record, 0, 0);
-  EXPECT_EQ(r[kMacroEntryCountOffset], 50);
+  EXPECT_EQ(r[five::macro::kEntryCount], 50);
   ButtonRecord read{};
   DecodeMacro(r, 0, 0, read);
   ASSERT_EQ(read.eventCount, 40);
@@ -96,7 +96,7 @@ TEST(MacroDecode, BlankNameIsNamedAfterProfileAndButton) {
   const std::string names[] = {std::string(23, ' '), std::string("\0\0\0junk", 7), std::string(24, '\xA4')};
   for (const std::string& name : names) {
     MacroReport r = EncodeMacro(Macro({{4, 1, 0}}), 2, 4);
-    std::copy(name.begin(), name.end(), r.begin() + kMacroNameOffset);
+    std::copy(name.begin(), name.end(), r.begin() + five::macro::kName);
     ButtonRecord read{};
     DecodeMacro(r, 2, 4, read);
     EXPECT_EQ(MacroName(read), "Pro3-M5");
@@ -109,8 +109,8 @@ TEST(MacroDecode, CountsTheReportCannotHoldGiveNoSteps) {
   // 45 plain steps claimed: more than a record holds.
   MacroReport r{};
   r[0] = 9;
-  r[kMacroEntryCountOffset] = 45;
-  for (std::size_t i = kMacroEntriesOffset; i < r.size(); i += 2) r[i] = 4;
+  r[five::macro::kEntryCount] = 45;
+  for (std::size_t i = five::macro::kEntries; i < r.size(); i += 2) r[i] = 4;
   ButtonRecord read = stale;
   DecodeMacro(r, 0, 0, read);
   EXPECT_EQ(read.eventCount, 0);
@@ -118,10 +118,10 @@ TEST(MacroDecode, CountsTheReportCannotHoldGiveNoSteps) {
 
   // 255 entries claimed, 50 held, ten of them extensions: the 40 steps it holds are read.
   for (int i = 0; i < 10; ++i) {
-    r[kMacroEntriesOffset + 4 * i] = 1;
-    r[kMacroEntriesOffset + 4 * i + 1] = 2;
+    r[five::macro::kEntries + 4 * i] = 1;
+    r[five::macro::kEntries + 4 * i + 1] = 2;
   }
-  r[kMacroEntryCountOffset] = 255;
+  r[five::macro::kEntryCount] = 255;
   read = stale;
   DecodeMacro(r, 0, 0, read);
   EXPECT_EQ(read.eventCount, 40);

@@ -16,13 +16,13 @@ protected:
   MouseSettingsTest() { brennic::NewProfile(profile, 0); }
 
   void StoreAcceleration(const char* s, const char* t1, const char* t2) {
-    Store(sys::kMouseKey, "MouseSpeed", s);
-    Store(sys::kMouseKey, "MouseThreshold1", t1);
-    Store(sys::kMouseKey, "MouseThreshold2", t2);
+    Store(kMouseKeyPath, "MouseSpeed", s);
+    Store(kMouseKeyPath, "MouseThreshold1", t1);
+    Store(kMouseKeyPath, "MouseThreshold2", t2);
   }
   std::vector<std::string> StoredAcceleration() const {
-    return {Stored(sys::kMouseKey, "MouseSpeed").value_or("?"), Stored(sys::kMouseKey, "MouseThreshold1").value_or("?"),
-            Stored(sys::kMouseKey, "MouseThreshold2").value_or("?")};
+    return {Stored(kMouseKeyPath, "MouseSpeed").value_or("?"), Stored(kMouseKeyPath, "MouseThreshold1").value_or("?"),
+            Stored(kMouseKeyPath, "MouseThreshold2").value_or("?")};
   }
 
   ProfileRecord profile{};
@@ -51,9 +51,24 @@ TEST_F(MouseSettingsTest, WriteStoresTheTableRowAndTheWheelLines) {
     profile.MouseSpeed = 14;
     ASSERT_EQ(mouse.WriteMouseRegistry(profile), MouseRegistryResult::kOk);
     EXPECT_EQ(StoredAcceleration(), c.row);
-    EXPECT_EQ(Stored(sys::kDesktopKey, "WheelScrollLines"), c.lines);
-    EXPECT_EQ(Stored(sys::kMouseKey, "DoubleClickSpeed"), "430");
-    EXPECT_EQ(Stored(sys::kMouseKey, "MouseSensitivity"), "14");
+    EXPECT_EQ(Stored(kDesktopKeyPath, "WheelScrollLines"), c.lines);
+    EXPECT_EQ(Stored(kMouseKeyPath, "DoubleClickSpeed"), "430");
+    EXPECT_EQ(Stored(kMouseKeyPath, "MouseSensitivity"), "14");
+  }
+}
+
+TEST_F(MouseSettingsTest, WritesTheValuesOtherProgramsReadUnderTheUsersRoot) {
+  profile.Acceleration = 19;
+  profile.AccelerationFlag = 1;
+  profile.DbleClickSpeed = 430;
+  profile.MouseSpeed = 14;
+  ASSERT_EQ(mouse.WriteMouseRegistry(profile), MouseRegistryResult::kOk);
+  const std::string text = testing_files::ReadAll(dir / "registry");
+  for (const char* line :
+       {"[HKEY_CURRENT_USER\\Control Panel\\Mouse]", "\"DoubleClickSpeed\"=\"430\"", "\"MouseSensitivity\"=\"14\"",
+        "\"MouseSpeed\"=\"2\"", "\"MouseThreshold1\"=\"4\"", "\"MouseThreshold2\"=\"5\"",
+        "[HKEY_CURRENT_USER\\Control Panel\\Desktop]", "\"WheelScrollLines\"=\"3\""}) {
+    EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line;
   }
 }
 
@@ -81,24 +96,24 @@ TEST_F(MouseSettingsTest, ReadFindsTheLastMatchingRowOrKeepsTheProfilesRow) {
 }
 
 TEST_F(MouseSettingsTest, PageWiseWheelRoundTrips) {
-  Store(sys::kDesktopKey, "WheelScrollLines", "-1");
+  Store(kDesktopKeyPath, "WheelScrollLines", "-1");
   ASSERT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kOk);
   EXPECT_EQ(profile.ScrollWheelSpeed, 0);
   EXPECT_EQ(profile.ScrollWheelFlag, 1);
-  Store(sys::kDesktopKey, "WheelScrollLines", "0");
+  Store(kDesktopKeyPath, "WheelScrollLines", "0");
   ASSERT_EQ(mouse.WriteMouseRegistry(profile), MouseRegistryResult::kOk);
-  EXPECT_EQ(Stored(sys::kDesktopKey, "WheelScrollLines"), "-1");
+  EXPECT_EQ(Stored(kDesktopKeyPath, "WheelScrollLines"), "-1");
 
-  Store(sys::kDesktopKey, "WheelScrollLines", "5");
+  Store(kDesktopKeyPath, "WheelScrollLines", "5");
   ASSERT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kOk);
   EXPECT_EQ(profile.ScrollWheelSpeed, 5);
   EXPECT_EQ(profile.ScrollWheelFlag, 0);
 }
 
 TEST_F(MouseSettingsTest, MissingOrUnreadableValuesLeaveTheProfileAsItWas) {
-  Store(sys::kMouseKey, "DoubleClickSpeed", "fast");
-  Store(sys::kMouseKey, "MouseSpeed", "2");  // thresholds missing
-  Store(sys::kDesktopKey, "WheelScrollLines", "");
+  Store(kMouseKeyPath, "DoubleClickSpeed", "fast");
+  Store(kMouseKeyPath, "MouseSpeed", "2");  // thresholds missing
+  Store(kDesktopKeyPath, "WheelScrollLines", "");
   profile.Acceleration = 12;
   profile.AccelerationFlag = 0;
   const auto before = std::make_unique<ProfileRecord>(profile);
@@ -112,7 +127,7 @@ TEST_F(MouseSettingsTest, KeysThatCannotBeCreatedEndTheRoutine) {
   EXPECT_EQ(mouse.WriteMouseRegistry(profile), MouseRegistryResult::kMouseKeyFailed);
 
   std::filesystem::remove(dir / "registry.lock");
-  Store(sys::kMouseKey, "DoubleClickSpeed", "700");  // the mouse key exists, the desktop key not
+  Store(kMouseKeyPath, "DoubleClickSpeed", "700");  // the mouse key exists, the desktop key not
   std::filesystem::remove(dir / "registry.lock");
   std::filesystem::create_directory(dir / "registry.lock");
   EXPECT_EQ(mouse.ReadMouseRegistry(profile), MouseRegistryResult::kDesktopKeyFailed);
@@ -135,8 +150,8 @@ TEST_F(MouseSettingsTest, ApplyWithAccelerationOffClearsTheStoredAcceleration) {
   EXPECT_EQ(profile.Acceleration, 0);
   EXPECT_EQ(pointer.DoubleClickTime(), 620);
   EXPECT_EQ(pointer.WheelScrollLines(), 3);
-  EXPECT_EQ(Stored(sys::kMouseKey, "MouseSensitivity"), std::nullopt);  // applied, not stored
-  EXPECT_EQ(Stored(sys::kMouseKey, "DoubleClickSpeed"), std::nullopt);
+  EXPECT_EQ(Stored(kMouseKeyPath, "MouseSensitivity"), std::nullopt);  // applied, not stored
+  EXPECT_EQ(Stored(kMouseKeyPath, "DoubleClickSpeed"), std::nullopt);
 }
 
 TEST_F(MouseSettingsTest, ApplyWithAccelerationOnUsesTheStoredRow) {

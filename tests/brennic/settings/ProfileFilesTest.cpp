@@ -229,13 +229,45 @@ TEST_F(ProfileFilesTest, FullSavesOnOneThreadKeepTheKeysAnotherThreadWrites) {
   EXPECT_EQ(lost, 0);
 }
 
+// (key, value) of each "key=value" line of a section's text, in file order.
+std::vector<std::pair<std::string, std::string>> KeyLines(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t eq = line.find('=');
+    if (line.empty() || line[0] == ';' || line[0] == '[' || eq == std::string::npos) continue;
+    lines.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return lines;
+}
+
+TEST(ProfileFileFormat, ANewProfileIsWrittenWithTheDocumentedKeysInTheirOrder) {
+  const auto expected = KeyLines(ReadAll(std::string(BRENNIC_SETTINGS_DATA) + "/NewProfile0.gmp"));
+  ASSERT_EQ(expected.size(), 2u + 16 + 10 + 13 + 10 + 1 + 15 + 15);
+  auto profile = std::make_unique<ProfileRecord>();
+  brennic::NewProfile(*profile, 0);
+  sys::IniFile file = sys::IniFile::Parse("");
+  brennic::StoreProfile(*profile, file);
+  const auto written = KeyLines(file.Text());
+  ASSERT_EQ(written.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].first);
+    EXPECT_EQ(written[i].first, expected[i].first);
+    if (expected[i].second != "*") EXPECT_EQ(written[i].second, expected[i].second);
+  }
+}
+
 TEST_F(ProfileFilesTest, AnUnusableCurrentProfileBecomesTheFirst) {
   struct Case {
     const char* text;  // nullptr: no key
     int expected;
   };
   const Case cases[] = {{nullptr, 0}, {"-1", 0}, {"5", 0}, {"junk", 0}, {"4", 4}};
-  Store(sys::kMouseKey, "DoubleClickSpeed", "640");
+  Store(kMouseKeyPath, "DoubleClickSpeed", "640");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text ? c.text : "missing");
     std::filesystem::remove_all(dir / "app");

@@ -12,6 +12,11 @@
 #include "platform/sys/RecordingPointerDevice.h"
 #include "tests/platform/sys/FileTestSupport.h"
 
+// The registry keys of the pointer settings under HKEY_CURRENT_USER, as other programs know
+// them; written out here rather than taken from the code.
+inline constexpr std::string_view kMouseKeyPath = "Control Panel\\Mouse";
+inline constexpr std::string_view kDesktopKeyPath = "Control Panel\\Desktop";
+
 namespace brennic_test {
 
 class SettingsFixture : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GdiTestSupport.h"
+#include "platform/sys/Utf8.h"
 
 namespace {
 
@@ -126,14 +127,14 @@ TEST_F(TextFixture, PrefixMarkersAreHidden) {
 }
 
 TEST(Utf8Test, MalformedBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(gdi::DecodeUtf8("a\xE4\xB8\xAD"
+  EXPECT_EQ(sys::DecodeUtf8("a\xE4\xB8\xAD"
                             "b"),
             std::u32string(U"a中b"));
-  EXPECT_EQ(gdi::DecodeUtf8("\xFF"
+  EXPECT_EQ(sys::DecodeUtf8("\xFF"
                             "a"),
             std::u32string(U"\uFFFD"
                            U"a"));
-  EXPECT_EQ(gdi::DecodeUtf8("\xE4\xB8"), std::u32string(U"\uFFFD\uFFFD"));
+  EXPECT_EQ(sys::DecodeUtf8("\xE4\xB8"), std::u32string(U"\uFFFD\uFFFD"));
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 
 namespace {
 
-using sys::kDesktopKey;
-using sys::kMouseKey;
+// The registry keys under HKEY_CURRENT_USER as other programs know them, written out here.
+constexpr std::string_view kMouseKey = "Control Panel\\Mouse";
+constexpr std::string_view kDesktopKey = "Control Panel\\Desktop";
 using sys::kSendChange;
 using sys::kUpdateStored;
 using sys::MouseAcceleration;

@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "platform/ui/Menu.h"
-#include "quillon/app/InputDriver.h"
 #include "quillon/app/RunDriver.h"
 #include "quillon/device/ImageFile.h"
 #include "quillon/pages/ButtonFunctions.h"
@@ -42,8 +41,7 @@ TEST_F(MainWindowTest, RoadOfOneChangeReachesBothDevices) {
       "click 636 682\n",  // "应用"
       &error);
   ASSERT_TRUE(script) << error;
-  auto input = app::MakeDesktopInputDriver(*desktop_);
-  app::RunDriver driver(*desktop_, *input);
+  app::RunDriver driver(*desktop_, screen_);
   driver.Play(std::move(*script));
   ASSERT_TRUE(driver.Start(dlg_->m_hWnd));
   desktop_->RunLoopUntil([&] { return driver.Finished() && dlg_->WorkerIdle(); });
@@ -96,8 +94,12 @@ TEST_F(MainWindowTest, PluggingAndUnpluggingSwitchPicturesAndControls) {
   EXPECT_FALSE(Enabled(kProfile1));
   EXPECT_TRUE(Enabled(kProfile2));
 
+  // The receiver's fields on the advanced page come and go with it.
+  auto receiverFields = [&] { return (dlg_->AdvancedPage().GetDlgItem(1026)->GetStyle() & WS_VISIBLE) != 0; };
+  EXPECT_FALSE(receiverFields());
   Plug(false, true);
   EXPECT_EQ(state(), "0101 110111 11");
+  EXPECT_TRUE(receiverFields());
 
   Plug(true, false);  // the receiver stays
   EXPECT_EQ(state(), "1001 110111 01");
@@ -109,6 +111,7 @@ TEST_F(MainWindowTest, PluggingAndUnpluggingSwitchPicturesAndControls) {
 
   Plug(false, false);
   EXPECT_EQ(state(), "1010 000000 00");
+  EXPECT_FALSE(receiverFields());
   EXPECT_EQ(BatteryShown(), 1086);
   EXPECT_TRUE(dlg_->KeyPage().IsWindowVisible());
 }

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 namespace device {
@@ -214,6 +215,42 @@ TEST_F(TransferTest, OkWritesWithoutThePauseAndEndsWithAPlainCommit) {
   EXPECT_THAT(window.log, ElementsAre("5", "show", "collect tx", "25", "50", "system", "100", "hide", "success"));
   EXPECT_EQ(txStore->plainCommits, 2);
   EXPECT_EQ(clock.TotalSleptMs(), 55 * 40 + 55 * 10 + 30 + 30 + 30);
+}
+
+// Apply and OK both write word 10 as 0 with the data words, so a write cut short leaves a
+// mouse whose image reads as invalid, and both keep the busy flag set while they run.
+TEST_F(TransferTest, ApplyAndOkClearTheMarkerWordFirstAndAreBusyMeanwhile) {
+  struct Case {
+    const char* path;
+    PathResult (*run)(TransferState&, WindowParts&);
+    bool busyAfter;  // OK ends the window, so nothing clears it
+  };
+  const Case cases[] = {{"apply", &ApplyPath, false}, {"ok", &OkPath, true}};
+  Plug(true, false);
+  std::vector<bool> busyAtWrites;
+  txStore->rejectSet = [&](const Report& r) {
+    if (r[kRequestCommand] == kCmdWriteWord) busyAtWrites.push_back(busy);
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    txStore->sets.clear();
+    busyAtWrites.clear();
+    tx[kTxMarkerWord] = kTxMarker;  // as read from a mouse with a valid image
+    TransferState state = State();
+    ASSERT_TRUE(c.run(state, parts).success());
+    std::vector<Report> markerWrites;
+    for (const Report& r : txStore->sets) {
+      if (r[kRequestCommand] == kCmdWriteWord && r[kRequestArgument] == kTxMarkerWord) markerWrites.push_back(r);
+    }
+    ASSERT_EQ(markerWrites.size(), 2u);
+    EXPECT_EQ(markerWrites[0], (Report{1, kCmdWriteWord, 10, 0x00, 0x00, 0, 0, 0}));  // with the data words
+    EXPECT_EQ(markerWrites[1], (Report{1, kCmdWriteWord, 10, 0x5A, 0x3C, 0, 0, 0}));  // last
+    EXPECT_EQ(busyAtWrites.size(), 56u);                                              // words 9..63 and the marker
+    EXPECT_TRUE(std::all_of(busyAtWrites.begin(), busyAtWrites.end(), [](bool b) { return b; }));
+    EXPECT_EQ(busy, c.busyAfter);
+    busy = false;
+  }
 }
 
 TEST_F(TransferTest, FactoryResetWritesTheDefaultsMarkerAndFullCommit) {

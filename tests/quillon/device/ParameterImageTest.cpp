@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 namespace device {
@@ -196,6 +198,24 @@ TEST(Validity, MissingMarkerTakesTheDefaultsButKeepsWordSixtyThree) {
   EXPECT_EQ(rx[63], 0x1111);
   rx[31] = 0x5A4D;
   EXPECT_FALSE(ApplyRxValidityTest(rx));
+}
+
+// The factory image word by word, written out from the device's documentation: every word
+// not listed is zero (the marker word 10 too), the RX image is all zero.
+TEST(Defaults, TheDefaultImagesWordByWord) {
+  const std::map<int, std::uint16_t> tx = {
+      {5, 0x5A00},  {9, 0x02FD},  {12, 0x0100}, {13, 0x0100}, {14, 0x0100}, {15, 0x0200}, {16, 0x0100}, {17, 0x0400},
+      {18, 0x1000}, {20, 0x2000}, {21, 0x0100}, {22, 0x0100}, {23, 0x0101}, {30, 0x1133}, {31, 0x5577}, {32, 0x01FE},
+      {33, 0x0404}, {35, 0x0100}, {36, 0x0100}, {37, 0x0100}, {38, 0x0200}, {39, 0x0100}, {40, 0x0400}, {41, 0x1000},
+      {43, 0x0100}, {44, 0x1000}, {45, 0x0100}, {46, 0x0800}, {53, 0x1122}, {54, 0x4455}, {55, 0x01FE}, {56, 0x0426},
+  };
+  const Image image = DefaultTxImage();
+  for (int w = 0; w < static_cast<int>(image.size()); ++w) {
+    const auto listed = tx.find(w);
+    EXPECT_EQ(image[w], listed == tx.end() ? 0 : listed->second) << "word " << w;
+  }
+  const Image rx = DefaultRxImage();
+  EXPECT_TRUE(std::all_of(rx.begin(), rx.end(), [](std::uint16_t w) { return w == 0; }));
 }
 
 }  // namespace

@@ -31,15 +31,8 @@ Bytes Read(FiveProfileMouse& mouse, std::uint8_t command, std::size_t length) {
 std::uint8_t Status(FiveProfileMouse& mouse) { return Read(mouse, kCmdSelect, kShortLength)[1]; }
 
 Bytes FirmwarePacket(std::uint8_t number, const Bytes& image) {
-  Bytes r = Report(kFirmwareLength, {kCmdFirmware, number});
-  const std::size_t start = (number - 1) * kFirmwarePayload;
-  for (std::size_t i = 0; i < kFirmwarePayload && start + i < image.size(); ++i) {
-    r[kFirmwarePayloadOffset + i] = image[start + i];
-  }
-  const std::uint16_t sum = FirmwareChecksum(r);
-  r[kFirmwareSumOffset] = sum & 0xFF;
-  r[kFirmwareSumOffset + 1] = sum >> 8;
-  return r;
+  const auto packet = firmware::BuildPacket(std::span<const std::uint8_t, firmware::kImageSize>(image), number);
+  return Bytes(packet.begin(), packet.end());
 }
 
 TEST(FiveProfileMouse, WrittenReportsReadBackThroughTheSelection) {
@@ -188,7 +181,7 @@ TEST(FiveProfileMouse, FirmwarePacketsAreCheckedAndAssembled) {
   // The sum of packet 3 covers the two bytes after the image: a non-zero one is caught.
   FiveProfileMouse other;
   Bytes last = FirmwarePacket(3, image);
-  last[kFirmwarePayloadOffset + 1023] = 1;
+  last[firmware::kPayload + 1023] = 1;
   ASSERT_TRUE(other.SetFeature(last));
   EXPECT_EQ(Status(other), kStatusFailed);
   EXPECT_EQ(other.State().firmwarePackets, 0);

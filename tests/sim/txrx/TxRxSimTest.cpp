@@ -8,12 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include "tests/platform/sys/FileTestSupport.h"
+#include "wire/TxRxReports.h"
 
 namespace sim {
 namespace {
 
 using Report = std::array<std::uint8_t, 8>;
-constexpr std::array<std::uint8_t, 3> kGuard{0x11, 0x22, 0x33};
+constexpr auto kGuard = wire::txrx::kCommitGuard;
 
 class ModelTest : public ::testing::Test {
 protected:
@@ -24,7 +25,7 @@ protected:
     return r;
   }
   WordStoreState state;
-  TxRxModel model{state, kGuard};
+  TxRxModel model{state};
   bool changed = false;
 };
 
@@ -49,8 +50,8 @@ TEST_F(ModelTest, WritesAndCommitsChangeTheStateAndTheGuardIsChecked) {
   ASSERT_TRUE(Set({1, 4, 40, 0x12, 0x34}));
   EXPECT_TRUE(changed);
   EXPECT_EQ(state.words[40], 0x1234);
-  EXPECT_FALSE(Set({1, 5, 0x11, 0x22, 0x34}));
-  EXPECT_TRUE(Set({1, 5, 0x11, 0x22, 0x33}));
+  EXPECT_FALSE(Set({1, 5, kGuard[0], kGuard[1], static_cast<std::uint8_t>(kGuard[2] + 1)}));
+  EXPECT_TRUE(Set({1, 5, kGuard[0], kGuard[1], kGuard[2]}));
   EXPECT_TRUE(Set({1, 0x66}));
   EXPECT_EQ(state.fullCommits, 1);
   EXPECT_EQ(state.plainCommits, 1);
@@ -150,7 +151,7 @@ TEST(StateFile, AStateFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
 TEST(TxRxBackend, WritesTheStateFileAfterEveryChangeAndHidesAnUnpluggedDevice) {
   const auto path = std::filesystem::temp_directory_path() / ("txrx-" + std::to_string(::getpid()) + ".state");
   std::filesystem::remove(path);
-  TxRxFirmware firmware{0x2C4E, 0x0B61, 0x0B62, kGuard, Defaults()};
+  TxRxFirmware firmware{0x2C4E, 0x0B61, 0x0B62, Defaults()};
   std::string error;
   auto backend = TxRxBackend::Open(firmware, path.string(), &error);
   ASSERT_TRUE(backend) << error;
