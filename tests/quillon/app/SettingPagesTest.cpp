@@ -224,6 +224,40 @@ TEST_F(SettingPagesTest, TheReceiverStringsComeBackAfterTheNextDetection) {
   }
 }
 
+// The panels are translucent: a page painted again over itself would grow darker.
+TEST_F(SettingPagesTest, PagesLookTheSameHoweverOftenTheyRepaint) {
+  Open();
+  auto pagePixels = [&] {
+    desktop_->PumpPending();
+    const gdi::Surface shot = *screen_->Snapshot(dlg_->m_hWnd);
+    std::vector<gdi::Pixel> pixels;
+    for (int y = 265; y < 605; ++y) pixels.insert(pixels.end(), shot.Row(y) + 200, shot.Row(y) + 800);
+    return pixels;
+  };
+  struct Case {
+    int pageButton;
+    CWnd* page;
+    CPoint frame;  // a pixel of a panel's frame band, in page pixels
+  };
+  const Case cases[] = {
+      {kSensitivityPageButton, &dlg_->SensitivityPage(), {2, 40}},
+      {kAdvancedPageButton, &dlg_->AdvancedPage(), {18, 60}},
+      {kSystemPageButton, &dlg_->SystemPage(), {2, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pageButton);
+    Click(c.pageButton);
+    const std::vector<gdi::Pixel> first = pagePixels();
+    EXPECT_EQ(first[static_cast<size_t>(c.frame.y * 600 + c.frame.x)] & 0xFFFFFF, 0x840202u);
+    for (int i = 0; i < 3; ++i) c.page->Invalidate(FALSE);
+    EXPECT_TRUE(pagePixels() == first);
+    // A part of the page repaints on its own when a control there goes away and comes back.
+    dlg_->AdvancedPage().ShowReceiverControls(false);
+    dlg_->AdvancedPage().ShowReceiverControls(true);
+    EXPECT_TRUE(pagePixels() == first);
+  }
+}
+
 class SystemPageTest : public SettingPagesTest {
 protected:
   SystemPageTest() : store_((dir_.Path() / "registry").string()), settings_(store_, screen_->Pointer()) {
