@@ -17,7 +17,7 @@
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MessageQueue.h"
-#include "platform/x11/X11Backend.h"
+#include "platform/x11/Register.h"
 
 namespace brennic {
 
