@@ -38,15 +38,37 @@ unsigned LinuxKeyOfExtendedScan(unsigned low) {
   }
 }
 
+// Synthesised keys never repeat by themselves: whoever injects a held key repeats it as it
+// chooses (a macro's long press, a key button's typematic repeat). The server would repeat a
+// key held through XTest like a real one, so the key's own repeat is turned off while it is
+// held here and turned back on when it is let go.
 class XTestInjector final : public sys::InputInjector {
 public:
   explicit XTestInjector(std::shared_ptr<SessionDisplay> session) : session_(std::move(session)) {}
+  ~XTestInjector() override {
+    session_->With([&](Display* dpy) {
+      if (!dpy) return;
+      for (KeyCode code : repeatOff_) SetKeyRepeat(dpy, code, true);
+      XFlush(dpy);
+    });
+  }
 
   void Key(std::uint16_t vk, std::uint16_t scan, bool down) override {
     session_->With([&](Display* dpy) {
       if (!dpy) return;
       if (KeyCode code = KeyCodeOfVirtualKey(dpy, vk, scan)) {
+        if (down && std::find(repeatOff_.begin(), repeatOff_.end(), code) == repeatOff_.end() &&
+            KeyRepeats(dpy, code)) {
+          SetKeyRepeat(dpy, code, false);
+          repeatOff_.push_back(code);
+        }
         XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
+        if (!down) {
+          if (auto it = std::find(repeatOff_.begin(), repeatOff_.end(), code); it != repeatOff_.end()) {
+            SetKeyRepeat(dpy, code, true);
+            repeatOff_.erase(it);
+          }
+        }
         XFlush(dpy);
       }
     });
@@ -71,6 +93,18 @@ public:
   }
 
 private:
+  static bool KeyRepeats(Display* dpy, KeyCode code) {
+    XKeyboardState state;
+    XGetKeyboardControl(dpy, &state);
+    return state.global_auto_repeat == AutoRepeatModeOn && (state.auto_repeats[code / 8] & (1 << (code % 8)));
+  }
+  static void SetKeyRepeat(Display* dpy, KeyCode code, bool on) {
+    XKeyboardControl control;
+    control.key = code;
+    control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+    XChangeKeyboardControl(dpy, KBKey | KBAutoRepeatMode, &control);
+  }
+
   void Press(unsigned button, bool down) {
     session_->With([&](Display* dpy) {
       if (!dpy) return;
@@ -79,6 +113,7 @@ private:
     });
   }
   std::shared_ptr<SessionDisplay> session_;
+  std::vector<KeyCode> repeatOff_;  // keys held here whose repeat is turned off meanwhile
 };
 
 class XPointerDevice final : public sys::PointerDevice {

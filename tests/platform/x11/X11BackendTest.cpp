@@ -23,6 +23,7 @@
 // Xlib's macros after the window layer's names.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <signal.h>
 
 namespace {
@@ -231,6 +232,43 @@ TEST_F(X11Test, AKeyInjectedThroughXTestReachesAnotherClientAsItsKeysym) {
       return seen.find(c.keysym) != std::string::npos;
     })) << c.keysym;
   }
+}
+
+TEST_F(X11Test, AnInjectedKeyHeldDownDoesNotRepeatByItselfAndKeepsTheUsersRepeat) {
+  if (!XServer::Installed("xev")) GTEST_SKIP() << "xev is not installed";
+  int out = -1;
+  ASSERT_GT(server_.Start({"stdbuf", "-oL", "xev", "-event", "keyboard", "-geometry", "200x100+10+10"}, &out), 0);
+  HWND xev = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (xev = ::FindWindow(nullptr, "Event Tester")) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return ::GetWindowStyle(xev) & WS_VISIBLE; }));
+  ASSERT_TRUE(::SetForegroundWindow(xev));
+  ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == xev; }));
+
+  auto injector = backend_->MakeInjector();
+  injector->VirtualKey('A', true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // past the server's repeat delay
+  injector->VirtualKey('A', false);
+  std::string seen;
+  ASSERT_TRUE(WaitFor([&] {
+    seen += xtest::ReadAvailable(out);
+    return seen.find("KeyRelease") != std::string::npos;
+  }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  seen += xtest::ReadAvailable(out);
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (auto at = seen.find(what); at != std::string::npos; at = seen.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("KeyPress event"), 1) << seen;
+  EXPECT_EQ(count("KeyRelease event"), 1) << seen;
+
+  // The key repeats again for the user once it is let go.
+  Connection c(server_.Name());
+  XKeyboardState state;
+  XGetKeyboardControl(c.dpy, &state);
+  const KeyCode a = XKeysymToKeycode(c.dpy, XK_a);
+  EXPECT_TRUE(state.auto_repeats[a / 8] & (1 << (a % 8)));
 }
 
 TEST_F(X11Test, TrayIconDocksInTheTrayEvenOneStartedLaterAndClicksReachTheOwner) {

@@ -1,0 +1,205 @@
+// The monitor as a user's session meets it: brennic started from a folder holding it and its two
+// libraries, on a private X server with a window manager and a tray, the simulated mouse driven
+// by hidlink-sim, and stand-ins for the configuration tool, the on-screen display and an
+// ordinary program's window (brennic-e2e-peer).
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "brennic/MacroReport.h"
+#include "brennic/MonitorMessages.h"
+#include "brennic/OsdLink.h"
+#include "platform/sys/IniFile.h"
+#include "platform/sys/RegistryStore.h"
+#include "sim/FiveProfileMouse.h"
+#include "tests/brennic/e2e/E2eSupport.h"
+#include "tests/platform/x11/XServer.h"
+
+namespace {
+
+using brennic_e2e::MonitorRun;
+using brennic_e2e::PeerOutput;
+using namespace std::chrono_literals;
+using xtest::XServer;
+
+constexpr int kVkA = 'A';
+
+// A macro on button 3 of profile 1: A pressed and held 3 s (repeating), then released.
+void SeedMouse(sim::FiveProfileMouse& mouse) {
+  brennic::ButtonRecord macro{};
+  macro.type = brennic::kFunctionMacro;
+  brennic::SetMacroName(macro, "Road");
+  macro.repeatCount = 1;
+  macro.eventCount = 2;
+  macro.events[0] = {4, 1, 3000};
+  macro.events[1] = {4, 2, 10};
+  auto& s = mouse.State();
+  s.buttons[0][wire::five::buttons::Triple(2)] = brennic::kFunctionMacro;
+  s.macros[0][2] = brennic::EncodeMacro(macro, 0, 2);
+}
+
+// (down, virtual key, time in ns) of each key line.
+struct KeyLine {
+  bool down;
+  int vk;
+  long long ns;
+};
+std::vector<KeyLine> KeyLines(const std::string& text) {
+  std::vector<KeyLine> out;
+  std::istringstream in(text);
+  std::string word, dir;
+  int vk;
+  long long ns;
+  while (in >> word) {
+    if (word == "key" && in >> dir >> vk >> ns) out.push_back({dir == "d", vk, ns});
+  }
+  return out;
+}
+
+class BrennicE2eTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!server_.Running()) GTEST_SKIP() << "Xvfb is not installed";
+    for (const char* program : {"xdotool", "trayer", "openbox"}) {
+      if (!XServer::Installed(program)) GTEST_SKIP() << program << " is not installed";
+    }
+    ASSERT_TRUE(run_.Prepare(SeedMouse));
+    ASSERT_TRUE(server_.StartWindowManager());
+    ASSERT_TRUE(server_.StartTray());
+    run_.Attach(server_);
+  }
+
+  XServer server_;
+  MonitorRun run_;
+};
+
+TEST_F(BrennicE2eTest, TheRoadOfOneEventAndTheOtherWaysThroughTheMonitor) {
+  PeerOutput tool = run_.StartPeer("tool");
+  PeerOutput target = run_.StartPeer("target");
+  ASSERT_TRUE(run_.Activate("E2E Target"));
+  ASSERT_TRUE(run_.StartMonitor({}));
+  ASSERT_TRUE(tool.WaitFor("posted 1254 0 0", 40s)) << "no full read:\n" << tool.Text();
+  ASSERT_TRUE(run_.WaitForIcon(true));
+
+  // The road of one event: a press of the macro button plays the macro into the window with
+  // the focus, writes MacroOSD and tells the display.
+  ASSERT_EQ(run_.Sim({"press", "3"}), 0);
+  ASSERT_TRUE(target.WaitFor("key d 65"));
+  ASSERT_TRUE(XServer::WaitFor([&] { return run_.Ini("MacroOSD", "MacroName") == "Road"; }));
+  EXPECT_EQ(run_.Ini("MacroOSD", "Number"), "2");
+  EXPECT_TRUE(run_.Display().WaitFor("posted 1324 70 0"));
+  // Held past 500 ms, the key repeats; a second press stops the macro and lets the key go.
+  std::this_thread::sleep_for(800ms);
+  ASSERT_EQ(run_.Sim({"release", "3"}), 0);
+  ASSERT_EQ(run_.Sim({"press", "3"}), 0);
+  std::this_thread::sleep_for(500ms);
+  std::vector<KeyLine> keys = KeyLines(target.Text());
+  ASSERT_GE(keys.size(), 4u);
+  EXPECT_GT(std::count_if(keys.begin(), keys.end(), [](const KeyLine& k) { return k.down; }), 3);
+  EXPECT_FALSE(keys.back().down) << "the macro's key is still held";
+  const std::size_t afterStop = keys.size();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(KeyLines(target.Text()).size(), afterStop) << "keys after the stop";
+
+  // A key-function button held for 1.5 s: one press, after 1 s a repeat every 100 ms.
+  ASSERT_EQ(run_.Sim({"release", "3"}), 0);
+  target.Clear();
+  ASSERT_EQ(run_.Sim({"press", "5"}), 0);
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_EQ(run_.Sim({"release", "5"}), 0);
+  ASSERT_TRUE(XServer::WaitFor([&] {
+    auto k = KeyLines(target.Text());
+    return k.size() >= 2 && !k.back().down;
+  }));
+  keys = KeyLines(target.Text());
+  std::vector<long long> downs;
+  for (const KeyLine& k : keys) {
+    EXPECT_EQ(k.vk, kVkA);
+    if (k.down) downs.push_back(k.ns);
+  }
+  ASSERT_GE(downs.size(), 4u) << target.Text();
+  if (downs.size() > 8) ADD_FAILURE() << target.Text();
+  EXPECT_LE(downs.size(), 8u);
+  EXPECT_NEAR((downs[1] - downs[0]) / 1e6, 1000, 150);
+  for (std::size_t i = 2; i < downs.size(); ++i) EXPECT_NEAR((downs[i] - downs[i - 1]) / 1e6, 100, 60) << i;
+
+  // The mouse switches to profile 3: config.ini, the pointer settings, the tool.
+  tool.Clear();
+  ASSERT_EQ(run_.Sim({"profile", "3"}), 0);
+  ASSERT_TRUE(tool.WaitFor("posted 1257 0 0"));
+  EXPECT_NE(tool.Text().find("posted 1255 0 0"), std::string::npos);
+  EXPECT_EQ(run_.Ini("Setting", "CurrentProfile"), "2");
+  EXPECT_EQ(run_.Ini("OSDData", "Message"), "Profile 3");
+  EXPECT_TRUE(run_.Registry("Control Panel\\Mouse", "DoubleClickSpeed").has_value());
+
+  // The tool changes a button in the shared block and asks for it to be applied.
+  tool.Clear();
+  ASSERT_TRUE(run_.Signal(tool, SIGUSR1));
+  ASSERT_TRUE(tool.WaitFor("applied"));
+  ASSERT_TRUE(tool.WaitFor("posted 1256 0 0", 30s));
+  const sim::FiveProfileState mouse = run_.MouseState();
+  const std::size_t triple = wire::five::buttons::Triple(5);
+  EXPECT_EQ(mouse.buttons[0][triple], brennic::kFunctionKey);
+  EXPECT_EQ(mouse.buttons[0][triple + 1], 2);
+  EXPECT_EQ(mouse.buttons[0][triple + 2], 6);
+
+  // Tilting over a program that knows nothing of the monitor scrolls it sideways.
+  ASSERT_EQ(server_.Run({"xdotool", "mousemove", "550", "450"}), 0);
+  target.Clear();
+  ASSERT_EQ(run_.Sim({"event", "0x1000", "255"}), 0);
+  ASSERT_TRUE(XServer::WaitFor([&] {
+    const std::string t = target.Text();
+    return std::count(t.begin(), t.end(), '\n') >= 3;
+  })) << target.Text();
+  EXPECT_EQ(target.Text().find("hwheel 1"), std::string::npos) << target.Text();
+  EXPECT_NE(target.Text().find("hwheel -"), std::string::npos) << target.Text();
+}
+
+TEST_F(BrennicE2eTest, UnpluggingMidReadAbortsItAndPluggingBackShowsTheIconAfter8Seconds) {
+  PeerOutput tool = run_.StartPeer("tool");
+  ASSERT_TRUE(run_.StartMonitor({}));
+  ASSERT_TRUE(run_.WaitForIcon(true));
+  std::this_thread::sleep_for(2s);  // the first full read runs for several seconds
+  ASSERT_EQ(run_.Sim({"unplug"}), 0);
+  ASSERT_TRUE(run_.WaitForIcon(false));
+  ASSERT_TRUE(tool.WaitFor("posted 16 0 0"));
+  EXPECT_EQ(run_.Ini("Setting", "Device"), "0");
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(tool.Text().find("posted 1254"), std::string::npos) << "the aborted read was stored";
+  EXPECT_EQ(run_.MouseState().hostState, 0);
+
+  const auto plugged = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_.Sim({"plug"}), 0);
+  ASSERT_TRUE(run_.WaitForIcon(true, 15s));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - plugged).count();
+  EXPECT_GE(seconds, 7.9);
+  EXPECT_LE(seconds, 10.0);
+  EXPECT_TRUE(XServer::WaitFor([&] { return run_.Ini("Setting", "Device") == "1"; }));
+  ASSERT_TRUE(tool.WaitFor("posted 1254 0 0", 40s));
+  EXPECT_EQ(run_.MouseState().hostState, 1);
+}
+
+TEST_F(BrennicE2eTest, ASecondMonitorWithTheFlagAsksTheFirstToOpenTheToolAndEnds) {
+  ASSERT_TRUE(run_.StartMonitor({}));
+  ASSERT_TRUE(run_.WaitForWindow(brennic::kMonitorWindowTitle));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(server_.Run({run_.Program(), "1"}), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_TRUE(XServer::WaitFor([&] { return run_.ToolOpenings() == 1; }));
+  // Only one window of the monitor, only one icon.
+  EXPECT_EQ(run_.CountWindows(brennic::kMonitorWindowTitle), 1);
+}
+
+}  // namespace
