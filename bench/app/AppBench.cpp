@@ -56,6 +56,26 @@ void BM_FullRepaintWithKeyPage(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaintWithKeyPage)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// The same with one of the pages of translucent panels shown: 1001 advanced, 1002 system,
+// 1003 sensitivity (its skin part, five panels, four sliders and seven check boxes).
+void BM_FullRepaintWithSettingPage(benchmark::State& state) {
+  Window w;
+  const int button = static_cast<int>(state.range(0));
+  w.dialog->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(w.dialog->GetDlgItem(button)->m_hWnd));
+  w.desktop->PumpPending();
+  for (auto _ : state) {
+    w.dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+}
+BENCHMARK(BM_FullRepaintWithSettingPage)
+    ->Arg(1001)
+    ->Arg(1002)
+    ->Arg(1003)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
 struct Run {
   double wallMs = 0;
   double cpuMs = 0;

@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "platform/gdi/ImageCodec.h"
@@ -117,7 +118,9 @@ void HeadlessBackend::Release(CPoint screen, ui::MouseButtonId button) {
 
 void HeadlessBackend::Wheel(CPoint screen, int notches, bool horizontal) {
   if (desktop_->CursorPos() != screen) MoveTo(screen);
-  desktop_->Wheel(notches * WHEEL_DELTA, horizontal, screen);
+  // One message per notch, as a wheel gives them.
+  for (int i = 0; i < std::abs(notches); ++i)
+    desktop_->Wheel(notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA, horizontal, screen);
   Pump();
 }
 

@@ -3,7 +3,7 @@
 // the surfaces, the stacking and activation rules and all message logic; a backend shows
 // top-level surfaces somewhere, passes on what the window layer asks of the window manager,
 // and reports what happens on the display through the Desktop's entry points (input:
-// MouseMove, MouseButton, Wheel, Key, Char; display events: Expose, MovedByManager,
+// MouseMove, MouseButton, Wheel, Key, Char; display events: Exposed, MovedByManager,
 // FocusChanged, CloseRequested, PointerLeft), which every backend shares.
 //
 // Contract: every call comes from the desktop's event thread (the thread that made the
@@ -87,6 +87,9 @@ public:
   // Waits until the display has handled everything asked of it so far and the events that
   // came of it are here, then handles them (tests settle input this way).
   virtual void Sync() {}
+  // True when the display gives the characters typed (Desktop::Char, from its input method);
+  // otherwise TranslateMessage makes them from the keys.
+  virtual bool TypesCharacters() const { return false; }
 
   // --- The pointer of the session ---
   // Where the pointer is on the screen; nothing when only our own input tells.

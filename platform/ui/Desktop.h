@@ -173,7 +173,7 @@ public:
 
   // --- Display events, event thread ---
   // The display lost what it showed of an area (window coordinates) of a top-level window.
-  void Expose(HWND top, const CRect& area) { paint_.Expose(top, area); }
+  void Exposed(HWND top, const CRect& area) { paint_.Exposed(top, area); }
   // The window manager moved or resized a top-level window (screen rectangle).
   void MovedByManager(HWND top, const CRect& screenRect);
   // The keyboard focus of the session came to one of our top-level windows (in) or went to
@@ -183,6 +183,8 @@ public:
   void CloseRequested(HWND top);
   // The pointer left all our windows.
   void PointerLeft() { input_.PointerLeft(); }
+  // The window manager took a button's release for itself (it moves a window by its caption).
+  void ButtonTakenByManager(MouseButtonId button) { input_.ForgetButton(button); }
   // A message another program posted to one of our windows (null: to none in particular).
   void ForeignPosted(HWND target, UINT msg, WPARAM wParam, LPARAM lParam);
   // WM_COPYDATA from another program (sender: its foreign handle); returns the answer.

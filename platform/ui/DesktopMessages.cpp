@@ -144,6 +144,7 @@ bool Desktop::PreTranslate(MSG& msg) {
 
 bool Desktop::TranslateMessage(const MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  if (backend_->TypesCharacters()) return false;
   UINT vk = static_cast<UINT>(msg.wParam);
   bool shift = KeyDown(VK_SHIFT);
   UINT ch = 0;
@@ -162,20 +163,22 @@ bool Desktop::TranslateMessage(const MSG& msg) {
 int Desktop::PumpPending() {
   constexpr int kLimit = 100000;  // a handler that never validates must not hang a test
   int handled = 0;
-  DispatchDisplay();
   MSG m;
-  while (handled < kLimit && PeekMessage(&m, nullptr, true)) {
-    if (m.message == WM_QUIT) {
-      CurrentQueue()->PostQuit(static_cast<int>(m.wParam));
-      break;
+  // Display events and messages in turn until neither has anything: a backend hands over
+  // one piece of input at a time, and what it caused runs before the next.
+  do {
+    while (handled < kLimit && PeekMessage(&m, nullptr, true)) {
+      if (m.message == WM_QUIT) {
+        CurrentQueue()->PostQuit(static_cast<int>(m.wParam));
+        return handled;
+      }
+      if (!PreTranslate(m)) {
+        TranslateMessage(m);
+        DispatchMessage(m);
+      }
+      ++handled;
     }
-    if (!PreTranslate(m)) {
-      TranslateMessage(m);
-      DispatchMessage(m);
-    }
-    ++handled;
-    if (!(handled % 64)) DispatchDisplay();
-  }
+  } while (handled < kLimit && DispatchDisplay() > 0);
   return handled;
 }
 

@@ -197,19 +197,22 @@ void InputRouter::Key(UINT vk, bool down) {
 
 void InputRouter::Char(char32_t character) {
   MSG m;
-  m.message = WM_CHAR;
+  // With Alt (and not Ctrl) held, a typed character is a system character, as for the keys.
+  m.message = keys_[VK_MENU] && !keys_[VK_CONTROL] ? WM_SYSCHAR : WM_CHAR;
   m.wParam = character;
   m.lParam = 1;
   if (grab_ && grab_(m)) return;
   HWND target = focus_ ? focus_ : active_;
   if (!target || IsInputBlocked(target)) return;
-  PostInput(target, WM_CHAR, character, 1);
+  PostInput(target, m.message, character, 1);
 }
 
 void InputRouter::PointerLeft() {
   if (drag_.hwnd || capture_) return;  // the window still follows the pointer
   UpdateHover(nullptr, HTNOWHERE);
 }
+
+void InputRouter::ForgetButton(MouseButtonId button) { keys_[MessagesOf(button).vk] = false; }
 
 HWND InputRouter::SetCapture(HWND hwnd) {
   HWND old = capture_;

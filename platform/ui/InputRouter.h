@@ -54,6 +54,9 @@ public:
   void Char(char32_t character);
   // The pointer left all our windows (to another program's window or the root).
   void PointerLeft();
+  // The button's release goes elsewhere (the window manager took over a caption drag): it
+  // counts as up from now on, and nobody is told.
+  void ForgetButton(MouseButtonId button);
 
   // Moves `top` with the pointer until the left button goes up, here in the process.
   void StartMoveDrag(HWND top, CPoint screen);

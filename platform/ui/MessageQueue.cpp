@@ -152,6 +152,16 @@ void MessageQueue::Wait(std::optional<std::chrono::steady_clock::time_point> dea
   woken_ = false;
 }
 
+void MessageQueue::WaitForSent(std::optional<std::chrono::steady_clock::time_point> deadline, int extraFd) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!sent_.empty()) return;
+  }
+  std::optional<std::chrono::nanoseconds> timeout;
+  if (deadline) timeout = *deadline - std::chrono::steady_clock::now();
+  Block(timeout, extraFd);
+}
+
 void MessageQueue::Wake() {
   {
     std::lock_guard lock(mutex_);

@@ -71,6 +71,10 @@ public:
   // Blocks until something arrives (a post, a sent call, a wake-up), `extraFd` becomes
   // readable, or the deadline passes (steady-clock time; nullopt waits without limit).
   void Wait(std::optional<std::chrono::steady_clock::time_point> deadline, int extraFd = -1);
+  // Blocks until a call is sent to this thread, `extraFd` becomes readable, or the deadline
+  // passes; posted messages do not end this wait (a thread that only serves sent calls
+  // while it waits for something else).
+  void WaitForSent(std::optional<std::chrono::steady_clock::time_point> deadline, int extraFd);
   // Wakes a Wait() of the owning thread, e.g. when a thread it waits for has ended.
   void Wake();
   // Sends the call's result back to its sender.

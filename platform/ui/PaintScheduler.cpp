@@ -221,7 +221,7 @@ void PaintScheduler::Present(HWND hwnd, const CRect& clientRect) {
   }
 }
 
-void PaintScheduler::Expose(HWND top, const CRect& area) {
+void PaintScheduler::Exposed(HWND top, const CRect& area) {
   Window* t = d_.Find(top);
   if (!t || t->IsChild() || !t->surface || !t->Visible()) return;
   // The surface still holds every pixel: showing it again is enough, on the window's thread,

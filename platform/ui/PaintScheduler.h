@@ -38,7 +38,7 @@ public:
   // Shows a part (client coordinates) of the window's top-level surface.
   void Present(HWND hwnd, const CRect& clientRect);
   // The display lost what it showed of a part (window coordinates) of a top-level window.
-  void Expose(HWND top, const CRect& area);
+  void Exposed(HWND top, const CRect& area);
 
   // The next window of the calling thread waiting to paint, as a WM_PAINT message.
   bool NextPaint(MSG* out);

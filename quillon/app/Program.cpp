@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/x11/Register.h"
 #include "platform/hid/HidrawBackend.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Desktop.h"
-#include "platform/x11/X11Backend.h"
 #include "quillon/app/DeviceEvents.h"
 #include "quillon/app/QuillonApp.h"
 #include "quillon/app/RunDriver.h"
@@ -81,6 +81,7 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kUsageError;
   }
 
+  // A real window when there is a display and no --headless.
   x11::RegisterBackend();
   if (options->help) {
     auto backend = ui::ChooseBackend(options->headless, [] { return headless::MakeBackend(); });
@@ -126,21 +127,27 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   auto backend = ui::ChooseBackend(options->headless, [] { return headless::MakeBackend(); });
-  // Scripts go through the backend's own input: the desktop's routing headless, the display
-  // server on a real display.
-  auto* input = dynamic_cast<ui::InputDriver*>(backend.get());
-  if (!script.empty() && !input) {
-    err << "quillon: the " << backend->Name() << " backend cannot play scripts\n";
-    return kFailed;
-  }
   if (!options->headless && backend->Name() == "headless" && std::getenv("DISPLAY")) {
     err << "quillon: the display cannot be opened; the window runs headless\n";
   }
   const bool headless = backend->Name() == "headless";
+  // Scripts go through the backend's own input: the desktop's routing headless, the display
+  // server on a real display.
+  auto* input = dynamic_cast<ui::InputDriver*>(backend.get());
   ui::Desktop desktop(std::move(backend));
+  std::unique_ptr<ui::InputDriver> displayInput;
+  if (!input) {
+    displayInput = x11::MakeInputDriver(desktop);
+    input = displayInput.get();
+  }
+  if (!script.empty() && !input) {
+    err << "quillon: the " << desktop.GetBackend().Name() << " backend cannot play scripts\n";
+    return kFailed;
+  }
   res::RegisterResources(desktop.Resources());
 
   sys::RegistryStore store(sys::RegistryStore::DefaultPath());
+  // Pointer settings take effect live where the display has an equivalent.
   sys::PointerSettings pointer(store, desktop.GetBackend().Pointer());
 
   WatchSetup setup{*hid, sys::RealClock(), &pointer};

@@ -17,6 +17,12 @@ void DrawFramedPanel(CWnd* wnd, std::string_view caption, COLORREF captionColor,
                      int corner, int fontPoints, CaptionPlacement placement) {
   if (!wnd || !wnd->GetSafeHwnd()) return;
   CClientDC dc(wnd);
+  DrawFramedPanel(dc, caption, captionColor, captionInset, rect, corner, fontPoints, placement);
+}
+
+void DrawFramedPanel(CDC& dc, std::string_view caption, COLORREF captionColor, int captionInset, const CRect& rect,
+                     int corner, int fontPoints, CaptionPlacement placement) {
+  const int saved = dc.SaveDC();
   CFont font;
   font.CreatePointFont(fontPoints * 10, "楷体");
   dc.SetBkMode(TRANSPARENT);
@@ -49,6 +55,7 @@ void DrawFramedPanel(CWnd* wnd, std::string_view caption, COLORREF captionColor,
   }
   dc.DrawText(caption, &text, format);
   dc.SelectObject(old);
+  dc.RestoreDC(saved);
 }
 
 }  // namespace controls

@@ -7,6 +7,7 @@
 #include "platform/gdi/Color.h"
 #include "platform/gdi/Geometry.h"
 
+class CDC;
 class CWnd;
 
 namespace controls {
@@ -17,6 +18,10 @@ enum class CaptionPlacement {
 };
 
 void DrawFramedPanel(CWnd* wnd, std::string_view caption, COLORREF captionColor, int captionInset, const CRect& rect,
+                     int corner, int fontPoints, CaptionPlacement placement);
+// The same on a context the caller holds, e.g. its paint context, so that the panel stays
+// inside the area being painted. The context's state is restored afterwards.
+void DrawFramedPanel(CDC& dc, std::string_view caption, COLORREF captionColor, int captionInset, const CRect& rect,
                      int corner, int fontPoints, CaptionPlacement placement);
 
 }  // namespace controls

@@ -1,6 +1,10 @@
 #include "quillon/pages/AdvancedSetting.h"
 
+#include <algorithm>
+
 #include "platform/ui/Controls.h"
+#include "platform/ui/PaintDC.h"
+#include "quillon/controls/FramedPanel.h"
 #include "quillon/pages/WarnDialog.h"
 #include "quillon/res/Dialogs.h"
 
@@ -8,18 +12,28 @@ namespace pages {
 
 using namespace res::advanced;
 
-AdvancedSetting::AdvancedSetting() : Page(res::kAdvancedPageId) {}
+namespace {
 
+constexpr COLORREF kYellow = RGB(255, 255, 0);
 // The reset button's pictures are wide enough for its caption in the button font.
 constexpr CRect kResetButtonRect(120, 230, 260, 260);  // centred where an 80-pixel button stood
+constexpr CRect kStringPanel(16, 21, 566, 111);
+constexpr CRect kAddressPanel(16, 127, 566, 217);
+constexpr int kLabels[] = {kProductLabel, kAddressLabel, kProductHint, kAddressHint};
+
+}  // namespace
+
+AdvancedSetting::AdvancedSetting() : Page(res::kAdvancedPageId) { labelBrush_.CreateStockObject(NULL_BRUSH); }
 
 void AdvancedSetting::DoDataExchange(CDataExchange* dx) {
   Page::DoDataExchange(dx);
   DDX_Control(dx, kResetButton, resetButton_);
+  DDX_Control(dx, kBreathingBox, breathingBox_);
 }
 
 BOOL AdvancedSetting::OnInitDialog() {
   Page::OnInitDialog();
+  breathingBox_.UseSkinPictures();
   resetButton_.MoveWindow(&kResetButtonRect);
   resetButton_.SetDisabledImage(217, "PNG");
   resetButton_.SetNormalImage(218, "PNG");
@@ -28,6 +42,24 @@ BOOL AdvancedSetting::OnInitDialog() {
   if (CWnd* e = GetDlgItem(kAddressEdit)) e->SendMessage(EM_LIMITTEXT, device::kMaxAddressChars);
   if (CWnd* e = GetDlgItem(kProductEdit)) e->SendMessage(EM_LIMITTEXT, device::kMaxProductChars);
   return TRUE;
+}
+
+void AdvancedSetting::OnPaint() {
+  CPaintDC dc(this);
+  PaintSkinUnder(dc);
+  for (const CRect& panel : {kStringPanel, kAddressPanel}) {
+    controls::DrawFramedPanel(dc, "", kYellow, 0, panel, 0, 10, controls::CaptionPlacement::TopLeft);
+  }
+}
+
+CBrush* AdvancedSetting::OnCtlColor(CDC* dc, CWnd* control, UINT ctlType) {
+  const int id = control ? control->GetDlgCtrlID() : 0;
+  if (ctlType == CTLCOLOR_STATIC && std::find(std::begin(kLabels), std::end(kLabels), id) != std::end(kLabels)) {
+    dc->SetTextColor(kYellow);
+    dc->SetBkMode(TRANSPARENT);
+    return &labelBrush_;
+  }
+  return Page::OnCtlColor(dc, control, ctlType);
 }
 
 BOOL AdvancedSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -41,15 +73,11 @@ BOOL AdvancedSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
   return Page::OnCommand(wParam, lParam);
 }
 
-bool AdvancedSetting::BreathingChecked() const {
-  CWnd* box = GetDlgItem(kBreathingBox);
-  return box && box->SendMessage(BM_GETCHECK) == BST_CHECKED;
-}
-
 void AdvancedSetting::BreathingFromTxImage(const device::Image& tx) {
   const auto on = device::ReadBreathing(tx);
-  if (!on) return;
-  if (CWnd* box = GetDlgItem(kBreathingBox)) box->SendMessage(BM_SETCHECK, *on ? BST_CHECKED : BST_UNCHECKED);
+  if (!on || *on == BreathingChecked()) return;
+  breathingBox_.state = *on ? controls::PNGCheckRadio::kChecked : controls::PNGCheckRadio::kUnchecked;
+  breathingBox_.Invalidate(FALSE);
 }
 
 void AdvancedSetting::BreathingToTxImage(device::Image& tx) const { device::WriteBreathing(tx, BreathingChecked()); }
@@ -82,9 +110,7 @@ void AdvancedSetting::OnFactoryReset() {
   if (warning.Confirmed() && host_) host_->RequestFactoryReset();
 }
 
-void AdvancedSetting::EnableMouseControls(bool enable) {
-  if (CWnd* box = GetDlgItem(kBreathingBox)) box->EnableWindow(enable);
-}
+void AdvancedSetting::EnableMouseControls(bool enable) { breathingBox_.EnableWindow(enable); }
 
 void AdvancedSetting::ShowReceiverControls(bool show) {
   for (int id : {kProductEdit, kProductHint, kAddressEdit, kAddressHint}) {
@@ -92,8 +118,6 @@ void AdvancedSetting::ShowReceiverControls(bool show) {
   }
 }
 
-void AdvancedSetting::EnableResetButton(bool enable) {
-  if (CWnd* button = GetDlgItem(kResetButton)) button->EnableWindow(enable);
-}
+void AdvancedSetting::EnableResetButton(bool enable) { resetButton_.EnableWindow(enable); }
 
 }  // namespace pages

@@ -3,7 +3,9 @@
 // breathing light and the factory reset. The strings reach the RX image only through the
 // collect step (StringsToRxImage); the breathing switch writes its three TX words at once.
 
+#include "platform/gdi/GdiObject.h"
 #include "quillon/controls/PngButton.h"
+#include "quillon/controls/PngCheckRadio.h"
 #include "quillon/device/ParameterImage.h"
 #include "quillon/pages/Page.h"
 #include "quillon/pages/PageHost.h"
@@ -25,18 +27,23 @@ public:
   void ShowReceiverControls(bool show);   // the two fields and their hints
   void EnableResetButton(bool enable);
 
+  bool BreathingChecked() const { return breathingBox_.state == controls::PNGCheckRadio::kChecked; }
+
 protected:
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnPaint() override;
+  CBrush* OnCtlColor(CDC* dc, CWnd* control, UINT ctlType) override;
 
 private:
-  bool BreathingChecked() const;
   void OnBreathingClicked();
   void OnFactoryReset();
 
   PageHost* host_ = nullptr;
   controls::CPNGButton resetButton_;
+  controls::PNGCheckRadio breathingBox_;
+  CBrush labelBrush_;  // hollow: the labels are drawn straight onto the panels
 };
 
 }  // namespace pages

@@ -1,21 +1,53 @@
 #pragma once
 // SensitivitySetting: the page of the DPI levels of the current profile and the report rate.
-// The main window moves its values in and out of the TX image (DpiFromTxImage,
-// RateFromTxImage, SensitivityToTxImage) with the encodings of the image's word map.
-//
-// The page's controls come from template 133; until they are drawn and wired, the page keeps
-// the values of the last fill and writes them back unchanged, so an Apply never disturbs the
-// stored DPI block or report rate.
+// Each level has an on/off box, a slider over the DPI ladder, a field with the DPI of the
+// slider and a group box that is lit when the level is the current one. The main window
+// moves the page's values in and out of the TX image (DpiFromTxImage, RateFromTxImage,
+// SensitivityToTxImage) with the encodings of the image's word map.
 
 #include <array>
 #include <optional>
 #include <string_view>
 
+#include "platform/gdi/Image.h"
+#include "quillon/controls/BitmapSlider.h"
+#include "quillon/controls/ColorGroupBox.h"
+#include "quillon/controls/PngCheckRadio.h"
 #include "quillon/device/ParameterImage.h"
 #include "quillon/pages/Page.h"
 #include "quillon/pages/PageHost.h"
 
 namespace pages {
+
+// The level boxes and the current level, as plain values (level index 0..3).
+struct LevelState {
+  std::array<bool, 4> checked{};
+  std::optional<int> selected;
+  bool operator==(const LevelState&) const = default;
+};
+
+// A click on the box of `level`, which has already inverted its own check: box 1 cannot be
+// switched off, unchecking a box unchecks the boxes above it, and the current level moves
+// down to the highest checked one when its box goes.
+LevelState AfterLevelBoxClick(LevelState state, int level);
+
+// The state the rules keep, made from any state (after a fill): box 1 checked, no gaps
+// above it, and a current level among the checked ones (level 1 when there was none).
+LevelState NormalizeLevels(LevelState state);
+
+// Which level controls are usable for a set of checked boxes: boxes 1 and 2 always, box k
+// once box k - 1 is checked; a level's slider and group box once its own box is checked
+// (level 1's always).
+struct LevelEnables {
+  std::array<bool, 4> box{};
+  std::array<bool, 4> slider{};
+  std::array<bool, 4> group{};
+  bool operator==(const LevelEnables&) const = default;
+};
+LevelEnables EnablesFor(const std::array<bool, 4>& checked);
+
+// The ladder text of a slider position ("250" .. "3000"); positions outside 0..7 are clamped.
+std::string_view DpiText(int position);
 
 class SensitivitySetting : public Page {
 public:
@@ -23,25 +55,47 @@ public:
 
   void SetHost(PageHost* host) { host_ = host; }
 
+  // The fill steps: the DPI block of the profile the name selects, and the report rate.
   void DpiFromTxImage(const device::Image& tx, std::string_view profileName);
   void RateFromTxImage(const device::Image& tx);
+  // The collect step: the DPI block of the named profile and word 9 (kept when no rate is
+  // checked).
   void SensitivityToTxImage(device::Image& tx, std::string_view profileName) const;
 
-  // The report-rate choices, level boxes, sliders and level group boxes.
+  // The report-rate choices and the level controls; while enabled, the level controls follow
+  // the boxes.
   void EnableMouseControls(bool enable);
 
-  // The values the page shows.
-  struct Values {
-    std::array<int, 4> sliders{};      // ladder indexes 0..7
-    int checkedLevels = 1;             // boxes 1..N are checked
-    std::optional<int> selectedLevel;  // none before any fill selected one
-    std::optional<device::ReportRate> rate;
-  };
-  const Values& Shown() const { return values_; }
+  // What the page shows.
+  LevelState Levels() const;
+  int SliderPosition(int level) const { return sliders_[static_cast<size_t>(level)].position; }
+  std::optional<device::ReportRate> Rate() const;
+
+protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnPaint() override;
+  CBrush* OnCtlColor(CDC* dc, CWnd* control, UINT ctlType) override;
 
 private:
+  void OnLevelBox(int level);
+  void OnLevelGroup(int level);
+  void OnRate(int choice);
+  void ShowLevels(const LevelState& state);
+  void ApplyEnables();
+  void ShowValue(int level);
+
   PageHost* host_ = nullptr;
-  Values values_;
+  bool mouseControlsEnabled_ = false;
+  // In the order of the rate radios' ids: 125, 500, 1000 Hz.
+  std::array<controls::PNGCheckRadio, 3> rates_;
+  std::array<controls::PNGCheckRadio, 4> boxes_;
+  std::array<controls::CBitmapSlider, 4> sliders_;
+  std::array<controls::ColorGroupBox, 4> groups_;
+  CImage ratePlate_;
+  CBrush valueBrush_;
 };
 
 }  // namespace pages

@@ -1,27 +1,179 @@
 #include "quillon/pages/SystemSetting.h"
 
+#include <algorithm>
+
+#include "platform/ui/PaintDC.h"
+#include "quillon/controls/FramedPanel.h"
 #include "quillon/res/Dialogs.h"
 
 namespace pages {
 
 using namespace res::systempage;
 
+namespace {
+
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr unsigned kWrite = sys::kUpdateStored | sys::kSendChange;
+
+// The four panels with their captions and the scale under each slider; the spaces in the
+// scales put each number under its slider step.
+constexpr const char* kElevenSteps = "1   2    3     4     5    6    7     8    9    10  11";
+constexpr const char* kTenSteps = "1   2    3     4     5    6    7     8    9    10";
+struct PanelPlace {
+  CRect rect;
+  const char* caption;
+  const char* scale;
+  CRect scaleRect;
+};
+constexpr PanelPlace kPanels[] = {
+    {CRect(0, 32, 290, 132), "灵敏度选项", kElevenSteps, CRect(16, 77, 290, 132)},
+    {CRect(306, 32, 596, 132), "双击速度", kElevenSteps, CRect(325, 77, 596, 132)},
+    {CRect(0, 196, 290, 296), "垂直方向滚动速度", kTenSteps, CRect(24, 246, 290, 296)},
+    {CRect(306, 196, 596, 296), "水平方向滚动速度", kTenSteps, CRect(330, 246, 596, 296)},
+};
+
+bool IsChecked(const controls::PNGCheckRadio& box) { return box.state == controls::PNGCheckRadio::kChecked; }
+
+void SetChecked(controls::PNGCheckRadio& box, bool checked) {
+  box.state = checked ? controls::PNGCheckRadio::kChecked : controls::PNGCheckRadio::kUnchecked;
+  box.Invalidate(FALSE);
+}
+
+}  // namespace
+
+int SpeedPosition(int speed) { return std::clamp(speed / 2 + 1, 1, 11); }
+int SpeedOfPosition(int position) { return position > 1 ? 2 * position - 2 : 1; }
+int DoubleClickPosition(int ms) { return std::clamp(11 - (ms - 200) / 70, 1, 11); }
+int DoubleClickOfPosition(int position) { return 970 - 70 * position; }
+int WheelPosition(int value) { return std::clamp(value, 1, 10); }
+
+std::optional<bool> PrecisionOf(const sys::MouseAcceleration& acceleration) {
+  if (acceleration == AccelerationFor(true)) return true;
+  if (acceleration == AccelerationFor(false)) return false;
+  return std::nullopt;
+}
+
+sys::MouseAcceleration AccelerationFor(bool precision) {
+  return precision ? sys::MouseAcceleration{6, 10, 1} : sys::MouseAcceleration{0, 0, 0};
+}
+
 SystemSetting::SystemSetting() : Page(res::kSystemPageId) {}
 
-// The page's controls are not drawn yet: reading and applying keep the settings as they are.
+void SystemSetting::DoDataExchange(CDataExchange* dx) {
+  Page::DoDataExchange(dx);
+  DDX_Control(dx, kPageScrollBox, pageScrollBox_);
+  DDX_Control(dx, kPrecisionBox, precisionBox_);
+  DDX_Control(dx, kHorizontalSlider, horizontalSlider_);
+  DDX_Control(dx, kDoubleClickSlider, doubleClickSlider_);
+  DDX_Control(dx, kSpeedSlider, speedSlider_);
+  DDX_Control(dx, kVerticalSlider, verticalSlider_);
+}
+
+BOOL SystemSetting::OnInitDialog() {
+  Page::OnInitDialog();
+  pageScrollBox_.UseSkinPictures();
+  precisionBox_.UseSkinPictures();
+  struct SliderSetUp {
+    controls::CBitmapSlider* slider;
+    unsigned channel;
+    int maximum;
+  };
+  for (const SliderSetUp& s : {SliderSetUp{&horizontalSlider_, 216, 10}, SliderSetUp{&doubleClickSlider_, 151, 11},
+                               SliderSetUp{&speedSlider_, 151, 11}, SliderSetUp{&verticalSlider_, 216, 10}}) {
+    s.slider->SetChannelBitmap(s.channel);
+    s.slider->SetThumbBitmap();
+    s.slider->drawFocusRect = false;
+    s.slider->minimum = 1;
+    s.slider->maximum = s.maximum;
+    s.slider->SetPos(1);
+  }
+  return TRUE;
+}
+
+void SystemSetting::OnPaint() {
+  CPaintDC dc(this);
+  PaintSkinUnder(dc);
+  for (const PanelPlace& panel : kPanels) {
+    controls::DrawFramedPanel(dc, panel.caption, kYellow, 0, panel.rect, 0, 12, controls::CaptionPlacement::TopLeft);
+  }
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(kWhite);
+  for (const PanelPlace& panel : kPanels) {
+    CRect scale = panel.scaleRect;
+    dc.DrawText(panel.scale, &scale, DT_SINGLELINE | DT_END_ELLIPSIS);
+  }
+}
+
+BOOL SystemSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kPageScrollBox) {
+    OnPageScrollClicked();
+    return TRUE;
+  }
+  return Page::OnCommand(wParam, lParam);
+}
+
+void SystemSetting::OnPageScrollClicked() { verticalSlider_.EnableWindow(!IsChecked(pageScrollBox_)); }
+
 void SystemSetting::SystemFromWindows() {
   if (!AnyDevicePresent()) return;
+  if (settings_) {
+    speedSlider_.SetPos(SpeedPosition(settings_->Speed()));
+    if (const auto precision = PrecisionOf(settings_->Acceleration())) SetChecked(precisionBox_, *precision);
+    doubleClickSlider_.SetPos(DoubleClickPosition(settings_->DoubleClickTime()));
+    const int lines = settings_->WheelScrollLines();
+    SetChecked(pageScrollBox_, lines == sys::kWheelPage);
+    if (lines != sys::kWheelPage) verticalSlider_.SetPos(WheelPosition(lines));
+    horizontalSlider_.SetPos(WheelPosition(settings_->WheelScrollChars()));
+  }
   EnableControls(true);
 }
 
-void SystemSetting::SystemToWindows() {}
+void SystemSetting::SystemToWindows() {
+  if (!AnyDevicePresent() || !settings_) return;
+  // The settings keep their own values when a write is refused; nothing is reported.
+  const SystemPositions p = Shown();
+  (void)settings_->SetSpeed(SpeedOfPosition(p.speed), kWrite);
+  (void)settings_->SetAcceleration(AccelerationFor(p.precision), kWrite);
+  (void)settings_->SetDoubleClickTime(DoubleClickOfPosition(p.doubleClick), kWrite);
+  (void)settings_->SetWheelScrollLines(p.pageScroll ? sys::kWheelPage : p.vertical, kWrite);
+  verticalSlider_.EnableWindow(!p.pageScroll);
+  (void)settings_->SetWheelScrollChars(p.horizontal, kWrite);
+}
 
-void SystemSetting::SystemDefaults() { SystemToWindows(); }
+void SystemSetting::SystemDefaults() {
+  Show(SystemPositions{});
+  SystemToWindows();
+}
+
+SystemPositions SystemSetting::Shown() const {
+  SystemPositions p;
+  p.speed = speedSlider_.position;
+  p.precision = IsChecked(precisionBox_);
+  p.doubleClick = doubleClickSlider_.position;
+  p.pageScroll = IsChecked(pageScrollBox_);
+  p.vertical = verticalSlider_.position;
+  p.horizontal = horizontalSlider_.position;
+  return p;
+}
+
+void SystemSetting::Show(const SystemPositions& p) {
+  speedSlider_.SetPos(p.speed);
+  SetChecked(precisionBox_, p.precision);
+  doubleClickSlider_.SetPos(p.doubleClick);
+  SetChecked(pageScrollBox_, p.pageScroll);
+  verticalSlider_.SetPos(p.vertical);
+  verticalSlider_.EnableWindow(!p.pageScroll);
+  horizontalSlider_.SetPos(p.horizontal);
+}
 
 void SystemSetting::EnableControls(bool enable) {
-  for (int id : {kSpeedSlider, kPrecisionBox, kDoubleClickSlider, kPageScrollBox, kHorizontalSlider, kVerticalSlider}) {
-    if (CWnd* c = GetDlgItem(id)) c->EnableWindow(enable);
+  for (CWnd* c :
+       {static_cast<CWnd*>(&speedSlider_), static_cast<CWnd*>(&precisionBox_), static_cast<CWnd*>(&doubleClickSlider_),
+        static_cast<CWnd*>(&pageScrollBox_), static_cast<CWnd*>(&horizontalSlider_)}) {
+    c->EnableWindow(enable);
   }
+  verticalSlider_.EnableWindow(enable && !IsChecked(pageScrollBox_));
 }
 
 }  // namespace pages

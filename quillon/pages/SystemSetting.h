@@ -4,11 +4,36 @@
 // SystemToWindows applies the page, SystemDefaults restores and applies the built-in values.
 // Reading and applying happen only while a device is present.
 
+#include <optional>
+
 #include "platform/sys/PointerSettings.h"
+#include "quillon/controls/BitmapSlider.h"
+#include "quillon/controls/PngCheckRadio.h"
 #include "quillon/pages/Page.h"
 #include "quillon/pages/PageHost.h"
 
 namespace pages {
+
+// Between the system's values and the slider positions. Reading clamps to the slider's range;
+// writing gives the value the position stands for.
+int SpeedPosition(int speed);             // speed 1..20 -> 1..11: speed / 2 + 1
+int SpeedOfPosition(int position);        // 2 * position - 2, position 1 -> 1
+int DoubleClickPosition(int ms);          // 11 - (ms - 200) / 70, truncated
+int DoubleClickOfPosition(int position);  // 970 - 70 * position: 1 -> 900 ms, 11 -> 200 ms
+int WheelPosition(int value);             // lines or characters -> 1..10
+// Enhanced precision: {6, 10, 1} is on, {0, 0, 0} off; any other triple says nothing.
+std::optional<bool> PrecisionOf(const sys::MouseAcceleration& acceleration);
+sys::MouseAcceleration AccelerationFor(bool precision);
+
+// The page's built-in values, restored by a factory reset.
+struct SystemPositions {
+  int speed = 5;
+  bool precision = false;
+  int doubleClick = 7;
+  bool pageScroll = false;
+  int vertical = 3;
+  int horizontal = 5;
+};
 
 class SystemSetting : public Page {
 public:
@@ -22,14 +47,31 @@ public:
   void SystemToWindows();
   void SystemDefaults();
 
-  // The five controls the page enables after reading the settings.
+  // The six controls; the vertical slider only while scrolling goes by lines.
   void EnableControls(bool enable);
+
+  // What the page shows.
+  SystemPositions Shown() const;
+
+protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnPaint() override;
 
 private:
   bool AnyDevicePresent() const { return host_ && (host_->TxPresent() || host_->RxPresent()); }
+  void Show(const SystemPositions& positions);
+  void OnPageScrollClicked();
 
   PageHost* host_ = nullptr;
   sys::PointerSettings* settings_ = nullptr;
+  controls::PNGCheckRadio pageScrollBox_;
+  controls::PNGCheckRadio precisionBox_;
+  controls::CBitmapSlider horizontalSlider_;
+  controls::CBitmapSlider doubleClickSlider_;
+  controls::CBitmapSlider speedSlider_;
+  controls::CBitmapSlider verticalSlider_;
 };
 
 }  // namespace pages

@@ -54,7 +54,7 @@ TEST_F(UiTest, ExposeShowsTheKeptPixelsAgainWithoutRepainting) {
   CreateTop(w, {0, 0, 40, 30});
   Pump();
   int presents = backend_->PresentCount(w.m_hWnd);
-  desktop_->Expose(w.m_hWnd, {5, 5, 20, 20});
+  desktop_->Exposed(w.m_hWnd, {5, 5, 20, 20});
   Pump();
   EXPECT_EQ(backend_->PresentCount(w.m_hWnd), presents + 1);
   EXPECT_EQ(w.paints, 1);
@@ -101,7 +101,8 @@ TEST_F(UiTest, WheelGoesToTheFocusAndExtraButtonsNameThemselves) {
   backend_->Press({121, 130}, ui::MouseButtonId::X2);
   using G = WheelWnd::Got;
   const std::vector<G> expected = {
-      {WM_MOUSEWHEEL, MAKEWPARAM(0, -240), MAKELPARAM(120, 130)},
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(120, 130)},
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(120, 130)},
       {WM_MOUSEHWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(120, 130)},
       {WM_XBUTTONDOWN, MAKEWPARAM(MK_XBUTTON1, XBUTTON1), MAKELPARAM(20, 30)},
       {WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON1), MAKELPARAM(20, 30)},

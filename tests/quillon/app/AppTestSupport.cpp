@@ -90,7 +90,7 @@ void MainWindowTest::Open() {
   }
   hid_ = std::make_unique<CountingHid>(*sim_);
   sys::Clock& clock = realDeviceClock_ ? sys::RealClock() : static_cast<sys::Clock&>(deviceClock_);
-  app::WatchSetup setup{*hid_, clock, nullptr, 0, 0, 0};
+  app::WatchSetup setup{*hid_, clock, pointer_, 0, 0, 0};
   dlg_ = std::make_unique<app::CQuillonDlg>(setup);
   dlg_->placeAt = CPoint(0, 0);
   ASSERT_TRUE(dlg_->Create(res::kMainDialogId, nullptr));
@@ -130,8 +130,14 @@ void MainWindowTest::Plug(bool tx, bool present) {
 }
 
 void MainWindowTest::ChooseFunction(int button, int command) {
-  // The menu is modal: the idle hook closes it once it is up, then the choice arrives as the
-  // menu sends it.
+  // The choice arrives as the menu sends it.
+  TargetButton(button);
+  dlg_->KeyPage().SendMessage(WM_COMMAND, static_cast<WPARAM>(command), 0);
+  Settle();
+}
+
+void MainWindowTest::TargetButton(int button) {
+  // The menu is modal: the idle hook closes it once it is up.
   desktop_->SetIdleHook([this] {
     for (HWND h : desktop_->TopLevels()) {
       const ui::Window* w = desktop_->Find(h);
@@ -145,8 +151,48 @@ void MainWindowTest::ChooseFunction(int button, int command) {
   });
   Click(button, &dlg_->KeyPage());
   desktop_->SetIdleHook(nullptr);
-  dlg_->KeyPage().SendMessage(WM_COMMAND, static_cast<WPARAM>(command), 0);
-  Settle();
+}
+
+void MainWindowTest::PlayInDialog(int marker, std::vector<DialogStep> steps, const std::function<void()>& open) {
+  size_t next = 0;
+  screen_->SetPumpAfterInput(false);  // the dialog's own loop handles each step's input
+  desktop_->SetIdleHook([&] {
+    if (next >= steps.size()) return false;
+    for (HWND h : desktop_->TopLevels()) {
+      CWnd* w = CWnd::FromHandle(h);
+      if (w && w != dlg_.get() && w->IsWindowVisible() && w->GetDlgItem(marker)) {
+        steps[next++](*w);
+        return true;
+      }
+    }
+    return false;
+  });
+  open();
+  desktop_->SetIdleHook(nullptr);
+  screen_->SetPumpAfterInput(true);
+  EXPECT_EQ(next, steps.size()) << "the dialog closed before its last step";
+}
+
+MainWindowTest::DialogStep MainWindowTest::ClickOn(int id) {
+  return [this, id](CWnd& dialog) {
+    CRect r;
+    dialog.GetDlgItem(id)->GetWindowRect(&r);
+    screen_->Click(r.CenterPoint());
+  };
+}
+
+MainWindowTest::DialogStep MainWindowTest::Press(UINT vk) {
+  return [this, vk](CWnd&) {
+    screen_->KeyDown(vk);
+    screen_->KeyUp(vk);
+  };
+}
+
+CPoint MainWindowTest::CentreOf(int id, CWnd* page) {
+  CWnd* owner = page ? page : dlg_.get();
+  CRect r;
+  owner->GetDlgItem(id)->GetWindowRect(&r);
+  return r.CenterPoint();
 }
 
 bool MainWindowTest::Enabled(int id, CWnd* page) {

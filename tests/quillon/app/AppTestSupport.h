@@ -58,6 +58,20 @@ protected:
   void Plug(bool tx, bool present);
   // Opens the function menu of a key page assignment button and picks `command` in it.
   void ChooseFunction(int button, int command);
+  // Opens and closes the function menu of an assignment button: the button is the target of
+  // the next function.
+  void TargetButton(int button);
+
+  // Plays `steps` in the first visible pop-up of ours that holds control `marker`, one step
+  // each time the window thread is idle (as a user's input comes), while `open` runs and
+  // shows that pop-up modally.
+  using DialogStep = std::function<void(CWnd& dialog)>;
+  void PlayInDialog(int marker, std::vector<DialogStep> steps, const std::function<void()>& open);
+  // Steps: a click on a control of the pop-up; a key pressed and released.
+  DialogStep ClickOn(int id);
+  DialogStep Press(UINT vk);
+  // The centre of a control of a page or of the main window, in screen pixels.
+  CPoint CentreOf(int id, CWnd* page = nullptr);
 
   bool Visible(int id) { return dlg_->Control(id).IsWindowVisible() != FALSE; }
   bool Enabled(int id, CWnd* page = nullptr);
@@ -66,8 +80,9 @@ protected:
   int BatteryShown();
 
   sys::ManualClock deviceClock_;
-  bool realDeviceClock_ = false;  // protocol waits and the rescan's quiet time take real time
-  std::string statePath_;         // the devices' state file; empty: memory only
+  bool realDeviceClock_ = false;             // protocol waits and the rescan's quiet time take real time
+  std::string statePath_;                    // the devices' state file; empty: memory only
+  sys::PointerSettings* pointer_ = nullptr;  // the system page's settings; none by default
   headless::HeadlessBackend* screen_ = nullptr;
   std::unique_ptr<ui::Desktop> desktop_;
   sim::TxRxState initial_;

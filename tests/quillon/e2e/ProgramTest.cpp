@@ -9,6 +9,9 @@
 #include <fstream>
 
 #include "platform/gdi/ImageCodec.h"
+#include "platform/sys/PointerSettings.h"
+#include "platform/sys/RegistryStore.h"
+#include "quillon/device/ParameterImage.h"
 #include "quillon/device/ctl/SimFirmware.h"
 #include "sim/StateFile.h"
 #include "tests/platform/sys/FileTestSupport.h"
@@ -102,6 +105,83 @@ TEST_F(ProgramTest, RoadOfOneChangeFromAScript) {
   EXPECT_EQ(devices.tx.plainCommits, 2);
   EXPECT_EQ(devices.rx.words[31], 0x5A4D);
   EXPECT_TRUE(std::filesystem::exists(Path("after.png")));
+}
+
+TEST_F(ProgramTest, OneApplyCarriesTheSensitivityPageToTheMouseAndTheStringsToTheReceiver) {
+  const Result r = Run({"--simulate=" + Path("devices.state"), "--headless",
+                        Script("wait 4000\n"
+                               "click 551 612\n"  // "配置文件2"
+                               "click 670 250\n"  // "灵敏度设置"
+                               "click 401 400\n"  // level 2's slider at its sixth step, 2000
+                               "click 709 393\n"  // "1000HZ"
+                               "click 550 250\n"  // "高级设置"
+                               "click 509 338\n"  // the product string
+                               "type Quillon Mouse\n"
+                               "click 502 444\n"  // the web address
+                               "type www.example.com\n"
+                               "click 636 682\n"  // "应用"
+                               "wait 7000\n"
+                               "key Enter\n"
+                               "wait 300\n"
+                               "quit\n")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const sim::TxRxState devices = Devices();
+  // Profile 2's levels 500, 2000 (was 1000), 1500, 2000; level 2 current; all four on.
+  const auto block = device::EncodeDpiBlock(device::DpiBlock{{1, 5, 4, 5}, 1, 4});
+  EXPECT_EQ((std::array{devices.tx.words[53], devices.tx.words[54], devices.tx.words[55], devices.tx.words[56]}),
+            block);
+  EXPECT_EQ(devices.tx.words[9], 0x01FE);
+  EXPECT_EQ(devices.tx.fullCommits, 1);  // a new report rate: the write ends with the full commit
+  device::Image rx{};
+  device::BuildRxImage(rx, "Quillon Mouse", "www.example.com");
+  for (int w = 32; w <= 63; ++w) EXPECT_EQ(devices.rx.words[static_cast<size_t>(w)], rx[static_cast<size_t>(w)]) << w;
+  EXPECT_EQ(devices.rx.words[31], 0x5A4D);
+}
+
+TEST_F(ProgramTest, AConfirmedFactoryResetRestoresBothDevicesAndThePointerSettings) {
+  sim::TxRxState start = sim::DefaultTxRxState(device::SimulatedFirmware().defaults);
+  start.tx.words.fill(0x7777);
+  start.tx.words[10] = 0x5A3C;
+  device::Image rx{};
+  device::BuildRxImage(rx, "Old name", "old.example.com");
+  std::copy_n(rx.begin(), 64, start.rx.words.begin());
+  start.rx.words[31] = 0x5A4D;
+  std::ofstream(Path("devices.state")) << sim::FormatTxRxState(start);
+  sys::RegistryStore store(sys::RegistryStore::PathFor(Path("config"), "", sys::RegistryStore::kUserFolder));
+  const sys::RegistryStore::NamedValue mouse[] = {{sys::kSensitivityValue, "20"}, {sys::kDoubleClickValue, "300"}};
+  const sys::RegistryStore::NamedValue desktop[] = {{sys::kWheelLinesValue, "-1"}, {sys::kWheelCharsValue, "9"}};
+  ASSERT_TRUE(store.WriteValues(sys::RegistryRoot::kCurrentUser, sys::kMouseKey, mouse));
+  ASSERT_TRUE(store.WriteValues(sys::RegistryRoot::kCurrentUser, sys::kDesktopKey, desktop));
+
+  const Result r = Run({"--simulate=" + Path("devices.state"), "--headless",
+                        Script("wait 4000\n"
+                               "click 550 250\n"  // "高级设置"
+                               "click 390 510\n"  // "恢复出厂设置"
+                               "wait 300\n"
+                               "screenshot " +
+                               Path("warning.png") +
+                               "\n"
+                               "click 591 480\n"  // the warning's "确定"
+                               "wait 8000\n"
+                               "quit\n")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(Path("warning.png")));
+  const sim::TxRxState devices = Devices();
+  const device::Image& tx = device::DefaultTxImage();
+  for (int w = 9; w <= 62; ++w) {
+    if (w != 10) EXPECT_EQ(devices.tx.words[static_cast<size_t>(w)], tx[static_cast<size_t>(w)]) << w;
+  }
+  EXPECT_EQ(devices.tx.words[10], 0x5A3C);
+  for (int w = 32; w <= 63; ++w) EXPECT_EQ(devices.rx.words[static_cast<size_t>(w)], 0) << w;
+  EXPECT_EQ(devices.rx.words[31], 0x5A4D);
+  auto value = [&](std::string_view key, std::string_view name) {
+    return store.ReadValue(sys::RegistryRoot::kCurrentUser, key, name).value_or("(none)");
+  };
+  EXPECT_EQ(value(sys::kMouseKey, sys::kSensitivityValue), "8");
+  EXPECT_EQ(value(sys::kMouseKey, sys::kAccelerationLevelValue), "0");
+  EXPECT_EQ(value(sys::kMouseKey, sys::kDoubleClickValue), "480");
+  EXPECT_EQ(value(sys::kDesktopKey, sys::kWheelLinesValue), "3");
+  EXPECT_EQ(value(sys::kDesktopKey, sys::kWheelCharsValue), "5");
 }
 
 TEST_F(ProgramTest, AScreenshotAfterAGivenTime) {

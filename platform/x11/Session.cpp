@@ -1,0 +1,150 @@
+#include "platform/x11/Session.h"
+
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "platform/x11/KeyMap.h"
+#include "platform/x11/XSupport.h"
+
+namespace x11 {
+
+namespace {
+
+// Linux key numbers of the extended scan codes (0xE0 prefix), by the code's low byte.
+unsigned LinuxKeyOfExtendedScan(unsigned low) {
+  switch (low) {
+    case 0x1C: return 96;   // keypad Enter
+    case 0x1D: return 97;   // right Ctrl
+    case 0x35: return 98;   // keypad /
+    case 0x37: return 99;   // Print Screen
+    case 0x38: return 100;  // right Alt
+    case 0x47: return 102;  // Home
+    case 0x48: return 103;  // Up
+    case 0x49: return 104;  // Page Up
+    case 0x4B: return 105;  // Left
+    case 0x4D: return 106;  // Right
+    case 0x4F: return 107;  // End
+    case 0x50: return 108;  // Down
+    case 0x51: return 109;  // Page Down
+    case 0x52: return 110;  // Insert
+    case 0x53: return 111;  // Delete
+    case 0x5B: return 125;  // left Windows
+    case 0x5C: return 126;  // right Windows
+    case 0x5D: return 127;  // Application
+    default: return 0;
+  }
+}
+
+class XTestInjector final : public sys::InputInjector {
+public:
+  explicit XTestInjector(std::shared_ptr<SessionDisplay> session) : session_(std::move(session)) {}
+
+  void Key(std::uint16_t vk, std::uint16_t scan, bool down) override {
+    session_->With([&](Display* dpy) {
+      if (!dpy) return;
+      if (KeyCode code = KeyCodeOfVirtualKey(dpy, vk, scan)) {
+        XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
+        XFlush(dpy);
+      }
+    });
+  }
+  void Button(sys::InjectedButton button, bool down) override {
+    static constexpr unsigned kButtons[] = {1, 3, 2, 9, 8};  // left, right, middle, forward, back
+    Press(kButtons[static_cast<int>(button)], down);
+  }
+  void Wheel(int notches, bool horizontal) override {
+    unsigned button = horizontal ? (notches > 0 ? 7 : 6) : (notches > 0 ? 4 : 5);
+    for (int i = 0; i < std::abs(notches); ++i) {
+      Press(button, true);
+      Press(button, false);
+    }
+  }
+  void MoveCursor(int x, int y) override {
+    session_->With([&](Display* dpy) {
+      if (!dpy) return;
+      XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+      XFlush(dpy);
+    });
+  }
+
+private:
+  void Press(unsigned button, bool down) {
+    session_->With([&](Display* dpy) {
+      if (!dpy) return;
+      XTestFakeButtonEvent(dpy, button, down ? True : False, CurrentTime);
+      XFlush(dpy);
+    });
+  }
+  std::shared_ptr<SessionDisplay> session_;
+};
+
+class XPointerDevice final : public sys::PointerDevice {
+public:
+  explicit XPointerDevice(std::shared_ptr<SessionDisplay> session) : session_(std::move(session)) {}
+
+  void ApplyMotion(int speed, const sys::MouseAcceleration& a) override {
+    // X has one factor above one threshold. The factor is the speed (10 = as the device moves)
+    // times 2 for the first acceleration level and 4 for the second, which starts at the
+    // second threshold.
+    int factor = a.level == 0 ? 1 : a.level == 1 ? 2 : 4;
+    int threshold = a.level == 0 ? 0 : a.level == 1 ? a.threshold1 : std::max(a.threshold1, a.threshold2);
+    int numerator = std::clamp(speed, 1, 20) * factor;
+    session_->With([&](Display* dpy) {
+      if (!dpy) return;
+      XChangePointerControl(dpy, True, True, numerator, 10, std::max(0, threshold));
+      XSync(dpy, False);  // in effect when this returns
+    });
+  }
+  void ApplyButtonsSwapped(bool swapped) override {
+    session_->With([&](Display* dpy) {
+      if (!dpy) return;
+      unsigned char map[256];
+      int n = XGetPointerMapping(dpy, map, sizeof map);
+      if (n < 3) return;
+      map[0] = swapped ? 3 : 1;
+      map[2] = swapped ? 1 : 3;
+      // Busy while a button is held: try again shortly, a few times.
+      for (int tries = 0; tries < 20 && XSetPointerMapping(dpy, map, n) == MappingBusy; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      }
+      XSync(dpy, False);
+    });
+  }
+  void SettingChanged(sys::PointerSetting) override {}  // other programs read the store
+
+private:
+  std::shared_ptr<SessionDisplay> session_;
+};
+
+}  // namespace
+
+std::shared_ptr<SessionDisplay> SessionDisplay::Open(std::string name) {
+  return std::shared_ptr<SessionDisplay>(new SessionDisplay(std::move(name)));
+}
+
+SessionDisplay::~SessionDisplay() {
+  if (dpy_) XCloseDisplay(dpy_);
+}
+
+KeyCode KeyCodeOfVirtualKey(Display* dpy, unsigned vk, unsigned scanCode) {
+  if (KeySym sym = KeySymOfVirtualKey(vk); sym != NoSymbol) {
+    if (KeyCode code = XKeysymToKeycode(dpy, sym)) return code;
+  }
+  // The physical key of the scan code: Linux numbers plus 8, as the evdev keymap has them.
+  unsigned evdev = (scanCode & 0xFF00) == 0xE000 ? LinuxKeyOfExtendedScan(scanCode & 0xFF) : scanCode;
+  if (!evdev || evdev > 247) return 0;
+  return static_cast<KeyCode>(evdev + 8);
+}
+
+std::unique_ptr<sys::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDisplay> session) {
+  return std::make_unique<XTestInjector>(std::move(session));
+}
+
+std::unique_ptr<sys::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session) {
+  return std::make_unique<XPointerDevice>(std::move(session));
+}
+
+}  // namespace x11

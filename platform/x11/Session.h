@@ -1,0 +1,54 @@
+#pragma once
+// What the backend does for the whole session rather than for its windows: injecting input
+// through XTest and the live pointer settings. Both are called from threads other than the
+// event thread (the macro thread injects), so they share a connection of their own, one
+// call at a time.
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/sys/InputInjector.h"
+#include "platform/sys/PointerDevice.h"
+
+namespace x11 {
+
+class SessionDisplay {
+public:
+  // Opened on first use; a display that cannot be opened makes every call do nothing.
+  static std::shared_ptr<SessionDisplay> Open(std::string name);
+  ~SessionDisplay();
+
+  // Runs fn with the connection (null when there is none), one caller at a time.
+  template <typename Fn>
+  void With(Fn&& fn) {
+    std::lock_guard lock(mutex_);
+    if (!opened_) {
+      opened_ = true;
+      dpy_ = XOpenDisplay(name_.c_str());
+    }
+    fn(dpy_);
+  }
+
+private:
+  explicit SessionDisplay(std::string name) : name_(std::move(name)) {}
+  std::mutex mutex_;
+  std::string name_;
+  bool opened_ = false;
+  Display* dpy_ = nullptr;
+};
+
+// Keys by virtual key (the keysym of the key, else the key of its scan code), buttons 1, 3, 2,
+// 9, 8, the wheel as buttons 4/5 and 6/7, cursor moves.
+std::unique_ptr<sys::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDisplay> session);
+// Pointer acceleration and threshold (XChangePointerControl) and the swapped buttons
+// (XSetPointerMapping).
+std::unique_ptr<sys::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session);
+
+// The X key code that presses a virtual key on this display: its keysym's key, else the key
+// of the scan code (evdev numbering); 0 when there is none.
+KeyCode KeyCodeOfVirtualKey(Display* dpy, unsigned vk, unsigned scanCode);
+
+}  // namespace x11

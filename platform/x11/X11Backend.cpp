@@ -1,0 +1,674 @@
+#include "platform/x11/X11Backend.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/extensions/shape.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/ui/Resources.h"
+#include "platform/x11/Session.h"
+#include "platform/x11/TrayHost.h"
+#include "platform/x11/XSupport.h"
+
+namespace x11 {
+
+namespace {
+
+constexpr long kTopLevelEvents = ExposureMask | StructureNotifyMask | FocusChangeMask | PointerMotionMask |
+                                 ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | EnterWindowMask |
+                                 LeaveWindowMask | PropertyChangeMask;
+
+// _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+struct MotifHints {
+  unsigned long flags, functions, decorations;
+  long inputMode;
+  unsigned long status;
+};
+constexpr unsigned long kMotifDecorations = 1ul << 1;
+
+std::string ProgramName() {
+  char path[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string name = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string("program");
+  if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  return name;
+}
+
+bool IsAscii(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+void RegisterBackend() {
+  ui::RegisterDisplayBackend([]() -> std::unique_ptr<ui::Backend> { return X11Backend::Open(); });
+}
+
+std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName) {
+  InstallErrorHandler();
+  Display* dpy = XOpenDisplay(displayName);
+  if (!dpy) return nullptr;
+  return std::unique_ptr<X11Backend>(new X11Backend(dpy));
+}
+
+X11Backend::X11Backend(Display* dpy)
+    : dpy_(dpy),
+      screen_(DefaultScreen(dpy)),
+      root_(RootWindow(dpy, screen_)),
+      atoms_(Atoms::Intern(dpy, screen_)),
+      visual_(DefaultVisual(dpy, screen_)),
+      depth_(DefaultDepth(dpy, screen_)) {
+  gc_ = XCreateGC(dpy_, root_, 0, nullptr);
+  int major, minor;
+  Bool pixmaps;
+  // Shared memory only reaches a server on this machine; a remote one answers with an error
+  // on attach, and the window falls back to plain puts.
+  hasShm_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps) == True;
+  int shapeEvent, shapeError;
+  hasShape_ = XShapeQueryExtension(dpy_, &shapeEvent, &shapeError) == True;
+  directPixels_ = (depth_ == 24 || depth_ == 32) && visual_->red_mask == 0xFF0000 && visual_->green_mask == 0xFF00 &&
+                  visual_->blue_mask == 0xFF && ImageByteOrder(dpy_) == LSBFirst;
+  // Held keys repeat as presses only, without a release before each.
+  Bool supported;
+  XkbSetDetectableAutoRepeat(dpy_, True, &supported);
+  // The built-in input method turns keys into text (compose sequences included).
+  XSetLocaleModifiers("@im=none");
+  im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+  // A tray appearing later announces itself to the root; a window manager starting later
+  // sets its properties there.
+  XSelectInput(dpy_, root_, StructureNotifyMask | PropertyChangeMask);
+  XSetWindowAttributes attrs{};
+  attrs.override_redirect = True;
+  attrs.event_mask = StructureNotifyMask | PropertyChangeMask;
+  utility_ = XCreateWindow(dpy_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                           CWOverrideRedirect | CWEventMask, &attrs);
+  session_ = SessionDisplay::Open(DisplayString(dpy_));
+  tray_ = std::make_unique<TrayHost>(*this);
+  XFlush(dpy_);
+}
+
+X11Backend::~X11Backend() {
+  tray_.reset();
+  for (auto& [hwnd, t] : tops_) {
+    FreeImage(t);
+    if (auto ic = ics_.find(t.xwin); ic != ics_.end()) XDestroyIC(ic->second);
+    XDestroyWindow(dpy_, t.xwin);
+  }
+  if (im_) XCloseIM(im_);
+  XDestroyWindow(dpy_, utility_);
+  XFreeGC(dpy_, gc_);
+  XCloseDisplay(dpy_);
+}
+
+CSize X11Backend::ScreenSize() const { return {DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)}; }
+
+X11Backend::Top* X11Backend::FindTop(HWND hwnd) {
+  auto it = tops_.find(hwnd);
+  return it == tops_.end() ? nullptr : &it->second;
+}
+
+::Window X11Backend::XWindowOf(HWND hwnd) const {
+  auto it = tops_.find(hwnd);
+  return it == tops_.end() ? 0 : it->second.xwin;
+}
+
+HWND X11Backend::HandleOf(::Window xwin) const {
+  auto it = byXWindow_.find(xwin);
+  return it == byXWindow_.end() ? nullptr : it->second;
+}
+
+// --- Top-level windows ---
+
+void X11Backend::CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& spec) {
+  Top t;
+  t.spec = spec;
+  XSetWindowAttributes attrs{};
+  attrs.background_pixmap = None;  // our pixels cover it all: no clearing, no flicker
+  attrs.border_pixel = 0;
+  attrs.event_mask = kTopLevelEvents;
+  attrs.override_redirect = spec.popup ? True : False;
+  attrs.save_under = spec.popup ? True : False;
+  attrs.bit_gravity = NorthWestGravity;
+  CRect r = spec.rect;
+  t.xwin = XCreateWindow(dpy_, root_, r.left, r.top, static_cast<unsigned>(std::max(1, r.Width())),
+                         static_cast<unsigned>(std::max(1, r.Height())), 0, CopyFromParent, InputOutput, CopyFromParent,
+                         CWBackPixmap | CWBorderPixel | CWEventMask | CWOverrideRedirect | CWSaveUnder | CWBitGravity,
+                         &attrs);
+  SetProperties(t);
+  if (im_) {
+    XIC ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, t.xwin, XNFocusWindow,
+                       t.xwin, nullptr);
+    if (ic) ics_[t.xwin] = ic;
+  }
+  byXWindow_[t.xwin] = hwnd;
+  tops_[hwnd] = std::move(t);
+}
+
+void X11Backend::SetProperties(Top& t) {
+  const ui::TopLevelSpec& spec = t.spec;
+  SetTitleProperties(t.xwin, spec.title);
+  static const std::string program = ProgramName();
+  XClassHint hint;
+  hint.res_name = const_cast<char*>(program.c_str());
+  hint.res_class = const_cast<char*>(spec.className.c_str());
+  XSetClassHint(dpy_, t.xwin, &hint);
+  long pid = static_cast<long>(getpid());
+  XChangeProperty(dpy_, t.xwin, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pid), 1);
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0) {
+    XChangeProperty(dpy_, t.xwin, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(host), static_cast<int>(strlen(host)));
+  }
+  Atom protocols[] = {atoms_.wmDeleteWindow, atoms_.netWmPing};
+  XSetWMProtocols(dpy_, t.xwin, protocols, 2);
+
+  XWMHints wm{};
+  wm.flags = InputHint | StateHint;
+  wm.input = spec.popup ? False : True;
+  wm.initial_state = NormalState;
+  XSetWMHints(dpy_, t.xwin, &wm);
+
+  // We draw every frame ourselves; the window manager draws none.
+  MotifHints motif{kMotifDecorations, 0, 0, 0, 0};
+  XChangeProperty(dpy_, t.xwin, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&motif), 5);
+  XSizeHints size{};
+  size.flags = USPosition | PPosition | USSize | PSize;
+  size.x = spec.rect.left;
+  size.y = spec.rect.top;
+  size.width = spec.rect.Width();
+  size.height = spec.rect.Height();
+  if (!(spec.style & WS_THICKFRAME)) {
+    size.flags |= PMinSize | PMaxSize;
+    size.min_width = size.max_width = size.width;
+    size.min_height = size.max_height = size.height;
+  }
+  XSetWMNormalHints(dpy_, t.xwin, &size);
+
+  Atom type = atoms_.netWmWindowTypeNormal;
+  if (spec.popup) {
+    type = spec.className == ui::kToolTipClass ? atoms_.netWmWindowTypeTooltip : atoms_.netWmWindowTypePopupMenu;
+  } else if (spec.owner) {
+    type = atoms_.netWmWindowTypeDialog;
+  }
+  XChangeProperty(dpy_, t.xwin, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&type), 1);
+  if (spec.exStyle & WS_EX_TOOLWINDOW) {
+    Atom states[] = {atoms_.netWmStateSkipTaskbar, atoms_.netWmStateSkipPager};
+    XChangeProperty(dpy_, t.xwin, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), 2);
+  }
+  if (::Window owner = XWindowOf(spec.owner)) XSetTransientForHint(dpy_, t.xwin, owner);
+}
+
+void X11Backend::SetTitleProperties(::Window xwin, const std::string& title) {
+  auto bytes = reinterpret_cast<const unsigned char*>(title.data());
+  int n = static_cast<int>(title.size());
+  XChangeProperty(dpy_, xwin, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace, bytes, n);
+  // WM_NAME for the clients that read only it: Latin-1 text for plain ASCII, UTF-8 otherwise.
+  XChangeProperty(dpy_, xwin, XA_WM_NAME, IsAscii(title) ? XA_STRING : atoms_.utf8String, 8, PropModeReplace, bytes, n);
+}
+
+void X11Backend::DestroyTopLevel(HWND hwnd) {
+  Top* t = FindTop(hwnd);
+  if (!t) return;
+  if (auto ic = ics_.find(t->xwin); ic != ics_.end()) {
+    XDestroyIC(ic->second);
+    ics_.erase(ic);
+  }
+  FreeImage(*t);
+  XDestroyWindow(dpy_, t->xwin);
+  byXWindow_.erase(t->xwin);
+  tops_.erase(hwnd);
+  XFlush(dpy_);
+}
+
+void X11Backend::MoveTopLevel(HWND hwnd, const CRect& r) {
+  Top* t = FindTop(hwnd);
+  if (!t) return;
+  bool sized = t->spec.rect.Size() != r.Size();
+  t->spec.rect = r;
+  if (sized && !(t->spec.style & WS_THICKFRAME)) {
+    XSizeHints size{};
+    size.flags = PMinSize | PMaxSize | USPosition | PPosition;
+    size.x = r.left;
+    size.y = r.top;
+    size.min_width = size.max_width = r.Width();
+    size.min_height = size.max_height = r.Height();
+    XSetWMNormalHints(dpy_, t->xwin, &size);
+  }
+  XMoveResizeWindow(dpy_, t->xwin, r.left, r.top, static_cast<unsigned>(std::max(1, r.Width())),
+                    static_cast<unsigned>(std::max(1, r.Height())));
+  XFlush(dpy_);
+}
+
+void X11Backend::ShowTopLevel(HWND hwnd, bool visible) {
+  Top* t = FindTop(hwnd);
+  if (!t || t->mapped == visible) return;
+  t->mapped = visible;
+  if (visible) {
+    // A managed window may have been withdrawn: its position is asked again as it comes back.
+    if (!t->spec.popup) XMoveWindow(dpy_, t->xwin, t->spec.rect.left, t->spec.rect.top);
+    XMapRaised(dpy_, t->xwin);
+  } else if (t->spec.popup) {
+    XUnmapWindow(dpy_, t->xwin);
+  } else {
+    XWithdrawWindow(dpy_, t->xwin, screen_);
+  }
+  t->viewable = false;
+  XFlush(dpy_);
+}
+
+void X11Backend::SetTopLevelShape(HWND hwnd, const std::optional<gdi::Region>& shape) {
+  Top* t = FindTop(hwnd);
+  if (!t || !hasShape_) return;
+  if (!shape) {
+    XShapeCombineMask(dpy_, t->xwin, ShapeBounding, 0, 0, None, ShapeSet);
+  } else {
+    std::vector<XRectangle> rects;
+    rects.reserve(shape->Rects().size());
+    for (const CRect& r : shape->Rects()) {
+      rects.push_back({static_cast<short>(r.left), static_cast<short>(r.top), static_cast<unsigned short>(r.Width()),
+                       static_cast<unsigned short>(r.Height())});
+    }
+    // The pointer and the clicks follow the bounding shape, so a click outside it reaches
+    // the window below.
+    XShapeCombineRectangles(dpy_, t->xwin, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
+                            YXBanded);
+  }
+  XFlush(dpy_);
+}
+
+void X11Backend::SetTopLevelTitle(HWND hwnd, const std::string& title) {
+  Top* t = FindTop(hwnd);
+  if (!t) return;
+  t->spec.title = title;
+  SetTitleProperties(t->xwin, title);
+  XFlush(dpy_);
+}
+
+// --- Pixels ---
+
+bool X11Backend::EnsureImage(Top& t, int width, int height) {
+  if (t.image && t.image->width == width && t.image->height == height) return true;
+  FreeImage(t);
+  if (width <= 0 || height <= 0) return false;
+  int bitmapDepth = directPixels_ ? depth_ : depth_;
+  if (hasShm_) {
+    t.image = XShmCreateImage(dpy_, visual_, static_cast<unsigned>(bitmapDepth), ZPixmap, nullptr, &t.shm,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (t.image) {
+      t.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(t.image->bytes_per_line) * height, IPC_CREAT | 0600);
+      void* mem = t.shm.shmid >= 0 ? shmat(t.shm.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+      if (mem != reinterpret_cast<void*>(-1)) {
+        t.shm.shmaddr = t.image->data = static_cast<char*>(mem);
+        t.shm.readOnly = True;
+        ErrorTrap trap(dpy_);
+        XShmAttach(dpy_, &t.shm);
+        t.shmAttached = trap.Finish() == 0;
+        // The segment goes when both sides have let go of it, even if we end abruptly.
+        shmctl(t.shm.shmid, IPC_RMID, nullptr);
+      } else if (t.shm.shmid >= 0) {
+        shmctl(t.shm.shmid, IPC_RMID, nullptr);
+      }
+      if (!t.shmAttached) {
+        // This server cannot share memory with us (a remote display): plain puts from now on.
+        if (t.shm.shmaddr) shmdt(t.shm.shmaddr);
+        t.image->data = nullptr;
+        XDestroyImage(t.image);
+        t.image = nullptr;
+        t.shm = {};
+        hasShm_ = false;
+      }
+    }
+  }
+  if (!t.image) {
+    t.image = XCreateImage(dpy_, visual_, static_cast<unsigned>(bitmapDepth), ZPixmap, 0, nullptr,
+                           static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (!t.image) return false;
+    t.image->data = static_cast<char*>(std::calloc(static_cast<size_t>(t.image->bytes_per_line), height));
+    if (!t.image->data) {
+      XDestroyImage(t.image);
+      t.image = nullptr;
+      return false;
+    }
+  }
+  return true;
+}
+
+void X11Backend::FreeImage(Top& t) {
+  if (!t.image) return;
+  if (t.shmAttached) {
+    XShmDetach(dpy_, &t.shm);
+    XSync(dpy_, False);
+    shmdt(t.shm.shmaddr);
+    t.image->data = nullptr;
+  }
+  XDestroyImage(t.image);  // frees the heap buffer of a plain image
+  t.image = nullptr;
+  t.shm = {};
+  t.shmAttached = false;
+  t.shmInFlight = false;
+}
+
+void X11Backend::Present(HWND hwnd, const gdi::Surface& surface, const CRect& dirty) {
+  Top* t = FindTop(hwnd);
+  if (!t || !EnsureImage(*t, surface.Width(), surface.Height())) return;
+  CRect r;
+  if (!r.IntersectRect(dirty, surface.Bounds())) return;
+  if (t->shmInFlight) {
+    // The server may still be reading the shared buffer: let it finish first.
+    XSync(dpy_, False);
+    for (auto& [h, other] : tops_) other.shmInFlight = false;
+  }
+  XImage* image = t->image;
+  for (int y = r.top; y < r.bottom; ++y) {
+    const gdi::Pixel* src = surface.Row(y) + r.left;
+    char* row = image->data + static_cast<size_t>(y) * image->bytes_per_line;
+    if (directPixels_) {
+      std::memcpy(row + r.left * 4, src, static_cast<size_t>(r.Width()) * 4);
+    } else {
+      for (int x = r.left; x < r.right; ++x) {
+        gdi::Pixel p = src[x - r.left];
+        unsigned long rgb = (((p >> 16) & 0xFF) * visual_->red_mask / 0xFF & visual_->red_mask) |
+                            (((p >> 8) & 0xFF) * visual_->green_mask / 0xFF & visual_->green_mask) |
+                            ((p & 0xFF) * visual_->blue_mask / 0xFF & visual_->blue_mask);
+        XPutPixel(image, x, y, rgb);
+      }
+    }
+  }
+  t->dirty.UnionRect(t->dirty, r);
+}
+
+void X11Backend::Flush() {
+  for (auto& [hwnd, t] : tops_) {
+    if (t.dirty.IsRectEmpty() || !t.image) continue;
+    CRect r = t.dirty;
+    t.dirty.SetRectEmpty();
+    if (!t.mapped) continue;  // shown from the buffer when it is mapped and exposed
+    if (t.shmAttached) {
+      XShmPutImage(dpy_, t.xwin, gc_, t.image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
+                   static_cast<unsigned>(r.Height()), False);
+      t.shmInFlight = true;
+    } else {
+      XPutImage(dpy_, t.xwin, gc_, t.image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
+                static_cast<unsigned>(r.Height()));
+    }
+  }
+  XFlush(dpy_);
+}
+
+// --- Window manager requests ---
+
+bool X11Backend::HasWindowManager() {
+  if (wmMoves_) return *wmMoves_;
+  wmMoves_ = false;
+  auto check = ReadProperty(dpy_, root_, atoms_.netSupportingWmCheck, 4);
+  if (!check || check->type != XA_WINDOW || check->Words() < 1) return false;
+  auto supported = ReadProperty(dpy_, root_, atoms_.netSupported, 64 * 1024);
+  if (!supported) return false;
+  for (std::size_t i = 0; i < supported->Words(); ++i) {
+    if (supported->Word(i) == atoms_.netWmMoveResize) wmMoves_ = true;
+  }
+  return *wmMoves_;
+}
+
+void X11Backend::Restack(const std::vector<HWND>& order) {
+  // The window manager stacks the windows it manages (an owned window stays above its owner
+  // by its transient-for); what we place ourselves goes on top, the topmost last.
+  bool managedToo = !HasWindowManager();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Top* t = FindTop(*it);
+    if (t && t->mapped && (t->spec.popup || managedToo)) XRaiseWindow(dpy_, t->xwin);
+  }
+  XFlush(dpy_);
+}
+
+void X11Backend::RequestActivation(HWND hwnd) {
+  Top* t = FindTop(hwnd);
+  if (!t || !t->mapped || t->spec.popup) return;
+  if (HasWindowManager()) {
+    // Source 1: an application asking for its own window.
+    SendClient(root_, t->xwin, atoms_.netActiveWindow, 1, static_cast<long>(lastUserTime_), 0, 0, 0,
+               SubstructureRedirectMask | SubstructureNotifyMask);
+  } else {
+    ErrorTrap trap(dpy_);  // not viewable yet: nothing to focus
+    XRaiseWindow(dpy_, t->xwin);
+    XSetInputFocus(dpy_, t->xwin, RevertToParent, CurrentTime);
+  }
+  XFlush(dpy_);
+}
+
+void X11Backend::BeginMoveDrag(HWND hwnd, CPoint screen) {
+  Top* t = FindTop(hwnd);
+  if (!t) return;
+  if (!HasWindowManager() || t->spec.popup) {
+    desktop_->StartMoveDrag(hwnd, screen);
+    return;
+  }
+  // The window manager moves it from here; the button's release goes to it, not to us.
+  XUngrabPointer(dpy_, CurrentTime);
+  pointerGrabbed_ = false;
+  constexpr long kMove = 8, kButton1 = 1, kSourceApplication = 1;
+  SendClient(root_, t->xwin, atoms_.netWmMoveResize, screen.x, screen.y, kMove, kButton1, kSourceApplication,
+             SubstructureRedirectMask | SubstructureNotifyMask);
+  XFlush(dpy_);
+  desktop_->ButtonTakenByManager(ui::MouseButtonId::Left);
+}
+
+void X11Backend::GrabPointer(HWND hwnd, bool keyboard) {
+  Top* t = FindTop(hwnd);
+  if (!t) {
+    if (pointerGrabbed_) XUngrabPointer(dpy_, CurrentTime);
+    if (keyboardGrabbed_) XUngrabKeyboard(dpy_, CurrentTime);
+    pointerGrabbed_ = keyboardGrabbed_ = false;
+    XFlush(dpy_);
+    return;
+  }
+  // Events over our other windows still go to them; elsewhere they come to this one.
+  constexpr unsigned kMask =
+      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+  pointerGrabbed_ =
+      XGrabPointer(dpy_, t->xwin, True, kMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+  if (keyboard) {
+    keyboardGrabbed_ = XGrabKeyboard(dpy_, t->xwin, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  }
+  XFlush(dpy_);
+}
+
+void X11Backend::SendClient(::Window to, ::Window about, Atom type, long l0, long l1, long l2, long l3, long l4,
+                            long mask) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = about;
+  e.xclient.message_type = type;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = l0;
+  e.xclient.data.l[1] = l1;
+  e.xclient.data.l[2] = l2;
+  e.xclient.data.l[3] = l3;
+  e.xclient.data.l[4] = l4;
+  XSendEvent(dpy_, to, False, mask, &e);
+}
+
+// --- Events ---
+
+int X11Backend::EventFd() const { return ConnectionNumber(dpy_); }
+
+int X11Backend::DispatchPending() {
+  Flush();
+  int handled = 0;
+  while (XPending(dpy_) > 0) {
+    XEvent e;
+    XNextEvent(dpy_, &e);
+    Handle(e);
+    ++handled;
+    // One piece of input at a time: what it causes (a capture, a drag, a menu) is in place
+    // before the next one is routed, as the message loop runs in between.
+    if (e.type == MotionNotify || e.type == ButtonPress || e.type == ButtonRelease || e.type == KeyPress ||
+        e.type == KeyRelease)
+      break;
+  }
+  Flush();
+  return handled;
+}
+
+void X11Backend::Sync() {
+  Flush();
+  XSync(dpy_, False);
+  DispatchPending();
+}
+
+void X11Backend::Handle(XEvent& e) {
+  if (XFilterEvent(&e, None)) return;
+  if (tray_->Handle(e)) return;
+  HWND hwnd = HandleOf(e.xany.window);
+  switch (e.type) {
+    case Expose:
+      if (hwnd) {
+        desktop_->Exposed(hwnd,
+                          {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height});
+      }
+      break;
+    case ConfigureNotify: HandleConfigure(e.xconfigure); break;
+    case MapNotify:
+      if (Top* t = FindTop(hwnd)) t->viewable = true;
+      break;
+    case UnmapNotify:
+      if (Top* t = FindTop(hwnd)) t->viewable = false;
+      break;
+    case FocusIn:
+      if (hwnd && e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab && e.xfocus.detail != NotifyPointer) {
+        if (auto ic = ics_.find(e.xfocus.window); ic != ics_.end()) XSetICFocus(ic->second);
+        desktop_->FocusChanged(hwnd, true);
+      }
+      break;
+    case FocusOut:
+      if (hwnd && e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab && e.xfocus.detail != NotifyInferior &&
+          e.xfocus.detail != NotifyPointer) {
+        if (auto ic = ics_.find(e.xfocus.window); ic != ics_.end()) XUnsetICFocus(ic->second);
+        desktop_->FocusChanged(hwnd, false);
+      }
+      break;
+    case MotionNotify: {
+      // Only the latest position of a burst matters.
+      while (XCheckTypedEvent(dpy_, MotionNotify, &e)) {}
+      lastUserTime_ = e.xmotion.time;
+      desktop_->MouseMove({e.xmotion.x_root, e.xmotion.y_root});
+      break;
+    }
+    case ButtonPress: HandleButton(e.xbutton, true); break;
+    case ButtonRelease: HandleButton(e.xbutton, false); break;
+    case KeyPress: HandleKey(e.xkey, true); break;
+    case KeyRelease: HandleKey(e.xkey, false); break;
+    case LeaveNotify:
+      // Left for another program's window or the root (not for one of our windows, which
+      // reports the pointer itself, nor into a child of ours).
+      if (hwnd && e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior) {
+        ::Window rootReturn, child;
+        int rx, ry, wx, wy;
+        unsigned mask;
+        XQueryPointer(dpy_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
+        if (!HandleOf(ClientOf(child))) desktop_->PointerLeft();
+      }
+      break;
+    case ClientMessage: HandleClientMessage(e.xclient); break;
+    case PropertyNotify:
+      if (e.xproperty.window == root_ &&
+          (e.xproperty.atom == atoms_.netSupported || e.xproperty.atom == atoms_.netSupportingWmCheck))
+        wmMoves_.reset();  // a window manager came or went: ask again
+      break;
+    case MappingNotify:
+      if (e.xmapping.request == MappingKeyboard || e.xmapping.request == MappingModifier)
+        XRefreshKeyboardMapping(&e.xmapping);
+      break;
+    default: break;
+  }
+}
+
+void X11Backend::HandleConfigure(const XConfigureEvent& e) {
+  HWND hwnd = HandleOf(e.window);
+  Top* t = FindTop(hwnd);
+  if (!t) return;
+  int x = e.x, y = e.y;
+  if (!e.send_event) {
+    // A real event is relative to the parent, which is the window manager's frame once it
+    // manages the window; where the window lies on the root is what counts.
+    ::Window child;
+    XTranslateCoordinates(dpy_, e.window, root_, 0, 0, &x, &y, &child);
+  }
+  CRect now(CPoint(x, y), CSize(e.width, e.height));
+  if (now == t->spec.rect) return;
+  t->spec.rect = now;
+  desktop_->MovedByManager(hwnd, now);
+}
+
+void X11Backend::HandleClientMessage(const XClientMessageEvent& e) {
+  if (e.message_type == atoms_.wmProtocols && e.format == 32) {
+    Atom protocol = static_cast<Atom>(e.data.l[0]);
+    if (protocol == atoms_.wmDeleteWindow) {
+      if (HWND hwnd = HandleOf(e.window)) desktop_->CloseRequested(hwnd);
+    } else if (protocol == atoms_.netWmPing) {
+      XEvent reply;
+      reply.xclient = e;
+      reply.xclient.window = root_;
+      XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &reply);
+    }
+    return;
+  }
+  if (e.message_type == atoms_.platformMessage && e.format == 32) {
+    HWND target = HandleOf(e.window);
+    if (!target) return;
+    // 32-bit values on the wire: wParam unsigned, lParam signed.
+    auto msg = static_cast<UINT>(static_cast<std::uint32_t>(e.data.l[0]));
+    auto wParam = static_cast<WPARAM>(static_cast<std::uint32_t>(e.data.l[1]));
+    auto lParam = static_cast<LPARAM>(static_cast<std::int32_t>(e.data.l[2]));
+    desktop_->ForeignPosted(target, msg, wParam, lParam);
+    return;
+  }
+  if (e.message_type == atoms_.platformCopyData && e.format == 32) {
+    ReceiveCopyData(e.window, e);
+    return;
+  }
+  if (e.message_type == atoms_.platformCopyDataDone && e.format == 32) {
+    auto it = copyDataAnswers_.find(e.window);
+    if (it != copyDataAnswers_.end()) it->second = e.data.l[1];
+    return;
+  }
+}
+
+// --- Pointer ---
+
+std::optional<CPoint> X11Backend::QueryPointer() {
+  ::Window rootReturn, child;
+  int rx, ry, wx, wy;
+  unsigned mask;
+  if (!XQueryPointer(dpy_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask)) return std::nullopt;
+  return CPoint(rx, ry);
+}
+
+void X11Backend::WarpPointer(CPoint screen) {
+  XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, screen.x, screen.y);
+  XFlush(dpy_);
+}
+
+// --- Beside the windows ---
+
+ui::TrayIconHost& X11Backend::Tray() { return *tray_; }
+
+std::unique_ptr<sys::InputInjector> X11Backend::MakeInjector() { return MakeXTestInjector(session_); }
+
+sys::PointerDevice& X11Backend::Pointer() {
+  if (!pointer_) pointer_ = MakePointerDevice(session_);
+  return *pointer_;
+}
+
+}  // namespace x11

@@ -1,0 +1,97 @@
+#include "platform/x11/XTestDriver.h"
+
+#include "platform/x11/X11Backend.h"
+// X11Backend.h first: the window layer's names come before Xlib's macros.
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+
+#include "platform/sys/KeyboardLayout.h"
+#include "platform/x11/Session.h"
+
+namespace x11 {
+
+std::unique_ptr<ui::InputDriver> MakeInputDriver(ui::Desktop& desktop) {
+  auto* backend = dynamic_cast<X11Backend*>(&desktop.GetBackend());
+  if (!backend) return nullptr;
+  return std::make_unique<XTestDriver>(*backend, desktop);
+}
+
+namespace {
+
+unsigned ButtonNumber(ui::MouseButtonId button) {
+  switch (button) {
+    case ui::MouseButtonId::Left: return 1;
+    case ui::MouseButtonId::Middle: return 2;
+    case ui::MouseButtonId::Right: return 3;
+    case ui::MouseButtonId::X1: return 8;
+    case ui::MouseButtonId::X2: return 9;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void XTestDriver::Settle() {
+  backend_.Sync();
+  if (!pump_) return;
+  desktop_.PumpPending();
+  backend_.Sync();
+  desktop_.PumpPending();
+}
+
+void XTestDriver::MoveTo(CPoint screen) {
+  XTestFakeMotionEvent(backend_.display(), -1, screen.x, screen.y, CurrentTime);
+  Settle();
+}
+
+void XTestDriver::Button(CPoint screen, ui::MouseButtonId button, bool down) {
+  Display* dpy = backend_.display();
+  XTestFakeMotionEvent(dpy, -1, screen.x, screen.y, CurrentTime);
+  XTestFakeButtonEvent(dpy, ButtonNumber(button), down ? True : False, CurrentTime);
+  Settle();
+}
+
+void XTestDriver::Press(CPoint screen, ui::MouseButtonId button) { Button(screen, button, true); }
+void XTestDriver::Release(CPoint screen, ui::MouseButtonId button) { Button(screen, button, false); }
+
+void XTestDriver::Wheel(CPoint screen, int notches, bool horizontal) {
+  Display* dpy = backend_.display();
+  XTestFakeMotionEvent(dpy, -1, screen.x, screen.y, CurrentTime);
+  unsigned button = horizontal ? (notches > 0 ? 7 : 6) : (notches > 0 ? 4 : 5);
+  for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
+    XTestFakeButtonEvent(dpy, button, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, button, False, CurrentTime);
+  }
+  Settle();
+}
+
+void XTestDriver::Key(UINT vk, bool down) {
+  Display* dpy = backend_.display();
+  if (KeyCode code = KeyCodeOfVirtualKey(dpy, vk, sys::ScanCodeOfVirtualKey(static_cast<std::uint16_t>(vk)))) {
+    XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
+  }
+  Settle();
+}
+
+void XTestDriver::KeyDown(UINT vk) { Key(vk, true); }
+void XTestDriver::KeyUp(UINT vk) { Key(vk, false); }
+
+void XTestDriver::Type(const std::string& utf8) {
+  Display* dpy = backend_.display();
+  KeyCode shift = XKeysymToKeycode(dpy, XK_Shift_L);
+  for (unsigned char c : utf8) {
+    if (c >= 0x80) continue;  // the US keyboard types ASCII
+    KeySym sym = c == '\n' ? XK_Return : c == '\t' ? XK_Tab : static_cast<KeySym>(c);
+    KeyCode code = XKeysymToKeycode(dpy, sym);
+    if (!code) continue;
+    bool shifted = XkbKeycodeToKeysym(dpy, code, 0, 0) != sym && XkbKeycodeToKeysym(dpy, code, 0, 1) == sym;
+    if (shifted) XTestFakeKeyEvent(dpy, shift, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(dpy, shift, False, CurrentTime);
+  }
+  Settle();
+}
+
+}  // namespace x11

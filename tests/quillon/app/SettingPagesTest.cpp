@@ -1,0 +1,398 @@
+// The sensitivity, advanced and system pages and the combination-key dialog inside the main
+// window on the simulated devices: real clicks and keys, and what the pages, the images, the
+// devices and the desktop's pointer settings end up holding.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/sys/PointerSettings.h"
+#include "platform/sys/RegistryStore.h"
+#include "quillon/controls/BitmapSlider.h"
+#include "quillon/device/ParameterImage.h"
+#include "quillon/pages/ButtonFunctions.h"
+#include "tests/platform/sys/FileTestSupport.h"
+#include "tests/quillon/app/AppTestSupport.h"
+
+namespace {
+
+using app_test::MainWindowTest;
+
+constexpr int kAdvancedPageButton = 1001, kSystemPageButton = 1002, kSensitivityPageButton = 1003, kProfile1 = 1005,
+              kProfile2 = 1006, kApply = 1010;
+// Sensitivity page.
+constexpr int kBoxes[4] = {1006, 1007, 1008, 1009};
+constexpr int kSliders[4] = {1004, 1010, 1011, 1012};
+constexpr int kGroups[4] = {1075, 1076, 1077, 1078};
+constexpr int kValues[4] = {1079, 1080, 1081, 1029};
+constexpr int kRate125 = 1019, kRate500 = 1021, kRate1000 = 1022;
+// Advanced page.
+constexpr int kResetButton = 1005, kBreathingBox = 1006, kProductEdit = 1026;
+// System page.
+constexpr int kPrecisionBox = 1042, kVerticalSlider = 1044, kPageScrollBox = 1047;
+// Combination-key dialog.
+constexpr int kAssembleOk = 1032, kAssembleClear = 1031, kAssembleClose = 1074;
+constexpr int kCtrlBox = 1028, kShiftBox = 1029;
+constexpr int kForward = 1005;  // on the key page
+
+std::array<std::uint16_t, 4> Block(std::array<int, 4> levels, int selected, int count) {
+  return device::EncodeDpiBlock(device::DpiBlock{levels, selected, count});
+}
+
+// A DPI block in a valid image of the mouse's own.
+void PutBlock(std::array<std::uint16_t, 64>& words, int first, const std::array<std::uint16_t, 4>& block) {
+  std::copy(block.begin(), block.end(), words.begin() + first);
+  words[10] = 0x5A3C;
+}
+
+class SettingPagesTest : public MainWindowTest {
+protected:
+  pages::SensitivitySetting& Sensitivity() { return dlg_->SensitivityPage(); }
+
+  // "1100/2": boxes 1 and 2 checked, level 2 current.
+  std::string Levels() {
+    const pages::LevelState state = Sensitivity().Levels();
+    std::string text;
+    for (bool c : state.checked) text += c ? '1' : '0';
+    return text + '/' + (state.selected ? static_cast<char>('1' + *state.selected) : '-');
+  }
+  // "1110 1100 1100": which boxes, sliders and group boxes are enabled.
+  std::string Enables() {
+    std::string text;
+    for (const int* ids : {kBoxes, kSliders, kGroups}) {
+      if (!text.empty()) text += ' ';
+      for (int i = 0; i < 4; ++i) text += Enabled(ids[i], &Sensitivity()) ? '1' : '0';
+    }
+    return text;
+  }
+  std::string Field(int level) { return Caption(kValues[level], Sensitivity()); }
+  bool Checked(int id, CWnd& page) {
+    return static_cast<controls::PNGCheckRadio*>(page.GetDlgItem(id))->state == controls::PNGCheckRadio::kChecked;
+  }
+  // What the collect step writes into the block of profile 1.
+  std::array<std::uint16_t, 4> Collected() {
+    device::Image image = dlg_->TxImage();
+    Sensitivity().SensitivityToTxImage(image, "KeySetting1");
+    return {image[30], image[31], image[32], image[33]};
+  }
+};
+
+TEST_F(SettingPagesTest, LevelBoxesFollowTheRulesAndTheCollectWritesCountAndLevel) {
+  PutBlock(Devices().tx.words, 30, Block({1, 3, 5, 7}, 3, 4));
+  Open();
+  Click(kSensitivityPageButton);
+  ASSERT_EQ(Levels(), "1111/4");
+  EXPECT_EQ(Enables(), "1111 1111 1111");
+  EXPECT_EQ(Field(0) + " " + Field(1) + " " + Field(2) + " " + Field(3), "500 1250 2000 3000");
+
+  struct Step {
+    int box;    // 1..4, or 0 for the group box of `group`
+    int group;  // 1..4
+    const char* levels;
+    const char* enables;
+    int count, selected;  // what the collect then writes (selected 0..3)
+  };
+  const Step steps[] = {
+      {3, 0, "1100/2", "1110 1100 1100", 2, 1},  // level 4 was current: level 2 takes over
+      {1, 0, "1100/2", "1110 1100 1100", 2, 1},  // box 1 stays checked
+      {3, 0, "1110/2", "1111 1110 1110", 3, 1},  // box 4 becomes usable but stays unchecked
+      {0, 3, "1110/3", "1111 1110 1110", 3, 2}, {4, 0, "1111/3", "1111 1111 1111", 4, 2},
+      {2, 0, "1000/1", "1100 1000 1000", 1, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.levels);
+    Click(s.box ? kBoxes[s.box - 1] : kGroups[s.group - 1], &Sensitivity());
+    EXPECT_EQ(Levels(), s.levels);
+    EXPECT_EQ(Enables(), s.enables);
+    EXPECT_EQ(Collected(), Block({1, 3, 5, 7}, s.selected, s.count));
+  }
+
+  Click(kApply);
+  const auto& words = sim_->State().tx.words;
+  EXPECT_EQ((std::array<std::uint16_t, 4>{words[30], words[31], words[32], words[33]}), Block({1, 3, 5, 7}, 0, 1));
+}
+
+TEST_F(SettingPagesTest, ProfileButtonsFillOnlyTheLevelsOfTheirProfile) {
+  PutBlock(Devices().tx.words, 30, Block({1, 3, 5, 7}, 3, 4));
+  PutBlock(Devices().tx.words, 53, Block({0, 6, 7, 7}, 1, 2));
+  Devices().tx.words[9] = 0x01FE;
+  Open();
+  Click(kSensitivityPageButton);
+  Click(kRate125, &Sensitivity());  // not stored: the profile fill leaves it
+
+  Click(kProfile2);
+  EXPECT_EQ(Levels(), "1100/2");  // boxes 3 and 4 were checked before
+  EXPECT_EQ(Enables(), "1110 1100 1100");
+  EXPECT_EQ(Field(0) + " " + Field(1), "250 2500");
+  EXPECT_EQ(Sensitivity().Rate(), device::ReportRate::Hz125);
+
+  Click(kProfile1);
+  EXPECT_EQ(Levels(), "1111/4");
+  EXPECT_EQ(Enables(), "1111 1111 1111");
+}
+
+TEST_F(SettingPagesTest, ReportRateChoicesAndASecondClickOnTheCheckedOne) {
+  Devices().tx.words[9] = 0x01FE;
+  Devices().tx.words[10] = 0x5A3C;
+  Open();
+  Click(kSensitivityPageButton);
+  ASSERT_EQ(Sensitivity().Rate(), device::ReportRate::Hz1000);
+  EXPECT_FALSE(dlg_->Reconfigure());
+
+  Click(kRate500, &Sensitivity());
+  EXPECT_TRUE(Checked(kRate500, Sensitivity()));
+  EXPECT_FALSE(Checked(kRate125, Sensitivity()));
+  EXPECT_FALSE(Checked(kRate1000, Sensitivity()));
+  EXPECT_TRUE(dlg_->Reconfigure());
+
+  Click(kRate500, &Sensitivity());  // the checked one again: none is checked
+  EXPECT_EQ(Sensitivity().Rate(), std::nullopt);
+  Click(kApply);
+  const sim::TxRxState devices = sim_->State();
+  EXPECT_EQ(devices.tx.words[9], 0x01FE);  // the stored rate stays
+  EXPECT_EQ(devices.tx.fullCommits, 1);    // but the write ends with the full commit
+}
+
+TEST_F(SettingPagesTest, ASliderShowsItsDpiWhenReleased) {
+  Open();
+  Click(kSensitivityPageButton);
+  auto* slider = static_cast<controls::CBitmapSlider*>(Sensitivity().GetDlgItem(kSliders[1]));
+  const std::string before = Field(1);
+  CRect r;
+  slider->GetWindowRect(&r);
+  const int y = r.top + 5;
+  auto pixel = [&](int position) {
+    return r.left + controls::SliderPixelFromPos(position, 0, 7, slider->Width(), slider->ThumbWidth());
+  };
+  screen_->Press(CPoint(pixel(slider->position), y));
+  screen_->MoveTo(CPoint(pixel(5), y));
+  EXPECT_EQ(slider->position, 5);
+  EXPECT_EQ(Field(1), before);  // not while dragging
+  screen_->Release(CPoint(pixel(5), y));
+  EXPECT_EQ(Field(1), "2000");
+}
+
+TEST_F(SettingPagesTest, TheBreathingSwitchWritesItsWordsAtOnceAndFillsOnlyFromKnownWords) {
+  Open();
+  Click(kAdvancedPageButton);
+  auto& advanced = dlg_->AdvancedPage();
+  ASSERT_TRUE(advanced.BreathingChecked());  // the default image: light on
+
+  Click(kBreathingBox, &advanced);
+  EXPECT_EQ(dlg_->TxImage()[60], 0x00FF);
+  EXPECT_TRUE(dlg_->Reconfigure());
+  Click(kBreathingBox, &advanced);
+  EXPECT_EQ((std::array{dlg_->TxImage()[58], dlg_->TxImage()[59], dlg_->TxImage()[60]}),
+            (std::array<std::uint16_t, 3>{0, 0, 0}));
+
+  struct Fill {
+    std::array<std::uint16_t, 3> words;
+    bool from;
+    bool to;
+  };
+  const Fill fills[] = {
+      {{0, 0, 255}, true, false}, {{0, 0, 0}, false, true},  {{0, 0, 7}, true, true},
+      {{0, 0, 7}, false, false},  {{1, 0, 0}, false, false},
+  };
+  for (const Fill& f : fills) {
+    device::Image image{};
+    image[60] = f.from ? 0 : 255;
+    advanced.BreathingFromTxImage(image);
+    ASSERT_EQ(advanced.BreathingChecked(), f.from);
+    std::copy(f.words.begin(), f.words.end(), image.begin() + 58);
+    advanced.BreathingFromTxImage(image);
+    EXPECT_EQ(advanced.BreathingChecked(), f.to) << f.words[0] << "," << f.words[1] << "," << f.words[2];
+  }
+}
+
+TEST_F(SettingPagesTest, TheReceiverStringsComeBackAfterTheNextDetection) {
+  Open();
+  Click(kAdvancedPageButton);
+  auto& advanced = dlg_->AdvancedPage();
+  const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
+  for (const std::string& text : {std::string("Q"), thirty}) {
+    SCOPED_TRACE(text);
+    advanced.GetDlgItem(kProductEdit)->SetWindowText("");
+    screen_->Click(CentreOf(kProductEdit, &advanced));
+    screen_->Type(text + "456");  // the field takes 30 characters
+    Settle();
+    Click(kApply);
+    advanced.GetDlgItem(kProductEdit)->SetWindowText("");
+    Plug(false, false);
+    Plug(false, true);
+    EXPECT_EQ(Caption(kProductEdit, advanced), text.size() == 1 ? "Q456" : thirty);
+  }
+}
+
+// The panels are translucent: a page painted again over itself would grow darker.
+TEST_F(SettingPagesTest, PagesLookTheSameHoweverOftenTheyRepaint) {
+  Open();
+  auto pagePixels = [&] {
+    desktop_->PumpPending();
+    const gdi::Surface shot = *screen_->Snapshot(dlg_->m_hWnd);
+    std::vector<gdi::Pixel> pixels;
+    for (int y = 265; y < 605; ++y) pixels.insert(pixels.end(), shot.Row(y) + 200, shot.Row(y) + 800);
+    return pixels;
+  };
+  struct Case {
+    int pageButton;
+    CWnd* page;
+    CPoint frame;  // a pixel of a panel's frame band, in page pixels
+  };
+  const Case cases[] = {
+      {kSensitivityPageButton, &dlg_->SensitivityPage(), {2, 40}},
+      {kAdvancedPageButton, &dlg_->AdvancedPage(), {18, 60}},
+      {kSystemPageButton, &dlg_->SystemPage(), {2, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pageButton);
+    Click(c.pageButton);
+    const std::vector<gdi::Pixel> first = pagePixels();
+    EXPECT_EQ(first[static_cast<size_t>(c.frame.y * 600 + c.frame.x)] & 0xFFFFFF, 0x840202u);
+    for (int i = 0; i < 3; ++i) c.page->Invalidate(FALSE);
+    EXPECT_TRUE(pagePixels() == first);
+    // A part of the page repaints on its own when a control there goes away and comes back.
+    dlg_->AdvancedPage().ShowReceiverControls(false);
+    dlg_->AdvancedPage().ShowReceiverControls(true);
+    EXPECT_TRUE(pagePixels() == first);
+  }
+}
+
+class SystemPageTest : public SettingPagesTest {
+protected:
+  SystemPageTest() : store_((dir_.Path() / "registry").string()), settings_(store_, screen_->Pointer()) {
+    pointer_ = &settings_;
+  }
+  void Session(int speed, sys::MouseAcceleration acceleration, int doubleClick, int lines, int chars) {
+    ASSERT_TRUE(settings_.SetSpeed(speed, 0));
+    ASSERT_TRUE(settings_.SetAcceleration(acceleration, 0));
+    ASSERT_TRUE(settings_.SetDoubleClickTime(doubleClick, 0));
+    ASSERT_TRUE(settings_.SetWheelScrollLines(lines, 0));
+    ASSERT_TRUE(settings_.SetWheelScrollChars(chars, 0));
+  }
+  std::string Page() {
+    const pages::SystemPositions p = dlg_->SystemPage().Shown();
+    return std::to_string(p.speed) + (p.precision ? " on " : " off ") + std::to_string(p.doubleClick) +
+           (p.pageScroll ? " page " : " lines ") + std::to_string(p.vertical) + " " + std::to_string(p.horizontal) +
+           (Enabled(kVerticalSlider, &dlg_->SystemPage()) ? "" : " (vertical off)");
+  }
+  std::string Settings() {
+    const sys::MouseAcceleration a = settings_.Acceleration();
+    return std::to_string(settings_.Speed()) + " {" + std::to_string(a.threshold1) + "," +
+           std::to_string(a.threshold2) + "," + std::to_string(a.level) + "} " +
+           std::to_string(settings_.DoubleClickTime()) + " " + std::to_string(settings_.WheelScrollLines()) + " " +
+           std::to_string(settings_.WheelScrollChars());
+  }
+
+  testing_files::TempDir dir_;
+  sys::RegistryStore store_;
+  sys::PointerSettings settings_;
+};
+
+TEST_F(SystemPageTest, OpeningThePageReadsTheSettingsAndApplyWritesThemBack) {
+  Open();
+  struct Case {
+    int speed;
+    sys::MouseAcceleration acceleration;
+    int doubleClick, lines, chars;
+    const char* page;
+    const char* written;
+  };
+  const Case cases[] = {
+      {10, {6, 10, 1}, 500, 3, 3, "6 on 7 lines 3 3", "10 {6,10,1} 480 3 3"},
+      {3, {0, 0, 0}, 100, -1, 12, "2 off 11 page 3 10 (vertical off)", "2 {0,0,0} 200 -1 10"},
+      // {6, 10, 2} leaves the box as it was (off from the case before).
+      {1, {6, 10, 2}, 1000, 0, 0, "1 off 1 lines 1 1", "1 {0,0,0} 900 1 1"},
+      {20, {6, 10, 2}, 970, 11, 1, "11 off 1 lines 10 1", "20 {0,0,0} 900 10 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    Session(c.speed, c.acceleration, c.doubleClick, c.lines, c.chars);
+    Click(kSensitivityPageButton);
+    Click(kSystemPageButton);  // each opening of the page reads the settings again
+    EXPECT_EQ(Page(), c.page);
+    Click(kApply);
+    EXPECT_EQ(Settings(), c.written);
+  }
+  // Applied settings are stored for the next session and the other program.
+  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, sys::kMouseKey, sys::kSensitivityValue), "20");
+}
+
+TEST_F(SystemPageTest, PageWiseScrollingTurnsTheVerticalSliderOffUntilUnticked) {
+  Session(10, {6, 10, 1}, 500, -1, 3);
+  Open();
+  Click(kSystemPageButton);
+  EXPECT_FALSE(Enabled(kVerticalSlider, &dlg_->SystemPage()));
+  Click(kPageScrollBox, &dlg_->SystemPage());
+  EXPECT_TRUE(Enabled(kVerticalSlider, &dlg_->SystemPage()));  // at once, before any apply
+  Click(kPageScrollBox, &dlg_->SystemPage());
+  EXPECT_FALSE(Enabled(kVerticalSlider, &dlg_->SystemPage()));
+  Click(kPrecisionBox, &dlg_->SystemPage());
+  Click(kApply);
+  EXPECT_EQ(Settings(), "10 {0,0,0} 480 -1 3");
+}
+
+TEST_F(SystemPageTest, AFactoryResetRestoresTheBuiltInSettings) {
+  Session(20, {6, 10, 1}, 300, -1, 9);
+  Open();
+  Click(kAdvancedPageButton);
+  PlayInDialog(1083, {ClickOn(1083)}, [&] { Click(kResetButton, &dlg_->AdvancedPage()); });
+  Settle();
+  EXPECT_EQ(Settings(), "8 {0,0,0} 480 3 5");
+  Click(kSystemPageButton);
+  EXPECT_EQ(Page(), "5 off 7 lines 3 5");
+}
+
+TEST_F(SettingPagesTest, TheCombinationKeyDialogBuildsTheCodeOfTheKeyPageButton) {
+  Open();
+  auto& key = dlg_->KeyPage();
+  struct Case {
+    const char* name;
+    std::vector<DialogStep> steps;
+    const char* caption;  // null: the button keeps its function
+    std::uint32_t code;
+  };
+  const UINT kA = 'A', kB = 'B';
+  const Case cases[] = {
+      {"third key ignored",
+       {Press(kA), Press(kB), Press('C'), ClickOn(kCtrlBox), ClickOn(kAssembleOk)},
+       "Ctrl+A+B",
+       0x02010405},
+      {"modifiers in front",
+       {ClickOn(kCtrlBox), ClickOn(kShiftBox), Press('1'), ClickOn(kAssembleOk)},
+       "Shift+Ctrl+1",
+       0x02031E00},
+      {"untick Ctrl",
+       {ClickOn(kCtrlBox), ClickOn(kShiftBox), Press(kA), ClickOn(kCtrlBox), ClickOn(kAssembleOk)},
+       "Shift+A",
+       0x02020400},
+      {"untick Shift",
+       {ClickOn(kCtrlBox), ClickOn(kShiftBox), Press(kA), ClickOn(kShiftBox), ClickOn(kAssembleOk)},
+       "Ctrl+A",
+       0x02010400},
+      {"generic Shift", {Press(VK_SHIFT), Press(kA), ClickOn(kAssembleOk)}, "NULL+A", 0x02000004},
+      {"Alt is a system key", {Press(VK_MENU), Press(kA), ClickOn(kAssembleOk)}, "A", 0x02000400},
+      {"Enter is captured, then confirms", {Press(kA), Press(VK_RETURN)}, "A+Enter", 0x02000428},
+      {"clear starts again", {Press(kA), ClickOn(kAssembleClear), Press(kB), ClickOn(kAssembleOk)}, "B", 0x02000500},
+      {"left Win and right Ctrl tick their boxes",
+       {Press(0x5B), Press('R'), Press(0xA3), ClickOn(kAssembleOk)},
+       "Ctrl+Win+R",
+       0x02091500},
+      {"nothing captured", {ClickOn(kCtrlBox), ClickOn(kCtrlBox), ClickOn(kAssembleOk)}, nullptr, 0},
+      {"Esc", {Press(kA), Press(VK_ESCAPE)}, nullptr, 0},
+      {"close button", {Press(kA), ClickOn(kAssembleClose)}, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string captionBefore = Caption(kForward, key);
+    const std::uint32_t codeBefore = device::ReadFunctionCode(dlg_->TxImage(), 20);
+    TargetButton(kForward);
+    PlayInDialog(kAssembleOk, c.steps,
+                 [&] { key.SendMessage(WM_COMMAND, static_cast<WPARAM>(pages::kCombinationKeyCommand), 0); });
+    Settle();
+    EXPECT_EQ(Caption(kForward, key), c.caption ? c.caption : captionBefore);
+    EXPECT_EQ(device::ReadFunctionCode(dlg_->TxImage(), 20), c.caption ? c.code : codeBefore);
+  }
+}
+
+}  // namespace

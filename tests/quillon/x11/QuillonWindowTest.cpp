@@ -1,0 +1,157 @@
+// The configuration window on a private X server, driven by xdotool as a user would: its page
+// buttons switch the page, and a press on its skin drags the window along.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/platform/x11/XServer.h"
+// Xlib's macros after GoogleTest's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using xtest::XServer;
+
+class QuillonWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!server_.Running()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!XServer::Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    dpy_ = XOpenDisplay(server_.Name().c_str());
+    ASSERT_NE(dpy_, nullptr);
+    dir_ = std::filesystem::temp_directory_path() / ("quillon-x11-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (dpy_) XCloseDisplay(dpy_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Starts the program on simulated devices and waits for its window on the screen.
+  void StartQuillon() {
+    ASSERT_GT(server_.Start({QUILLON_PROGRAM, "--simulate=" + (dir_ / "devices.state").string()}), 0);
+    ASSERT_TRUE(XServer::WaitFor([&] { return (window_ = Find("Qiullon")) != 0 && Viewable(window_); }));
+    // Ready once the devices are found: the status shows the receiver's plug in green.
+    ASSERT_TRUE(XServer::WaitFor([&] {
+      unsigned long p = Pixel(Origin() + Point{705, 197});
+      return ((p >> 8) & 0xFF) > 0xA0 && (p >> 16) < 0x60;
+    }));
+  }
+
+  struct Point {
+    int x, y;
+    Point operator+(Point o) const { return {x + o.x, y + o.y}; }
+  };
+  Window Find(const std::string& title) {
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &kids, &n);
+    Window found = 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+      char* name = nullptr;
+      if (XFetchName(dpy_, kids[i], &name) && name && title == name) found = kids[i];
+      if (name) XFree(name);
+    }
+    if (kids) XFree(kids);
+    return found;
+  }
+  bool Viewable(Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
+  }
+  Point Origin() {
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(dpy_, window_, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+    return {x, y};
+  }
+  unsigned long Pixel(Point p) {
+    XImage* image = XGetImage(dpy_, DefaultRootWindow(dpy_), p.x, p.y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long v = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
+    if (image) XDestroyImage(image);
+    return v;
+  }
+  // A fingerprint of what the screen shows in an area (client coordinates of the window).
+  std::uint64_t Look(int left, int top, int width, int height) {
+    Point o = Origin();
+    XImage* image = XGetImage(dpy_, DefaultRootWindow(dpy_), o.x + left, o.y + top, width, height, AllPlanes, ZPixmap);
+    std::uint64_t h = 1469598103934665603ull;
+    for (int y = 0; image && y < height; ++y) {
+      for (int x = 0; x < width; ++x) h = (h ^ (XGetPixel(image, x, y) & 0xFFFFFF)) * 1099511628211ull;
+    }
+    if (image) XDestroyImage(image);
+    return h;
+  }
+  // The four page buttons, in client pixels of the skin.
+  static constexpr Point kPageButtons[] = {{310, 250}, {430, 250}, {550, 250}, {670, 250}};
+  // The page of button i shows: the line under its button is lit, and only there.
+  bool PageShown(int i) {
+    unsigned long lines[4];
+    for (int k = 0; k < 4; ++k) lines[k] = Pixel(Origin() + Point{kPageButtons[k].x - 10, 265});
+    const unsigned long unlit = lines[(i + 1) % 4];
+    for (int k = 0; k < 4; ++k) {
+      if (k != i && (lines[k] == lines[i] || lines[k] != unlit)) return false;
+    }
+    return true;
+  }
+  // Clicks a point of the window (client coordinates) until `done` holds: the window takes
+  // no clicks while it reads the devices after they appear.
+  bool ClickUntil(Point at, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      Point p = Origin() + at;
+      if (Xdotool({"mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"}) != 0) return false;
+      if (XServer::WaitFor(done, std::chrono::milliseconds(300), nullptr, std::chrono::milliseconds(25))) return true;
+    }
+    return false;
+  }
+  int Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return server_.Run(args);
+  }
+
+  XServer server_;
+  Display* dpy_ = nullptr;
+  std::filesystem::path dir_;
+  Window window_ = 0;
+};
+
+TEST_F(QuillonWindowTest, PageButtonsClickedByXdotoolSwitchThePage) {
+  StartQuillon();
+  // Each button brings its page: the line under it lights up and the page area looks like no
+  // other page. The window takes clicks once it has read the devices, so the first is
+  // repeated until it does.
+  std::vector<std::uint64_t> looks;
+  for (int i : {1, 2, 3, 0}) {
+    ASSERT_TRUE(ClickUntil(kPageButtons[i], [&] { return PageShown(i); })) << i;
+    looks.push_back(Look(200, 290, 600, 330));
+  }
+  for (size_t i = 0; i < looks.size(); ++i) {
+    for (size_t j = i + 1; j < looks.size(); ++j) EXPECT_NE(looks[i], looks[j]) << i << " " << j;
+  }
+}
+
+TEST_F(QuillonWindowTest, APressOnTheSkinDragsTheWindow) {
+  StartQuillon();
+  // Once it takes clicks (a page button switches the page), it can be dragged too.
+  ASSERT_TRUE(ClickUntil(kPageButtons[1], [&] { return PageShown(1); }));
+  Point start = Origin();
+  Point grab = start + Point{80, 425};  // the vents on the skin's left side
+  ASSERT_EQ(Xdotool({"mousemove", std::to_string(grab.x), std::to_string(grab.y), "mousedown", "1"}), 0);
+  for (int step = 1; step <= 5; ++step) {
+    ASSERT_EQ(Xdotool({"mousemove", std::to_string(grab.x + 20 * step), std::to_string(grab.y + 10 * step)}), 0);
+  }
+  ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+  EXPECT_TRUE(XServer::WaitFor([&] {
+    Point now = Origin();
+    return now.x == start.x + 100 && now.y == start.y + 50;
+  }));
+}
+
+}  // namespace
