@@ -397,6 +397,11 @@ public:
     LRESULT hit = CWnd::OnNcHitTest(p);
     return hit == HTCLIENT ? LRESULT(HTCAPTION) : hit;
   }
+  void OnNcLButtonDown(UINT hit, CPoint screen) override {
+    pressedOnCaption = true;
+    NotingWnd::OnNcLButtonDown(hit, screen);
+  }
+  bool pressedOnCaption = false;
 };
 
 TEST_F(X11WindowManagerTest, TheWindowManagerMovesAWindowDraggedByItsSkin) {
@@ -410,15 +415,20 @@ TEST_F(X11WindowManagerTest, TheWindowManagerMovesAWindowDraggedByItsSkin) {
   }));
   CPoint grab(before.left + 50, before.top + 50);
   ASSERT_EQ(server_.Run({"xdotool", "mousemove", std::to_string(grab.x), std::to_string(grab.y), "mousedown", "1"}), 0);
-  // The window manager takes the pointer once it moves the window.
+  ASSERT_TRUE(WaitFor([&] { return skin.pressedOnCaption; }));
+  // The window manager handles its requests in order: once it has answered one sent after
+  // the move, it has taken the move up (and the pointer) too.
   Connection other(server_.Name());
-  ASSERT_TRUE(WaitFor([&] {
-    int grab = XGrabPointer(other.dpy, DefaultRootWindow(other.dpy), False, 0, GrabModeAsync, GrabModeAsync, None, None,
-                            CurrentTime);
-    if (grab == GrabSuccess) XUngrabPointer(other.dpy, CurrentTime);
-    XSync(other.dpy, False);
-    return grab == AlreadyGrabbed;
-  }));
+  Window probe = XCreateSimpleWindow(backend_->display(), backend_->root(), 0, 0, 1, 1, 0, 0, 0);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe;
+  request.xclient.message_type = XInternAtom(backend_->display(), "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(backend_->display(), backend_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(backend_->display());
+  ASSERT_TRUE(WaitFor([&] { return !Text(other.dpy, probe, "_NET_FRAME_EXTENTS").empty(); }));
+  XDestroyWindow(backend_->display(), probe);
   for (int step = 1; step <= 4; ++step) {
     ASSERT_EQ(
         server_.Run({"xdotool", "mousemove", std::to_string(grab.x + 15 * step), std::to_string(grab.y + 10 * step)}),
