@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "brennic/FeatureChannel.h"
+#include "brennic/DeviceBridge.h"
 #include "hidlink/hidlink.h"
 
 namespace brennic {
@@ -17,7 +17,7 @@ inline constexpr const char* kHidLinkFileName = "libhidlink.so";
 inline constexpr std::uint32_t kDeviceEventMessage = 1325;     // UM_DEVICE_EVENT
 inline constexpr std::uint32_t kDevicePresenceMessage = 1326;  // UM_DEVICE_PRESENCE
 
-class HidLinkLibrary final : public FeatureChannel {
+class HidLinkLibrary final : public DeviceBridge {
 public:
   HidLinkLibrary() = default;
   ~HidLinkLibrary() override;
@@ -36,10 +36,10 @@ public:
   // Why the last Load failed.
   const std::string& Error() const { return error_; }
 
-  void OpenDevMonitor(std::uintptr_t window, std::uint32_t eventMessage, std::uint32_t presenceMessage);
-  void CloseDevMonitor();
-  [[nodiscard]] bool OpenFeatureDevice();
-  void CloseFeatureDevice();
+  void OpenDevMonitor(std::uintptr_t window, std::uint32_t eventMessage, std::uint32_t presenceMessage) override;
+  void CloseDevMonitor() override;
+  [[nodiscard]] bool OpenFeatureDevice() override;
+  void CloseFeatureDevice() override;
 
   [[nodiscard]] bool SetFeature(std::span<const std::uint8_t> report) override;
   [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report) override;

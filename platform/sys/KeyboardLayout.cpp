@@ -31,6 +31,11 @@ constexpr KeyEntry kKeys[] = {
     {0xE050, 0x28}, {0xE051, 0x22}, {0xE052, 0x2D}, {0xE053, 0x2E}, {0xE05B, 0x5B}, {0xE05C, 0x5C}, {0xE05D, 0x5D},
 };
 
+// The media keys: previous, next, mute, play/pause, stop, volume down, volume up.
+constexpr KeyEntry kMediaKeys[] = {
+    {0xE010, 0xB1}, {0xE019, 0xB0}, {0xE020, 0xAD}, {0xE022, 0xB3}, {0xE024, 0xB2}, {0xE02E, 0xAE}, {0xE030, 0xAF},
+};
+
 // The other direction where the table above does not answer it: the generic modifiers, the
 // keypad's digits, and the navigation keys, whose own keys are the extended ones.
 constexpr KeyEntry kVirtualKeyScans[] = {
@@ -46,6 +51,9 @@ std::uint16_t VirtualKeyOfScanCode(std::uint16_t scanCode) {
   for (const KeyEntry& k : kKeys) {
     if (k.scan == scanCode) return k.vk;
   }
+  for (const KeyEntry& k : kMediaKeys) {
+    if (k.scan == scanCode) return k.vk;
+  }
   return 0;
 }
 
@@ -54,6 +62,9 @@ std::uint16_t ScanCodeOfVirtualKey(std::uint16_t virtualKey) {
     if (k.vk == virtualKey) return k.scan;
   }
   for (const KeyEntry& k : kKeys) {
+    if (k.vk == virtualKey) return k.scan;
+  }
+  for (const KeyEntry& k : kMediaKeys) {
     if (k.vk == virtualKey) return k.scan;
   }
   return 0;

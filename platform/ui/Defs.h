@@ -114,6 +114,8 @@ enum : UINT {
   WM_COMMAND = 0x0111,
   WM_SYSCOMMAND = 0x0112,
   WM_TIMER = 0x0113,
+  WM_HSCROLL = 0x0114,
+  WM_VSCROLL = 0x0115,
   WM_INITMENUPOPUP = 0x0117,
   WM_MENUSELECT = 0x011F,
   WM_ENTERIDLE = 0x0121,
@@ -139,6 +141,7 @@ enum : UINT {
   WM_CAPTURECHANGED = 0x0215,
   WM_DEVICECHANGE = 0x0219,
   WM_MOUSELEAVE = 0x02A3,
+  WM_APPCOMMAND = 0x0319,
   WM_USER = 0x0400,
   WM_APP = 0x8000,
 };
@@ -307,6 +310,10 @@ enum : UINT {
   VK_F1 = 0x70,
   VK_F10 = 0x79,
 };
+
+// WM_HSCROLL requests, and the style bits of a scroll bar control.
+enum : UINT { SB_LINELEFT = 0, SB_LINERIGHT = 1 };
+enum : DWORD { SBS_VERT = 0x1, SBS_SIZEBOX = 0x8 };
 
 // ShowWindow commands.
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_MINIMIZE = 6, SW_SHOWNA = 8, SW_RESTORE = 9 };

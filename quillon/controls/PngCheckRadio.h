@@ -23,6 +23,14 @@ public:
   unsigned uncheckedId = 0;
   unsigned hoverId = 0;
   unsigned checkedId = 0;
+  // The pictures every window of the program gives its boxes: under-layer 158, unchecked 156,
+  // hover 155, checked 157.
+  void UseSkinPictures() {
+    underLayerId = 158;
+    uncheckedId = 156;
+    hoverId = 155;
+    checkedId = 157;
+  }
 
   // The pictures drawn for a draw-item state, in drawing order.
   static std::vector<Layer> LayersFor(int state, UINT itemState);

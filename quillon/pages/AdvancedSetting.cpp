@@ -33,10 +33,7 @@ void AdvancedSetting::DoDataExchange(CDataExchange* dx) {
 
 BOOL AdvancedSetting::OnInitDialog() {
   Page::OnInitDialog();
-  breathingBox_.underLayerId = 158;
-  breathingBox_.uncheckedId = 156;
-  breathingBox_.hoverId = 155;
-  breathingBox_.checkedId = 157;
+  breathingBox_.UseSkinPictures();
   resetButton_.MoveWindow(&kResetButtonRect);
   resetButton_.SetDisabledImage(217, "PNG");
   resetButton_.SetNormalImage(218, "PNG");

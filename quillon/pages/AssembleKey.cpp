@@ -79,10 +79,7 @@ BOOL AssembleKey::OnInitDialog() {
   closeButton_.SetDisabledImage(184, "PNG");
   for (size_t i = 0; i < boxes_.size(); ++i) {
     controls::PNGCheckRadio& box = boxes_[i];
-    box.underLayerId = 158;
-    box.uncheckedId = 156;
-    box.hoverId = 155;
-    box.checkedId = 157;
+    box.UseSkinPictures();
     CRect placed;
     box.GetWindowRect(&placed);
     ScreenToClient(&placed);

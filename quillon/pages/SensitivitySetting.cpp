@@ -99,14 +99,8 @@ void SensitivitySetting::DoDataExchange(CDataExchange* dx) {
 
 BOOL SensitivitySetting::OnInitDialog() {
   Page::OnInitDialog();
-  auto skin = [](controls::PNGCheckRadio& box) {
-    box.underLayerId = 158;
-    box.uncheckedId = 156;
-    box.hoverId = 155;
-    box.checkedId = 157;
-  };
-  for (auto& rate : rates_) skin(rate);
-  for (auto& box : boxes_) skin(box);
+  for (auto& rate : rates_) rate.UseSkinPictures();
+  for (auto& box : boxes_) box.UseSkinPictures();
 
   for (auto& slider : sliders_) {
     slider.SetChannelBitmap(152);

@@ -72,12 +72,8 @@ void SystemSetting::DoDataExchange(CDataExchange* dx) {
 
 BOOL SystemSetting::OnInitDialog() {
   Page::OnInitDialog();
-  for (controls::PNGCheckRadio* box : {&pageScrollBox_, &precisionBox_}) {
-    box->underLayerId = 158;
-    box->uncheckedId = 156;
-    box->hoverId = 155;
-    box->checkedId = 157;
-  }
+  pageScrollBox_.UseSkinPictures();
+  precisionBox_.UseSkinPictures();
   struct SliderSetUp {
     controls::CBitmapSlider* slider;
     unsigned channel;

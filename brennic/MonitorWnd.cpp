@@ -1,0 +1,285 @@
+#include "brennic/MonitorWnd.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "brennic/DebugTrace.h"
+#include "brennic/MonitorMessages.h"
+#include "platform/sys/IniFile.h"
+#include "platform/sys/Process.h"
+#include "platform/ui/WindowQuery.h"
+
+namespace brennic {
+
+namespace {
+
+constexpr std::uint32_t kPresenceClass = 0x7000;
+constexpr int kPresenceConnected = 1;
+constexpr int kPresenceRemoved = 2;
+constexpr UINT kForegroundPeriodMs = 2000;
+constexpr UINT kFirstReadDelayMs = 200;
+constexpr UINT kConnectSettleMs = 8000;
+
+}  // namespace
+
+CMonitorWnd::CMonitorWnd(MonitorSetup& setup)
+    : setup_(setup),
+      configPath_(setup.paths.dataDir / "config.ini"),
+      // Wheel lines reach the other programs of the session through the pointer settings
+      // themselves; nothing more is announced.
+      mouse_(setup.registry, setup.pointer, [](unsigned, std::string_view) {}),
+      files_(setup.paths.dataDir, mouse_),
+      media_(setup.registry, setup.programs, setup.clock),
+      tilt_(setup.keys, [&pointer = setup.pointer] { return pointer.ButtonsSwapped(); }),
+      player_(setup.clock, setup.macroKeys),
+      macroThread_(player_),
+      jobs_(setup.bridge, setup.clock, state_, settings_, *this, setup.firmware),
+      jobThread_(jobs_) {}
+
+CMonitorWnd::~CMonitorWnd() {
+  if (m_hWnd) DestroyWindow();
+}
+
+bool CMonitorWnd::CreateMonitorWindow() {
+  createError_.clear();
+  // Never shown: a popup that the task bar and the task switcher leave out.
+  if (!CreateEx(0, kClassName, kMonitorWindowTitle, WS_POPUP, CRect(100, 100, 200, 200), nullptr, 0)) {
+    if (createError_.empty()) createError_ = "the monitor's window could not be created";
+    return false;
+  }
+  return true;
+}
+
+int CMonitorWnd::OnCreate(CREATESTRUCT* cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+
+  {
+    std::lock_guard lock(state_.settingsLock);
+    ResetSettings(settings_);
+    files_.LoadAllSettings(settings_);
+  }
+  (void)ReadOsdSetting(configPath_, osd_);  // a missing record leaves the display flags off
+
+  bool existed = false;
+  if (!shared_.OpenMutex(&existed, &createError_)) return -1;
+  std::string problem;
+  if (shared_.OpenMapping(&problem)) {
+    (void)CopyOut();
+  } else {
+    Diagnostic(problem + "; the settings are not shared with the configuration tool");
+  }
+
+  if (!macroThread_.Start() || !jobThread_.Start()) {
+    createError_ = "the worker threads could not be started";
+    return -1;
+  }
+  threadsStarted_ = true;
+  ModifyStyleEx(0, WS_EX_TOOLWINDOW);
+
+  setup_.bridge.OpenDevMonitor(reinterpret_cast<std::uintptr_t>(m_hWnd), UM_DEVICE_EVENT, UM_DEVICE_PRESENCE);
+  const bool present = setup_.bridge.OpenFeatureDevice();
+  if (present) {
+    SetTimer(kForegroundTimer, kForegroundPeriodMs);
+    SetTimer(kFirstReadTimer, kFirstReadDelayMs);
+    AddTrayIcon();
+    if (setup_.openToolAtStart) {
+      (void)jobs_.ReadIdentity();
+      OnCustomizer();
+    }
+  }
+  state_.deviceState = present ? kDeviceConnected : kDeviceAbsentAtStart;
+  (void)files_.WriteDevice(present ? 1 : 0);
+  ApplyCurrentMouseSettings();
+  media_.SetWindow(m_hWnd);
+  StartDisplayPrograms();
+  return 0;
+}
+
+void CMonitorWnd::OnDestroy() {
+  if (threadsStarted_) {
+    // The mouse hears that the host is going; a running job stops at its next check first.
+    (void)jobs_.SendHostStateAtShutdown();
+    for (UINT_PTR timer : {kForegroundTimer, kFirstReadTimer, kConnectSettleTimer, kKeyRepeatTimer, kVolumeRepeatTimer})
+      KillTimer(timer);
+    TellTool(WM_CLOSE);
+    CloseDisplayPrograms();
+    if (state_.jobBusy.load()) state_.jobAbort = true;
+    jobThread_.Quit();
+    setup_.bridge.CloseDevMonitor();
+    setup_.bridge.CloseFeatureDevice();
+    macroThread_.Quit();
+    threadsStarted_ = false;
+  }
+  shared_.Close();
+  RemoveTrayIcon();
+  CWnd::OnDestroy();
+}
+
+// --- Messages ---
+
+LRESULT CMonitorWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case UM_APPLY_ALL_SETTING: OnApplyAllSetting(wParam); return 0;
+    case UM_RELOAD_SETTING: (void)CopyIn(); return 0;
+    case UM_RELOAD_MOUSE_SETTING:
+      (void)CopyIn();
+      ApplyCurrentMouseSettings();
+      return 0;
+    case UM_SYSTRAY_NOTIFY: OnSystrayNotify(wParam, lParam); return 0;
+    case UM_DEVICE_EVENT:
+      DispatchDeviceEvent((static_cast<std::uint32_t>(wParam) << 16) | (static_cast<std::uint32_t>(lParam) & 0xFFFF));
+      return 1;
+    case UM_DEVICE_PRESENCE:
+      DispatchDeviceEvent((kPresenceClass << 16) | (wParam == 0   ? kPresenceRemoved
+                                                    : wParam == 1 ? kPresenceConnected
+                                                                  : 0));
+      return 1;
+    case WM_APPCOMMAND:
+      // The media commands of the first player become the session's media keys.
+      if (std::uint16_t key = MediaKeyOfAppCommand(static_cast<unsigned>((lParam >> 16) & 0x0FFF))) {
+        setup_.keys.VirtualKey(key, true);
+        setup_.keys.VirtualKey(key, false);
+      }
+      return 1;
+    case kMsgTellTool: TellTool(static_cast<UINT>(wParam)); return 0;
+    case kMsgShowProfile: ShowProfileOnDisplay(); return 0;
+    case kMsgApplyDone:
+      TellTool(UM_CFG_APPLY_DONE);
+      Trace("Thread Send Enable OK/Apply Button\n");
+      return 0;
+    default: break;
+  }
+  if (std::find(std::begin(kIgnoredToolMessages), std::end(kIgnoredToolMessages), msg) !=
+      std::end(kIgnoredToolMessages)) {
+    return msg == 1327 ? 1 : 0;
+  }
+  return CWnd::WindowProc(msg, wParam, lParam);
+}
+
+BOOL CMonitorWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case ID_CUSTOMIZER: OnCustomizer(); return TRUE;
+    case ID_MONITOR_EXIT: PostMessage(WM_CLOSE); return TRUE;
+    default: return CWnd::OnCommand(wParam, lParam);
+  }
+}
+
+void CMonitorWnd::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case kVolumeRepeatTimer:
+      setup_.keys.VirtualKey(static_cast<std::uint16_t>(volumeCode_ == 31 ? VK_VOLUME_UP : VK_VOLUME_DOWN), true);
+      setup_.keys.VirtualKey(static_cast<std::uint16_t>(volumeCode_ == 31 ? VK_VOLUME_UP : VK_VOLUME_DOWN), false);
+      break;
+    case kKeyRepeatTimer: OnKeyRepeat(); break;
+    case kForegroundTimer:
+      sys::CollectEndedPrograms();
+      SwitchProfileByProgram();
+      break;
+    case kFirstReadTimer:
+      KillTimer(kFirstReadTimer);
+      (void)jobThread_.PostJob(JOB_READ_ALL);
+      break;
+    case kConnectSettleTimer: FinishConnection(); break;
+    default: CWnd::OnTimer(id); break;
+  }
+}
+
+BOOL CMonitorWnd::OnCopyData(CWnd* from, COPYDATASTRUCT* data) {
+  if (data) {
+    if (std::optional<std::string> text = DisplayMessageText(*data)) OnDisplayMessage(*text);
+  }
+  return TRUE;
+}
+
+// --- The shared block ---
+
+bool CMonitorWnd::CopyIn() {
+  SettingsBlock incoming;
+  if (!shared_.Read(incoming)) return false;
+  std::lock_guard lock(state_.settingsLock);
+  SanitizeSharedBlock(incoming, settings_.currentProfile);
+  settings_ = incoming;
+  return true;
+}
+
+bool CMonitorWnd::CopyOut() {
+  if (!shared_.Sharing()) return false;
+  const SettingsBlock copy = Settings();
+  return shared_.Write(copy);
+}
+
+SettingsBlock CMonitorWnd::Settings() const {
+  std::lock_guard lock(const_cast<CCriticalSection&>(state_.settingsLock));
+  return settings_;
+}
+
+// --- The job thread's side ---
+
+void CMonitorWnd::FirmwareVersionRead(int version) { (void)files_.WriteFWVersion(version); }
+
+void CMonitorWnd::SettingsRead() {
+  const SettingsBlock copy = Settings();
+  if (!files_.SaveAllSettings(copy)) Diagnostic("the settings read from the mouse could not all be saved");
+  (void)shared_.Write(copy);
+  PostMessage(kMsgTellTool, UM_CFG_DEVICE_READ);
+}
+
+void CMonitorWnd::ShowProfile() { PostMessage(kMsgShowProfile); }
+
+void CMonitorWnd::ApplyDone() { PostMessage(kMsgApplyDone); }
+
+// --- Presence ---
+
+void CMonitorWnd::OnPresence(int value) {
+  if (value == kPresenceConnected) {
+    if (state_.deviceState.load() == kDeviceConnected || connectPending_) return;
+    // The mouse settles before it is asked anything. The window keeps serving meanwhile.
+    connectPending_ = true;
+    SetTimer(kConnectSettleTimer, kConnectSettleMs);
+    return;
+  }
+  if (value != kPresenceRemoved) return;
+  if (connectPending_) {
+    KillTimer(kConnectSettleTimer);
+    connectPending_ = false;
+  }
+  if (state_.deviceState.load() == kDeviceRemoved) return;
+  state_.deviceState = kDeviceRemoved;
+  setup_.bridge.CloseFeatureDevice();
+  if (state_.jobBusy.load()) state_.jobAbort = true;
+  RemoveTrayIcon();
+  KillTimer(kForegroundTimer);
+  (void)files_.WriteDevice(0);
+  TellTool(WM_CLOSE);
+}
+
+void CMonitorWnd::FinishConnection() {
+  KillTimer(kConnectSettleTimer);
+  if (!connectPending_) return;
+  connectPending_ = false;
+  state_.deviceState = kDeviceConnected;
+  (void)setup_.bridge.OpenFeatureDevice();  // a mouse that is not ready yet fails its first job
+  (void)jobThread_.PostJob(JOB_READ_ALL);
+  AddTrayIcon();
+  (void)files_.WriteDevice(1);
+  SetTimer(kForegroundTimer, kForegroundPeriodMs);
+}
+
+// --- The display program and the applets ---
+
+void CMonitorWnd::StartDisplayPrograms() {
+  for (const DisplayProgram& program : kDisplayPrograms) {
+    const std::filesystem::path path = setup_.paths.programDir / program.path;
+    if (std::filesystem::exists(path)) (void)setup_.programs.Open(path);  // results are not reported
+  }
+}
+
+void CMonitorWnd::CloseDisplayPrograms() {
+  for (int index : kDisplayCloseOrder) {
+    if (HWND window = ::FindWindow(nullptr, kDisplayPrograms[index].windowTitle)) ::PostMessage(window, WM_CLOSE);
+  }
+}
+
+HWND CMonitorWnd::DisplayWindow() const { return ::FindWindow(nullptr, kDisplayWindowTitle); }
+
+}  // namespace brennic

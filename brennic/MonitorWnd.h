@@ -1,0 +1,162 @@
+#pragma once
+// CMonitorWnd: the monitor's one hidden window, through which everything arrives: device
+// events and presence from the bridge, the configuration tool's messages, the tray icon's
+// clicks, timers and message records for the on-screen display. It owns the working settings
+// block and shares it with the configuration tool through the named mapping, and it runs the
+// two worker threads (macros, device jobs).
+//
+// Its start-up (OnCreate) and shut-down (OnDestroy) follow a fixed order; the device events
+// and their host actions live in MonitorActions.cpp, the tray and the tool's messages in
+// MonitorTray.cpp.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "brennic/AppPaths.h"
+#include "brennic/DeviceBridge.h"
+#include "brennic/DeviceJobThread.h"
+#include "brennic/DeviceJobs.h"
+#include "brennic/MacroThread.h"
+#include "brennic/MediaPlayers.h"
+#include "brennic/MonitorState.h"
+#include "brennic/MouseSettings.h"
+#include "brennic/OsdLink.h"
+#include "brennic/ProfileFiles.h"
+#include "brennic/ProgramStarter.h"
+#include "brennic/SettingsBlock.h"
+#include "brennic/SharedSettings.h"
+#include "brennic/TiltScroll.h"
+#include "platform/gdi/Surface.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/InputInjector.h"
+#include "platform/sys/PointerSettings.h"
+#include "platform/sys/RegistryStore.h"
+#include "platform/ui/Wnd.h"
+
+namespace brennic {
+
+// What the window works with, made by the program (or a test) before the window.
+struct MonitorSetup {
+  AppPaths paths;
+  DeviceBridge& bridge;
+  sys::Clock& clock;
+  sys::InputInjector& keys;       // the window thread's input: keys, volume, tilt clicks and wheel
+  sys::InputInjector& macroKeys;  // MacroThread's input
+  sys::RegistryStore& registry;
+  sys::PointerSettings& pointer;
+  ProgramStarter& programs;
+  // Texts 1002, 1003, 1004 of the language library ("" when it is missing).
+  std::function<std::string(unsigned)> text;
+  // The executable file name of a process ("" when it cannot be told).
+  std::function<std::string(DWORD processId)> executableOf;
+  std::shared_ptr<const gdi::Surface> trayIcon;
+  FirmwareSource firmware = SensorFirmwareOfThisRun();
+  // Open the configuration tool once started (command line "1").
+  bool openToolAtStart = false;
+};
+
+class CMonitorWnd : public CWnd, private DeviceJobHost {
+public:
+  static constexpr const char* kClassName = "BrennicMonitor";
+
+  explicit CMonitorWnd(MonitorSetup& setup);
+  ~CMonitorWnd() override;
+
+  // Creates the hidden window; false when the start-up refused (CreateError says why).
+  bool CreateMonitorWindow();
+  const std::string& CreateError() const { return createError_; }
+
+  // --- For the window's thread and tests ---
+  void DispatchDeviceEvent(std::uint32_t event);
+  void OnCustomizer();
+  void OnApplyAllSetting(WPARAM firmwareRequest);
+  // The shared block into the working block (checked first), and back; false when nothing
+  // was copied.
+  bool CopyIn();
+  bool CopyOut();
+  SettingsBlock Settings() const;
+  const MonitorState& State() const { return state_; }
+  const std::filesystem::path& ConfigPath() const { return configPath_; }
+  bool TrayIconShown() const { return trayShown_; }
+
+protected:
+  int OnCreate(CREATESTRUCT* cs) override;
+  void OnDestroy() override;
+  void OnTimer(UINT_PTR id) override;
+  BOOL OnCopyData(CWnd* from, COPYDATASTRUCT* data) override;
+  BOOL OnDeviceChange(UINT event, ULONG_PTR data) override { return TRUE; }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+  // Messages the job thread posts to the window, so everything that looks for other programs'
+  // windows happens on the window's thread.
+  static constexpr UINT kMsgTellTool = WM_APP + 1;  // wParam: the message for the tool
+  static constexpr UINT kMsgShowProfile = WM_APP + 2;
+  static constexpr UINT kMsgApplyDone = WM_APP + 3;
+
+  // DeviceJobHost, on the job thread.
+  void FirmwareVersionRead(int version) override;
+  void SettingsRead() override;
+  void ShowProfile() override;
+  void ApplyDone() override;
+
+  // --- Start and end (MonitorWnd.cpp) ---
+  void StartDisplayPrograms();
+  void CloseDisplayPrograms();
+  // Presence (class 0x7000): 1 connected, 2 removed.
+  void OnPresence(int value);
+  void FinishConnection();
+
+  // --- Tray and tool (MonitorTray.cpp) ---
+  void AddTrayIcon();
+  void RemoveTrayIcon();
+  void OnSystrayNotify(WPARAM id, LPARAM mouseMessage);
+  void ShowTrayMenu();
+  // Posts `message` (wParam 0, lParam 0) to the configuration tool's window when it is there.
+  bool TellTool(UINT message);
+  void ApplyCurrentMouseSettings();
+
+  // --- Device events and actions (MonitorActions.cpp) ---
+  void ButtonAction(int button, bool press);
+  void KeyDown(std::uint32_t keyValue);
+  void KeyUp(std::uint32_t keyValue);
+  void OnKeyRepeat();
+  void RunProgram(int button);
+  void MediaAction(int code, bool release);
+  void SwitchProfileByMouse(int profile);
+  void SwitchProfileByProgram();
+  void SettingChanged();
+  void ShowProfileOnDisplay();
+  void ShowMacroOnDisplay(int button);
+  void OnDisplayMessage(const std::string& text);
+  HWND DisplayWindow() const;
+
+  MonitorSetup& setup_;
+  std::filesystem::path configPath_;
+  SettingsBlock settings_{};
+  SharedSettings shared_;
+  OsdSetting osd_{};
+  MonitorState state_;
+  MouseSettings mouse_;
+  ProfileFiles files_;
+  MediaPlayers media_;
+  TiltScroller tilt_;
+  MacroPlayer player_;
+  MacroThread macroThread_;
+  DeviceJobs jobs_;
+  DeviceJobThread jobThread_;
+  std::string createError_;
+  bool trayShown_ = false;
+  bool threadsStarted_ = false;
+  bool connectPending_ = false;
+
+  // Key and volume repeat (window thread only).
+  std::uint32_t repeatKey_ = 0;
+  bool firstRepeat_ = false;
+  int volumeCode_ = 0;
+};
+
+}  // namespace brennic

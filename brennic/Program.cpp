@@ -1,0 +1,128 @@
+#include "brennic/Program.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <thread>
+
+#include "brennic/AppPaths.h"
+#include "brennic/HidLinkLibrary.h"
+#include "brennic/LanguageLibrary.h"
+#include "brennic/MonitorApp.h"
+#include "brennic/res/TrayIconImage.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/sys/PointerSettings.h"
+#include "platform/sys/Process.h"
+#include "platform/sys/RegistryStore.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/x11/Register.h"
+
+namespace brennic {
+
+namespace {
+
+// Turns the session's end signals into WM_CLOSE for the monitor's window, on a thread of its
+// own: a signal handler could not post a message safely. The signals are blocked in every
+// thread before any other starts, so only this one receives them.
+class EndSignals {
+public:
+  EndSignals() {
+    sigemptyset(&set_);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set_, s);
+    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+  }
+  ~EndSignals() {
+    if (thread_.joinable()) {
+      stopping_ = true;
+      pthread_kill(thread_.native_handle(), SIGHUP);
+      thread_.join();
+    }
+  }
+  void Watch(const std::atomic<HWND>& window) {
+    thread_ = std::thread([this, &window] {
+      int signal = 0;
+      while (sigwait(&set_, &signal) == 0 && !stopping_) {
+        if (HWND w = window.load()) ::PostMessage(w, WM_CLOSE);
+      }
+    });
+  }
+
+private:
+  sigset_t set_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+int RunBrennic(const std::vector<std::string>& args, std::ostream& err) {
+  bool headlessRequested = false;
+  std::string commandLine;
+  for (const std::string& arg : args) {
+    if (arg == "--headless") {
+      headlessRequested = true;
+      continue;
+    }
+    if (!commandLine.empty()) commandLine += ' ';
+    commandLine += arg;
+  }
+
+  EndSignals signals;
+  x11::RegisterBackend();
+  ui::Desktop desktop(ui::ChooseBackend(headlessRequested, [] { return headless::MakeBackend(); }));
+
+  const std::filesystem::path programDir = HidLinkLibrary::ProgramDirectory();
+  std::string problem;
+  const std::optional<AppPaths> paths = ResolveAppPaths(programDir, &problem);
+  if (!paths) {
+    err << "brennic: cannot start: " << problem << '\n';
+    return CMonitorApp::kExitFailed;
+  }
+
+  HidLinkLibrary bridge;
+  (void)bridge.Load(programDir);  // without it the monitor runs on, with no mouse
+  LanguageLibrary texts;
+  (void)texts.Load(programDir);  // without it the tray texts are empty
+
+  std::unique_ptr<sys::InputInjector> keys = desktop.GetBackend().MakeInjector();
+  std::unique_ptr<sys::InputInjector> macroKeys = desktop.GetBackend().MakeInjector();
+  sys::RegistryStore registry(sys::RegistryStore::DefaultPath());
+  sys::PointerSettings pointer(registry, desktop.GetBackend().Pointer());
+  ShellProgramStarter programs;
+
+  MonitorSetup setup{
+      .paths = *paths,
+      .bridge = bridge,
+      .clock = sys::RealClock(),
+      .keys = *keys,
+      .macroKeys = *macroKeys,
+      .registry = registry,
+      .pointer = pointer,
+      .programs = programs,
+      .text = [&texts](unsigned id) { return texts.Text(id); },
+      .executableOf = [](DWORD pid) { return sys::ExecutableNameOfProcess(static_cast<int>(pid)).value_or(""); },
+      .trayIcon = MakeTrayIconImage(),
+  };
+
+  CMonitorApp app(setup);
+  app.m_lpCmdLine = commandLine;
+  std::atomic<HWND> window{nullptr};
+  signals.Watch(window);
+  // As AfxWinMain, with the window made known to the signal thread once it exists.
+  int code = 0;
+  app.m_nThreadID = ui::GetCurrentThreadId();
+  if (!app.InitInstance()) {
+    code = app.ExitInstance();
+  } else {
+    window = app.Window()->m_hWnd;
+    code = app.Run();
+  }
+  window = nullptr;
+  bridge.Unload();
+  texts.Unload();
+  return code;
+}
+
+}  // namespace brennic

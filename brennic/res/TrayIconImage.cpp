@@ -1,0 +1,63 @@
+#include "brennic/res/TrayIconImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brennic {
+
+namespace {
+
+constexpr int kSize = 32;
+constexpr int kSamples = 4;  // per axis and pixel, for smooth edges
+
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kBody{225, 28, 24};
+constexpr Rgb kLine{24, 26, 31};
+
+// Inside the body: an ellipse taller than wide.
+bool InBody(double x, double y) {
+  const double dx = (x - 16.0) / 11.0, dy = (y - 16.5) / 14.5;
+  return dx * dx + dy * dy <= 1.0;
+}
+
+// The parting between the two buttons, the line under them and the wheel.
+bool OnLine(double x, double y) {
+  const bool parting = std::abs(x - 16.0) < 0.9 && y < 13.0;
+  const bool under = std::abs(y - 13.0) < 0.9;
+  const bool wheel = std::abs(x - 16.0) < 1.8 && y > 5.0 && y < 10.5;
+  return parting || under || wheel;
+}
+
+}  // namespace
+
+std::shared_ptr<const gdi::Surface> MakeTrayIconImage() {
+  auto icon = gdi::Surface::Create(kSize, kSize);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      int body = 0, line = 0;
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const double px = x + (sx + 0.5) / kSamples, py = y + (sy + 0.5) / kSamples;
+          if (!InBody(px, py)) continue;
+          ++body;
+          if (OnLine(px, py)) ++line;
+        }
+      }
+      const int total = kSamples * kSamples;
+      const int alpha = body * 255 / total;
+      // Premultiplied: each colour weighted by its share of the pixel.
+      auto channel = [&](int bodyValue, int lineValue) {
+        return std::clamp(((body - line) * bodyValue + line * lineValue) / total, 0, alpha);
+      };
+      icon->At(x, y) = (static_cast<gdi::Pixel>(alpha) << 24) |
+                       (static_cast<gdi::Pixel>(channel(kBody.r, kLine.r)) << 16) |
+                       (static_cast<gdi::Pixel>(channel(kBody.g, kLine.g)) << 8) |
+                       static_cast<gdi::Pixel>(channel(kBody.b, kLine.b));
+    }
+  }
+  return icon;
+}
+
+}  // namespace brennic

@@ -1,0 +1,45 @@
+#include "lexipack/lexipack.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+struct Text {
+  unsigned id;
+  const char* chinese;
+  const char* english;
+};
+
+constexpr Text kTexts[] = {
+    {1002, "打开鼠标设置", "Open mouse settings"},
+    {1003, "退出", "Exit"},
+    {1004, "VX-2741 游戏鼠标", "VX-2741 Gaming Mouse"},
+};
+
+bool ChineseSession() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return std::string_view(value).starts_with("zh");
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LexiPack_LoadString(unsigned id, char* buffer, int size) {
+  if (!buffer || size < 1) return 0;
+  buffer[0] = '\0';
+  for (const Text& t : kTexts) {
+    if (t.id != id) continue;
+    const std::string_view text = ChineseSession() ? t.chinese : t.english;
+    std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    // Never end inside a UTF-8 sequence: back up over continuation bytes.
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+  }
+  return 0;
+}

@@ -1,0 +1,35 @@
+#ifndef LEXIPACK_LEXIPACK_H
+#define LEXIPACK_LEXIPACK_H
+/*
+ * liblexipack.so: the tray monitor's texts. The monitor loads it from its own directory and
+ * looks LexiPack_LoadString up by name; without the library its menu and tip are empty.
+ *
+ * Strings: 1002 the menu item that opens the configuration tool, 1003 the menu item that ends
+ * the monitor, 1004 the tip of the tray icon. The language follows the session's locale (the
+ * first set of LC_ALL, LC_MESSAGES, LANG): Chinese for "zh...", English otherwise.
+ */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define LEXIPACK_API __attribute__((visibility("default")))
+#else
+#define LEXIPACK_API
+#endif
+
+/*
+ * Copies string `id` (UTF-8) into `buffer` of `size` bytes, cut to fit on a character boundary
+ * and NUL-terminated. Returns the number of bytes copied without the NUL; 0 for an unknown id,
+ * a null buffer or a size below 1.
+ */
+LEXIPACK_API int LexiPack_LoadString(unsigned id, char* buffer, int size);
+
+typedef int (*LexiPack_LoadStringFn)(unsigned, char*, int);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

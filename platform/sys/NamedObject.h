@@ -1,0 +1,95 @@
+#pragma once
+// Named objects of the user's session: a mutex and a shared mapping that several programs
+// open by one name. Programs written in other languages meet them too, so the convention is
+// fixed (README.md beside this file):
+//  - object NAME is the file $XDG_RUNTIME_DIR/platform-objects/NAME (folder 0700, file 0600);
+//    without XDG_RUNTIME_DIR, /tmp/platform-objects-UID/, used only when it is a real folder
+//    owned by the user with mode 0700;
+//  - a process that has an object open holds an fcntl read lock on byte 0 of its file; the
+//    object "already exists" when another live process holds that lock, so a file left by a
+//    crash does not count;
+//  - a mutex is held by an fcntl write lock on byte 1 plus exclusion between the threads of
+//    the process; while it is held byte 2 of the file is 1, so a new owner that finds 1 with no
+//    holder learns that the last one died holding it ("abandoned");
+//  - a mapping is its file, sized to the object, mapped shared.
+// While it opens an object a process holds an fcntl write lock on byte 3, so two programs
+// starting at once cannot both decide that they made it.
+//
+// Within one process every handle of a name shares one open file (fcntl locks belong to the
+// process: closing any descriptor of the file would drop them all).
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace sys {
+
+namespace detail {
+struct ObjectFile;
+}
+
+// The folder of the user's named objects, created when missing. Nothing, with the reason in
+// `problem` (one line), when it cannot be used.
+std::optional<std::filesystem::path> NamedObjectFolder(std::string* problem);
+
+// A name is one file name: not empty, at most 200 bytes, no '/', not "." or "..".
+bool IsValidObjectName(std::string_view name);
+
+class NamedMutex {
+public:
+  // Opens the mutex NAME, making it when no live process has it. `alreadyExisted` tells
+  // whether another process (or another handle of this one) had it open. Null, with the reason
+  // in `error`, when the name or the folder cannot be used.
+  static std::unique_ptr<NamedMutex> Create(std::string_view name, bool* alreadyExisted, std::string* error);
+  ~NamedMutex();
+  NamedMutex(const NamedMutex&) = delete;
+  NamedMutex& operator=(const NamedMutex&) = delete;
+
+  enum class WaitResult {
+    kAcquired,
+    kAbandoned,  // acquired, but its last holder ended without releasing it
+    kTimeout,
+    kFailed,
+  };
+  // Waits until the mutex is ours; nothing = no time-out. The thread that holds it may take it
+  // again; each take needs its release.
+  WaitResult Wait(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+  // False when the calling thread does not hold it.
+  bool Release();
+
+  const std::filesystem::path& Path() const;
+
+private:
+  explicit NamedMutex(std::shared_ptr<detail::ObjectFile> file);
+  std::shared_ptr<detail::ObjectFile> file_;
+};
+
+class SharedMapping {
+public:
+  // Opens the mapping NAME of `size` bytes, making it (all zero) when no live process has it.
+  // A file shorter than `size` is lengthened; the view is always `size` bytes.
+  static std::unique_ptr<SharedMapping> Create(std::string_view name, std::size_t size, bool* alreadyExisted,
+                                               std::string* error);
+  ~SharedMapping();
+  SharedMapping(const SharedMapping&) = delete;
+  SharedMapping& operator=(const SharedMapping&) = delete;
+
+  // The view. Other programs write it too: read what it holds once (copy it out) and check it
+  // before use.
+  std::span<std::uint8_t> View() const { return {data_, size_}; }
+  const std::filesystem::path& Path() const;
+
+private:
+  SharedMapping(std::shared_ptr<detail::ObjectFile> file, std::uint8_t* data, std::size_t size);
+  std::shared_ptr<detail::ObjectFile> file_;
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace sys

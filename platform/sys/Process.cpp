@@ -1,0 +1,97 @@
+#include "platform/sys/Process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+extern char** environ;
+
+namespace sys {
+
+namespace {
+
+std::mutex gStartedMutex;
+std::vector<pid_t>& Started() {
+  static auto* started = new std::vector<pid_t>;
+  return *started;
+}
+
+bool Spawn(const std::string& file, bool searchPath, const std::vector<std::string>& args, std::string* error) {
+  CollectEndedPrograms();
+  std::vector<std::string> words{file};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // Its own process group: a signal to ours (Ctrl+C in a terminal) does not reach it.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  pid_t pid = -1;
+  const int rc = searchPath ? posix_spawnp(&pid, file.c_str(), &actions, &attr, argv.data(), environ)
+                            : posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    if (error) *error = file + ": posix_spawn: " + std::strerror(rc);
+    return false;
+  }
+  std::lock_guard lock(gStartedMutex);
+  Started().push_back(pid);
+  return true;
+}
+
+}  // namespace
+
+bool StartProgram(const std::filesystem::path& path, const std::vector<std::string>& args, std::string* error) {
+  return Spawn(path.string(), false, args, error);
+}
+
+bool ShellOpen(const std::filesystem::path& path, std::string* error) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) == -1) {
+    if (error) *error = path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0) return Spawn(path.string(), false, {}, error);
+  return Spawn("xdg-open", true, {path.string()}, error);
+}
+
+void CollectEndedPrograms() {
+  std::lock_guard lock(gStartedMutex);
+  auto& started = Started();
+  std::erase_if(started, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+std::optional<std::string> ExecutableNameOfProcess(int pid) {
+  if (pid <= 0) return std::nullopt;
+  const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink(proc / "exe", ec);
+  if (!ec && !exe.empty()) {
+    std::string name = exe.filename().string();
+    // A program replaced while it runs reads "name (deleted)".
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (name.ends_with(kDeleted)) name.resize(name.size() - kDeleted.size());
+    return name;
+  }
+  // Not ours to look into: the kernel's short name is still readable.
+  std::ifstream comm(proc / "comm");
+  std::string name;
+  if (std::getline(comm, name) && !name.empty()) return name;
+  return std::nullopt;
+}
+
+}  // namespace sys

@@ -1,0 +1,31 @@
+#pragma once
+// Starting other programs and asking about processes. Programs are started with an argument
+// vector and never through a shell, so a path that comes from a settings file or another
+// program is only ever a path.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sys {
+
+// Starts the program at `path` (no PATH search) with `args` after its name, its input from
+// /dev/null, and does not wait for it. False, with the failing call in `error`, when it could
+// not be started.
+[[nodiscard]] bool StartProgram(const std::filesystem::path& path, const std::vector<std::string>& args,
+                                std::string* error = nullptr);
+
+// Opens `path` the way the desktop does: an executable file is started; any other file or a
+// folder is handed to xdg-open. False when there is no such file or nothing could be started.
+[[nodiscard]] bool ShellOpen(const std::filesystem::path& path, std::string* error = nullptr);
+
+// Collects the programs started here that have ended, so none stays a zombie. Starting a
+// program collects too; a long-running caller also calls it now and then.
+void CollectEndedPrograms();
+
+// The file name of a process's executable ("firefox"), from /proc; nothing when the process
+// is gone or not ours to look at.
+std::optional<std::string> ExecutableNameOfProcess(int pid);
+
+}  // namespace sys

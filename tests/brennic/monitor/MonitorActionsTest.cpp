@@ -1,0 +1,311 @@
+// Device events and the host actions they call for.
+
+#include <condition_variable>
+#include <thread>
+
+#include "brennic/KeyCodes.h"
+#include "brennic/MonitorMessages.h"
+#include "platform/ui/WindowQuery.h"
+#include "tests/brennic/monitor/MonitorFixture.h"
+
+namespace brennic_test {
+namespace {
+
+using namespace brennic;
+
+constexpr std::uint8_t kKeyA = 4;  // the usage of the A key
+constexpr std::uint16_t kVkA = 'A';
+
+// (virtual key, down) of each injected key, in order.
+using KeyTrail = std::vector<std::pair<int, bool>>;
+KeyTrail Trail(const std::vector<sys::InjectedInput>& inputs) {
+  KeyTrail out;
+  for (const auto& i : inputs) {
+    if (i.kind == sys::InjectedInput::Kind::kKey) out.emplace_back(i.code, i.down);
+  }
+  return out;
+}
+
+void MakeKey(ButtonRecord& b, std::uint8_t key, std::uint8_t modifiers) {
+  b.type = kFunctionKey;
+  b.eventCount = 1;
+  b.events[0] = {key, modifiers, 0};
+}
+
+TEST_F(MonitorTest, KeyFunctionsPressTheirModifiersAroundTheKey) {
+  struct Case {
+    std::uint8_t key;
+    std::uint8_t modifiers;
+    KeyTrail expected;
+  };
+  const Case cases[] = {
+      {kKeyA, 0x00, {{kVkA, true}, {kVkA, false}}},
+      {kKeyA, 0x05, {{kVkA, true}, {kVkA, false}}},  // bit 0: no modifiers at all
+      {kKeyA, 0x06, {{17, true}, {16, true}, {kVkA, true}, {kVkA, false}, {16, false}, {17, false}}},
+      {kKeyA,
+       0x1E,
+       {{17, true},
+        {16, true},
+        {18, true},
+        {91, true},
+        {kVkA, true},
+        {kVkA, false},
+        {91, false},
+        {18, false},
+        {16, false},
+        {17, false}}},
+      {0xE5, 0x00, {{16, true}, {16, false}}},  // right Shift as the key: the generic Shift
+      {0x00, 0x04, {{17, true}, {17, false}}},  // no key: the modifiers alone
+  };
+  Start();
+  for (const Case& c : cases) {
+    Reconfigure([&](SettingsBlock& b) { MakeKey(b.profiles[0].buttons[0], c.key, c.modifiers); });
+    keys.Clear();
+    clock.ClearSleeps();
+    Event(0x4000, 1);
+    Event(0x4000, 0x0101);
+    EXPECT_EQ(Trail(Keys()), c.expected) << int(c.key) << " " << int(c.modifiers);
+    // A 1 ms pause after each modifier goes down and before each comes up.
+    const std::size_t modifierCount = (c.expected.size() - (c.key ? 2 : 0)) / 2 * 2;
+    EXPECT_EQ(clock.SleepsMs(), std::vector<std::int64_t>(modifierCount, 1)) << int(c.modifiers);
+  }
+}
+
+TEST_F(MonitorTest, AHeldKeyRepeatsAfterASecondEvery100MsUntilReleased) {
+  Start();
+  Reconfigure([](SettingsBlock& b) {
+    MakeKey(b.profiles[0].buttons[0], kKeyA, 0);
+    MakeKey(b.profiles[0].buttons[1], 224, 0);  // left Ctrl
+  });
+  Event(0x4000, 1);
+  AdvanceTimers(990);
+  EXPECT_EQ(Trail(Keys()), (KeyTrail{{kVkA, true}}));
+  AdvanceTimers(310);
+  KeyTrail expected{{kVkA, true}};
+  for (int i = 0; i < 4; ++i) expected.insert(expected.end(), {{kVkA, false}, {kVkA, true}});  // 1000..1300 ms
+  EXPECT_EQ(Trail(Keys()), expected);
+  Event(0x4000, 0x0101);
+  AdvanceTimers(1500, 100);
+  expected.push_back({kVkA, false});
+  EXPECT_EQ(Trail(Keys()), expected);
+
+  // A modifier key is held, never repeated.
+  keys.Clear();
+  Event(0x5000, 2);
+  AdvanceTimers(1500, 100);
+  Event(0x5000, 0x0102);
+  EXPECT_EQ(Trail(Keys()), (KeyTrail{{17, true}, {17, false}}));
+}
+
+TEST_F(MonitorTest, AMacroButtonPlaysItsMacroAndShowsItsNameOnTheDisplay) {
+  WriteOsdSetting(0, 1);
+  Start();
+  Reconfigure([](SettingsBlock& b) {
+    ButtonRecord& r = b.profiles[0].buttons[2];
+    r.type = kFunctionMacro;
+    SetMacroName(r, "连招");
+    r.repeatCount = 1;
+    r.eventCount = 2;
+    r.events[0] = {kKeyA, 1, 10};
+    r.events[1] = {kKeyA, 2, 10};
+  });
+  Event(0x4000, 3);
+  ASSERT_TRUE(PumpUntil([&] { return macroKeys.Inputs().size() == 2; }));
+  EXPECT_EQ(Trail(macroKeys.Inputs()), (KeyTrail{{kVkA, true}, {kVkA, false}}));
+  EXPECT_EQ(Ini("MacroOSD", "Number"), "2");
+  EXPECT_EQ(Ini("MacroOSD", "MacroName"), "连招");
+  EXPECT_EQ(PostsTo(display), (std::vector<Post>{{UM_OSD_SHOW, kOsdShowMacro, 0}}));
+
+  // Class 0x5000 plays it too, without the display.
+  ClearPosts();
+  Event(0x5000, 3);
+  ASSERT_TRUE(PumpUntil([&] { return macroKeys.Inputs().size() == 4; }));
+  EXPECT_TRUE(PostsTo(display).empty());
+}
+
+TEST_F(MonitorTest, ASecondMacroPressStopsThePlayingMacroAndReleasesWhatItHolds) {
+  Start();
+  Reconfigure([](SettingsBlock& b) {
+    ButtonRecord& r = b.profiles[0].buttons[2];
+    r.type = kFunctionMacro;
+    r.eventCount = 3;
+    r.events[0] = {224, 1, 10};    // Ctrl down
+    r.events[1] = {kKeyA, 1, 10};  // A down
+    r.events[2] = {kKeyA, 2, 10};
+  });
+  // The macro thread waits in its second pause until the test lets it go on.
+  std::mutex m;
+  std::condition_variable cv;
+  bool go = false;
+  const auto main = std::this_thread::get_id();
+  clock.SetSleepHook([&](sys::Duration) {
+    if (std::this_thread::get_id() == main || macroKeys.Inputs().size() != 2) return;
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return go; });
+  });
+  Event(0x4000, 3);
+  ASSERT_TRUE(PumpUntil([&] { return macroKeys.Inputs().size() == 2; }));
+  Event(0x4000, 3);
+  {
+    std::lock_guard lock(m);
+    go = true;
+  }
+  cv.notify_all();
+  ASSERT_TRUE(PumpUntil([&] { return macroKeys.Inputs().size() == 4; }));
+  clock.SetSleepHook(nullptr);
+  EXPECT_EQ(Trail(macroKeys.Inputs()), (KeyTrail{{17, true}, {kVkA, true}, {kVkA, false}, {17, false}}));
+}
+
+TEST_F(MonitorTest, TheMouseSwitchingProfilesTellsEveryone) {
+  WriteOsdSetting(1, 0);
+  Start();
+  Reconfigure([](SettingsBlock& b) { b.profiles[2].DbleClickSpeed = 777; });
+  const auto writesBefore = bridge.mouse.State().writes;
+  Event(0x3000, 3);
+  EXPECT_EQ(monitor->Settings().currentProfile, 2);
+  EXPECT_EQ(SharedBlock().currentProfile, 2);
+  EXPECT_EQ(Ini("Setting", "CurrentProfile"), "2");
+  EXPECT_EQ(Ini("OSDData", "Message"), "Profile 3");
+  EXPECT_EQ(registry.ReadValue(sys::RegistryRoot::kCurrentUser, "Control Panel\\Mouse", "DoubleClickSpeed"), "777");
+  EXPECT_EQ(pointer.DoubleClickTime(), 777);
+  EXPECT_EQ(PostsTo(tool), (std::vector<Post>{{UM_CFG_PROFILE_CHANGED, 0, 0}, {UM_CFG_STATE_CHANGED, 0, 0}}));
+  EXPECT_EQ(PostsTo(display),
+            (std::vector<Post>{{UM_OSD_SHOW, kOsdShowProfile, LPARAM(2) << 16}, {UM_OSD_SHOW, kOsdShowMessage, 0}}));
+  EXPECT_EQ(bridge.mouse.State().writes, writesBefore);  // the mouse made the change itself
+
+  ClearPosts();
+  Event(0x3000, 6);
+  Event(0x3000, 0);
+  EXPECT_EQ(monitor->Settings().currentProfile, 2);
+  EXPECT_TRUE(PostsTo(tool).empty());
+}
+
+TEST_F(MonitorTest, SettingsTheMouseChangedAreRecordedAndSharedOnly) {
+  struct Case {
+    std::uint16_t eventClass, value;
+    int cpiStep, sensitivityX, sensitivityY, pollingRate;
+    bool told;
+  };
+  Start();
+  const ProfileRecord before = monitor->Settings().profiles[0];
+  const Case cases[] = {
+      {0xB000, 3, 2, before.Sensitivity_X, before.Sensitivity_Y, before.PollingRate, true},
+      {0xB000, 7, 2, before.Sensitivity_X, before.Sensitivity_Y, before.PollingRate, false},
+      {0xC000, 0x0500, 2, before.Sensitivity_X, 5, before.PollingRate, true},
+      {0xC000, 0x0715, 2, before.Sensitivity_X, 7, before.PollingRate, true},  // 21 is no sensitivity
+      {0xC000, 0x0C0C, 2, 12, 12, before.PollingRate, true},
+      {0xD000, 2, 2, 12, 12, 1, true},
+      {0xD000, 5, 2, 12, 12, 1, false},
+  };
+  const auto writesBefore = bridge.mouse.State().writes;
+  for (const Case& c : cases) {
+    ClearPosts();
+    Event(c.eventClass, c.value);
+    const ProfileRecord now = monitor->Settings().profiles[0];
+    const ProfileRecord shared = SharedBlock().profiles[0];
+    const std::string what = std::to_string(c.eventClass) + "/" + std::to_string(c.value);
+    EXPECT_EQ(now.CpiStep, c.cpiStep) << what;
+    EXPECT_EQ(now.Sensitivity_X, c.sensitivityX) << what;
+    EXPECT_EQ(now.Sensitivity_Y, c.sensitivityY) << what;
+    EXPECT_EQ(now.PollingRate, c.pollingRate) << what;
+    EXPECT_EQ(shared.CpiStep, now.CpiStep) << what;
+    EXPECT_EQ(shared.Sensitivity_Y, now.Sensitivity_Y) << what;
+    const std::vector<Post> told{{UM_CFG_STATE_CHANGED, 0, 0}};
+    EXPECT_EQ(PostsTo(tool), c.told ? told : std::vector<Post>{}) << what;
+  }
+  EXPECT_EQ(bridge.mouse.State().writes, writesBefore);
+}
+
+TEST_F(MonitorTest, TheProgramInTheForegroundChoosesItsProfile) {
+  WriteOsdSetting(1, 0);
+  Start();
+  Reconfigure([](SettingsBlock& b) {
+    SetFieldText(b.profiles[2].GameFile, "C:\\Games\\game.exe ");
+    SetFieldText(b.profiles[3].GameFile, "/opt/other/game.exe");
+  });
+  const HWND game = backend->AddForeignWindow({"GameClass", "Game", {0, 0, 800, 600}, nullptr, WS_VISIBLE, 4242});
+  executables[4242] = "GAME.EXE";
+  backend->SetForeground(game);
+  // The timer started with the window; the first read took 200 ms of it.
+  AdvanceTimers(1700, 100);
+  EXPECT_EQ(monitor->Settings().currentProfile, 0);
+  AdvanceTimers(100);
+  EXPECT_EQ(monitor->Settings().currentProfile, 2);
+  EXPECT_EQ(SharedBlock().currentProfile, 2);
+  EXPECT_TRUE(PumpUntil([&] {
+    std::lock_guard lock(bridge.mutex);
+    return bridge.mouse.State().currentProfile == 2;
+  }));
+  EXPECT_TRUE(PumpUntil([&] { return PostsTo(display).size() == 2; }));  // the switch and the job
+  EXPECT_EQ(PostsTo(tool), (std::vector<Post>{{UM_CFG_PROFILE_CHANGED, 0, 0}}));
+  EXPECT_EQ(PostsTo(display)[0], (Post{UM_OSD_SHOW, kOsdShowProfile, LPARAM(2) << 16}));
+
+  ClearPosts();
+  AdvanceTimers(4000, 100);
+  EXPECT_TRUE(PostsTo(tool).empty());
+}
+
+TEST_F(MonitorTest, MediaKeysAndPlayers) {
+  Start();
+  ASSERT_TRUE(registry.WriteValue(sys::RegistryRoot::kLocalMachine,
+                                  "SOFTWARE\\Classes\\Winamp.File\\shell\\open\\command", "",
+                                  "\"/opt/Winamp/winamp\" \"%1\""));
+  const HWND amp = backend->AddForeignWindow({"Winamp v1.x", "Winamp", {0, 0, 10, 10}, nullptr, WS_VISIBLE, 77});
+
+  // Mute, and the volume keys that repeat every 300 ms until released.
+  Event(0xF000, 37);
+  Event(0xF000, 0x0125);
+  EXPECT_EQ(Trail(Keys()), (KeyTrail{{173, true}, {173, false}}));
+  keys.Clear();
+  Event(0xF000, 38);
+  AdvanceTimers(600, 50);
+  Event(0xF000, 0x0126);
+  AdvanceTimers(900, 50);
+  EXPECT_EQ(Trail(Keys()), (KeyTrail{{175, true}, {175, false}, {175, true}, {175, false}, {175, true}, {175, false}}));
+
+  // The first player takes the session's media keys.
+  keys.Clear();
+  Event(0xF000, 33);
+  EXPECT_EQ(Trail(Keys()), (KeyTrail{{0xB0, true}, {0xB0, false}}));
+
+  // The fourth one takes commands; play and pause alternate, starting with play.
+  Reconfigure([](SettingsBlock& b) { b.profiles[0].MediaOption = kMediaPlayerAmp; });
+  for (std::uint16_t code : {35, 35, 35, 36, 33, 34}) Event(0xF000, code);
+  std::vector<WPARAM> commands;
+  for (const Post& p : PostsTo(amp)) commands.push_back(p.wParam);
+  EXPECT_EQ(commands, (std::vector<WPARAM>{40045, 40046, 40045, 40047, 40048, 40044}));
+  Event(0xF000, 32);
+  EXPECT_EQ(programs.opened.back(), "/opt/Winamp/winamp");
+
+  // Codes outside 32..39 are no media event.
+  const auto openedBefore = programs.opened.size();
+  keys.Clear();
+  for (std::uint16_t code : {25, 31, 40}) Event(0xF000, code);
+  EXPECT_TRUE(Keys().empty());
+  EXPECT_EQ(programs.opened.size(), openedBefore);
+}
+
+TEST_F(MonitorTest, ARunProgramButtonOpensItsPathAsAPath) {
+  Start();
+  const std::string path = "/opt/tools/run me; rm -rf ~";
+  Reconfigure([&](SettingsBlock& b) {
+    b.profiles[0].buttons[5].type = kFunctionRunProgram;
+    SetFieldText(b.profiles[0].buttons[5].program, path);
+  });
+  programs.opened.clear();
+  Event(0x6000, 0x0106);  // a release opens nothing
+  Event(0x6000, 6);
+  Event(0x6000, 7);  // not a program button
+  EXPECT_EQ(programs.opened, (std::vector<std::filesystem::path>{path}));
+}
+
+TEST_F(MonitorTest, TheMouseCanAskForTheTool) {
+  Start();
+  Event(0xA000, 2);
+  EXPECT_NE(::GetForegroundWindow(), tool);
+  Event(0xA000, 1);
+  EXPECT_EQ(::GetForegroundWindow(), tool);
+}
+
+}  // namespace
+}  // namespace brennic_test

@@ -1,0 +1,125 @@
+#pragma once
+// A monitor window on the headless backend with everything around it in a private folder: a
+// simulated mouse behind a fake bridge, stand-ins for the configuration tool's and the
+// display's windows, recording input injectors and a recording program starter. Timers run on
+// their own manual clock, so the device jobs' waits (on the monitor's clock) never make a
+// window timer due.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "brennic/MonitorWnd.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/sys/RecordingInputInjector.h"
+#include "platform/sys/RecordingPointerDevice.h"
+#include "platform/ui/Desktop.h"
+#include "sim/FiveProfileMouse.h"
+#include "tests/platform/sys/FileTestSupport.h"
+
+namespace brennic_test {
+
+class FakeBridge final : public brennic::DeviceBridge {
+public:
+  void OpenDevMonitor(std::uintptr_t window, std::uint32_t, std::uint32_t) override { monitorWindow = window; }
+  void CloseDevMonitor() override { monitorWindow = 0; }
+  bool OpenFeatureDevice() override {
+    ++opens;
+    return present;
+  }
+  void CloseFeatureDevice() override { ++closes; }
+  bool SetFeature(std::span<const std::uint8_t> report) override {
+    std::lock_guard lock(mutex);
+    return present && mouse.SetFeature(report);
+  }
+  bool GetFeature(std::span<std::uint8_t> report) override {
+    std::lock_guard lock(mutex);
+    return present && mouse.GetFeature(report);
+  }
+
+  std::atomic<bool> present{true};
+  std::uintptr_t monitorWindow = 0;
+  int opens = 0;
+  int closes = 0;
+  std::mutex mutex;
+  sim::FiveProfileMouse mouse;
+};
+
+class RecordingStarter final : public brennic::ProgramStarter {
+public:
+  bool Open(const std::filesystem::path& path) override {
+    opened.push_back(path);
+    return true;
+  }
+  std::vector<std::filesystem::path> opened;
+};
+
+// A message posted to another program's window: (message, wParam, lParam).
+struct Post {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool operator==(const Post&) const = default;
+};
+void PrintTo(const Post& p, std::ostream* os);
+
+class MonitorTest : public ::testing::Test {
+protected:
+  MonitorTest();
+  ~MonitorTest() override;
+
+  // Creates the monitor's window; with the mouse present, lets its first full read finish.
+  void Start();
+  void Stop();
+  void Pump() { desktop->PumpPending(); }
+  // Pumps until `done` holds (5 s at most, real time).
+  bool PumpUntil(const std::function<bool()>& done);
+  // Moves the window timers' clock on in steps of at most `step` ms, pumping after each.
+  void AdvanceTimers(int ms, int step = 10);
+
+  void Event(std::uint16_t eventClass, std::uint16_t value);
+  // The configuration tool's side: writes `block` into the shared mapping under the settings
+  // mutex, then sends `message`.
+  void ToolWrites(const brennic::SettingsBlock& block, UINT message);
+  brennic::SettingsBlock SharedBlock();
+  // The working block changed through the tool's reload message.
+  void Reconfigure(const std::function<void(brennic::SettingsBlock&)>& change);
+
+  std::vector<Post> PostsTo(HWND target) const;
+  void ClearPosts() { postsSeen_ = backend->ForeignPosts().size(); }
+  std::optional<std::string> Ini(std::string_view section, std::string_view key) const;
+  void WriteOsdSetting(int showProfile, int showMacro, std::uint16_t word1 = 0, std::uint16_t word2 = 0);
+  std::vector<sys::InjectedInput> Keys() const { return keys.Inputs(); }
+
+  testing_files::TempDir dir;
+  testing_files::TempDir runtime;
+  std::string oldRuntime_;
+  bool hadRuntime_ = false;
+  sys::ManualClock clock;       // the monitor's: pauses, macros, device jobs
+  sys::ManualClock timerClock;  // the window timers'
+  headless::HeadlessBackend* backend = nullptr;
+  std::unique_ptr<ui::Desktop> desktop;
+  sys::RecordingInputInjector keys{clock};
+  sys::RecordingInputInjector macroKeys{clock};
+  sys::RegistryStore registry{dir / "registry"};
+  sys::RecordingPointerDevice pointerDevice;
+  sys::PointerSettings pointer{registry, pointerDevice};
+  FakeBridge bridge;
+  RecordingStarter programs;
+  std::map<DWORD, std::string> executables;
+  brennic::MonitorSetup setup;
+  std::unique_ptr<brennic::CMonitorWnd> monitor;
+  HWND tool = nullptr;
+  HWND display = nullptr;
+
+private:
+  std::size_t postsSeen_ = 0;
+};
+
+}  // namespace brennic_test

@@ -1,0 +1,261 @@
+// Named objects between processes: a second program (named-object-peer) opens, holds,
+// abandons and writes them while the test looks on.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sys/NamedObject.h"
+#include "tests/platform/sys/FileTestSupport.h"
+
+namespace {
+
+using testing_files::TempDir;
+using WaitResult = sys::NamedMutex::WaitResult;
+
+// named-object-peer running with its input and output on pipes.
+class Peer {
+public:
+  explicit Peer(std::vector<std::string> args) {
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      std::vector<char*> argv{const_cast<char*>(NAMED_OBJECT_PEER)};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(NAMED_OBJECT_PEER, argv.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+  }
+  ~Peer() {
+    CloseInput();
+    Wait();
+    if (output_ != -1) ::close(output_);
+  }
+
+  // The next line the peer prints; empty after 5 s or at its end.
+  std::string Line() {
+    std::string line;
+    for (;;) {
+      if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
+        line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return line;
+      }
+      pollfd p{output_, POLLIN, 0};
+      if (::poll(&p, 1, 5000) <= 0) return {};
+      char chunk[256];
+      const ssize_t n = ::read(output_, chunk, sizeof chunk);
+      if (n <= 0) return {};
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  void Say(const std::string& line) { (void)!::write(input_, (line + "\n").data(), line.size() + 1); }
+  void CloseInput() {
+    if (input_ != -1) ::close(input_);
+    input_ = -1;
+  }
+  // Waits for the end of the peer; its exit status.
+  int Wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string buffer_;
+};
+
+class NamedObjectTest : public ::testing::Test {
+protected:
+  NamedObjectTest() {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    if (old) oldRuntime_ = old;
+    hadRuntime_ = old != nullptr;
+    ::setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
+  }
+  ~NamedObjectTest() override {
+    if (hadRuntime_) {
+      ::setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+  std::filesystem::path ObjectPath(const std::string& name) const {
+    return runtime_.Path() / "platform-objects" / name;
+  }
+
+  TempDir runtime_;
+  std::string oldRuntime_;
+  bool hadRuntime_ = false;
+};
+
+mode_t Mode(const std::filesystem::path& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST_F(NamedObjectTest, ObjectsAreFilesOnlyTheUserCanReach) {
+  bool existed = true;
+  std::string error;
+  auto mutex = sys::NamedMutex::Create("Guard", &existed, &error);
+  ASSERT_TRUE(mutex) << error;
+  EXPECT_FALSE(existed);
+  EXPECT_EQ(mutex->Path(), ObjectPath("Guard"));
+  EXPECT_EQ(Mode(runtime_.Path() / "platform-objects"), 0700u);
+  EXPECT_EQ(Mode(ObjectPath("Guard")), 0600u);
+
+  auto mapping = sys::SharedMapping::Create("Block", 39036, &existed, &error);
+  ASSERT_TRUE(mapping) << error;
+  EXPECT_EQ(std::filesystem::file_size(ObjectPath("Block")), 39036u);
+  EXPECT_EQ(Mode(ObjectPath("Block")), 0600u);
+
+  for (const char* bad : {"", ".", "..", "a/b", "../escape"}) {
+    EXPECT_FALSE(sys::NamedMutex::Create(bad, &existed, &error)) << bad;
+    EXPECT_FALSE(sys::SharedMapping::Create(bad, 8, &existed, &error)) << bad;
+  }
+}
+
+TEST_F(NamedObjectTest, AlreadyExistsOnlyWhileALiveProcessHasItOpen) {
+  // A file left by a crash does not count.
+  ASSERT_TRUE(sys::NamedObjectFolder(nullptr));
+  testing_files::WriteAll(ObjectPath("Single"), "stale");
+
+  bool existed = true;
+  std::string error;
+  {
+    auto first = sys::NamedMutex::Create("Single", &existed, &error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_FALSE(existed);
+    // A second handle in this process, and another process, both find it.
+    auto second = sys::NamedMutex::Create("Single", &existed, &error);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(existed);
+    Peer peer({"mutex", "Single"});
+    EXPECT_EQ(peer.Line(), "existed=1 wait=acquired");
+    peer.Say("release");
+    EXPECT_EQ(peer.Line(), "released=1");
+  }
+  // Nobody has it open any more; the peer that opened it alone was first.
+  Peer alone({"mutex", "Single"});
+  EXPECT_EQ(alone.Line(), "existed=0 wait=acquired");
+  auto late = sys::NamedMutex::Create("Single", &existed, &error);
+  ASSERT_TRUE(late);
+  EXPECT_TRUE(existed);
+}
+
+TEST_F(NamedObjectTest, MutexExcludesAnotherProcessUntilItReleases) {
+  Peer peer({"mutex", "Lock"});
+  ASSERT_EQ(peer.Line(), "existed=0 wait=acquired");
+  bool existed = false;
+  auto mutex = sys::NamedMutex::Create("Lock", &existed, nullptr);
+  ASSERT_TRUE(mutex);
+  EXPECT_TRUE(existed);
+  EXPECT_EQ(mutex->Wait(std::chrono::milliseconds(50)), WaitResult::kTimeout);
+  peer.Say("release");
+  EXPECT_EQ(peer.Line(), "released=1");
+  EXPECT_EQ(mutex->Wait(std::chrono::milliseconds(2000)), WaitResult::kAcquired);
+  // Taken again by the thread that holds it; released as often as taken.
+  EXPECT_EQ(mutex->Wait(std::chrono::milliseconds(0)), WaitResult::kAcquired);
+  EXPECT_TRUE(mutex->Release());
+  EXPECT_TRUE(mutex->Release());
+  EXPECT_FALSE(mutex->Release());
+}
+
+TEST_F(NamedObjectTest, MutexOfAProcessThatDiedHoldingItIsAbandoned) {
+  bool existed = false;
+  auto mutex = sys::NamedMutex::Create("Lock", &existed, nullptr);
+  ASSERT_TRUE(mutex);
+  {
+    Peer dying({"die", "Lock"});
+    EXPECT_EQ(dying.Line(), "existed=1 wait=acquired");
+    dying.Wait();
+  }
+  EXPECT_EQ(mutex->Wait(std::chrono::milliseconds(2000)), WaitResult::kAbandoned);
+  EXPECT_TRUE(mutex->Release());
+  // A proper release leaves nothing behind for the next owner.
+  Peer next({"mutex", "Lock"});
+  EXPECT_EQ(next.Line(), "existed=1 wait=acquired");
+}
+
+TEST_F(NamedObjectTest, MutexIsExclusiveBetweenThreadsOfOneProcess) {
+  auto a = sys::NamedMutex::Create("Lock", nullptr, nullptr);
+  auto b = sys::NamedMutex::Create("Lock", nullptr, nullptr);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->Wait(), WaitResult::kAcquired);
+  WaitResult other = WaitResult::kFailed;
+  std::thread([&] { other = b->Wait(std::chrono::milliseconds(30)); }).join();
+  EXPECT_EQ(other, WaitResult::kTimeout);
+  std::thread waiter([&] {
+    other = b->Wait();
+    if (other == WaitResult::kAcquired) b->Release();
+  });
+  EXPECT_TRUE(a->Release());
+  waiter.join();
+  EXPECT_EQ(other, WaitResult::kAcquired);
+}
+
+TEST_F(NamedObjectTest, MappingIsSharedWithAnotherProcessAndStartsEmptyWhenNobodyHasIt) {
+  {
+    Peer peer({"map", "Block", "64", "from the peer"});
+    ASSERT_EQ(peer.Line(), "existed=0");
+    bool existed = false;
+    auto mapping = sys::SharedMapping::Create("Block", 64, &existed, nullptr);
+    ASSERT_TRUE(mapping);
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapping->View().data()), 13), "from the peer");
+  }
+  bool existed = true;
+  auto fresh = sys::SharedMapping::Create("Block", 64, &existed, nullptr);
+  ASSERT_TRUE(fresh);
+  EXPECT_FALSE(existed);
+  for (std::uint8_t byte : fresh->View()) ASSERT_EQ(byte, 0);
+}
+
+TEST(NamedObjectFolderTest, WithoutARuntimeFolderOnlyAPrivateFolderInTmpIsUsed) {
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_RUNTIME_DIR", "relative/is/ignored", 1);
+  std::string problem;
+  const auto folder = sys::NamedObjectFolder(&problem);
+  ASSERT_TRUE(folder) << problem;
+  EXPECT_EQ(*folder, "/tmp/platform-objects-" + std::to_string(::geteuid()));
+  EXPECT_EQ(Mode(*folder), 0700u);
+  // Loosened, it is refused with one line, and not put right.
+  ASSERT_EQ(::chmod(folder->c_str(), 0755), 0);
+  EXPECT_FALSE(sys::NamedObjectFolder(&problem));
+  ::chmod(folder->c_str(), 0700);
+  EXPECT_NE(problem.find("0700"), std::string::npos) << problem;
+  EXPECT_EQ(problem.find('\n'), std::string::npos);
+  if (old) {
+    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_RUNTIME_DIR");
+  }
+}
+
+}  // namespace
