@@ -3,6 +3,15 @@
 set -euo pipefail
 build=${1:-build}
 shopt -s nullglob
+# The X11 benchmark compares the configuration window with a mouse tool from Debian; it is
+# not ours to ship, so it is installed here, when it can be, and not by bootstrap.
+if ! command -v solaar >/dev/null; then
+  if [[ $(id -u) -eq 0 ]] && apt-cache policy solaar 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+    echo "bench: installing solaar for the comparison"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends solaar >/dev/null || true
+  fi
+  command -v solaar >/dev/null || echo "bench: solaar is not available; the comparison is skipped"
+fi
 ran=0
 for b in "$build"/bench/*; do
   [[ -x "$b" && -f "$b" ]] || continue

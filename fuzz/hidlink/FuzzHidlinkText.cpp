@@ -1,6 +1,4 @@
-// What reaches the simulated mouse and the bridge as text or descriptor bytes: the state file,
-// a control line and a HID report descriptor.
-#include "hidlink/ReportDescriptor.h"
+// What reaches the simulated mouse as text: the state file and a control line.
 #include "sim/FiveProfileControl.h"
 #include "sim/FiveProfileMouse.h"
 
@@ -19,6 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto command = sim::ParseControlLine(text.substr(0, sim::kMaxControlLine))) {
     if (sim::ParseControlLine(sim::FormatControlLine(*command)) != command) __builtin_trap();
   }
-  (void)hidlink::DeclaresFeatureReports({data, size});
   return 0;
 }

@@ -97,7 +97,7 @@ const RegistryStore::Key* FindKey(const std::vector<RegistryStore::Key>& keys, s
 
 RegistryStore::Key& KeyFor(std::vector<RegistryStore::Key>& keys, std::string full) {
   if (RegistryStore::Key* key = FindKey(keys, full)) return *key;
-  keys.push_back({std::move(full), {}});
+  keys.push_back({std::move(full), {}, {}});
   return keys.back();
 }
 

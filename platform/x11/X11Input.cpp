@@ -8,32 +8,10 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include "platform/sys/Utf8.h"
 #include "platform/x11/KeyMap.h"
 
 namespace x11 {
-
-namespace {
-
-// UTF-8 to code points; a malformed byte stands for itself.
-std::u32string Decode(const char* s, int n) {
-  std::u32string out;
-  for (int i = 0; i < n;) {
-    auto c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (!len || i + len > n) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
-}
-
-}  // namespace
 
 void X11Backend::HandleButton(const XButtonEvent& e, bool down) {
   lastUserTime_ = e.time;
@@ -78,7 +56,7 @@ void X11Backend::HandleKey(XKeyEvent& e, bool down) {
     for (int i = 0; i < n; ++i) desktop_->Char(static_cast<unsigned char>(text[i]));
     return;
   }
-  for (char32_t c : Decode(text, n)) {
+  for (char32_t c : sys::DecodeUtf8(std::string_view(text, static_cast<size_t>(n)))) {
     if (c == 0x7F) continue;  // Delete is a key, not a character
     desktop_->Char(c);
   }

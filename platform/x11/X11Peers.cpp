@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/ui/MessageQueue.h"
+#include "platform/x11/CopyData.h"
 #include "platform/x11/TrayHost.h"
 #include "platform/x11/XSupport.h"
 
@@ -19,9 +20,6 @@ namespace x11 {
 
 namespace {
 
-// dwData (4 bytes) and at most this much payload make one WM_COPYDATA property.
-constexpr std::size_t kMaxCopyDataProperty = 64 * 1024;
-constexpr std::size_t kCopyDataHeader = 4;
 constexpr auto kCopyDataWait = std::chrono::seconds(5);
 
 std::vector<::Window> ChildrenTopFirst(Display* dpy, ::Window w, ::Window* parent = nullptr) {
@@ -171,7 +169,10 @@ bool X11Backend::PostForeign(HWND target, UINT msg, WPARAM wParam, LPARAM lParam
 
 LRESULT X11Backend::SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data) {
   ::Window to = ui::ForeignId(target);
-  if (!to || data.cbData > kMaxCopyDataProperty - kCopyDataHeader || (data.cbData && !data.lpData)) return 0;
+  if (!to || (data.cbData && !data.lpData)) return 0;
+  auto payload = std::span(static_cast<const std::uint8_t*>(data.lpData), data.cbData);
+  std::optional<std::vector<std::uint8_t>> bytes = EncodeCopyData(static_cast<std::uint32_t>(data.dwData), payload);
+  if (!bytes) return 0;  // too long for the property
   // The property goes on the sender's own top-level window; one that already waits for an
   // answer (a send nested in a handler), or none, gets a window of its own for this send.
   ::Window from = SenderWindow(sender);
@@ -180,12 +181,8 @@ LRESULT X11Backend::SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT&
     temporary = XCreateSimpleWindow(dpy_, root_, -10, -10, 1, 1, 0, 0, 0);
     from = temporary;
   }
-  std::vector<unsigned char> bytes(kCopyDataHeader + data.cbData);
-  auto dw = static_cast<std::uint32_t>(data.dwData);
-  for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<unsigned char>(dw >> (8 * i));
-  if (data.cbData) std::memcpy(bytes.data() + kCopyDataHeader, data.lpData, data.cbData);
-  XChangeProperty(dpy_, from, atoms_.platformCopyData, atoms_.platformCopyData, 8, PropModeReplace, bytes.data(),
-                  static_cast<int>(bytes.size()));
+  XChangeProperty(dpy_, from, atoms_.platformCopyData, atoms_.platformCopyData, 8, PropModeReplace, bytes->data(),
+                  static_cast<int>(bytes->size()));
   copyDataAnswers_[from] = std::nullopt;
   bool sent;
   {
@@ -238,11 +235,11 @@ void X11Backend::ReceiveCopyData(::Window target, const XClientMessageEvent& e) 
   long result = 0;
   // Read and removed at once; a property over the limit or under the header is refused.
   auto p = ReadProperty(dpy_, from, atoms_.platformCopyData, kMaxCopyDataProperty, true);
-  if (p && p->type == atoms_.platformCopyData && p->format == 8 && p->bytes.size() >= kCopyDataHeader &&
-      p->bytes.size() - kCopyDataHeader == length) {
-    std::uint32_t dw = 0;
-    for (int i = 0; i < 4; ++i) dw |= static_cast<std::uint32_t>(p->bytes[static_cast<size_t>(i)]) << (8 * i);
-    COPYDATASTRUCT cds{dw, length, length ? p->bytes.data() + kCopyDataHeader : nullptr};
+  std::optional<CopyDataView> view;
+  if (p && p->type == atoms_.platformCopyData && p->format == 8) view = DecodeCopyData(p->bytes, length);
+  if (view) {
+    COPYDATASTRUCT cds{view->dwData, static_cast<DWORD>(view->payload.size()),
+                       view->payload.empty() ? nullptr : view->payload.data()};
     result = static_cast<long>(desktop_->ForeignCopyData(hwnd, HandleForXWindow(from), cds));
   }
   ErrorTrap trap(dpy_);  // the sender may be gone already

@@ -336,7 +336,9 @@ TEST_F(HidLink, OnHidrawAFeatureReplyShorterThanTheReportIsAFailedRead) {
     fake_hidraw::PlanReply(c.reply);
     const auto read = Get(kCmdSelect, kShortLength);
     EXPECT_EQ(read.has_value(), c.ok);
-    if (c.ok && read) EXPECT_EQ(*read, c.reply);
+    if (c.ok && read) {
+      EXPECT_EQ(*read, c.reply);
+    }
   }
   fake_hidraw::Reset();
   lib_.closeDevice();

@@ -257,7 +257,9 @@ TEST(ProfileFileFormat, ANewProfileIsWrittenWithTheDocumentedKeysInTheirOrder) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].first);
     EXPECT_EQ(written[i].first, expected[i].first);
-    if (expected[i].second != "*") EXPECT_EQ(written[i].second, expected[i].second);
+    if (expected[i].second != "*") {
+      EXPECT_EQ(written[i].second, expected[i].second);
+    }
   }
 }
 

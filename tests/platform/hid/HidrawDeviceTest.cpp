@@ -30,8 +30,11 @@ TEST(HidrawDevice, AFeatureReplyShorterThanTheReportIsAFailedRead) {
     fake_hidraw::PlanReply(c.reply);
     Bytes report = {0x01, 0x03, 0x28, 0, 0, 0, 0, 0};
     EXPECT_EQ(opened.device->GetFeature(report), c.ok);
-    if (c.ok) EXPECT_EQ(report, c.reply);
-    if (!c.ok) EXPECT_NE(opened.device->LastError().find("HIDIOCGFEATURE"), std::string::npos);
+    if (c.ok) {
+      EXPECT_EQ(report, c.reply);
+    } else {
+      EXPECT_NE(opened.device->LastError().find("HIDIOCGFEATURE"), std::string::npos);
+    }
   }
   fake_hidraw::PlanFailure(EIO);
   Bytes report(8, 0x01);

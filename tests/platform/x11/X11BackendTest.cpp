@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -202,10 +203,12 @@ TEST_F(X11Test, ShapeFollowsTheMaskAndAClickOutsideReachesTheWindowBelow) {
                                      {"below", WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 100)}}));
 }
 
-TEST_F(X11Test, AKeyInjectedThroughXTestReachesAnotherClientAsItsKeysym) {
+TEST_F(X11Test, InputInjectedThroughXTestReachesAnotherClientAsItsKeysymsAndButtons) {
   if (!XServer::Installed("xev")) GTEST_SKIP() << "xev is not installed";
   int out = -1;
-  ASSERT_GT(server_.Start({"stdbuf", "-oL", "xev", "-event", "keyboard", "-geometry", "200x100+10+10"}, &out), 0);
+  ASSERT_GT(server_.Start(
+                {"stdbuf", "-oL", "xev", "-event", "keyboard", "-event", "mouse", "-geometry", "200x100+10+10"}, &out),
+            0);
   HWND xev = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (xev = ::FindWindow(nullptr, "Event Tester")) != nullptr; }));
   CRect r;
@@ -214,23 +217,43 @@ TEST_F(X11Test, AKeyInjectedThroughXTestReachesAnotherClientAsItsKeysym) {
   ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == xev; }));
 
   auto injector = backend_->MakeInjector();
+  using sys::InjectedButton;
   struct Case {
-    std::vector<std::pair<std::uint16_t, bool>> keys;
-    const char* keysym;  // as xev prints it
+    std::function<void(sys::InputInjector&)> inject;
+    const char* seen;  // as xev prints it
+  };
+  auto key = [](std::vector<std::pair<std::uint16_t, bool>> keys) {
+    return [keys](sys::InputInjector& i) {
+      for (auto [vk, down] : keys) i.VirtualKey(vk, down);
+    };
+  };
+  auto click = [](InjectedButton b) {
+    return [b](sys::InputInjector& i) {
+      i.Button(b, true);
+      i.Button(b, false);
+    };
   };
   const Case cases[] = {
-      {{{'A', true}, {'A', false}}, "keysym 0x61, a)"},
-      {{{0x10, true}, {'2', true}, {'2', false}, {0x10, false}}, "keysym 0x40, at)"},
-      {{{0x24, true}, {0x24, false}}, "keysym 0xff50, Home)"},
-      {{{0x70, true}, {0x70, false}}, "keysym 0xffbe, F1)"},
+      {key({{'A', true}, {'A', false}}), "keysym 0x61, a)"},
+      {key({{0x10, true}, {'2', true}, {'2', false}, {0x10, false}}), "keysym 0x40, at)"},
+      {key({{0x24, true}, {0x24, false}}), "keysym 0xff50, Home)"},
+      {key({{0x70, true}, {0x70, false}}), "keysym 0xffbe, F1)"},
+      {[](sys::InputInjector& i) { i.MoveCursor(60, 70); }, "root:(60,70)"},
+      {click(InjectedButton::kExtra1), "button 8,"},
+      {click(InjectedButton::kExtra2), "button 9,"},
+      {click(InjectedButton::kMiddle), "button 2,"},
+      {[](sys::InputInjector& i) { i.Wheel(1, false); }, "button 4,"},
+      {[](sys::InputInjector& i) { i.Wheel(-1, false); }, "button 5,"},
+      {[](sys::InputInjector& i) { i.Wheel(-1, true); }, "button 6,"},
+      {[](sys::InputInjector& i) { i.Wheel(1, true); }, "button 7,"},
   };
   std::string seen;
   for (const Case& c : cases) {
-    for (auto [vk, down] : c.keys) injector->VirtualKey(vk, down);
+    c.inject(*injector);
     EXPECT_TRUE(WaitFor([&] {
       seen += xtest::ReadAvailable(out);
-      return seen.find(c.keysym) != std::string::npos;
-    })) << c.keysym;
+      return seen.find(c.seen) != std::string::npos;
+    })) << c.seen;
   }
 }
 
@@ -412,6 +435,11 @@ public:
     LRESULT hit = CWnd::OnNcHitTest(p);
     return hit == HTCLIENT ? LRESULT(HTCAPTION) : hit;
   }
+  void OnNcLButtonDown(UINT hit, CPoint screen) override {
+    pressedOnCaption = true;
+    NotingWnd::OnNcLButtonDown(hit, screen);
+  }
+  bool pressedOnCaption = false;
 };
 
 TEST_F(X11WindowManagerTest, TheWindowManagerMovesAWindowDraggedByItsSkin) {
@@ -425,15 +453,20 @@ TEST_F(X11WindowManagerTest, TheWindowManagerMovesAWindowDraggedByItsSkin) {
   }));
   CPoint grab(before.left + 50, before.top + 50);
   ASSERT_EQ(server_.Run({"xdotool", "mousemove", std::to_string(grab.x), std::to_string(grab.y), "mousedown", "1"}), 0);
-  // The window manager takes the pointer once it moves the window.
+  ASSERT_TRUE(WaitFor([&] { return skin.pressedOnCaption; }));
+  // The window manager handles its requests in order: once it has answered one sent after
+  // the move, it has taken the move up (and the pointer) too.
   Connection other(server_.Name());
-  ASSERT_TRUE(WaitFor([&] {
-    int grab = XGrabPointer(other.dpy, DefaultRootWindow(other.dpy), False, 0, GrabModeAsync, GrabModeAsync, None, None,
-                            CurrentTime);
-    if (grab == GrabSuccess) XUngrabPointer(other.dpy, CurrentTime);
-    XSync(other.dpy, False);
-    return grab == AlreadyGrabbed;
-  }));
+  Window probe = XCreateSimpleWindow(backend_->display(), backend_->root(), 0, 0, 1, 1, 0, 0, 0);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe;
+  request.xclient.message_type = XInternAtom(backend_->display(), "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(backend_->display(), backend_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(backend_->display());
+  ASSERT_TRUE(WaitFor([&] { return !Text(other.dpy, probe, "_NET_FRAME_EXTENTS").empty(); }));
+  XDestroyWindow(backend_->display(), probe);
   for (int step = 1; step <= 4; ++step) {
     ASSERT_EQ(
         server_.Run({"xdotool", "mousemove", std::to_string(grab.x + 15 * step), std::to_string(grab.y + 10 * step)}),
