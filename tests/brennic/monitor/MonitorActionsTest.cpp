@@ -160,7 +160,7 @@ TEST_F(MonitorTest, TheMouseSwitchingProfilesTellsEveryone) {
   WriteOsdSetting(1, 0);
   Start();
   Reconfigure([](SettingsBlock& b) { b.profiles[2].DbleClickSpeed = 777; });
-  const auto writesBefore = bridge.mouse.State().writes;
+  const auto writesBefore = bridge.MouseState().writes;
   Event(0x3000, 3);
   EXPECT_EQ(monitor->Settings().currentProfile, 2);
   EXPECT_EQ(SharedBlock().currentProfile, 2);
@@ -171,7 +171,7 @@ TEST_F(MonitorTest, TheMouseSwitchingProfilesTellsEveryone) {
   EXPECT_EQ(PostsTo(tool), (std::vector<Post>{{UM_CFG_PROFILE_CHANGED, 0, 0}, {UM_CFG_STATE_CHANGED, 0, 0}}));
   EXPECT_EQ(PostsTo(display),
             (std::vector<Post>{{UM_OSD_SHOW, kOsdShowProfile, LPARAM(2) << 16}, {UM_OSD_SHOW, kOsdShowMessage, 0}}));
-  EXPECT_EQ(bridge.mouse.State().writes, writesBefore);  // the mouse made the change itself
+  EXPECT_EQ(bridge.MouseState().writes, writesBefore);  // the mouse made the change itself
 
   ClearPosts();
   Event(0x3000, 6);
@@ -197,7 +197,7 @@ TEST_F(MonitorTest, SettingsTheMouseChangedAreRecordedAndSharedOnly) {
       {0xD000, 2, 2, 12, 12, 1, true},
       {0xD000, 5, 2, 12, 12, 1, false},
   };
-  const auto writesBefore = bridge.mouse.State().writes;
+  const auto writesBefore = bridge.MouseState().writes;
   for (const Case& c : cases) {
     ClearPosts();
     Event(c.eventClass, c.value);
@@ -213,7 +213,7 @@ TEST_F(MonitorTest, SettingsTheMouseChangedAreRecordedAndSharedOnly) {
     const std::vector<Post> told{{UM_CFG_STATE_CHANGED, 0, 0}};
     EXPECT_EQ(PostsTo(tool), c.told ? told : std::vector<Post>{}) << what;
   }
-  EXPECT_EQ(bridge.mouse.State().writes, writesBefore);
+  EXPECT_EQ(bridge.MouseState().writes, writesBefore);
 }
 
 TEST_F(MonitorTest, TheProgramInTheForegroundChoosesItsProfile) {
@@ -232,10 +232,7 @@ TEST_F(MonitorTest, TheProgramInTheForegroundChoosesItsProfile) {
   AdvanceTimers(100);
   EXPECT_EQ(monitor->Settings().currentProfile, 2);
   EXPECT_EQ(SharedBlock().currentProfile, 2);
-  EXPECT_TRUE(PumpUntil([&] {
-    std::lock_guard lock(bridge.mutex);
-    return bridge.mouse.State().currentProfile == 2;
-  }));
+  EXPECT_TRUE(PumpUntil([&] { return bridge.MouseState().currentProfile == 2; }));
   EXPECT_TRUE(PumpUntil([&] { return PostsTo(display).size() == 2; }));  // the switch and the job
   EXPECT_EQ(PostsTo(tool), (std::vector<Post>{{UM_CFG_PROFILE_CHANGED, 0, 0}}));
   EXPECT_EQ(PostsTo(display)[0], (Post{UM_OSD_SHOW, kOsdShowProfile, LPARAM(2) << 16}));

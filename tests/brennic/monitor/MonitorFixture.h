@@ -42,6 +42,11 @@ public:
     std::lock_guard lock(mutex);
     return present && mouse.GetFeature(report);
   }
+  // A copy of the mouse's state, taken while no device job talks to it.
+  sim::FiveProfileState MouseState() {
+    std::lock_guard lock(mutex);
+    return mouse.State();
+  }
 
   std::atomic<bool> present{true};
   std::uintptr_t monitorWindow = 0;

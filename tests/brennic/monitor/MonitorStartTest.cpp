@@ -42,10 +42,10 @@ TEST_F(MonitorTest, StartsHiddenWithItsIconAndSharesItsSettings) {
   const SettingsBlock shared = SharedBlock();
   EXPECT_EQ(shared.currentProfile, 0);
   EXPECT_EQ(shared.profiles[0].buttons[14].type, kFunctionMacro);
-  EXPECT_EQ(bridge.mouse.State().hostState, 1);
+  EXPECT_EQ(bridge.MouseState().hostState, 1);
 
   Stop();
-  EXPECT_EQ(bridge.mouse.State().hostState, 0);
+  EXPECT_EQ(bridge.MouseState().hostState, 0);
   EXPECT_TRUE(backend->TrayHost().Icons().empty());
   // The tool and the display (the only applet window there) are told to close.
   EXPECT_EQ(PostsTo(tool), (std::vector<Post>{{WM_CLOSE, 0, 0}}));

@@ -27,8 +27,7 @@ TEST_F(MonitorTest, ApplyAllWritesWhatTheToolChangedToTheMouse) {
   ASSERT_TRUE(PumpUntil([&] { return !PostsTo(tool).empty(); }));
   EXPECT_EQ(PostsTo(tool), (std::vector<Post>{{UM_CFG_APPLY_DONE, 0, 0}}));
   EXPECT_EQ(PostsTo(display), (std::vector<Post>{{UM_OSD_CONFIG, 0, 0x11112222}}));
-  std::lock_guard lock(bridge.mutex);
-  const auto& mouse = bridge.mouse.State();
+  const auto mouse = bridge.MouseState();
   EXPECT_EQ(mouse.buttons[1][3 + 3 * 3], 5);
   EXPECT_EQ(mouse.buttons[1][3 + 3 * 3 + 1], 2);
   EXPECT_EQ(mouse.buttons[1][3 + 3 * 3 + 2], 6);
@@ -40,12 +39,12 @@ TEST_F(MonitorTest, ApplyAllWithoutTheMouseOnlyAnswersTheTool) {
   Start();
   monitor->SendMessage(UM_DEVICE_PRESENCE, 0, 0);
   ClearPosts();
-  const auto writesBefore = bridge.mouse.State().writes;
+  const auto writesBefore = bridge.MouseState().writes;
   SettingsBlock block = monitor->Settings();
   block.performanceChanged[0] = 1;
   ToolWrites(block, UM_APPLY_ALL_SETTING);
   EXPECT_EQ(PostsTo(tool), (std::vector<Post>{{UM_CFG_APPLY_DONE, 0, 0}}));
-  EXPECT_EQ(bridge.mouse.State().writes, writesBefore);
+  EXPECT_EQ(bridge.MouseState().writes, writesBefore);
 }
 
 TEST_F(MonitorTest, ReloadingTheMouseSettingsAppliesThem) {
