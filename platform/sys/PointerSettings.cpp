@@ -78,6 +78,7 @@ bool PointerSettings::SetAcceleration(const MouseAcceleration& a, unsigned flags
 bool PointerSettings::SetDoubleClickTime(int ms, unsigned flags) {
   if (ms < 0) return false;
   doubleClickMs_ = ms == 0 ? kDefaultDoubleClickMs : std::min(ms, kMaxDoubleClickMs);
+  device_.ApplyDoubleClickTime(doubleClickMs_);
   return Finish(PointerSetting::kDoubleClickTime, flags, kMouseKey, {{kDoubleClickValue, doubleClickMs_}});
 }
 

@@ -16,6 +16,8 @@ public:
                     std::to_string(a.threshold2) + "," + std::to_string(a.level));
   }
   void ApplyButtonsSwapped(bool swapped) override { calls.push_back(swapped ? "swap on" : "swap off"); }
+  // Kept apart from the calls: only our own windows use it.
+  void ApplyDoubleClickTime(int ms) override { doubleClickMs = ms; }
   void SettingChanged(PointerSetting setting) override {
     static constexpr const char* kNames[] = {"speed",       "acceleration", "double-click",
                                              "wheel-lines", "wheel-chars",  "swap"};
@@ -23,6 +25,7 @@ public:
   }
 
   std::vector<std::string> calls;
+  int doubleClickMs = 0;  // the last double-click time applied
 };
 
 }  // namespace sys

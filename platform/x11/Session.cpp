@@ -118,7 +118,8 @@ private:
 
 class XPointerDevice final : public sys::PointerDevice {
 public:
-  explicit XPointerDevice(std::shared_ptr<SessionDisplay> session) : session_(std::move(session)) {}
+  XPointerDevice(std::shared_ptr<SessionDisplay> session, std::shared_ptr<std::atomic<int>> doubleClickMs)
+      : session_(std::move(session)), doubleClickMs_(std::move(doubleClickMs)) {}
 
   void ApplyMotion(int speed, const sys::MouseAcceleration& a) override {
     // X has one factor above one threshold. The factor is the speed (10 = as the device moves)
@@ -148,10 +149,12 @@ public:
       XSync(dpy, False);
     });
   }
+  void ApplyDoubleClickTime(int ms) override { *doubleClickMs_ = ms; }
   void SettingChanged(sys::PointerSetting) override {}  // other programs read the store
 
 private:
   std::shared_ptr<SessionDisplay> session_;
+  std::shared_ptr<std::atomic<int>> doubleClickMs_;
 };
 
 }  // namespace
@@ -178,8 +181,9 @@ std::unique_ptr<sys::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDis
   return std::make_unique<XTestInjector>(std::move(session));
 }
 
-std::unique_ptr<sys::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session) {
-  return std::make_unique<XPointerDevice>(std::move(session));
+std::unique_ptr<sys::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session,
+                                                      std::shared_ptr<std::atomic<int>> doubleClickMs) {
+  return std::make_unique<XPointerDevice>(std::move(session), std::move(doubleClickMs));
 }
 
 }  // namespace x11

@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,8 +45,9 @@ private:
 // 9, 8, the wheel as buttons 4/5 and 6/7, cursor moves.
 std::unique_ptr<sys::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDisplay> session);
 // Pointer acceleration and threshold (XChangePointerControl) and the swapped buttons
-// (XSetPointerMapping).
-std::unique_ptr<sys::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session);
+// (XSetPointerMapping); the double-click time goes to `doubleClickMs` for our own windows.
+std::unique_ptr<sys::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session,
+                                                      std::shared_ptr<std::atomic<int>> doubleClickMs);
 
 // The X key code that presses a virtual key on this display: its keysym's key, else the key
 // of the scan code (evdev numbering); 0 when there is none.

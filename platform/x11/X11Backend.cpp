@@ -667,7 +667,7 @@ ui::TrayIconHost& X11Backend::Tray() { return *tray_; }
 std::unique_ptr<sys::InputInjector> X11Backend::MakeInjector() { return MakeXTestInjector(session_); }
 
 sys::PointerDevice& X11Backend::Pointer() {
-  if (!pointer_) pointer_ = MakePointerDevice(session_);
+  if (!pointer_) pointer_ = MakePointerDevice(session_, doubleClickMs_);
   return *pointer_;
 }
 

@@ -22,6 +22,7 @@
 #include <X11/extensions/XShm.h>
 // clang-format on
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,9 +91,10 @@ public:
   HWND HandleOf(::Window xwin) const;
   // True when a window manager that moves windows for us (_NET_WM_MOVERESIZE) runs.
   bool HasWindowManager();
-  // How long two left presses on a tray icon count as a double click.
-  void SetDoubleClickTime(int ms) { doubleClickMs_ = ms; }
-  int DoubleClickTime() const { return doubleClickMs_; }
+  // How long two left presses on a tray icon count as a double click (set through the
+  // pointer settings, ApplyDoubleClickTime).
+  void SetDoubleClickTime(int ms) { *doubleClickMs_ = ms; }
+  int DoubleClickTime() const { return *doubleClickMs_; }
   // The time of the last input event the server reported (for focus requests).
   Time LastUserTime() const { return lastUserTime_; }
 
@@ -149,7 +151,7 @@ private:
   ::Window utility_ = 0;
   std::map<::Window, XIC> ics_;
   Time lastUserTime_ = CurrentTime;
-  int doubleClickMs_ = 500;
+  std::shared_ptr<std::atomic<int>> doubleClickMs_ = std::make_shared<std::atomic<int>>(500);
   bool pointerGrabbed_ = false;
   bool keyboardGrabbed_ = false;
   std::optional<bool> wmMoves_;

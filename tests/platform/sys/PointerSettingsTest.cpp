@@ -73,6 +73,7 @@ TEST_F(PointerSettingsTest, FlagsDecideWhatIsStoredAndAnnounced) {
             (Calls{"motion 4 6,10,1", "motion 4 0,0,0", "changed acceleration", "swap on", "changed swap"}));
   EXPECT_EQ(settings.Speed(), 4);
   EXPECT_EQ(settings.DoubleClickTime(), 500);  // 0 asks for the default
+  EXPECT_EQ(device.doubleClickMs, 500);        // and our own windows take it at once
   EXPECT_EQ(Stored(kMouseKey, "MouseSensitivity"), std::nullopt);
   EXPECT_EQ(Stored(kMouseKey, "MouseSpeed"), std::nullopt);
   EXPECT_EQ(Stored(kMouseKey, "SwapMouseButtons"), "1");
@@ -101,6 +102,7 @@ TEST_F(PointerSettingsTest, OutOfRangeValuesAreRefusedAndChangeNothing) {
 
   ASSERT_TRUE(settings.SetDoubleClickTime(9000, 0));
   EXPECT_EQ(settings.DoubleClickTime(), 5000);
+  EXPECT_EQ(device.doubleClickMs, 5000);
 }
 
 }  // namespace

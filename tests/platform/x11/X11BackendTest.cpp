@@ -591,6 +591,8 @@ TEST_F(X11Test, PointerSettingsTakeEffectOnTheServer) {
     EXPECT_EQ(num * 10 / std::max(1, den), c.numerator * 10 / c.denominator) << c.speed;
     EXPECT_EQ(threshold, c.threshold) << c.speed;
   }
+  pointer.ApplyDoubleClickTime(350);  // for the tray icon's double click
+  EXPECT_EQ(backend_->DoubleClickTime(), 350);
   unsigned char map[16];
   pointer.ApplyButtonsSwapped(true);
   ASSERT_GE(XGetPointerMapping(other.dpy, map, sizeof map), 3);
