@@ -84,6 +84,9 @@ public:
   // Handles every event that has arrived, without blocking, through the desktop's entry
   // points; returns how many, or -1 when the display is gone.
   virtual int DispatchPending() { return 0; }
+  // True when events were read off the connection but are not handled yet. They no longer
+  // make EventFd readable, so the event thread must not go to sleep on it then.
+  virtual bool EventsQueued() { return false; }
   // Waits until the display has handled everything asked of it so far and the events that
   // came of it are here, then handles them (tests settle input this way).
   virtual void Sync() {}

@@ -102,6 +102,7 @@ int Desktop::DispatchDisplay() {
 void Desktop::WaitForWork(bool timers) {
   auto q = CurrentQueue();
   int fd = !displayGone_ && IsEventThread() ? backend_->EventFd() : -1;
+  if (fd >= 0 && backend_->EventsQueued()) return;  // handled before anything sleeps
   std::optional<std::chrono::steady_clock::time_point> deadline;
   if (auto next = timers ? q->NextTimerDue() : std::nullopt) {
     auto now = clock_.Now();

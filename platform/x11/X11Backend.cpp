@@ -521,6 +521,11 @@ int X11Backend::DispatchPending() {
   return handled;
 }
 
+// Any request written to the connection may read the events that came meanwhile into the
+// client's queue (the transport takes in what it can read whenever it waits to write), where
+// poll() on the descriptor no longer sees them.
+bool X11Backend::EventsQueued() { return XEventsQueued(dpy_, QueuedAfterReading) > 0; }
+
 void X11Backend::Sync() {
   Flush();
   XSync(dpy_, False);

@@ -62,6 +62,7 @@ public:
 
   int EventFd() const override;
   int DispatchPending() override;
+  bool EventsQueued() override;
   void Sync() override;
   bool TypesCharacters() const override { return true; }
 

@@ -214,6 +214,7 @@ LRESULT X11Backend::SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT&
     queue->ServeSent();
     if (std::chrono::steady_clock::now() >= deadline) break;
     Flush();
+    if (EventsQueued()) continue;
     queue->WaitForSent(deadline, ConnectionNumber(dpy_));
   }
   copyDataAnswers_.erase(from);

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/gdi/Region.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/MessageQueue.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowQuery.h"
@@ -525,6 +528,51 @@ TEST_F(X11WindowManagerTest, CloseRequestsAndFocusComeFromTheWindowManager) {
 }  // namespace
 
 namespace {
+
+// Whatever writes to the connection may read the events that came meanwhile into the client's
+// queue, where poll() on the descriptor no longer sees them: the loop must handle them before
+// it sleeps, not when the next event happens to come.
+TEST_F(X11Test, EventsAlreadyReadOffTheConnectionAreHandledBeforeTheLoopSleeps) {
+  NotingWnd w("w", &log_);
+  ASSERT_TRUE(w.CreateEx(0, "", "target", WS_POPUP, CRect(100, 100, 300, 200), nullptr, 0));
+  ShowAndWait(w);
+  Settle();
+  Connection other(server_.Name());
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = backend_->XWindowOf(w.m_hWnd);
+  e.xclient.message_type = XInternAtom(other.dpy, "_PLATFORM_MESSAGE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = WM_USER + 7;
+  XSendEvent(other.dpy, e.xclient.window, False, 0, &e);
+  XSync(other.dpy, False);
+  XSync(backend_->display(), False);  // reads the message into our queue, unhandled
+  ASSERT_GT(XEventsQueued(backend_->display(), QueuedAlready), 0);
+
+  // Nothing else will come: only a late wake-up from here would end a wait that sleeps.
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::atomic<bool> wokenLate{false};
+  const DWORD thread = ui::GetCurrentThreadId();
+  std::thread watchdog([&] {
+    std::unique_lock lock(m);
+    if (cv.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) return;
+    wokenLate = true;
+    ::PostThreadMessage(thread, WM_NULL, 0, 0);
+  });
+  // A wake-up left from before may end the first wait; the next ones must not sleep either.
+  for (int i = 0; i < 3 && !wokenLate; ++i) desktop_->WaitForWork(false);
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  watchdog.join();
+  EXPECT_FALSE(wokenLate);
+  desktop_->PumpPending();
+  EXPECT_EQ(log_, (std::vector<Got>{{"w", WM_USER + 7, 0, 0}}));
+}
 
 TEST_F(X11Test, AltSpaceOpensTheSystemMenuAsAPopupThatHoldsThePointer) {
   NotingWnd w("w", &log_);
