@@ -167,6 +167,7 @@ void BM_MemoryOverAnHourOfEvents(benchmark::State& state) {
   // Keeps the events from running ahead of the monitor: waits until the window has seen every
   // key release sent so far.
   auto caughtUp = [&](int sent) {
+    s.tool.Clear();  // the tool's output pipe must not fill up and stop it
     return xtest::XServer::WaitFor(
         [&] {
           const std::string text = s.target.Text();
@@ -180,8 +181,10 @@ void BM_MemoryOverAnHourOfEvents(benchmark::State& state) {
         10s, nullptr, std::chrono::milliseconds(1));
   };
   bool ok = true;
+  int cycle = 0;
   for (auto _ : state) {
-    for (int i = 0; i < kCycles && ok; ++i) {
+    for (; cycle < kCycles && ok; ++cycle) {
+      const int i = cycle;
       ok = s.Send(Session::Button(kKeyButton, true)) && s.Send(Session::Button(kKeyButton, false));
       if (i % 60 == 0) ok = ok && s.Send({sim::ControlCommand::Kind::Event, 0xB000, std::uint32_t(1 + i / 60 % 6)});
       if (i % 300 == 0) ok = ok && s.Send({sim::ControlCommand::Kind::Profile, std::uint32_t(1 + i / 300 % 5), 0});
@@ -191,7 +194,8 @@ void BM_MemoryOverAnHourOfEvents(benchmark::State& state) {
   }
   std::this_thread::sleep_for(1s);
   if (!ok) {
-    state.SkipWithError("the events did not get through");
+    const std::string why = "the events of second " + std::to_string(cycle - 1) + " did not get through";
+    state.SkipWithError(why.c_str());
     return;
   }
   const long endKb = ProcKb(pid, "VmRSS");
