@@ -41,10 +41,10 @@ std::unique_ptr<sys::InputInjector> HeadlessBackend::MakeInjector() {
   return std::make_unique<SharedRecorder>(injected_);
 }
 
-void HeadlessBackend::CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& spec) {
+void HeadlessBackend::CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& desc) {
   TopLevel& t = windows_[hwnd];
-  t.spec = spec;
-  t.pixels = gdi::Surface(std::max(1, spec.rect.Width()), std::max(1, spec.rect.Height()));
+  t.desc = desc;
+  t.pixels = gdi::Surface(std::max(1, desc.rect.Width()), std::max(1, desc.rect.Height()));
 }
 
 void HeadlessBackend::DestroyTopLevel(HWND hwnd) {
@@ -55,10 +55,10 @@ void HeadlessBackend::DestroyTopLevel(HWND hwnd) {
 void HeadlessBackend::MoveTopLevel(HWND hwnd, const CRect& screenRect) {
   auto it = windows_.find(hwnd);
   if (it == windows_.end()) return;
-  if (it->second.spec.rect.Size() != screenRect.Size()) {
+  if (it->second.desc.rect.Size() != screenRect.Size()) {
     it->second.pixels = gdi::Surface(std::max(1, screenRect.Width()), std::max(1, screenRect.Height()));
   }
-  it->second.spec.rect = screenRect;
+  it->second.desc.rect = screenRect;
 }
 
 void HeadlessBackend::ShowTopLevel(HWND hwnd, bool visible) {
@@ -77,7 +77,7 @@ void HeadlessBackend::SetTopLevelShape(HWND hwnd, const std::optional<gdi::Regio
 }
 
 void HeadlessBackend::SetTopLevelTitle(HWND hwnd, const std::string& title) {
-  if (auto it = windows_.find(hwnd); it != windows_.end()) it->second.spec.title = title;
+  if (auto it = windows_.find(hwnd); it != windows_.end()) it->second.desc.title = title;
 }
 
 void HeadlessBackend::Present(HWND hwnd, const gdi::Surface& surface, const CRect& dirty) {
@@ -151,7 +151,7 @@ gdi::Surface HeadlessBackend::Screen(COLORREF background) const {
   for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
     const TopLevel& t = windows_.at(*it);
     if (!t.visible) continue;
-    const CRect& rect = t.spec.rect;
+    const CRect& rect = t.desc.rect;
     for (int y = 0; y < t.pixels.Height(); ++y) {
       int sy = rect.top + y;
       if (sy < 0 || sy >= screen_.cy) continue;
@@ -197,12 +197,12 @@ int HeadlessBackend::PresentCount(HWND hwnd) const {
 
 std::string HeadlessBackend::Title(HWND hwnd) const {
   auto it = windows_.find(hwnd);
-  return it == windows_.end() ? std::string() : it->second.spec.title;
+  return it == windows_.end() ? std::string() : it->second.desc.title;
 }
 
 const ui::TopLevelSpec* HeadlessBackend::Spec(HWND hwnd) const {
   auto it = windows_.find(hwnd);
-  return it == windows_.end() ? nullptr : &it->second.spec;
+  return it == windows_.end() ? nullptr : &it->second.desc;
 }
 
 bool HeadlessBackend::Visible(HWND hwnd) const {
@@ -260,7 +260,7 @@ std::optional<HWND> HeadlessBackend::WindowAt(CPoint screen) {
   for (HWND h : order_) {
     auto it = windows_.find(h);
     if (it == windows_.end() || !it->second.visible) continue;
-    const CRect& r = it->second.spec.rect;
+    const CRect& r = it->second.desc.rect;
     if (!r.PtInRect(screen)) continue;
     if (it->second.shape && !it->second.shape->Contains(screen.x - r.left, screen.y - r.top)) continue;
     return h;

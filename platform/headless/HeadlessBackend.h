@@ -33,7 +33,7 @@ public:
   CSize ScreenSize() const override { return screen_; }
   void Attach(ui::Desktop* desktop) override;
 
-  void CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& spec) override;
+  void CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& desc) override;
   void DestroyTopLevel(HWND hwnd) override;
   void MoveTopLevel(HWND hwnd, const CRect& screenRect) override;
   void ShowTopLevel(HWND hwnd, bool visible) override;
@@ -109,7 +109,7 @@ public:
 
 private:
   struct TopLevel {
-    ui::TopLevelSpec spec;
+    ui::TopLevelSpec desc;
     bool visible = false;
     std::optional<gdi::Region> shape;
     gdi::Surface pixels;

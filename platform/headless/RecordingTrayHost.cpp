@@ -11,16 +11,16 @@ std::vector<ui::TrayIconSpec>::iterator RecordingTrayHost::Locate(HWND owner, UI
                       [&](const ui::TrayIconSpec& s) { return s.owner == owner && s.id == id; });
 }
 
-bool RecordingTrayHost::Add(const ui::TrayIconSpec& spec) {
-  if (Locate(spec.owner, spec.id) != icons_.end()) return false;
-  icons_.push_back(spec);
+bool RecordingTrayHost::Add(const ui::TrayIconSpec& desc) {
+  if (Locate(desc.owner, desc.id) != icons_.end()) return false;
+  icons_.push_back(desc);
   return true;
 }
 
-bool RecordingTrayHost::Modify(const ui::TrayIconSpec& spec) {
-  auto it = Locate(spec.owner, spec.id);
+bool RecordingTrayHost::Modify(const ui::TrayIconSpec& desc) {
+  auto it = Locate(desc.owner, desc.id);
   if (it == icons_.end()) return false;
-  *it = spec;
+  *it = desc;
   return true;
 }
 

@@ -17,8 +17,8 @@ class RecordingTrayHost final : public ui::TrayIconHost {
 public:
   void Attach(ui::Desktop* desktop) { desktop_ = desktop; }
 
-  bool Add(const ui::TrayIconSpec& spec) override;
-  bool Modify(const ui::TrayIconSpec& spec) override;
+  bool Add(const ui::TrayIconSpec& desc) override;
+  bool Modify(const ui::TrayIconSpec& desc) override;
   bool Remove(HWND owner, UINT id) override;
   std::optional<ui::TrayIconSpec> Find(HWND owner, UINT id) const override;
 

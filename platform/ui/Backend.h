@@ -54,7 +54,7 @@ public:
   // --- Top-level windows: made (hidden), moved (screen rectangle of the whole window), shown
   // or hidden, shaped (region in window coordinates, nothing = rectangular), titled,
   // destroyed. ---
-  virtual void CreateTopLevel(HWND hwnd, const TopLevelSpec& spec) = 0;
+  virtual void CreateTopLevel(HWND hwnd, const TopLevelSpec& desc) = 0;
   virtual void DestroyTopLevel(HWND hwnd) = 0;
   virtual void MoveTopLevel(HWND hwnd, const CRect& screenRect) = 0;
   virtual void ShowTopLevel(HWND hwnd, bool visible) = 0;

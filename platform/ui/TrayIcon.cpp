@@ -15,20 +15,20 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data) {
       done = host.Remove(data->hWnd, data->uID);
       return;
     }
-    ui::TrayIconSpec spec;
+    ui::TrayIconSpec desc;
     if (message == NIM_MODIFY) {
       auto current = host.Find(data->hWnd, data->uID);
       if (!current) return;
-      spec = *current;
+      desc = *current;
     } else if (message != NIM_ADD) {
       return;
     }
-    spec.owner = data->hWnd;
-    spec.id = data->uID;
-    if (data->uFlags & NIF_MESSAGE) spec.callbackMessage = data->uCallbackMessage;
-    if (data->uFlags & NIF_ICON) spec.icon = data->hIcon;
-    if (data->uFlags & NIF_TIP) spec.tip.assign(data->szTip, strnlen(data->szTip, sizeof data->szTip));
-    done = message == NIM_ADD ? host.Add(spec) : host.Modify(spec);
+    desc.owner = data->hWnd;
+    desc.id = data->uID;
+    if (data->uFlags & NIF_MESSAGE) desc.callbackMessage = data->uCallbackMessage;
+    if (data->uFlags & NIF_ICON) desc.icon = data->hIcon;
+    if (data->uFlags & NIF_TIP) desc.tip.assign(data->szTip, strnlen(data->szTip, sizeof data->szTip));
+    done = message == NIM_ADD ? host.Add(desc) : host.Modify(desc);
   });
   return done;
 }

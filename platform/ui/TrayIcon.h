@@ -27,9 +27,9 @@ class TrayIconHost {
 public:
   virtual ~TrayIconHost() = default;
   // False when the owner already has an icon with that id.
-  [[nodiscard]] virtual bool Add(const TrayIconSpec& spec) = 0;
-  // Takes the icon, tip and callback message of spec; false when there is no such icon.
-  [[nodiscard]] virtual bool Modify(const TrayIconSpec& spec) = 0;
+  [[nodiscard]] virtual bool Add(const TrayIconSpec& desc) = 0;
+  // Takes the icon, tip and callback message of desc; false when there is no such icon.
+  [[nodiscard]] virtual bool Modify(const TrayIconSpec& desc) = 0;
   [[nodiscard]] virtual bool Remove(HWND owner, UINT id) = 0;
   virtual std::optional<TrayIconSpec> Find(HWND owner, UINT id) const = 0;
 };

@@ -30,7 +30,7 @@ TrayHost::~TrayHost() {
 
 TrayHost::Icon* TrayHost::Locate(HWND owner, UINT id) {
   for (Icon& icon : icons_) {
-    if (icon.spec.owner == owner && icon.spec.id == id) return &icon;
+    if (icon.desc.owner == owner && icon.desc.id == id) return &icon;
   }
   return nullptr;
 }
@@ -60,10 +60,10 @@ bool TrayHost::Docked(HWND owner, UINT id) const {
   return icon && icon->docked;
 }
 
-bool TrayHost::Add(const ui::TrayIconSpec& spec) {
-  if (Locate(spec.owner, spec.id)) return false;
+bool TrayHost::Add(const ui::TrayIconSpec& desc) {
+  if (Locate(desc.owner, desc.id)) return false;
   Icon icon;
-  icon.spec = spec;
+  icon.desc = desc;
   XSetWindowAttributes attrs{};
   // The tray's own background shows around and through the icon.
   attrs.background_pixmap = ParentRelative;
@@ -91,10 +91,10 @@ bool TrayHost::Add(const ui::TrayIconSpec& spec) {
   return true;
 }
 
-bool TrayHost::Modify(const ui::TrayIconSpec& spec) {
-  Icon* icon = Locate(spec.owner, spec.id);
+bool TrayHost::Modify(const ui::TrayIconSpec& desc) {
+  Icon* icon = Locate(desc.owner, desc.id);
   if (!icon) return false;
-  icon->spec = spec;
+  icon->desc = desc;
   SetTip(*icon);
   if (icon->docked) Paint(*icon);
   XFlush(dpy_);
@@ -113,12 +113,12 @@ bool TrayHost::Remove(HWND owner, UINT id) {
 std::optional<ui::TrayIconSpec> TrayHost::Find(HWND owner, UINT id) const {
   const Icon* icon = Locate(owner, id);
   if (!icon) return std::nullopt;
-  return icon->spec;
+  return icon->desc;
 }
 
 void TrayHost::SetTip(Icon& icon) {
   // Trays show the window's name as the icon's tip.
-  const std::string& tip = icon.spec.tip;
+  const std::string& tip = icon.desc.tip;
   auto bytes = reinterpret_cast<const unsigned char*>(tip.data());
   XChangeProperty(dpy_, icon.xwin, backend_.atoms().netWmName, backend_.atoms().utf8String, 8, PropModeReplace, bytes,
                   static_cast<int>(tip.size()));
@@ -206,13 +206,13 @@ bool TrayHost::Handle(const XEvent& e) {
 
 void TrayHost::Notify(const Icon& icon, UINT mouseMessage) {
   ui::Desktop* d = ui::Desktop::Current();
-  if (d && icon.spec.callbackMessage)
-    (void)d->Post(icon.spec.owner, icon.spec.callbackMessage, icon.spec.id, static_cast<LPARAM>(mouseMessage));
+  if (d && icon.desc.callbackMessage)
+    (void)d->Post(icon.desc.owner, icon.desc.callbackMessage, icon.desc.id, static_cast<LPARAM>(mouseMessage));
 }
 
 void TrayHost::Paint(Icon& icon) {
   XClearWindow(dpy_, icon.xwin);
-  const gdi::Surface* src = icon.spec.icon.get();
+  const gdi::Surface* src = icon.desc.icon.get();
   if (!src || src->Width() <= 0 || src->Height() <= 0 || icon.width <= 0 || icon.height <= 0) return;
   // Scaled to fit, kept square-ish, centred; pixels at least half opaque are drawn, the rest
   // leaves the tray's background.

@@ -23,8 +23,8 @@ public:
   explicit TrayHost(X11Backend& backend);
   ~TrayHost() override;
 
-  bool Add(const ui::TrayIconSpec& spec) override;
-  bool Modify(const ui::TrayIconSpec& spec) override;
+  bool Add(const ui::TrayIconSpec& desc) override;
+  bool Modify(const ui::TrayIconSpec& desc) override;
   bool Remove(HWND owner, UINT id) override;
   std::optional<ui::TrayIconSpec> Find(HWND owner, UINT id) const override;
 
@@ -37,7 +37,7 @@ public:
 
 private:
   struct Icon {
-    ui::TrayIconSpec spec;
+    ui::TrayIconSpec desc;
     Window xwin = 0;
     bool docked = false;
     int width = 24;

@@ -126,17 +126,17 @@ HWND X11Backend::HandleOf(::Window xwin) const {
 
 // --- Top-level windows ---
 
-void X11Backend::CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& spec) {
+void X11Backend::CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& desc) {
   Top t;
-  t.spec = spec;
+  t.desc = desc;
   XSetWindowAttributes attrs{};
   attrs.background_pixmap = None;  // our pixels cover it all: no clearing, no flicker
   attrs.border_pixel = 0;
   attrs.event_mask = kTopLevelEvents;
-  attrs.override_redirect = spec.popup ? True : False;
-  attrs.save_under = spec.popup ? True : False;
+  attrs.override_redirect = desc.popup ? True : False;
+  attrs.save_under = desc.popup ? True : False;
   attrs.bit_gravity = NorthWestGravity;
-  CRect r = spec.rect;
+  CRect r = desc.rect;
   t.xwin = XCreateWindow(dpy_, root_, r.left, r.top, static_cast<unsigned>(std::max(1, r.Width())),
                          static_cast<unsigned>(std::max(1, r.Height())), 0, CopyFromParent, InputOutput, CopyFromParent,
                          CWBackPixmap | CWBorderPixel | CWEventMask | CWOverrideRedirect | CWSaveUnder | CWBitGravity,
@@ -152,12 +152,12 @@ void X11Backend::CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& spec) {
 }
 
 void X11Backend::SetProperties(Top& t) {
-  const ui::TopLevelSpec& spec = t.spec;
-  SetTitleProperties(t.xwin, spec.title);
+  const ui::TopLevelSpec& desc = t.desc;
+  SetTitleProperties(t.xwin, desc.title);
   static const std::string program = ProgramName();
   XClassHint hint;
   hint.res_name = const_cast<char*>(program.c_str());
-  hint.res_class = const_cast<char*>(spec.className.c_str());
+  hint.res_class = const_cast<char*>(desc.className.c_str());
   XSetClassHint(dpy_, t.xwin, &hint);
   long pid = static_cast<long>(getpid());
   XChangeProperty(dpy_, t.xwin, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
@@ -172,7 +172,7 @@ void X11Backend::SetProperties(Top& t) {
 
   XWMHints wm{};
   wm.flags = InputHint | StateHint;
-  wm.input = spec.popup ? False : True;
+  wm.input = desc.popup ? False : True;
   wm.initial_state = NormalState;
   XSetWMHints(dpy_, t.xwin, &wm);
 
@@ -182,11 +182,11 @@ void X11Backend::SetProperties(Top& t) {
                   reinterpret_cast<unsigned char*>(&motif), 5);
   XSizeHints size{};
   size.flags = USPosition | PPosition | USSize | PSize;
-  size.x = spec.rect.left;
-  size.y = spec.rect.top;
-  size.width = spec.rect.Width();
-  size.height = spec.rect.Height();
-  if (!(spec.style & WS_THICKFRAME)) {
+  size.x = desc.rect.left;
+  size.y = desc.rect.top;
+  size.width = desc.rect.Width();
+  size.height = desc.rect.Height();
+  if (!(desc.style & WS_THICKFRAME)) {
     size.flags |= PMinSize | PMaxSize;
     size.min_width = size.max_width = size.width;
     size.min_height = size.max_height = size.height;
@@ -194,19 +194,19 @@ void X11Backend::SetProperties(Top& t) {
   XSetWMNormalHints(dpy_, t.xwin, &size);
 
   Atom type = atoms_.netWmWindowTypeNormal;
-  if (spec.popup) {
-    type = spec.className == ui::kToolTipClass ? atoms_.netWmWindowTypeTooltip : atoms_.netWmWindowTypePopupMenu;
-  } else if (spec.owner) {
+  if (desc.popup) {
+    type = desc.className == ui::kToolTipClass ? atoms_.netWmWindowTypeTooltip : atoms_.netWmWindowTypePopupMenu;
+  } else if (desc.owner) {
     type = atoms_.netWmWindowTypeDialog;
   }
   XChangeProperty(dpy_, t.xwin, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&type), 1);
-  if (spec.exStyle & WS_EX_TOOLWINDOW) {
+  if (desc.exStyle & WS_EX_TOOLWINDOW) {
     Atom states[] = {atoms_.netWmStateSkipTaskbar, atoms_.netWmStateSkipPager};
     XChangeProperty(dpy_, t.xwin, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states), 2);
   }
-  if (::Window owner = XWindowOf(spec.owner)) XSetTransientForHint(dpy_, t.xwin, owner);
+  if (::Window owner = XWindowOf(desc.owner)) XSetTransientForHint(dpy_, t.xwin, owner);
 }
 
 void X11Backend::SetTitleProperties(::Window xwin, const std::string& title) {
@@ -234,9 +234,9 @@ void X11Backend::DestroyTopLevel(HWND hwnd) {
 void X11Backend::MoveTopLevel(HWND hwnd, const CRect& r) {
   Top* t = FindTop(hwnd);
   if (!t) return;
-  bool sized = t->spec.rect.Size() != r.Size();
-  t->spec.rect = r;
-  if (sized && !(t->spec.style & WS_THICKFRAME)) {
+  bool sized = t->desc.rect.Size() != r.Size();
+  t->desc.rect = r;
+  if (sized && !(t->desc.style & WS_THICKFRAME)) {
     XSizeHints size{};
     size.flags = PMinSize | PMaxSize | USPosition | PPosition;
     size.x = r.left;
@@ -256,9 +256,9 @@ void X11Backend::ShowTopLevel(HWND hwnd, bool visible) {
   t->mapped = visible;
   if (visible) {
     // A managed window may have been withdrawn: its position is asked again as it comes back.
-    if (!t->spec.popup) XMoveWindow(dpy_, t->xwin, t->spec.rect.left, t->spec.rect.top);
+    if (!t->desc.popup) XMoveWindow(dpy_, t->xwin, t->desc.rect.left, t->desc.rect.top);
     XMapRaised(dpy_, t->xwin);
-  } else if (t->spec.popup) {
+  } else if (t->desc.popup) {
     XUnmapWindow(dpy_, t->xwin);
   } else {
     XWithdrawWindow(dpy_, t->xwin, screen_);
@@ -290,7 +290,7 @@ void X11Backend::SetTopLevelShape(HWND hwnd, const std::optional<gdi::Region>& s
 void X11Backend::SetTopLevelTitle(HWND hwnd, const std::string& title) {
   Top* t = FindTop(hwnd);
   if (!t) return;
-  t->spec.title = title;
+  t->desc.title = title;
   SetTitleProperties(t->xwin, title);
   XFlush(dpy_);
 }
@@ -427,14 +427,14 @@ void X11Backend::Restack(const std::vector<HWND>& order) {
   bool managedToo = !HasWindowManager();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     Top* t = FindTop(*it);
-    if (t && t->mapped && (t->spec.popup || managedToo)) XRaiseWindow(dpy_, t->xwin);
+    if (t && t->mapped && (t->desc.popup || managedToo)) XRaiseWindow(dpy_, t->xwin);
   }
   XFlush(dpy_);
 }
 
 void X11Backend::RequestActivation(HWND hwnd) {
   Top* t = FindTop(hwnd);
-  if (!t || !t->mapped || t->spec.popup) return;
+  if (!t || !t->mapped || t->desc.popup) return;
   if (HasWindowManager()) {
     // Source 1: an application asking for its own window.
     SendClient(root_, t->xwin, atoms_.netActiveWindow, 1, static_cast<long>(lastUserTime_), 0, 0, 0,
@@ -450,7 +450,7 @@ void X11Backend::RequestActivation(HWND hwnd) {
 void X11Backend::BeginMoveDrag(HWND hwnd, CPoint screen) {
   Top* t = FindTop(hwnd);
   if (!t) return;
-  if (!HasWindowManager() || t->spec.popup) {
+  if (!HasWindowManager() || t->desc.popup) {
     desktop_->StartMoveDrag(hwnd, screen);
     return;
   }
@@ -611,8 +611,8 @@ void X11Backend::HandleConfigure(const XConfigureEvent& e) {
     XTranslateCoordinates(dpy_, e.window, root_, 0, 0, &x, &y, &child);
   }
   CRect now(CPoint(x, y), CSize(e.width, e.height));
-  if (now == t->spec.rect) return;
-  t->spec.rect = now;
+  if (now == t->desc.rect) return;
+  t->desc.rect = now;
   desktop_->MovedByManager(hwnd, now);
 }
 

@@ -47,7 +47,7 @@ public:
   std::string Name() const override { return "x11"; }
   CSize ScreenSize() const override;
 
-  void CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& spec) override;
+  void CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& desc) override;
   void DestroyTopLevel(HWND hwnd) override;
   void MoveTopLevel(HWND hwnd, const CRect& screenRect) override;
   void ShowTopLevel(HWND hwnd, bool visible) override;
@@ -102,7 +102,7 @@ public:
 private:
   struct Top {
     ::Window xwin = 0;
-    ui::TopLevelSpec spec;
+    ui::TopLevelSpec desc;
     bool mapped = false;    // we asked for it to be shown
     bool viewable = false;  // the server says it is
     // The window's pixels as the server reads them.
