@@ -14,21 +14,12 @@
 #include "platform/ui/Wnd.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/XTestDriver.h"
+#include "tests/platform/x11/GotMessage.h"
 #include "tests/platform/x11/XServer.h"
 
 namespace {
 
-struct Got {
-  std::string window;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  bool operator==(const Got&) const = default;
-};
-void PrintTo(const Got& g, std::ostream* os) {
-  *os << "{" << g.window << ", 0x" << std::hex << g.message << ", 0x" << g.wParam << ", 0x" << g.lParam << std::dec
-      << "}";
-}
+using xtest::Got;
 
 // Notes its input messages; the strip at its bottom is a caption to drag it by.
 class InputWnd : public CWnd {

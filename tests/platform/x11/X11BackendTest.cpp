@@ -23,6 +23,7 @@
 #include "platform/x11/TrayHost.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/XTestDriver.h"
+#include "tests/platform/x11/GotMessage.h"
 #include "tests/platform/x11/XServer.h"
 // Xlib's macros after the window layer's names.
 #include <X11/Xatom.h>
@@ -34,17 +35,7 @@ namespace {
 
 using xtest::XServer;
 
-struct Got {
-  std::string window;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  bool operator==(const Got&) const = default;
-};
-void PrintTo(const Got& g, std::ostream* os) {
-  *os << "{" << g.window << ", 0x" << std::hex << g.message << ", 0x" << g.wParam << ", 0x" << g.lParam << std::dec
-      << "}";
-}
+using xtest::Got;
 
 // Paints itself in one colour and notes the input messages it gets.
 class NotingWnd : public CWnd {
