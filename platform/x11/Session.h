@@ -31,6 +31,12 @@ public:
       dpy_ = XOpenDisplay(name_.c_str());
     }
     fn(dpy_);
+    // No one reads this connection's events (the server tells every client of mapping
+    // changes, ours too): the ones a reply brought in are dropped so they do not pile up.
+    if (dpy_) {
+      XEvent e;
+      while (XQLength(dpy_) > 0) XNextEvent(dpy_, &e);
+    }
   }
 
 private:

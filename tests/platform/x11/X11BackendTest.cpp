@@ -20,6 +20,7 @@
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowQuery.h"
 #include "platform/ui/Wnd.h"
+#include "platform/x11/Session.h"
 #include "platform/x11/TrayHost.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/XTestDriver.h"
@@ -608,6 +609,25 @@ TEST_F(X11Test, AltSpaceOpensTheSystemMenuAsAPopupThatHoldsThePointer) {
                           CurrentTime);
   EXPECT_EQ(grab, GrabSuccess);
   XUngrabPointer(other.dpy, CurrentTime);
+}
+
+// The injector's and pointer settings' connection reads no events, but the server still
+// tells it of every mapping change; they must not pile up in the process.
+TEST_F(X11Test, TheSessionConnectionKeepsNoEventsItNeverReads) {
+  auto session = x11::SessionDisplay::Open(server_.Name());
+  unsigned char map[16];
+  int buttons = 0;
+  session->With([&](Display* dpy) { buttons = XGetPointerMapping(dpy, map, sizeof map); });
+  ASSERT_GE(buttons, 3);
+  for (int i = 0; i < 3; ++i) {
+    session->With([&](Display* dpy) {
+      XSetPointerMapping(dpy, map, buttons);  // every client hears of it: MappingNotify
+      XSync(dpy, False);
+    });
+  }
+  int queued = -1;
+  session->With([&](Display* dpy) { queued = XQLength(dpy); });
+  EXPECT_EQ(queued, 0);
 }
 
 TEST_F(X11Test, PointerSettingsTakeEffectOnTheServer) {
