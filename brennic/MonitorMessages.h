@@ -51,6 +51,7 @@ inline constexpr UINT_PTR kKeyRepeatTimer = 102;      // 1000 ms, then 100 ms
 inline constexpr UINT_PTR kForegroundTimer = 500;     // 2000 ms
 inline constexpr UINT_PTR kFirstReadTimer = 502;      // 200 ms, once
 inline constexpr UINT_PTR kConnectSettleTimer = 503;  // 8000 ms, once
+inline constexpr UINT_PTR kInstanceCheckTimer = 504;  // 1000 ms: the single-instance object's file
 
 // --- The tray icon ---
 inline constexpr UINT kTrayIconId = 102;

@@ -48,14 +48,18 @@ bool ApplyChange() {
   auto mapping = sys::SharedMapping::Create(kSharedSettingsName, sizeof(SettingsBlock), &existed, nullptr);
   if (!mutex || !mapping || mutex->Wait() != sys::NamedMutex::WaitResult::kAcquired) return false;
   SettingsBlock block;
-  std::memcpy(&block, mapping->View().data(), sizeof block);
+  if (!mapping->Read({reinterpret_cast<std::uint8_t*>(&block), sizeof block})) {
+    mutex->Release();
+    return false;
+  }
   ButtonRecord& b = block.profiles[0].buttons[5];
   b.type = kFunctionKey;
   b.eventCount = 1;
   b.events[0] = {6, 2, 0};
   block.buttonChanged[5] = 1;
-  std::memcpy(mapping->View().data(), &block, sizeof block);
+  const bool written = mapping->Write({reinterpret_cast<const std::uint8_t*>(&block), sizeof block});
   mutex->Release();
+  if (!written) return false;
   HWND monitor = ::FindWindow(nullptr, kMonitorWindowTitle);
   return monitor && ::PostMessage(monitor, UM_APPLY_ALL_SETTING, 0, 0);
 }

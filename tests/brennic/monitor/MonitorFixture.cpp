@@ -111,10 +111,10 @@ void MonitorTest::ToolWrites(const SettingsBlock& block, UINT message) {
   // The tool holds the mutex on a thread of its own, as another program would.
   std::thread([&] {
     ASSERT_EQ(mutex->Wait(), sys::NamedMutex::WaitResult::kAcquired);
-    std::memcpy(mapping->View().data(), &block, sizeof block);
+    ASSERT_TRUE(mapping->Write({reinterpret_cast<const std::uint8_t*>(&block), sizeof block}));
     mutex->Release();
   }).join();
-  desktop->ForeignPosted(monitor->m_hWnd, message, 0, 0);
+  ASSERT_TRUE(desktop->ForeignPosted(monitor->m_hWnd, message, 0, 0, tool));
   Pump();
 }
 
@@ -122,7 +122,9 @@ SettingsBlock MonitorTest::SharedBlock() {
   bool existed = false;
   auto mapping = sys::SharedMapping::Create(kSharedSettingsName, sizeof(SettingsBlock), &existed, nullptr);
   SettingsBlock block{};
-  if (mapping) std::memcpy(&block, mapping->View().data(), sizeof block);
+  if (mapping) {
+    EXPECT_TRUE(mapping->Read({reinterpret_cast<std::uint8_t*>(&block), sizeof block}));
+  }
   return block;
 }
 

@@ -227,13 +227,17 @@ TEST_F(NamedObjectTest, MappingIsSharedWithAnotherProcessAndStartsEmptyWhenNobod
     auto mapping = sys::SharedMapping::Create("Block", 64, &existed, nullptr);
     ASSERT_TRUE(mapping);
     EXPECT_TRUE(existed);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapping->View().data()), 13), "from the peer");
+    std::uint8_t start[13];
+    ASSERT_TRUE(mapping->Read(start));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(start), 13), "from the peer");
   }
   bool existed = true;
   auto fresh = sys::SharedMapping::Create("Block", 64, &existed, nullptr);
   ASSERT_TRUE(fresh);
   EXPECT_FALSE(existed);
-  for (std::uint8_t byte : fresh->View()) ASSERT_EQ(byte, 0);
+  std::uint8_t all[64];
+  ASSERT_TRUE(fresh->Read(all));
+  for (std::uint8_t byte : all) ASSERT_EQ(byte, 0);
 }
 
 TEST(NamedObjectFolderTest, WithoutARuntimeFolderOnlyAPrivateFolderInTmpIsUsed) {
