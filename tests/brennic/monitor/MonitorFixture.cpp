@@ -104,6 +104,11 @@ void MonitorTest::Event(std::uint16_t eventClass, std::uint16_t value) {
 }
 
 void MonitorTest::ToolWrites(const SettingsBlock& block, UINT message) {
+  ToolWritesBlock(block);
+  ToolPosts(message);
+}
+
+void MonitorTest::ToolWritesBlock(const SettingsBlock& block) {
   bool existed = false;
   auto mutex = sys::NamedMutex::Create(kSettingsMutexName, &existed, nullptr);
   auto mapping = sys::SharedMapping::Create(kSharedSettingsName, sizeof(SettingsBlock), &existed, nullptr);
@@ -114,8 +119,19 @@ void MonitorTest::ToolWrites(const SettingsBlock& block, UINT message) {
     ASSERT_TRUE(mapping->Write({reinterpret_cast<const std::uint8_t*>(&block), sizeof block}));
     mutex->Release();
   }).join();
+}
+
+void MonitorTest::ToolPosts(UINT message, bool pump) {
   ASSERT_TRUE(desktop->ForeignPosted(monitor->m_hWnd, message, 0, 0, tool));
-  Pump();
+  if (pump) Pump();
+}
+
+void MonitorTest::PumpFor(int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 SettingsBlock MonitorTest::SharedBlock() {

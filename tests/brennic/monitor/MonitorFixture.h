@@ -92,6 +92,11 @@ protected:
   // The configuration tool's side: writes `block` into the shared mapping under the settings
   // mutex, then sends `message`.
   void ToolWrites(const brennic::SettingsBlock& block, UINT message);
+  void ToolWritesBlock(const brennic::SettingsBlock& block);
+  // The tool posts `message` (wParam 0, lParam 0) from its window; then the window runs.
+  void ToolPosts(UINT message, bool pump = true);
+  // Lets the window run for `ms` of real time (for what must not happen).
+  void PumpFor(int ms);
   brennic::SettingsBlock SharedBlock();
   // The working block changed through the tool's reload message.
   void Reconfigure(const std::function<void(brennic::SettingsBlock&)>& change);

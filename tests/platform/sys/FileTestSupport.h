@@ -3,6 +3,7 @@
 // writes, and a file-size limit that makes writes fail part-way, as a full disk would.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,6 +81,29 @@ inline bool ReturnsTrueInAChild(const std::function<bool()>& check) {
   int status = 0;
   if (::waitpid(child, &status, 0) != child) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Another user for the cases where files and folders belong to someone else: the tests run as
+// root, and root may use every folder, so such a case runs in a child that became this user.
+inline constexpr uid_t kOtherUser = 65534;  // nobody
+inline constexpr gid_t kOtherGroup = 65534;
+
+// True when this process may act as another user (it runs as root); a test that needs it
+// skips with that reason otherwise.
+inline bool CanActAsAnotherUser() { return ::geteuid() == 0; }
+
+// Runs `check` in a child process that has become kOtherUser, and tells whether it returned
+// true there (false also when the child could not change user or did not end within 10 s).
+inline bool ReturnsTrueAsAnotherUser(const std::function<bool()>& check) {
+  return ReturnsTrueInAChild([&] {
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(kOtherGroup, kOtherGroup, kOtherGroup) == 0 &&
+           ::setresuid(kOtherUser, kOtherUser, kOtherUser) == 0 && check();
+  });
+}
+
+// Gives `path` to kOtherUser (its group too).
+inline bool GiveToOtherUser(const std::filesystem::path& path) {
+  return ::lchown(path.c_str(), kOtherUser, kOtherGroup) == 0;
 }
 
 // A FIFO at `path` that no program writes to.

@@ -240,6 +240,51 @@ TEST_F(NamedObjectTest, MappingIsSharedWithAnotherProcessAndStartsEmptyWhenNobod
   for (std::uint8_t byte : all) ASSERT_EQ(byte, 0);
 }
 
+TEST_F(NamedObjectTest, AMappingCutShortByAnotherProgramIsRefusedAndGivenBackItsSize) {
+  constexpr std::size_t kSize = 39036;
+  auto mapping = sys::SharedMapping::Create("Block", kSize, nullptr, nullptr);
+  ASSERT_TRUE(mapping);
+  std::vector<std::uint8_t> block(kSize, 0x5A);
+  for (const off_t cut : {off_t{0}, off_t{10}, static_cast<off_t>(kSize - 1)}) {
+    SCOPED_TRACE(cut);
+    ASSERT_EQ(::truncate(ObjectPath("Block").c_str(), cut), 0);
+    std::string problem;
+    EXPECT_FALSE(mapping->Read(block, &problem));  // and no SIGBUS
+    EXPECT_NE(problem.find(ObjectPath("Block").string()), std::string::npos) << problem;
+    EXPECT_EQ(std::filesystem::file_size(ObjectPath("Block")), kSize);
+    ASSERT_EQ(::truncate(ObjectPath("Block").c_str(), cut), 0);
+    EXPECT_FALSE(mapping->Write(block));
+    EXPECT_EQ(std::filesystem::file_size(ObjectPath("Block")), kSize);
+    // The next exchange finds a whole object again.
+    EXPECT_TRUE(mapping->Write(block));
+    EXPECT_TRUE(mapping->Read(block));
+  }
+}
+
+TEST_F(NamedObjectTest, AnObjectWhoseFileWasRemovedIsMadeAgainForTheNextProgram) {
+  bool existed = true;
+  auto instance = sys::NamedMutex::Create("Single", &existed, nullptr);
+  ASSERT_TRUE(instance);
+  EXPECT_EQ(instance->KeepLinked(nullptr), sys::NamedMutex::LinkState::kLinked);
+  // A cleaner removes the whole folder.
+  std::filesystem::remove_all(runtime_.Path() / "platform-objects");
+  std::string problem;
+  EXPECT_EQ(instance->KeepLinked(&problem), sys::NamedMutex::LinkState::kRemade) << problem;
+  EXPECT_EQ(Mode(runtime_.Path() / "platform-objects"), 0700u);
+  EXPECT_EQ(Mode(ObjectPath("Single")), 0600u);
+  Peer second({"mutex", "Single"});
+  EXPECT_EQ(second.Line(), "existed=1 wait=acquired");
+  second.CloseInput();
+  second.Wait();
+
+  // A program that made it first, between the removal and the check, is told.
+  std::filesystem::remove(ObjectPath("Single"));
+  Peer early({"mutex", "Single"});
+  ASSERT_EQ(early.Line(), "existed=0 wait=acquired");
+  EXPECT_EQ(instance->KeepLinked(&problem), sys::NamedMutex::LinkState::kTaken);
+  EXPECT_NE(problem.find("Single"), std::string::npos);
+}
+
 TEST(NamedObjectFolderTest, WithoutARuntimeFolderOnlyAPrivateFolderInTmpIsUsed) {
   const char* old = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = old ? old : "";
