@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "brennic/MonitorMessages.h"
@@ -24,34 +23,9 @@
 #include "platform/sys/RecordingInputInjector.h"
 #include "platform/sys/RecordingPointerDevice.h"
 #include "platform/ui/Desktop.h"
-#include "sim/FiveProfileMouse.h"
+#include "tests/brennic/monitor/MonitorFakes.h"
 
 namespace {
-
-class SimulatedBridge final : public brennic::DeviceBridge {
-public:
-  void OpenDevMonitor(std::uintptr_t, std::uint32_t, std::uint32_t) override {}
-  void CloseDevMonitor() override {}
-  bool OpenFeatureDevice() override { return true; }
-  void CloseFeatureDevice() override {}
-  bool SetFeature(std::span<const std::uint8_t> report) override {
-    std::lock_guard lock(mutex_);
-    return mouse_.SetFeature(report);
-  }
-  bool GetFeature(std::span<std::uint8_t> report) override {
-    std::lock_guard lock(mutex_);
-    return mouse_.GetFeature(report);
-  }
-
-private:
-  std::mutex mutex_;
-  sim::FiveProfileMouse mouse_;
-};
-
-class NoPrograms final : public brennic::ProgramStarter {
-public:
-  bool Open(const std::filesystem::path&) override { return true; }
-};
 
 // One monitor for the whole run, in a private folder, on the headless backend beside a tool's,
 // a display's and a stranger's window.
@@ -90,8 +64,8 @@ struct Monitor {
   sys::RegistryStore registry{folder / "registry"};
   sys::RecordingPointerDevice pointerDevice;
   sys::PointerSettings pointer{registry, pointerDevice};
-  SimulatedBridge bridge;
-  NoPrograms programs;
+  brennic_test::FakeBridge bridge;
+  brennic_test::RecordingStarter programs;
   brennic::MonitorSetup setup{
       .paths = {folder, folder},
       .bridge = bridge,

@@ -18,48 +18,18 @@ namespace {
 using namespace brennic;
 using namespace std::chrono_literals;
 
-// Another program that takes the settings mutex by the convention (a write lock on byte 1 of
-// its file, byte 2 set while held) and keeps it until it is let go.
-class MutexHolder {
-public:
-  explicit MutexHolder(const std::filesystem::path& file) {
-    int toChild[2], fromChild[2];
-    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(toChild[1]);
-      ::close(fromChild[0]);
-      const int fd = ::open(file.c_str(), O_RDWR);
-      struct flock lock {};
-      lock.l_type = F_WRLCK;
-      lock.l_whence = SEEK_SET;
-      lock.l_start = 1;
-      lock.l_len = 1;
-      const std::uint8_t one = 1, zero = 0;
-      char c = fd >= 0 && ::fcntl(fd, F_SETLKW, &lock) == 0 && ::pwrite(fd, &one, 1, 2) == 1 ? 'y' : 'n';
-      (void)!::write(fromChild[1], &c, 1);
-      (void)!::read(toChild[0], &c, 1);
-      (void)!::pwrite(fd, &zero, 1, 2);
-      ::_exit(0);
-    }
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-    release_ = toChild[1];
-    char c = 'n';
-    holding_ = ::read(fromChild[0], &c, 1) == 1 && c == 'y';
-    ::close(fromChild[0]);
-  }
-  ~MutexHolder() {
-    if (release_ != -1) ::close(release_);
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-  }
-  bool Holding() const { return holding_; }
-
-private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool holding_ = false;
-};
+// Another program that takes the settings mutex by the convention: a write lock on byte 1 of
+// its file, byte 2 set while it is held.
+bool TakeSettingsMutex(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDWR);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 1;
+  lock.l_len = 1;
+  const std::uint8_t one = 1;
+  return fd >= 0 && ::fcntl(fd, F_SETLKW, &lock) == 0 && ::pwrite(fd, &one, 1, 2) == 1;
+}
 
 bool SameBlock(const SettingsBlock& a, const SettingsBlock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -85,7 +55,8 @@ TEST_F(MonitorTest, ASharedBlockCutShortIsRefusedWithoutASignal) {
 
 TEST_F(MonitorTest, APeerKeepingTheSettingsMutexCostsOneBoundedWaitAndTheExitStillEnds) {
   Start();
-  MutexHolder holder(runtime.Path() / "platform-objects" / kSettingsMutexName);
+  const std::filesystem::path mutexFile = runtime.Path() / "platform-objects" / kSettingsMutexName;
+  testing_files::HeldByAnotherProcess holder([&] { return TakeSettingsMutex(mutexFile); });
   ASSERT_TRUE(holder.Holding());
   // The copy gives up. On a thread of its own, so a wait without end fails the test here.
   std::packaged_task<bool()> copy([&] { return monitor->CopyIn(); });

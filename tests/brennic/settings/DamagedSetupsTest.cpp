@@ -20,14 +20,10 @@ using testing_files::GiveToOtherUser;
 using testing_files::kOtherUser;
 using testing_files::ReadAll;
 using testing_files::ReturnsTrueAsAnotherUser;
+using testing_files::StatOf;
 using testing_files::TempDir;
 using testing_files::WriteAll;
 
-struct stat Stat(const std::filesystem::path& path) {
-  struct stat st {};
-  ::lstat(path.c_str(), &st);
-  return st;
-}
 
 // What `run` writes on stderr (the monitor's diagnostics).
 std::string StderrOf(const std::function<void()>& run) {
@@ -120,8 +116,8 @@ TEST_F(DamagedSetupsTest, ASettingsFolderThatIsNotTheUsersAloneIsRefusedByName) 
       return !paths && problem.find(data_.string()) != std::string::npos;
     }));
     if (c.usable) {
-      EXPECT_EQ(Stat(data_).st_mode & 07777, 0700u);
-      EXPECT_EQ(Stat(data_).st_uid, kOtherUser);
+      EXPECT_EQ(StatOf(data_).st_mode & 07777, 0700u);
+      EXPECT_EQ(StatOf(data_).st_uid, kOtherUser);
     }
   }
 }
@@ -160,9 +156,9 @@ TEST_F(DamagedSetupsTest, FilesOfOtherUsersAndReadOnlyFilesAreTreatedAsStated) {
       });
     }));
     EXPECT_EQ(ReadAll(config), c.written ? "[Setting]\nDevice=0\n" : "[Setting]\nDevice=1\n");
-    EXPECT_EQ(Stat(config).st_mode & 07777, c.modeAfter);
+    EXPECT_EQ(StatOf(config).st_mode & 07777, c.modeAfter);
     if (c.written) {
-      EXPECT_EQ(Stat(config).st_uid, kOtherUser);
+      EXPECT_EQ(StatOf(config).st_uid, kOtherUser);
     }
   }
 }
@@ -180,10 +176,10 @@ TEST_F(DamagedSetupsTest, AfterARunAsRootTheUsersProfilesAreStillTheUsers) {
     block.profiles[1].TiltSpeed = 7;
     return files.SaveAllSettings(block);
   }));
-  EXPECT_EQ(Stat(data_ / "config").st_mode & 07777, 0700u);
+  EXPECT_EQ(StatOf(data_ / "config").st_mode & 07777, 0700u);
   for (const char* name : {"config", "config.ini", "config/Default0.gmp", "config/Default4.gmp"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(Stat(data_ / name).st_uid, kOtherUser);
+    EXPECT_EQ(StatOf(data_ / name).st_uid, kOtherUser);
   }
   // The user's own run loads them all, quietly.
   EXPECT_TRUE(ReturnsTrueAsAnotherUser([&] {

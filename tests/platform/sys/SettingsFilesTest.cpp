@@ -24,14 +24,10 @@ using testing_files::GiveToOtherUser;
 using testing_files::kOtherUser;
 using testing_files::ReadAll;
 using testing_files::ReturnsTrueAsAnotherUser;
+using testing_files::StatOf;
 using testing_files::TempDir;
 using testing_files::WriteAll;
 
-struct stat Stat(const std::filesystem::path& path) {
-  struct stat st {};
-  ::lstat(path.c_str(), &st);
-  return st;
-}
 
 // A folder of the other user (mode 0700) inside the test's folder, which that user may enter.
 class OtherUsersFolder {
@@ -106,10 +102,10 @@ TEST(SettingsFolder, OnlyAFolderOfTheUserThatNobodyElseMayWriteIsUsed) {
               }),
               true);
     if (c.usable) {
-      EXPECT_EQ(Stat(path).st_uid, kOtherUser);
+      EXPECT_EQ(StatOf(path).st_uid, kOtherUser);
     }
     if (c.usable && !c.make) {
-      EXPECT_EQ(Stat(path).st_mode & 07777, 0700u);
+      EXPECT_EQ(StatOf(path).st_mode & 07777, 0700u);
     }
   }
   // Root may use a folder of the user: the user's settings under sudo.
@@ -172,9 +168,9 @@ TEST(AtomicFile, AReplacedFileLendsItsModeOnlyWhenItIsTheUsersAndNeverWriteForOt
              (written || (problem.find(file.string()) != std::string::npos && problem.find("read-only") != std::string::npos));
     }));
     EXPECT_EQ(ReadAll(file), c.replaced ? "new" : "old");
-    EXPECT_EQ(Stat(file).st_mode & 07777, c.newMode);
+    EXPECT_EQ(StatOf(file).st_mode & 07777, c.newMode);
     if (c.replaced) {
-      EXPECT_EQ(Stat(file).st_uid, kOtherUser);
+      EXPECT_EQ(StatOf(file).st_uid, kOtherUser);
     }
   }
 }
@@ -191,9 +187,9 @@ TEST(AtomicFile, RootLeavesWhatItWritesInAUsersFolderToThatUser) {
   ASSERT_TRUE(sys::FileLock::Acquire(home / "config.ini.lock"));
   for (const char* name : {"config.ini", "new.ini", "config", "config/deeper", "config.ini.lock"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(Stat(home / name).st_uid, kOtherUser);
+    EXPECT_EQ(StatOf(home / name).st_uid, kOtherUser);
   }
-  EXPECT_EQ(Stat(home / "config.ini").st_mode & 07777, 0640u);
+  EXPECT_EQ(StatOf(home / "config.ini").st_mode & 07777, 0640u);
   // The user's own run reads and replaces all of it.
   EXPECT_TRUE(ReturnsTrueAsAnotherUser([&] {
     return sys::IniFile::Load(home / "config.ini").Opened() && sys::WriteProfileInt(home / "new.ini", "S", "K", 1) &&
@@ -201,49 +197,12 @@ TEST(AtomicFile, RootLeavesWhatItWritesInAUsersFolderToThatUser) {
   }));
 }
 
-// Another process that holds the flock of `file` until it is told to let go.
-class LockHolder {
-public:
-  explicit LockHolder(const std::filesystem::path& file) {
-    int toChild[2], fromChild[2];
-    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(toChild[1]);
-      ::close(fromChild[0]);
-      const int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0600);
-      char c = ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      (void)!::write(fromChild[1], &c, 1);
-      (void)!::read(toChild[0], &c, 1);  // until told, or until the test ends
-      ::_exit(0);
-    }
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-    release_ = toChild[1];
-    char c = 'n';
-    holding_ = ::read(fromChild[0], &c, 1) == 1 && c == 'y';
-    ::close(fromChild[0]);
-  }
-  ~LockHolder() {
-    Release();
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-  }
-  bool Holding() const { return holding_; }
-  void Release() {
-    if (release_ != -1) ::close(release_);
-    release_ = -1;
-  }
-
-private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool holding_ = false;
-};
-
 TEST(FileLock, AWaitForALockThatAnotherProgramKeepsEnds) {
   TempDir dir;
   const auto lockFile = dir / "config.ini.lock";
-  LockHolder holder(lockFile);
+  // Another program holds the flock.
+  testing_files::HeldByAnotherProcess holder(
+      [&] { return ::flock(::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600), LOCK_EX) == 0; });
   ASSERT_TRUE(holder.Holding());
   // In a child: a wait that never ends fails the test instead of hanging it.
   EXPECT_TRUE(testing_files::ReturnsTrueInAChild([&] {
