@@ -1,6 +1,7 @@
 #include "platform/sys/FileLock.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
@@ -31,11 +32,16 @@ void InstallWakeHandler() {
   });
 }
 
-// A one-shot timer that signals the calling thread when the wait is over.
+// A one-shot timer that signals the calling thread when the wait is over. The thread takes
+// the signal meanwhile even if it blocks signals otherwise.
 class WaitTimer {
 public:
   explicit WaitTimer(std::chrono::milliseconds wait) {
     InstallWakeHandler();
+    sigset_t wake;
+    sigemptyset(&wake);
+    sigaddset(&wake, WakeSignal());
+    (void)::pthread_sigmask(SIG_UNBLOCK, &wake, &saved_);
     struct sigevent event {};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = WakeSignal();
@@ -51,12 +57,14 @@ public:
   }
   ~WaitTimer() {
     if (armed_) ::timer_delete(timer_);
+    (void)::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
   }
   WaitTimer(const WaitTimer&) = delete;
   WaitTimer& operator=(const WaitTimer&) = delete;
   bool Armed() const { return armed_; }
 
 private:
+  sigset_t saved_;
   timer_t timer_{};
   bool armed_ = false;
 };
