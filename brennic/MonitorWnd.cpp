@@ -294,7 +294,9 @@ void CMonitorWnd::KeepInstanceLinked() {
   std::string problem;
   switch (setup_.instance->KeepLinked(&problem)) {
     case sys::NamedMutex::LinkState::kLinked: return;
-    case sys::NamedMutex::LinkState::kRemade: Diagnostic(setup_.instance->Path().string() + " was removed; made again"); break;
+    case sys::NamedMutex::LinkState::kRemade:
+      Diagnostic(setup_.instance->Path().string() + " was removed; made again");
+      break;
     case sys::NamedMutex::LinkState::kTaken:
     case sys::NamedMutex::LinkState::kFailed:
       if (problem != instanceProblem_) Diagnostic(problem);

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <span>
 
-
 namespace brennic {
 
 bool ReadOsdSetting(const std::filesystem::path& configFile, OsdSetting& out) {

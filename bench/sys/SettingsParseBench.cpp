@@ -57,7 +57,8 @@ std::string IniSection(int i) { return "S" + std::to_string(i); }
 std::string StoreAtItsLimit(int* keys) {
   return FillTo(
       sys::RegistryStore::kMaxFileBytes,
-      [](int i) { return "[HKEY_CURRENT_USER\\" + StoreKey(i) + "]\n\"Value\"=\"" + std::to_string(i) + "\"\n"; }, keys);
+      [](int i) { return "[HKEY_CURRENT_USER\\" + StoreKey(i) + "]\n\"Value\"=\"" + std::to_string(i) + "\"\n"; },
+      keys);
 }
 
 void BM_RegistryStoreAtItsLimit(benchmark::State& state) {
@@ -97,9 +98,9 @@ void BM_ConfigIniAtItsLimit(benchmark::State& state) {
   Folder folder;
   const std::filesystem::path file = folder.Path() / "config.ini";
   int sections = 0;
-  const std::string text =
-      FillTo(sys::IniFile::kMaxFileBytes, [](int i) { return "[" + IniSection(i) + "]\nKey=" + std::to_string(i) + "\n"; },
-             &sections);
+  const std::string text = FillTo(
+      sys::IniFile::kMaxFileBytes, [](int i) { return "[" + IniSection(i) + "]\nKey=" + std::to_string(i) + "\n"; },
+      &sections);
   if (!sys::WriteFileAtomically(file, text)) return state.SkipWithError("the file cannot be written");
   for (auto _ : state) {
     const sys::IniFile ini = sys::IniFile::Load(file);

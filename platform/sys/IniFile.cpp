@@ -256,7 +256,8 @@ bool UpdateIniFile(const std::filesystem::path& file, const std::function<void(I
 
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value, std::string* problem) {
-  return UpdateIniFile(file, [&](IniFile& ini) { ini.SetString(section, key, value); }, problem);
+  return UpdateIniFile(
+      file, [&](IniFile& ini) { ini.SetString(section, key, value); }, problem);
 }
 
 bool WriteProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key, int value,

@@ -77,7 +77,8 @@ private:
   struct Section {
     std::size_t header = 0;   // line of its header
     std::size_t lastKey = 0;  // line of its last key, the header when it has none
-    std::unordered_map<std::string, std::size_t> keys;  // lower-case name -> line of its first key
+    // Lower-case name -> line of its first key.
+    std::unordered_map<std::string, std::size_t> keys;
   };
   void Reindex();
   const Section* FindSection(std::string_view section) const;
@@ -93,7 +94,8 @@ private:
   bool crlf_ = false;     // new lines follow the file's line ends
   bool finalNewline_ = true;
   std::vector<std::string> lines_;  // without '\n'; a CRLF file's lines keep their '\r'
-  std::unordered_map<std::string, Section> sections_;  // lower-case name -> its first section
+  // Lower-case name -> its first section.
+  std::unordered_map<std::string, Section> sections_;
 };
 
 // Loads `file` under its lock, lets `change` edit it and saves it before the lock is let go.

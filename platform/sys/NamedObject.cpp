@@ -371,7 +371,8 @@ std::unique_ptr<SharedMapping> SharedMapping::Create(std::string_view name, std:
   return std::unique_ptr<SharedMapping>(new SharedMapping(std::move(file), size));
 }
 
-SharedMapping::SharedMapping(std::shared_ptr<ObjectFile> file, std::size_t size) : file_(std::move(file)), size_(size) {}
+SharedMapping::SharedMapping(std::shared_ptr<ObjectFile> file, std::size_t size)
+    : file_(std::move(file)), size_(size) {}
 
 SharedMapping::~SharedMapping() { CloseObject(file_); }
 
@@ -399,7 +400,8 @@ bool SharedMapping::Read(std::span<std::uint8_t> out, std::string* problem) cons
     const ssize_t n = ::pread(file_->fd, out.data() + have, out.size() - have, static_cast<off_t>(have));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (problem) *problem = file_->path.string() + (n == 0 ? " was cut short while it was read" : ": " + Errno("pread"));
+      if (problem)
+        *problem = file_->path.string() + (n == 0 ? " was cut short while it was read" : ": " + Errno("pread"));
       return false;
     }
     have += static_cast<std::size_t>(n);

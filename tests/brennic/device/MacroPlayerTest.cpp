@@ -209,7 +209,8 @@ TEST_F(MacroPlayerTest, WhatAMacroLeavesDownIsReleasedWhenItEnds) {
        Macro({{0xE1, 1, 10}, {0x05, 1, 10}}, 1),
        {KeyAt(0xE1, true, 0), KeyAt(5, true, 10), KeyAt(5, false, 20), KeyAt(0xE1, false, 70)}},
       {"a mouse button", Macro({{240, 1, 10}}, 1), {leftDown, leftUp}},
-      {"a macro that lets go of everything itself", Macro({{0x04, 1, 10}, {0x04, 2, 10}}, 1),
+      {"a macro that lets go of everything itself",
+       Macro({{0x04, 1, 10}, {0x04, 2, 10}}, 1),
        {KeyAt(4, true, 0), KeyAt(4, false, 10)}},
   };
   for (const Case& c : cases) {

@@ -24,7 +24,6 @@ using testing_files::StatOf;
 using testing_files::TempDir;
 using testing_files::WriteAll;
 
-
 // What `run` writes on stderr (the monitor's diagnostics).
 std::string StderrOf(const std::function<void()>& run) {
   ::testing::internal::CaptureStderr();
@@ -87,18 +86,21 @@ TEST_F(DamagedSetupsTest, ASettingsFolderThatIsNotTheUsersAloneIsRefusedByName) 
   };
   const Case cases[] = {
       {"missing: made for the user", [] {}, true},
-      {"a file", [&] {
+      {"a file",
+       [&] {
          folder(home_ / "cfg", 0700, true);
          WriteAll(data_, "");
          GiveToOtherUser(data_);
        },
        false},
-      {"another user's", [&] {
+      {"another user's",
+       [&] {
          folder(home_ / "cfg", 0700, true);
          folder(data_, 0755, false);
        },
        false},
-      {"open to all", [&] {
+      {"open to all",
+       [&] {
          folder(home_ / "cfg", 0700, true);
          folder(data_, 0777, true);
        },

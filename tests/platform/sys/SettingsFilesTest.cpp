@@ -28,7 +28,6 @@ using testing_files::StatOf;
 using testing_files::TempDir;
 using testing_files::WriteAll;
 
-
 // A folder of the other user (mode 0700) inside the test's folder, which that user may enter.
 class OtherUsersFolder {
 public:
@@ -97,8 +96,8 @@ TEST(SettingsFolder, OnlyAFolderOfTheUserThatNobodyElseMayWriteIsUsed) {
                 std::string problem;
                 const bool usable = sys::PrepareSettingsFolder(path, &problem);
                 // A refusal is one line that names the folder.
-                return usable == c.usable &&
-                       (usable || (problem.find(path.string()) != std::string::npos && problem.find('\n') == std::string::npos));
+                return usable == c.usable && (usable || (problem.find(path.string()) != std::string::npos &&
+                                                         problem.find('\n') == std::string::npos));
               }),
               true);
     if (c.usable) {
@@ -145,10 +144,8 @@ TEST(AtomicFile, AReplacedFileLendsItsModeOnlyWhenItIsTheUsersAndNeverWriteForOt
     mode_t newMode;
   };
   const Case cases[] = {
-      {"the user's 0640", 0640, true, true, 0640},
-      {"the user's 0666", 0666, true, true, 0644},
-      {"another user's 0666", 0666, false, true, 0600},
-      {"the user's, read-only", 0444, true, false, 0444},
+      {"the user's 0640", 0640, true, true, 0640},      {"the user's 0666", 0666, true, true, 0644},
+      {"another user's 0666", 0666, false, true, 0600}, {"the user's, read-only", 0444, true, false, 0444},
       {"none: a new file", 0, true, true, 0600},
   };
   for (const Case& c : cases) {
@@ -164,8 +161,8 @@ TEST(AtomicFile, AReplacedFileLendsItsModeOnlyWhenItIsTheUsersAndNeverWriteForOt
       std::string problem;
       const bool written = sys::WriteFileAtomically(file, "new", sys::Durability::kSynced, &problem);
       // A refusal says why and names the file.
-      return written == c.replaced &&
-             (written || (problem.find(file.string()) != std::string::npos && problem.find("read-only") != std::string::npos));
+      return written == c.replaced && (written || (problem.find(file.string()) != std::string::npos &&
+                                                   problem.find("read-only") != std::string::npos));
     }));
     EXPECT_EQ(ReadAll(file), c.replaced ? "new" : "old");
     EXPECT_EQ(StatOf(file).st_mode & 07777, c.newMode);
