@@ -206,8 +206,11 @@ void CMonitorWnd::OnTimer(UINT_PTR id) {
       (void)jobThread_.PostJob(JOB_READ_ALL);
       break;
     case kConnectSettleTimer: FinishConnection(); break;
-    for (UINT_PTR timer : {kForegroundTimer, kFirstReadTimer, kConnectSettleTimer, kTrayCheckTimer, kInstanceCheckTimer})
-      KillTimer(timer);
+    case kTrayCheckTimer:
+      KillTimer(kTrayCheckTimer);
+      CheckTrayIconShown();
+      break;
+    case kInstanceCheckTimer: KeepInstanceLinked(); break;
     default: CWnd::OnTimer(id); break;
   }
 }
