@@ -41,6 +41,7 @@ void DeviceJobs::Run(std::uintptr_t job, std::intptr_t argument) {
   // aborts it, or the job finds the mouse gone and does not start.
   state_.jobBusy = true;
   state_.jobAbort = false;
+  failed_ = false;
   if (state_.deviceState.load() == kDeviceConnected && !state_.closing.load()) {
     switch (job) {
       case JOB_WRITE_CHANGED:
@@ -59,16 +60,25 @@ void DeviceJobs::Run(std::uintptr_t job, std::intptr_t argument) {
   state_.jobBusy = false;
 }
 
+bool DeviceJobs::Checked(bool exchanged) {
+  // The window thread's own commands (identity, host state) are no job.
+  if (!exchanged && !failed_ && state_.jobBusy.load()) {
+    failed_ = true;
+    host_.JobFailed();
+  }
+  return exchanged;
+}
+
 bool DeviceJobs::Write(std::span<const std::uint8_t> report) {
   TraceReport("set", report);
-  return channel_.SetFeature(report);
+  return Checked(channel_.SetFeature(report));
 }
 
 template <std::size_t N>
 bool DeviceJobs::Read(std::uint8_t command, std::array<std::uint8_t, N>& out) {
   out.fill(0);
   out[five::kCommandByte] = command;
-  if (!channel_.GetFeature(out)) return false;
+  if (!Checked(channel_.GetFeature(out))) return false;
   TraceReport("get", out);
   return true;
 }

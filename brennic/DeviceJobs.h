@@ -40,6 +40,9 @@ public:
   virtual void ShowProfile() = 0;
   // A write job has ended: the configuration tool may enable its buttons again (1256).
   virtual void ApplyDone() = 0;
+  // An exchange of the running job failed: the mouse may be gone before its removal is
+  // noticed, so nothing held down for it may stay down. Once per job, at the first failure.
+  virtual void JobFailed() = 0;
 };
 
 class DeviceJobs {
@@ -81,6 +84,8 @@ private:
   template <std::size_t N>
   bool Read(std::uint8_t command, std::array<std::uint8_t, N>& out);
   bool Aborted() const { return state_.jobAbort.load(); }
+  // Tells the host of the job's first failed exchange.
+  bool Checked(bool exchanged);
   // An abortable wait after a step; false when the job must end.
   [[nodiscard]] bool WaitAfterStep(int ms);
   bool ReadIdentityLocked();
@@ -92,6 +97,7 @@ private:
   SettingsBlock& settings_;
   DeviceJobHost& host_;
   FirmwareSource firmware_;
+  bool failed_ = false;  // the running job has had a failed exchange
 };
 
 }  // namespace brennic

@@ -9,9 +9,12 @@ bool MacroThread::Start() {
 }
 
 void MacroThread::Quit() {
-  // A macro that is still playing stops at its next step and lets go of its keys.
-  player_.RequestStop();
+  Stop();
   thread_.Quit();
+}
+
+void MacroThread::Stop() {
+  if (player_.Playing()) player_.RequestStop();
 }
 
 MacroPlayer::Request MacroThread::StartOrStop(const ButtonRecord& record) {

@@ -18,6 +18,8 @@ public:
 
   // A press of macro button `record`: starts its macro, or stops the one playing.
   MacroPlayer::Request StartOrStop(const ButtonRecord& record);
+  // A macro that plays stops at its next step and lets go of what it holds.
+  void Stop();
 
 private:
   MacroPlayer& player_;

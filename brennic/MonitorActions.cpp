@@ -183,11 +183,16 @@ void CMonitorWnd::ButtonAction(int button, bool press) {
     repeatKey_ = keyValue;
     if (press) {
       KeyDown(keyValue);
+      heldKeys_.push_back(keyValue);
       firstRepeat_ = true;
       SetTimer(kKeyRepeatTimer, kFirstRepeatMs);
     } else {
       KillTimer(kKeyRepeatTimer);
-      KeyUp(keyValue);
+      // A key already let go (at a profile switch, say) is not released a second time.
+      if (auto held = std::find(heldKeys_.rbegin(), heldKeys_.rend(), keyValue); held != heldKeys_.rend()) {
+        heldKeys_.erase(std::next(held).base());
+        KeyUp(keyValue);
+      }
     }
   } else if (record.type == kFunctionMacro && press) {
     (void)macroThread_.StartOrStop(record);
@@ -228,6 +233,18 @@ void CMonitorWnd::OnKeyRepeat() {
   setup_.keys.VirtualKey(injected, false);
   setup_.clock.SleepMs(kModifierPauseMs);
   setup_.keys.VirtualKey(injected, true);
+}
+
+void CMonitorWnd::ReleaseHeldInput(bool stopMacro) {
+  KillTimer(kKeyRepeatTimer);
+  KillTimer(kVolumeRepeatTimer);
+  firstRepeat_ = false;
+  while (!heldKeys_.empty()) {
+    const std::uint32_t keyValue = heldKeys_.back();
+    heldKeys_.pop_back();
+    KeyUp(keyValue);
+  }
+  if (stopMacro) macroThread_.Stop();
 }
 
 void CMonitorWnd::RunProgram(int button) {
@@ -287,6 +304,9 @@ void CMonitorWnd::MediaAction(int code, bool release) {
 // --- Profiles and settings ---
 
 void CMonitorWnd::SwitchProfileByMouse(int profile) {
+  // The buttons held now would be let go through the new profile's functions. A macro plays
+  // on: it lets go of its own keys.
+  ReleaseHeldInput(false);
   {
     std::lock_guard lock(state_.settingsLock);
     settings_.currentProfile = profile;
@@ -324,6 +344,7 @@ void CMonitorWnd::SwitchProfileByProgram() {
     if (chosen < 0 || chosen == settings_.currentProfile) return;
     settings_.currentProfile = chosen;
   }
+  ReleaseHeldInput(false);
   (void)CopyOut();
   (void)jobThread_.PostJob(JOB_SET_PROFILE);
   {

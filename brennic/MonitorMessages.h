@@ -51,6 +51,7 @@ inline constexpr UINT_PTR kKeyRepeatTimer = 102;      // 1000 ms, then 100 ms
 inline constexpr UINT_PTR kForegroundTimer = 500;     // 2000 ms
 inline constexpr UINT_PTR kFirstReadTimer = 502;      // 200 ms, once
 inline constexpr UINT_PTR kConnectSettleTimer = 503;  // 8000 ms, once
+inline constexpr UINT_PTR kTrayCheckTimer = 504;      // 5000 ms after the icon was added, once
 
 // --- The tray icon ---
 inline constexpr UINT kTrayIconId = 102;
@@ -59,5 +60,6 @@ inline constexpr UINT kTrayIconId = 102;
 inline constexpr unsigned kTextOpenTool = 1002;
 inline constexpr unsigned kTextExit = 1003;
 inline constexpr unsigned kTextTrayTip = 1004;
+inline constexpr unsigned kTextToolMissing = 1005;  // %1 the program, %2 the folder
 
 }  // namespace brennic

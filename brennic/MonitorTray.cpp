@@ -1,12 +1,16 @@
 // The tray icon and its menu, and the exchange with the configuration tool.
 
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "brennic/DebugTrace.h"
 #include "brennic/MonitorMessages.h"
 #include "brennic/MonitorWnd.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowQuery.h"
 
@@ -15,6 +19,17 @@ namespace brennic {
 namespace {
 
 constexpr const char* kToolProgram = "Option";
+// A tray takes a new icon within a fraction of a second; a session that is still starting its
+// panel gets a few seconds more before the monitor says it has none.
+constexpr UINT kTrayCheckDelayMs = 5000;
+
+// `text` with %1 and %2 replaced by `first` and `second`.
+std::string Filled(std::string text, const std::string& first, const std::string& second) {
+  for (auto [mark, value] : {std::pair{"%1", &first}, {"%2", &second}}) {
+    if (auto at = text.find(mark); at != std::string::npos) text.replace(at, 2, *value);
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -29,6 +44,13 @@ void CMonitorWnd::AddTrayIcon() {
   const std::string tip = setup_.text ? setup_.text(kTextTrayTip) : std::string();
   std::strncpy(nid.szTip, tip.c_str(), sizeof nid.szTip - 1);
   trayShown_ = Shell_NotifyIcon(NIM_ADD, &nid) != FALSE;
+  if (trayShown_ && !trayMissingSaid_) SetTimer(kTrayCheckTimer, kTrayCheckDelayMs);
+}
+
+void CMonitorWnd::CheckTrayIconShown() {
+  if (!trayShown_ || trayMissingSaid_ || ui::TrayIconShown(m_hWnd, kTrayIconId)) return;
+  trayMissingSaid_ = true;
+  Diagnostic("no notification area has taken the tray icon; it shows when one starts");
 }
 
 void CMonitorWnd::RemoveTrayIcon() {
@@ -82,7 +104,18 @@ void CMonitorWnd::OnCustomizer() {
     return;
   }
   Trace("CMonitorWnd OnCustomizer hWnd==NULL\n");
-  (void)setup_.programs.Open(setup_.paths.programDir / kToolProgram);
+  const std::filesystem::path tool = setup_.paths.programDir / kToolProgram;
+  if (std::error_code ec; !std::filesystem::exists(tool, ec)) {
+    // Asked for by the user: silence would look like a menu item that does nothing.
+    const std::string text = setup_.text ? setup_.text(kTextToolMissing) : std::string();
+    const std::string folder = setup_.paths.programDir.string();
+    // Owned by nobody: the monitor's window is never shown, a box placed by it would sit in
+    // a corner.
+    (void)::MessageBox(nullptr, text.empty() ? tool.string() : Filled(text, kToolProgram, folder), "",
+                       MB_OK | MB_ICONWARNING);
+    return;
+  }
+  (void)setup_.programs.Open(tool);
 }
 
 void CMonitorWnd::OnApplyAllSetting(WPARAM firmwareRequest) {

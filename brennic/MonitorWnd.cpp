@@ -97,10 +97,11 @@ int CMonitorWnd::OnCreate(CREATESTRUCT* cs) {
 
 void CMonitorWnd::OnDestroy() {
   if (threadsStarted_) {
+    // Nothing the mouse held down stays down once the monitor has gone.
+    ReleaseHeldInput(true);
     // The mouse hears that the host is going; a running job stops at its next check first.
     (void)jobs_.SendHostStateAtShutdown();
-    for (UINT_PTR timer : {kForegroundTimer, kFirstReadTimer, kConnectSettleTimer, kKeyRepeatTimer, kVolumeRepeatTimer})
-      KillTimer(timer);
+    for (UINT_PTR timer : {kForegroundTimer, kFirstReadTimer, kConnectSettleTimer, kTrayCheckTimer}) KillTimer(timer);
     TellTool(WM_CLOSE);
     CloseDisplayPrograms();
     if (state_.jobBusy.load()) state_.jobAbort = true;
@@ -147,6 +148,7 @@ LRESULT CMonitorWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       TellTool(UM_CFG_APPLY_DONE);
       Trace("Thread Send Enable OK/Apply Button\n");
       return 0;
+    case kMsgJobFailed: ReleaseHeldInput(true); return 0;
     default: break;
   }
   if (std::find(std::begin(kIgnoredToolMessages), std::end(kIgnoredToolMessages), msg) !=
@@ -180,6 +182,10 @@ void CMonitorWnd::OnTimer(UINT_PTR id) {
       (void)jobThread_.PostJob(JOB_READ_ALL);
       break;
     case kConnectSettleTimer: FinishConnection(); break;
+    case kTrayCheckTimer:
+      KillTimer(kTrayCheckTimer);
+      CheckTrayIconShown();
+      break;
     default: CWnd::OnTimer(id); break;
   }
 }
@@ -228,6 +234,8 @@ void CMonitorWnd::ShowProfile() { PostMessage(kMsgShowProfile); }
 
 void CMonitorWnd::ApplyDone() { PostMessage(kMsgApplyDone); }
 
+void CMonitorWnd::JobFailed() { PostMessage(kMsgJobFailed); }
+
 // --- Presence ---
 
 void CMonitorWnd::OnPresence(int value) {
@@ -245,6 +253,8 @@ void CMonitorWnd::OnPresence(int value) {
   }
   if (state_.deviceState.load() == kDeviceRemoved) return;
   state_.deviceState = kDeviceRemoved;
+  // No release can come from a mouse that has gone.
+  ReleaseHeldInput(true);
   setup_.bridge.CloseFeatureDevice();
   if (state_.jobBusy.load()) state_.jobAbort = true;
   RemoveTrayIcon();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "brennic/AppPaths.h"
 #include "brennic/DeviceBridge.h"
@@ -70,6 +71,7 @@ public:
 
   // --- For the window's thread and tests ---
   void DispatchDeviceEvent(std::uint32_t event);
+  // Raises the configuration tool, or starts it; says in a message box when it is missing.
   void OnCustomizer();
   void OnApplyAllSetting(WPARAM firmwareRequest);
   // The shared block into the working block (checked first), and back; false when nothing
@@ -96,12 +98,14 @@ private:
   static constexpr UINT kMsgTellTool = WM_APP + 1;  // wParam: the message for the tool
   static constexpr UINT kMsgShowProfile = WM_APP + 2;
   static constexpr UINT kMsgApplyDone = WM_APP + 3;
+  static constexpr UINT kMsgJobFailed = WM_APP + 4;
 
   // DeviceJobHost, on the job thread.
   void FirmwareVersionRead(int version) override;
   void SettingsRead() override;
   void ShowProfile() override;
   void ApplyDone() override;
+  void JobFailed() override;
 
   // --- Start and end (MonitorWnd.cpp) ---
   void StartDisplayPrograms();
@@ -113,6 +117,9 @@ private:
   // --- Tray and tool (MonitorTray.cpp) ---
   void AddTrayIcon();
   void RemoveTrayIcon();
+  // Says once on stderr when no notification area has taken the icon a while after it was
+  // added: otherwise a monitor whose session has no tray runs without a sign.
+  void CheckTrayIconShown();
   void OnSystrayNotify(WPARAM id, LPARAM mouseMessage);
   void ShowTrayMenu();
   // Posts `message` (wParam 0, lParam 0) to the configuration tool's window when it is there.
@@ -124,6 +131,11 @@ private:
   void KeyDown(std::uint32_t keyValue);
   void KeyUp(std::uint32_t keyValue);
   void OnKeyRepeat();
+  // Stops the key and volume repeats and releases every key function still down, the most
+  // recent first; with `stopMacro`, a playing macro also stops and lets go of what it holds.
+  // For the moments after which no release can come from the mouse, or would come through
+  // another profile's buttons: removal, a profile switch, a failed device job, the end.
+  void ReleaseHeldInput(bool stopMacro);
   void RunProgram(int button);
   void MediaAction(int code, bool release);
   void SwitchProfileByMouse(int profile);
@@ -150,6 +162,7 @@ private:
   DeviceJobThread jobThread_;
   std::string createError_;
   bool trayShown_ = false;
+  bool trayMissingSaid_ = false;
   bool threadsStarted_ = false;
   bool connectPending_ = false;
 
@@ -157,6 +170,8 @@ private:
   std::uint32_t repeatKey_ = 0;
   bool firstRepeat_ = false;
   int volumeCode_ = 0;
+  // The key functions pressed and not yet released, in the order they went down.
+  std::vector<std::uint32_t> heldKeys_;
 };
 
 }  // namespace brennic

@@ -4,9 +4,13 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
+#include "BuildVersion.h"
+
 #include "brennic/AppPaths.h"
+#include "brennic/CommandLine.h"
 #include "brennic/HidLinkLibrary.h"
 #include "brennic/LanguageLibrary.h"
 #include "brennic/MonitorApp.h"
@@ -57,21 +61,32 @@ private:
 
 }  // namespace
 
-int RunBrennic(const std::vector<std::string>& args, std::ostream& err) {
-  bool headlessRequested = false;
-  std::string commandLine;
-  for (const std::string& arg : args) {
-    if (arg == "--headless") {
-      headlessRequested = true;
-      continue;
-    }
-    if (!commandLine.empty()) commandLine += ' ';
-    commandLine += arg;
+int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string error;
+  const std::optional<CommandLine> line = ParseCommandLine(args, &error);
+  if (!line) {
+    err << "brennic: " << error << '\n' << kUsage;
+    return kExitUsage;
+  }
+  if (line->action == CommandLine::Action::kHelp) {
+    out << kUsage;
+    return CMonitorApp::kExitOk;
+  }
+  if (line->action == CommandLine::Action::kVersion) {
+    out << "brennic " << build_info::kVersion << '\n';
+    return CMonitorApp::kExitOk;
   }
 
   EndSignals signals;
   x11::RegisterBackend();
-  ui::Desktop desktop(ui::ChooseBackend(headlessRequested, [] { return headless::MakeBackend(); }));
+  std::unique_ptr<ui::Backend> backend = ui::ChooseBackend(line->headless, [] { return headless::MakeBackend(); });
+  // A monitor nobody can see or reach serves nothing: without a display it ends at once.
+  if (!line->headless && backend->Name() == "headless") {
+    const char* display = std::getenv("DISPLAY");
+    err << "brennic: cannot open display \"" << (display ? display : "") << "\"\n";
+    return CMonitorApp::kExitFailed;
+  }
+  ui::Desktop desktop(std::move(backend));
 
   const std::filesystem::path programDir = HidLinkLibrary::ProgramDirectory();
   std::string problem;
@@ -107,7 +122,7 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& err) {
   };
 
   CMonitorApp app(setup);
-  app.m_lpCmdLine = commandLine;
+  app.m_lpCmdLine = line->appArgument;
   std::atomic<HWND> window{nullptr};
   signals.Watch(window);
   // As AfxWinMain, with the window made known to the signal thread once it exists.

@@ -3,8 +3,8 @@
 // its own folder, and runs the monitor until it is told to end (its menu, WM_CLOSE, or
 // SIGTERM, SIGINT or SIGHUP from the session).
 //
-// Command line: brennic [--headless] [1]. A first argument starting with "1" opens the
-// configuration tool (or, when the monitor already runs, asks the running one to).
+// Command line: CommandLine.h. Exit status 0, 1 when the monitor cannot start (no display
+// among them), 2 for a command line that is not the monitor's.
 
 #include <ostream>
 #include <string>
@@ -12,6 +12,6 @@
 
 namespace brennic {
 
-int RunBrennic(const std::vector<std::string>& args, std::ostream& err);
+int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace brennic

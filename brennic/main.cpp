@@ -7,5 +7,5 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return brennic::RunBrennic(args, std::cerr);
+  return brennic::RunBrennic(args, std::cout, std::cerr);
 }

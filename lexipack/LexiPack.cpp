@@ -18,6 +18,7 @@ constexpr Text kTexts[] = {
     {1002, "打开鼠标设置", "Open mouse settings"},
     {1003, "退出", "Exit"},
     {1004, "VX-2741 游戏鼠标", "VX-2741 Gaming Mouse"},
+    {1005, "无法打开鼠标设置：%2 中没有程序“%1”。", "Cannot open the mouse settings: there is no program \"%1\" in %2"},
 };
 
 bool ChineseSession() {

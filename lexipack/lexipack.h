@@ -5,8 +5,10 @@
  * looks LexiPack_LoadString up by name; without the library its menu and tip are empty.
  *
  * Strings: 1002 the menu item that opens the configuration tool, 1003 the menu item that ends
- * the monitor, 1004 the tip of the tray icon. The language follows the session's locale (the
- * first set of LC_ALL, LC_MESSAGES, LANG): Chinese for "zh...", English otherwise.
+ * the monitor, 1004 the tip of the tray icon, 1005 the message when the configuration tool is
+ * missing (%1 stands for its program name, %2 for the folder looked in). The language follows
+ * the session's locale (the first set of LC_ALL, LC_MESSAGES, LANG): Chinese for "zh...",
+ * English otherwise.
  */
 
 #ifdef __cplusplus

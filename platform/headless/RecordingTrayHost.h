@@ -21,6 +21,9 @@ public:
   bool Modify(const ui::TrayIconSpec& desc) override;
   bool Remove(HWND owner, UINT id) override;
   std::optional<ui::TrayIconSpec> Find(HWND owner, UINT id) const override;
+  // Every icon added shows, unless the test takes the session's tray away.
+  bool Shown(HWND owner, UINT id) const override { return trayPresent_ && Find(owner, id).has_value(); }
+  void SetTrayPresent(bool present) { trayPresent_ = present; }
 
   const std::vector<ui::TrayIconSpec>& Icons() const { return icons_; }
   // The user's mouse message on an icon (WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, ...): posted to
@@ -32,6 +35,7 @@ private:
 
   ui::Desktop* desktop_ = nullptr;
   std::vector<ui::TrayIconSpec> icons_;
+  bool trayPresent_ = true;
 };
 
 }  // namespace headless

@@ -1,6 +1,7 @@
 #include "platform/sys/Process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,9 +37,26 @@ bool Spawn(const std::string& file, bool searchPath, const std::vector<std::stri
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  // Its own process group: a signal to ours (Ctrl+C in a terminal) does not reach it.
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  // A program that blocks signals so that one thread can wait for them, or ignores some,
+  // would hand both to the child; the child starts as from a login instead, so a plain kill
+  // or a closed terminal ends it.
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  // Nobody waits for what is started here: it gets a session of its own (or at least a
+  // process group), so the end of ours (our terminal closing, Ctrl+C, a signal to our process
+  // group) does not take it along.
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef POSIX_SPAWN_SETSID
+  flags |= POSIX_SPAWN_SETSID;
+#else
+  flags |= POSIX_SPAWN_SETPGROUP;
   posix_spawnattr_setpgroup(&attr, 0);
+#endif
+  posix_spawnattr_setflags(&attr, flags);
   pid_t pid = -1;
   const int rc = searchPath ? posix_spawnp(&pid, file.c_str(), &actions, &attr, argv.data(), environ)
                             : posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), environ);

@@ -11,8 +11,10 @@
 namespace sys {
 
 // Starts the program at `path` (no PATH search) with `args` after its name, its input from
-// /dev/null, and does not wait for it. False, with the failing call in `error`, when it could
-// not be started.
+// /dev/null, and does not wait for it. The program starts with no signal blocked, every
+// signal at its default action and a session of its own, whatever the caller's thread blocks
+// or the caller ignores. False, with the failing call in `error`, when it could not be
+// started.
 [[nodiscard]] bool StartProgram(const std::filesystem::path& path, const std::vector<std::string>& args,
                                 std::string* error = nullptr);
 

@@ -32,3 +32,15 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data) {
   });
   return done;
 }
+
+namespace ui {
+
+bool TrayIconShown(HWND owner, UINT id) {
+  Desktop* d = Desktop::Current();
+  if (!d) return false;
+  bool shown = false;
+  d->WithBackend([&](Backend& b) { shown = b.Tray().Shown(owner, id); });
+  return shown;
+}
+
+}  // namespace ui

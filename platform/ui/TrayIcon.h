@@ -32,7 +32,13 @@ public:
   [[nodiscard]] virtual bool Modify(const TrayIconSpec& desc) = 0;
   [[nodiscard]] virtual bool Remove(HWND owner, UINT id) = 0;
   virtual std::optional<TrayIconSpec> Find(HWND owner, UINT id) const = 0;
+  // Whether the session's notification area shows the icon now. An icon that no tray has
+  // taken yet is kept and shows when one comes.
+  virtual bool Shown(HWND owner, UINT id) const = 0;
 };
+
+// Whether the icon (owner, id) is in the session's notification area now.
+bool TrayIconShown(HWND owner, UINT id);
 
 }  // namespace ui
 

@@ -55,7 +55,7 @@ Window TrayHost::IconWindow(HWND owner, UINT id) const {
   return icon ? icon->xwin : 0;
 }
 
-bool TrayHost::Docked(HWND owner, UINT id) const {
+bool TrayHost::Shown(HWND owner, UINT id) const {
   const Icon* icon = Locate(owner, id);
   return icon && icon->docked;
 }

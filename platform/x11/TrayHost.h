@@ -27,13 +27,14 @@ public:
   bool Modify(const ui::TrayIconSpec& desc) override;
   bool Remove(HWND owner, UINT id) override;
   std::optional<ui::TrayIconSpec> Find(HWND owner, UINT id) const override;
+  // Whether a tray holds the icon now.
+  bool Shown(HWND owner, UINT id) const override;
 
   // The events of the icons' windows and of the tray's coming and going; true when taken.
   bool Handle(const XEvent& e);
   bool Owns(Window w) const;
-  // The icon's window (0 when there is no such icon) and whether a tray holds it now.
+  // The icon's window (0 when there is no such icon).
   Window IconWindow(HWND owner, UINT id) const;
-  bool Docked(HWND owner, UINT id) const;
 
 private:
   struct Icon {

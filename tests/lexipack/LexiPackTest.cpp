@@ -39,6 +39,9 @@ TEST(LexiPack, LanguageFollowsTheFirstLocaleVariableSet) {
     EXPECT_EQ(Load(1003), c.exit) << (c.lang ? c.lang : "-");
     EXPECT_FALSE(Load(1002).empty());
     EXPECT_FALSE(Load(1004).empty());
+    const std::string missing = Load(1005);
+    EXPECT_NE(missing.find("%1"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("%2"), std::string::npos) << missing;
   }
 }
 

@@ -378,6 +378,31 @@ TEST_F(DeviceJobsTest, JobsRunOnlyWhileTheMouseIsConnected) {
   EXPECT_FALSE(state.jobBusy);
 }
 
+TEST_F(DeviceJobsTest, AJobReportsItsFirstFailedExchangeOnce) {
+  struct Case {
+    DeviceJob job;
+    bool refuse;
+    int reported;
+  };
+  const Case cases[] = {
+      {JOB_SET_PROFILE, true, 1},
+      {JOB_READ_ALL, true, 1},  // every select fails: still one report
+      {JOB_READ_ALL, false, 0},
+      {JOB_SET_PROFILE, false, 0},
+  };
+  for (const Case& c : cases) {
+    host.jobFailed = 0;
+    channel.refuseWrite = [&](std::span<const std::uint8_t>) { return c.refuse; };
+    jobs.Run(c.job, 0);
+    EXPECT_EQ(host.jobFailed, c.reported) << c.job << " " << c.refuse;
+  }
+  // The window thread's own commands are no job.
+  host.jobFailed = 0;
+  channel.refuseWrite = [](std::span<const std::uint8_t>) { return true; };
+  EXPECT_FALSE(jobs.SendHostStateAtShutdown());
+  EXPECT_EQ(host.jobFailed, 0);
+}
+
 TEST_F(DeviceJobsTest, ShutdownHostStateWaitsForTheRunningJobAndStopsTheQueue) {
   // The job thread stops in its first wait until the shut-down has asked it to abort.
   std::mutex m;

@@ -20,11 +20,13 @@ public:
   void SettingsRead() override { ++settingsRead; }
   void ShowProfile() override { ++profileShown; }
   void ApplyDone() override { ++applyDone; }
+  void JobFailed() override { ++jobFailed; }
 
   std::atomic<int> firmwareVersion{-1};
   std::atomic<int> settingsRead{0};
   std::atomic<int> profileShown{0};
   std::atomic<int> applyDone{0};
+  std::atomic<int> jobFailed{0};
 };
 
 class SimChannel final : public brennic::FeatureChannel {

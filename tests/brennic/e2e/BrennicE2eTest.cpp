@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -165,6 +166,25 @@ TEST_F(BrennicE2eTest, TheRoadOfOneEventAndTheOtherWaysThroughTheMonitor) {
   })) << target.Text();
   EXPECT_EQ(target.Text().find("hwheel 1"), std::string::npos) << target.Text();
   EXPECT_NE(target.Text().find("hwheel -"), std::string::npos) << target.Text();
+
+  // Shift+C held on button 6 of profile 1 when the mouse is pulled: both keys come up at once,
+  // and nothing is typed after.
+  ASSERT_EQ(run_.Sim({"profile", "1"}), 0);
+  ASSERT_TRUE(XServer::WaitFor([&] { return run_.Ini("Setting", "CurrentProfile") == "0"; }));
+  target.Clear();
+  ASSERT_EQ(run_.Sim({"press", "6"}), 0);
+  std::this_thread::sleep_for(1300ms);  // repeating by now
+  ASSERT_EQ(run_.Sim({"unplug"}), 0);
+  ASSERT_TRUE(run_.WaitForIcon(false));
+  std::this_thread::sleep_for(1s);
+  keys = KeyLines(target.Text());
+  ASSERT_GE(keys.size(), 4u) << target.Text();
+  std::map<int, bool> down;
+  for (const KeyLine& k : keys) down[k.vk] = k.down;
+  for (const auto& [vk, isDown] : down) EXPECT_FALSE(isDown) << "key " << vk << " left down\n" << target.Text();
+  const std::size_t released = keys.size();
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(KeyLines(target.Text()).size(), released) << "keys after the release:\n" << target.Text();
 }
 
 TEST_F(BrennicE2eTest, UnpluggingMidReadAbortsItAndPluggingBackShowsTheIconAfter8Seconds) {

@@ -1,10 +1,13 @@
 // Device events and the host actions they call for.
 
 #include <condition_variable>
+#include <map>
 #include <thread>
 
 #include "brennic/KeyCodes.h"
 #include "brennic/MonitorMessages.h"
+#include "brennic/OsdLink.h"
+#include "platform/sys/IniFile.h"
 #include "platform/ui/WindowQuery.h"
 #include "tests/brennic/monitor/MonitorFixture.h"
 
@@ -25,6 +28,37 @@ KeyTrail Trail(const std::vector<sys::InjectedInput>& inputs) {
   }
   return out;
 }
+
+// Keeps MacroThread in the pause after its `inputs`-th injection until the test opens it.
+class MacroPauseGate {
+public:
+  MacroPauseGate(sys::ManualClock& clock, const sys::RecordingInputInjector& injected, std::size_t inputs)
+      : clock_(clock) {
+    const auto main = std::this_thread::get_id();
+    clock.SetSleepHook([this, main, &injected, inputs](sys::Duration) {
+      if (std::this_thread::get_id() == main || injected.Inputs().size() != inputs) return;
+      std::unique_lock lock(mutex_);
+      opened_.wait(lock, [this] { return open_; });
+    });
+  }
+  ~MacroPauseGate() {
+    Open();
+    clock_.SetSleepHook(nullptr);
+  }
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+private:
+  sys::ManualClock& clock_;
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
 
 void MakeKey(ButtonRecord& b, std::uint8_t key, std::uint8_t modifiers) {
   b.type = kFunctionKey;
@@ -97,6 +131,122 @@ TEST_F(MonitorTest, AHeldKeyRepeatsAfterASecondEvery100MsUntilReleased) {
   EXPECT_EQ(Trail(Keys()), (KeyTrail{{17, true}, {17, false}}));
 }
 
+// Each key went down before it came up, once, and none is left down.
+::testing::AssertionResult Balanced(const KeyTrail& trail) {
+  std::map<int, bool> down;
+  for (auto [vk, d] : trail) {
+    if (down[vk] == d) return ::testing::AssertionFailure() << "key " << vk << (d ? " down twice" : " up while up");
+    down[vk] = d;
+  }
+  for (auto [vk, d] : down) {
+    if (d) return ::testing::AssertionFailure() << "key " << vk << " left down";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The moments after which no release comes from the mouse, or comes through another
+// profile's buttons, while a key function or a volume key is held.
+enum class Moment { kRemoval, kProfileByMouse, kProfileByProgram, kJobFailure, kExit };
+struct HeldCase {
+  const char* name;
+  bool volume;  // the volume-up key instead of a key function with Ctrl
+  Moment moment;
+};
+
+class HeldInputTest : public MonitorTest, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldInputTest, EverythingHeldIsLetGoOnceAndNothingRepeatsAfter) {
+  const HeldCase& c = GetParam();
+  constexpr std::uint8_t kKeyB = 5;
+  Start();
+  Reconfigure([](SettingsBlock& b) {
+    MakeKey(b.profiles[0].buttons[0], kKeyA, 0x04);  // Ctrl+A
+    MakeKey(b.profiles[1].buttons[0], kKeyB, 0);     // the same button in the next profile
+    SetFieldText(b.profiles[1].GameFile, "game.exe");
+  });
+  c.volume ? Event(0xF000, 38) : Event(0x4000, 1);
+  AdvanceTimers(1250, 50);  // repeating by now
+  const HWND window = monitor->m_hWnd;
+
+  switch (c.moment) {
+    case Moment::kRemoval: monitor->SendMessage(UM_DEVICE_PRESENCE, 0, 0); break;
+    case Moment::kProfileByMouse: Event(0x3000, 2); break;
+    case Moment::kProfileByProgram: {
+      const HWND game = backend->AddForeignWindow({"GameClass", "Game", {0, 0, 80, 60}, nullptr, WS_VISIBLE, 4242});
+      executables[4242] = "game.exe";
+      backend->SetForeground(game);
+      ASSERT_TRUE(PumpUntil([&] {
+        AdvanceTimers(50, 50);
+        return monitor->Settings().currentProfile == 1;
+      }));
+      break;
+    }
+    case Moment::kJobFailure: {
+      bridge.present = false;  // gone, and the removal not noticed yet
+      SettingsBlock block = monitor->Settings();
+      block.performanceChanged[0] = 1;
+      ToolWrites(block, UM_APPLY_ALL_SETTING);
+      ASSERT_TRUE(PumpUntil([&] {
+        const auto posts = PostsTo(tool);
+        return std::find(posts.begin(), posts.end(), Post{UM_CFG_APPLY_DONE, 0, 0}) != posts.end();
+      }));
+      break;
+    }
+    case Moment::kExit:
+      monitor->PostMessage(WM_CLOSE);  // as the tray menu's exit and the session's signals do
+      Pump();
+      ASSERT_FALSE(::IsWindow(window));
+      break;
+  }
+  Pump();
+  const std::size_t afterMoment = Keys().size();
+  // Time passes and the mouse's button comes up: nothing more is typed.
+  if (::IsWindow(window)) {
+    AdvanceTimers(5000, 100);
+    c.volume ? Event(0xF000, 0x0126) : Event(0x4000, 0x0101);
+  }
+  const KeyTrail trail = Trail(Keys());
+  EXPECT_EQ(trail.size(), afterMoment) << "input after the moment";
+  EXPECT_TRUE(Balanced(trail));
+  if (!c.volume) {
+    ASSERT_GE(trail.size(), 2u);
+    EXPECT_EQ((KeyTrail(trail.end() - 2, trail.end())), (KeyTrail{{kVkA, false}, {17, false}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, HeldInputTest,
+    ::testing::Values(HeldCase{"KeyAtRemoval", false, Moment::kRemoval},
+                      HeldCase{"VolumeAtRemoval", true, Moment::kRemoval},
+                      HeldCase{"KeyAtProfileByMouse", false, Moment::kProfileByMouse},
+                      HeldCase{"VolumeAtProfileByMouse", true, Moment::kProfileByMouse},
+                      HeldCase{"KeyAtProfileByProgram", false, Moment::kProfileByProgram},
+                      HeldCase{"KeyAtJobFailure", false, Moment::kJobFailure},
+                      HeldCase{"VolumeAtJobFailure", true, Moment::kJobFailure},
+                      HeldCase{"KeyAtExit", false, Moment::kExit}, HeldCase{"VolumeAtExit", true, Moment::kExit}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MonitorTest, RemovalStopsAPlayingMacroAndLetsGoOfItsKey) {
+  Start();
+  Reconfigure([](SettingsBlock& b) {
+    ButtonRecord& r = b.profiles[0].buttons[2];
+    r.type = kFunctionMacro;
+    r.eventCount = 2;
+    r.events[0] = {kKeyA, 1, 3000};  // held three seconds, repeating
+    r.events[1] = {kKeyA, 2, 10};
+  });
+  // The macro thread waits in its first pause until the removal has been handled.
+  MacroPauseGate gate(clock, macroKeys, 1);
+  Event(0x4000, 3);
+  ASSERT_TRUE(PumpUntil([&] { return macroKeys.Inputs().size() == 1; }));
+  monitor->SendMessage(UM_DEVICE_PRESENCE, 0, 0);
+  gate.Open();
+  ASSERT_TRUE(PumpUntil([&] { return macroKeys.Inputs().size() >= 4; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The repeat under way ends, then the key comes up; the rest of the three seconds is gone.
+  EXPECT_EQ(Trail(macroKeys.Inputs()), (KeyTrail{{kVkA, true}, {kVkA, false}, {kVkA, true}, {kVkA, false}}));
+}
+
 TEST_F(MonitorTest, AMacroButtonPlaysItsMacroAndShowsItsNameOnTheDisplay) {
   WriteOsdSetting(0, 1);
   Start();
@@ -123,6 +273,54 @@ TEST_F(MonitorTest, AMacroButtonPlaysItsMacroAndShowsItsNameOnTheDisplay) {
   EXPECT_TRUE(PostsTo(display).empty());
 }
 
+TEST_F(MonitorTest, TheDisplayShowsProfilesAndMacroNamesOnlyWhenItsFlagIsOne) {
+  struct Case {
+    int showProfile;  // offset 8 of the display settings
+    int showMacro;    // offset 12
+    bool profileShown;
+    bool macroShown;
+  };
+  const Case cases[] = {{1, 0, true, false}, {0, 1, false, true}, {2, 2, false, false}, {1, 1, true, true}};
+  Start();
+  Reconfigure([](SettingsBlock& b) {
+    for (ProfileRecord& p : b.profiles) {
+      ButtonRecord& r = p.buttons[2];
+      r.type = kFunctionMacro;
+      SetMacroName(r, "M");
+      r.repeatCount = 1;
+      r.eventCount = 2;
+      r.events[0] = {kKeyA, 1, 10};
+      r.events[1] = {kKeyA, 2, 10};
+    }
+  });
+  int profile = 1;
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.showProfile) + "/" + std::to_string(c.showMacro);
+    WriteOsdSetting(c.showProfile, c.showMacro);
+    ASSERT_TRUE(sys::UpdateIniFile(dir / "config.ini", [](sys::IniFile& ini) {
+      ini.SetString(kMacroOsdSection, kMacroNumberKey, "none");
+    }));
+    // The tool's apply makes the monitor read the display settings again.
+    ClearPosts();
+    ToolWrites(monitor->Settings(), UM_APPLY_ALL_SETTING);
+    ASSERT_TRUE(PumpUntil([&] { return !PostsTo(tool).empty(); }));
+    Pump();
+    ClearPosts();
+    macroKeys.Clear();
+
+    profile = profile % 4 + 1;
+    Event(0x3000, static_cast<std::uint16_t>(profile + 1));
+    Event(0x4000, 3);
+    ASSERT_TRUE(PumpUntil([&] { return macroKeys.Inputs().size() == 2; })) << what;  // played either way
+    const std::vector<Post> posts = PostsTo(display);
+    auto posted = [&](Post p) { return std::find(posts.begin(), posts.end(), p) != posts.end(); };
+    EXPECT_EQ(posted({UM_OSD_SHOW, kOsdShowProfile, LPARAM(profile) << 16}), c.profileShown) << what;
+    EXPECT_TRUE(posted({UM_OSD_SHOW, kOsdShowMessage, 0})) << what;
+    EXPECT_EQ(posted({UM_OSD_SHOW, kOsdShowMacro, 0}), c.macroShown) << what;
+    EXPECT_EQ(Ini("MacroOSD", "Number"), c.macroShown ? "2" : "none") << what;
+  }
+}
+
 TEST_F(MonitorTest, ASecondMacroPressStopsThePlayingMacroAndReleasesWhatItHolds) {
   Start();
   Reconfigure([](SettingsBlock& b) {
@@ -134,25 +332,12 @@ TEST_F(MonitorTest, ASecondMacroPressStopsThePlayingMacroAndReleasesWhatItHolds)
     r.events[2] = {kKeyA, 2, 10};
   });
   // The macro thread waits in its second pause until the test lets it go on.
-  std::mutex m;
-  std::condition_variable cv;
-  bool go = false;
-  const auto main = std::this_thread::get_id();
-  clock.SetSleepHook([&](sys::Duration) {
-    if (std::this_thread::get_id() == main || macroKeys.Inputs().size() != 2) return;
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return go; });
-  });
+  MacroPauseGate gate(clock, macroKeys, 2);
   Event(0x4000, 3);
   ASSERT_TRUE(PumpUntil([&] { return macroKeys.Inputs().size() == 2; }));
   Event(0x4000, 3);
-  {
-    std::lock_guard lock(m);
-    go = true;
-  }
-  cv.notify_all();
+  gate.Open();
   ASSERT_TRUE(PumpUntil([&] { return macroKeys.Inputs().size() == 4; }));
-  clock.SetSleepHook(nullptr);
   EXPECT_EQ(Trail(macroKeys.Inputs()), (KeyTrail{{17, true}, {kVkA, true}, {kVkA, false}, {17, false}}));
 }
 
@@ -280,6 +465,102 @@ TEST_F(MonitorTest, MediaKeysAndPlayers) {
   for (std::uint16_t code : {25, 31, 40}) Event(0xF000, code);
   EXPECT_TRUE(Keys().empty());
   EXPECT_EQ(programs.opened.size(), openedBefore);
+}
+
+TEST_F(MonitorTest, EachMediaPlayerGetsItsCommandsAndStartsFromItsOwnEntry) {
+  Start();
+  const HWND players[] = {
+      nullptr,  // the first player is reached through the session's media keys
+      backend->AddForeignWindow({"iTunes", "iTunes", {0, 0, 10, 10}, nullptr, WS_VISIBLE, 71}),
+      backend->AddForeignWindow({"GeminiWindowClass", "RealPlayer", {0, 0, 10, 10}, nullptr, WS_VISIBLE, 72}),
+      backend->AddForeignWindow({"Winamp v1.x", "Winamp", {0, 0, 10, 10}, nullptr, WS_VISIBLE, 73}),
+  };
+  const std::vector<Post> tunesNext{{WM_KEYDOWN, VK_CONTROL, 0x001D0001},
+                                    {WM_KEYDOWN, VK_RIGHT, 0x014D0001},
+                                    {WM_KEYUP, VK_RIGHT, LPARAM(0xC14D0001)},
+                                    {WM_KEYUP, VK_CONTROL, LPARAM(0xC01D0001)}};
+  const std::vector<Post> tunesPrevious{{WM_KEYDOWN, VK_CONTROL, 0x001D0001},
+                                        {WM_KEYDOWN, VK_LEFT, 0x014B0001},
+                                        {WM_KEYUP, VK_LEFT, LPARAM(0xC14B0001)},
+                                        {WM_KEYUP, VK_CONTROL, LPARAM(0xC01D0001)}};
+  const std::vector<Post> tunesSpace{{WM_KEYDOWN, VK_SPACE, 0x00390001}, {WM_KEYUP, VK_SPACE, LPARAM(0xC0390001)}};
+  struct Case {
+    int player;
+    std::uint16_t event;  // 33 next, 34 previous, 35 play/pause, 36 stop
+    std::vector<Post> posts;
+    KeyTrail keys;
+  };
+  const Case cases[] = {
+      {kMediaPlayerClassic, 33, {}, {{0xB0, true}, {0xB0, false}}},
+      {kMediaPlayerClassic, 34, {}, {{0xB1, true}, {0xB1, false}}},
+      {kMediaPlayerClassic, 35, {}, {{0xB3, true}, {0xB3, false}}},
+      {kMediaPlayerClassic, 36, {}, {{0xB2, true}, {0xB2, false}}},
+      {kMediaPlayerTunes, 33, tunesNext, {}},
+      {kMediaPlayerTunes, 34, tunesPrevious, {}},
+      {kMediaPlayerTunes, 35, tunesSpace, {}},
+      {kMediaPlayerTunes, 36, tunesSpace, {}},
+      {kMediaPlayerReal, 33, {{WM_COMMAND, 65739, 0}}, {}},
+      {kMediaPlayerReal, 34, {{WM_COMMAND, 65740, 0}}, {}},
+      {kMediaPlayerReal, 35, {{WM_COMMAND, 65736, 0}}, {}},
+      {kMediaPlayerReal, 36, {{WM_COMMAND, 65737, 0}}, {}},
+      {kMediaPlayerAmp, 33, {{WM_COMMAND, 40048, 0}}, {}},
+      {kMediaPlayerAmp, 34, {{WM_COMMAND, 40044, 0}}, {}},
+      {kMediaPlayerAmp, 35, {{WM_COMMAND, 40045, 0}}, {}},
+      {kMediaPlayerAmp, 35, {{WM_COMMAND, 40046, 0}}, {}},
+      {kMediaPlayerAmp, 36, {{WM_COMMAND, 40047, 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    Reconfigure([&](SettingsBlock& b) { b.profiles[0].MediaOption = c.player; });
+    ClearPosts();
+    keys.Clear();
+    Event(0xF000, c.event);
+    Event(0xF000, 0x0100 | c.event);  // a release does nothing
+    const std::string what = std::to_string(c.player) + "/" + std::to_string(c.event);
+    for (int p = kMediaPlayerTunes; p <= kMediaPlayerAmp; ++p) {
+      EXPECT_EQ(PostsTo(players[p]), p == c.player ? c.posts : std::vector<Post>{}) << what << " to " << p;
+    }
+    EXPECT_EQ(Trail(Keys()), c.keys) << what;
+  }
+
+  // Starting (code 25): each player from its own registry entry, if that passes its check.
+  struct StartCase {
+    int player;
+    const char* key;
+    const char* value;
+    const char* data;
+    std::string opened;  // "" = nothing started
+  };
+  ::setenv("BRENNIC_TEST_PLAYERS", "/opt/players", 1);
+  const StartCase starts[] = {
+      {kMediaPlayerClassic, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\wmplayer.exe", "",
+       "%BRENNIC_TEST_PLAYERS%/wmplayer", "/opt/players/wmplayer"},
+      {kMediaPlayerTunes, "SOFTWARE\\Apple Computer, Inc.\\iPod\\RegisteredApps\\4", "path", "/opt/iTunes/run",
+       "/opt/iTunes/run"},
+      {kMediaPlayerTunes, "SOFTWARE\\Apple Computer, Inc.\\iPod\\RegisteredApps\\4", "path", "/opt/other/run", ""},
+      {kMediaPlayerReal, "SOFTWARE\\Classes\\Applications\\RealPlay.exe\\shell\\open\\command", "",
+       "\"/opt/Real/realplay\" \"%1\"", "/opt/Real/realplay"},
+      {kMediaPlayerReal, "SOFTWARE\\Classes\\Applications\\RealPlay.exe\\shell\\open\\command", "",
+       "\"/opt/other/player\"", ""},
+      {kMediaPlayerAmp, "SOFTWARE\\Classes\\Winamp.File\\shell\\open\\command", "", "/opt/Winamp/winamp",
+       "/opt/Winamp/winamp"},
+  };
+  for (const StartCase& c : starts) {
+    ASSERT_TRUE(registry.WriteValue(sys::RegistryRoot::kLocalMachine, c.key, c.value, c.data));
+    Reconfigure([&](SettingsBlock& b) { b.profiles[0].MediaOption = c.player; });
+    programs.opened.clear();
+    Event(0xF000, 32);
+    const std::vector<std::filesystem::path> none, one{c.opened};
+    EXPECT_EQ(programs.opened, c.opened.empty() ? none : one) << c.player << " " << c.data;
+  }
+  ::unsetenv("BRENNIC_TEST_PLAYERS");
+  // The first player's window, when there is one, is raised instead.
+  Reconfigure([](SettingsBlock& b) { b.profiles[0].MediaOption = kMediaPlayerClassic; });
+  const HWND classic =
+      backend->AddForeignWindow({"WMPlayerApp", "Windows Media Player", {0, 0, 10, 10}, nullptr, WS_VISIBLE, 70});
+  programs.opened.clear();
+  Event(0xF000, 32);
+  EXPECT_TRUE(programs.opened.empty());
+  EXPECT_EQ(::GetForegroundWindow(), classic);
 }
 
 TEST_F(MonitorTest, ARunProgramButtonOpensItsPathAsAPath) {

@@ -30,7 +30,10 @@ MonitorTest::MonitorTest()
           .registry = registry,
           .pointer = pointer,
           .programs = programs,
-          .text = [](unsigned id) { return "text " + std::to_string(id); },
+          .text =
+              [](unsigned id) {
+                return id == kTextToolMissing ? std::string("no %1 in %2") : "text " + std::to_string(id);
+              },
           .executableOf =
               [this](DWORD pid) {
                 auto it = executables.find(pid);
@@ -47,6 +50,10 @@ MonitorTest::MonitorTest()
   auto owned = std::make_unique<headless::HeadlessBackend>();
   backend = owned.get();
   desktop = std::make_unique<ui::Desktop>(std::move(owned), timerClock);
+  desktop->SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+    boxes.push_back(r);
+    return std::optional<int>(IDOK);
+  });
   tool = backend->AddForeignWindow({"CorvaneClass", kToolWindowTitle, {0, 0, 400, 300}, nullptr, WS_VISIBLE, 5001});
   display = backend->AddForeignWindow({"OsdClass", kDisplayWindowTitle, {0, 0, 10, 10}, nullptr, 0, 5002});
 }

@@ -118,6 +118,8 @@ protected:
   FakeBridge bridge;
   RecordingStarter programs;
   std::map<DWORD, std::string> executables;
+  // The message boxes the monitor showed, each answered OK.
+  std::vector<ui::MessageBoxRequest> boxes;
   brennic::MonitorSetup setup;
   std::unique_ptr<brennic::CMonitorWnd> monitor;
   HWND tool = nullptr;

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
+#include <map>
 
 #include "brennic/MonitorApp.h"
 #include "brennic/MonitorMessages.h"
@@ -51,6 +53,43 @@ TEST_F(MonitorTest, StartsHiddenWithItsIconAndSharesItsSettings) {
   EXPECT_EQ(PostsTo(tool), (std::vector<Post>{{WM_CLOSE, 0, 0}}));
   EXPECT_EQ(PostsTo(display), (std::vector<Post>{{WM_CLOSE, 0, 0}}));
   EXPECT_EQ(bridge.monitorWindow, 0u);
+}
+
+TEST_F(MonitorTest, TheDisplayAndItsAppletsAreClosedInTheirOrder) {
+  const char* titles[] = {"VX-2741 Gaming Mouse CPU RAM OSD", "VX-2741 Gaming Mouse Pop3",
+                          "VX-2741 Gaming Mouse OSD SKYPE", "VX-2741 Gaming Mouse OSD MSN"};
+  std::map<HWND, std::string> names{{display, "display"}};
+  for (const char* title : titles) {
+    names[backend->AddForeignWindow({"Applet", title, {0, 0, 10, 10}, nullptr, 0, 5100})] = title;
+  }
+  Start();
+  Stop();
+  std::vector<std::string> closed;
+  for (const auto& post : backend->ForeignPosts()) {
+    if (post.message == WM_CLOSE && names.contains(post.target)) closed.push_back(names[post.target]);
+  }
+  EXPECT_EQ(closed, (std::vector<std::string>{"display", titles[1], titles[0], titles[2], titles[3]}));
+}
+
+TEST_F(MonitorTest, TheFirstInstanceWithTheFlagOpensTheToolOnceStarted) {
+  backend->RemoveForeignWindow(tool);
+  testing_files::WriteAll(dir / "Option", "");
+  struct Case {
+    const char* commandLine;
+    bool opens;
+  };
+  for (const Case& c : {Case{"", false}, Case{"1", true}, Case{"1x", true}}) {
+    CMonitorApp app(setup);
+    app.m_lpCmdLine = c.commandLine;
+    programs.opened.clear();
+    ASSERT_TRUE(app.InitInstance()) << c.commandLine;
+    // The mouse's identity is read before the tool opens, ahead of the first full read.
+    EXPECT_EQ(Ini("Setting", "FWVersion").has_value(), c.opens) << c.commandLine;
+    const bool opened = std::find(programs.opened.begin(), programs.opened.end(), dir / "Option") != programs.opened.end();
+    EXPECT_EQ(opened, c.opens) << c.commandLine;
+    app.ExitInstance();  // the window goes with the application, as at the program's end
+    std::filesystem::remove(dir / "config.ini");
+  }
 }
 
 TEST_F(MonitorTest, WithoutTheMouseThereIsNoIconUntilItHasSettledFor8Seconds) {
@@ -101,6 +140,7 @@ TEST_F(MonitorTest, TheTrayIconOpensTheToolOrItsMenu) {
   ASSERT_TRUE(backend->TrayHost().Click(monitor->m_hWnd, kTrayIconId, WM_LBUTTONDBLCLK));
   EXPECT_EQ(::GetForegroundWindow(), tool);
   backend->RemoveForeignWindow(tool);
+  testing_files::WriteAll(dir / "Option", "");
   ASSERT_TRUE(backend->TrayHost().Click(monitor->m_hWnd, kTrayIconId, WM_LBUTTONDBLCLK));
   EXPECT_EQ(programs.opened.back(), dir / "Option");
 
@@ -127,6 +167,47 @@ TEST_F(MonitorTest, TheTrayIconOpensTheToolOrItsMenu) {
   EXPECT_FALSE(::IsWindow(window));
 }
 
+TEST_F(MonitorTest, AMissingToolIsNamedWithTheFolderLookedIn) {
+  Start();
+  backend->RemoveForeignWindow(tool);
+  ASSERT_TRUE(backend->TrayHost().Click(monitor->m_hWnd, kTrayIconId, WM_LBUTTONDBLCLK));
+  EXPECT_TRUE(programs.opened.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "no Option in " + dir.Path().string());
+  EXPECT_EQ(boxes[0].type, UINT(MB_OK | MB_ICONWARNING));
+
+  testing_files::WriteAll(dir / "Option", "");
+  ASSERT_TRUE(backend->TrayHost().Click(monitor->m_hWnd, kTrayIconId, WM_LBUTTONDBLCLK));
+  EXPECT_EQ(programs.opened, (std::vector<std::filesystem::path>{dir / "Option"}));
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(MonitorTest, WithNoTrayToTakeTheIconTheMonitorSaysSoOnce) {
+  struct Case {
+    bool tray;
+    int lines;
+  };
+  for (const Case& c : {Case{true, 0}, Case{false, 1}}) {
+    backend->TrayHost().SetTrayPresent(c.tray);
+    ::testing::internal::CaptureStderr();
+    Start();  // the icon was added 200 ms ago
+    AdvanceTimers(4700, 100);
+    const std::string early = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    AdvanceTimers(100);
+    // Pulled and plugged again: the icon comes back, the line does not.
+    monitor->SendMessage(UM_DEVICE_PRESENCE, 0, 0);
+    monitor->SendMessage(UM_DEVICE_PRESENCE, 1, 0);
+    AdvanceTimers(20000, 1000);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(early.find("tray"), std::string::npos) << early;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.lines) << said;
+    EXPECT_EQ(said.find("no notification area has taken the tray icon") != std::string::npos, c.lines == 1) << said;
+    EXPECT_EQ(backend->TrayHost().Icons().size(), 1u);
+    Stop();
+  }
+}
+
 TEST_F(MonitorTest, ASecondSettingsMutexKeepsTheWindowFromBeingMade) {
   auto other = sys::NamedMutex::Create(kSettingsMutexName, nullptr, nullptr);
   ASSERT_TRUE(other);
@@ -138,6 +219,7 @@ TEST_F(MonitorTest, ASecondSettingsMutexKeepsTheWindowFromBeingMade) {
 
 TEST_F(MonitorTest, ASecondInstanceAsksTheFirstToOpenTheToolAndEnds) {
   backend->RemoveForeignWindow(tool);
+  testing_files::WriteAll(dir / "Option", "");
   CMonitorApp first(setup);
   ASSERT_TRUE(first.InitInstance());
   Pump();

@@ -1,11 +1,15 @@
 // Starting programs by argument vector, and the executable name of a process.
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "platform/sys/Process.h"
@@ -42,6 +46,58 @@ TEST(ProcessTest, APathIsOnlyEverAPath) {
   EXPECT_FALSE(sys::ShellOpen(dir / "missing", &error));
   EXPECT_NE(error.find("missing"), std::string::npos);
   EXPECT_FALSE(sys::StartProgram(dir / "missing", {}, &error));
+  sys::CollectEndedPrograms();
+}
+
+// The "Name:\tvalue" lines of a /proc/PID/status text.
+std::map<std::string, std::string> StatusFields(const std::string& text) {
+  std::map<std::string, std::string> fields;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    const auto value = line.find_first_not_of(" \t", colon + 1);
+    fields[line.substr(0, colon)] = value == std::string::npos ? "" : line.substr(value);
+  }
+  return fields;
+}
+
+TEST(ProcessTest, AStartedProgramTakesNoSignalStateAndNoSessionFromItsStarter) {
+  TempDir dir;
+  // The child reports its own signal state and session as the kernel sees them.
+  const std::filesystem::path program = dir / "report";
+  testing_files::WriteAll(program, "#!/bin/sh\nexec cat /proc/self/status > \"$(dirname \"$0\")/status\"\n");
+  ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
+
+  // The starter blocks the session's end signals, as a program that waits for them on one
+  // thread does, and ignores one more.
+  sigset_t ends, before;
+  sigemptyset(&ends);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ends, s);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &ends, &before), 0);
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGUSR2, &ignore, &old), 0);
+  std::string error;
+  const bool started = sys::StartProgram(program, {}, &error);
+  ::sigaction(SIGUSR2, &old, nullptr);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  ASSERT_TRUE(started) << error;
+
+  ASSERT_TRUE(WaitForFile(dir / "status"));
+  std::map<std::string, std::string> status;
+  for (int i = 0; i < 500 && !status.contains("NSsid"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    status = StatusFields(testing_files::ReadAll(dir / "status"));
+  }
+  // The standard signals, 1..31; the C library keeps the real-time ones above for itself.
+  auto standard = [](const std::string& hexMask) { return std::stoull(hexMask, nullptr, 16) & 0x7FFFFFFFull; };
+  EXPECT_EQ(standard(status["SigBlk"]), 0u) << status["SigBlk"];
+  EXPECT_EQ(standard(status["SigIgn"]), 0u) << status["SigIgn"];
+  ASSERT_TRUE(status.contains("NSsid"));
+  EXPECT_NE(status["NSsid"], std::to_string(::getsid(0))) << "the child stayed in the starter's session";
+  EXPECT_EQ(status["NSsid"], status["NSpgid"]) << "the child leads a session of its own";
   sys::CollectEndedPrograms();
 }
 

@@ -305,9 +305,9 @@ TEST_F(X11Test, TrayIconDocksInTheTrayEvenOneStartedLaterAndClicksReachTheOwner)
   ASSERT_TRUE(::Shell_NotifyIcon(NIM_ADD, &nid));
   auto& tray = static_cast<x11::TrayHost&>(backend_->Tray());
   Settle();
-  EXPECT_FALSE(tray.Docked(owner.m_hWnd, 102));  // no tray yet
+  EXPECT_FALSE(tray.Shown(owner.m_hWnd, 102));  // no tray yet
   ASSERT_TRUE(server_.StartTray());
-  ASSERT_TRUE(WaitFor([&] { return tray.Docked(owner.m_hWnd, 102); }));
+  ASSERT_TRUE(WaitFor([&] { return tray.Shown(owner.m_hWnd, 102); }));
 
   Window iconWindow = tray.IconWindow(owner.m_hWnd, 102);
   XWindowAttributes a;

@@ -1,0 +1,33 @@
+#include "brennic/CommandLine.h"
+
+namespace brennic {
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error) {
+  CommandLine line;
+  auto fail = [&](const std::string& what) -> std::optional<CommandLine> {
+    if (error) *error = what;
+    return std::nullopt;
+  };
+  bool haveArgument = false;
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      line.action = CommandLine::Action::kHelp;
+    } else if (arg == "--version") {
+      if (line.action == CommandLine::Action::kRun) line.action = CommandLine::Action::kVersion;
+    } else if (arg == "--headless") {
+      line.headless = true;
+    } else if (arg.starts_with('-')) {
+      return fail("unknown option: " + arg);
+    } else if (!arg.starts_with('1')) {
+      return fail("unknown argument: " + arg);
+    } else if (haveArgument) {
+      return fail("one argument at most: " + arg);
+    } else {
+      haveArgument = true;
+      line.appArgument = arg;
+    }
+  }
+  return line;
+}
+
+}  // namespace brennic

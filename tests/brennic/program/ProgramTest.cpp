@@ -1,0 +1,157 @@
+// The command lines of brennic and hidlink-sim: help, version, refusals, and a monitor that
+// cannot open its display.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BuildVersion.h"
+#include "brennic/CommandLine.h"
+
+namespace {
+
+using brennic::CommandLine;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+// Runs a program of the build with `display` as DISPLAY (unset when null).
+Result RunProgram(const std::string& name, const std::vector<std::string>& args, const char* display = nullptr) {
+  const std::string program = std::string(BRENNIC_BIN_DIR) + "/" + name;
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int out[2], err[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    ::close(out[0]);
+    ::close(err[0]);
+    if (display) {
+      ::setenv("DISPLAY", display, 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  Result r;
+  r.out = ReadAll(out[0]);
+  r.err = ReadAll(err[0]);
+  ::close(out[0]);
+  ::close(err[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(BrennicCommandLine, OnlyTheArgumentOneAndItsOwnFlagsAreTaken) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<CommandLine::Action> action;  // none: refused
+    bool headless = false;
+    std::string appArgument = {};
+  };
+  using A = CommandLine::Action;
+  const Case cases[] = {
+      {{}, A::kRun},
+      {{"1"}, A::kRun, false, "1"},
+      {{"1x"}, A::kRun, false, "1x"},  // the first character counts
+      {{"--headless", "1"}, A::kRun, true, "1"},
+      {{"--help"}, A::kHelp},
+      {{"-h", "--version"}, A::kHelp},
+      {{"--version"}, A::kVersion},
+      {{"2"}, std::nullopt},
+      {{""}, std::nullopt},
+      {{"1", "1"}, std::nullopt},
+      {{"--frobnicate"}, std::nullopt},
+      {{"-1"}, std::nullopt},
+      {{"--help", "--frobnicate"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += "[" + a + "]";
+    std::string error;
+    const std::optional<CommandLine> line = brennic::ParseCommandLine(c.args, &error);
+    ASSERT_EQ(line.has_value(), c.action.has_value()) << joined << " " << error;
+    if (!line) {
+      EXPECT_FALSE(error.empty()) << joined;
+      continue;
+    }
+    EXPECT_EQ(line->action, *c.action) << joined;
+    EXPECT_EQ(line->headless, c.headless) << joined;
+    EXPECT_EQ(line->appArgument, c.appArgument) << joined;
+  }
+}
+
+TEST(ProgramFlags, HelpVersionAndRefusals) {
+  const std::string version = build_info::kVersion;
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // found in the standard output
+    std::string err;  // found in the error output
+  };
+  const Case cases[] = {
+      {"brennic", {"--help"}, 0, "usage: brennic", ""},
+      {"brennic", {"--version"}, 0, "brennic " + version + "\n", ""},
+      {"brennic", {"--frobnicate"}, 2, "", "unknown option: --frobnicate\nusage: brennic"},
+      {"brennic", {"2"}, 2, "", "unknown argument: 2\nusage: brennic"},
+      {"hidlink-sim", {"--help"}, 0, "usage: hidlink-sim", ""},
+      {"hidlink-sim", {"--version"}, 0, "hidlink-sim " + version + "\n", ""},
+      {"hidlink-sim", {"--frobnicate", "plug"}, 2, "", "unknown option: --frobnicate\nusage: hidlink-sim"},
+      {"hidlink-sim", {"--state"}, 2, "", "--state needs a PATH\nusage: hidlink-sim"},
+      {"hidlink-sim", {"--state", "/nonexistent/x", "fly"}, 2, "", "not a command: fly\nusage: hidlink-sim"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunProgram(c.program, c.args);
+    const std::string what = c.program + " " + (c.args.empty() ? "" : c.args[0]);
+    EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << what << "\n" << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << what << "\n" << r.err;
+    if (c.out.empty()) {
+      EXPECT_EQ(r.out, "") << what;
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "") << what;
+    }
+  }
+}
+
+TEST(ProgramFlags, WithoutADisplayTheMonitorSaysSoAndEnds) {
+  struct Case {
+    const char* display;
+    const char* said;
+  };
+  // No server listens on display 9999 of this machine.
+  for (const Case& c : {Case{nullptr, "brennic: cannot open display \"\"\n"},
+                        Case{":9999", "brennic: cannot open display \":9999\"\n"}}) {
+    const Result r = RunProgram("brennic", {}, c.display);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, c.said);
+  }
+}
+
+}  // namespace
