@@ -106,11 +106,7 @@ for size in $kIconSizes; do
   done
 done
 for rules in 70-quillon.rules 70-brennic.rules; do
-  if ! grep -q "/udev/rules.d/$rules\$" "$work/all.list"; then
-    # TODO(issue 17): the monitor's rule arrives with the first-use mends.
-    [[ $rules == 70-brennic.rules ]] || fail "no udev rule $rules"
-    echo "TODO(issue 17): no udev rule $rules yet"
-  fi
+  grep -q "/udev/rules.d/$rules\$" "$work/all.list" || fail "no udev rule $rules"
 done
 for page in quillon quillonctl brennic hidlink-sim; do
   grep -qx "/usr/share/man/man1/$page.1.gz" "$work/all.list" || fail "no manual page for $page"
@@ -148,14 +144,33 @@ user_checks() {
     [[ $(command -v "$program") == "/usr/bin/$program" ]] || bad "$program is not /usr/bin/$program"
   done
 
-  # TODO(issue 17): the programs print their version with --version once the command-line
-  # flags have landed; until then a run without it is reported, not failed.
-  for program in quillon brennic quillonctl; do
+  for program in brennic hidlink-sim; do
+    out=$("$program" --version)
+    [[ $out == "$program $VERSION" ]] || bad "$program --version printed \"$out\", not \"$program $VERSION\""
+    echo "$out"
+  done
+  # TODO(issue 17): quillon and quillonctl print their version with --version once their
+  # command-line flags have landed; until then a run without it is reported, not failed.
+  for program in quillon quillonctl; do
     if out=$(timeout 10 "$program" --version 2>&1); then
       [[ $out == "$program $VERSION" ]] || bad "$program --version printed \"$out\", not \"$program $VERSION\""
       echo "$out"
     else
       echo "TODO(issue 17): $program has no --version yet: $(head -n1 <<<"$out")"
+    fi
+  done
+
+  # Each manual page names exactly the options that the program's --help names.
+  options() { grep -o -- '--[a-z][a-z-]*' | sort -u | tr '\n' ' '; }
+  for program in quillon quillonctl brennic hidlink-sim; do
+    help=$("$program" --help | options)
+    page=$(zcat "/usr/share/man/man1/$program.1.gz" | sed 's/\\-/-/g' | options)
+    if [[ $help != "$page" ]]; then
+      case $program in
+        # TODO(issue 17): their --help names --version once their flags have landed.
+        quillon | quillonctl) echo "TODO(issue 17): $program: --help names $help, the manual page $page" ;;
+        *) bad "$program: --help names $help, its manual page $page" ;;
+      esac
     fi
   done
 
