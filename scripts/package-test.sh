@@ -119,6 +119,20 @@ for file in brennic libhidlink.so liblexipack.so; do
   [[ -f $private/$file ]] || fail "$private/$file missing"
 done
 find "$private" | sort >"$work/private.before"
+# Built with Debian's hardening flags, and no search path of our own in an installed program.
+elf_files=()
+for file in $(grep -E '^/usr/(bin|lib)/' "$work/all.list" | grep -v '^/usr/lib/debug/'); do
+  [[ -f $file && ! -L $file ]] && [[ $(head -c4 "$file" | od -An -c | tr -d ' ') == 177ELF ]] || continue
+  dynamic=$(readelf -dW "$file")
+  grep -q 'BIND_NOW' <<<"$dynamic" || fail "$file is not linked with -z now"
+  readelf -lW "$file" | grep -q GNU_RELRO || fail "$file has no read-only relocations"
+  ! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" || fail "$file carries a library search path"
+  if [[ $file == */bin/* || $file == "$private/brennic" ]]; then
+    readelf -hW "$file" | grep -q 'DYN (Position-Independent Executable' || fail "$file is not position-independent"
+  fi
+  elf_files+=("${file##*/}")
+done
+echo "hardened, no search path: ${elf_files[*]}"
 
 step "the installed programs as an ordinary user"
 home="$work/home"
