@@ -32,6 +32,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/InputInjector.h"
+#include "platform/sys/NamedObject.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Wnd.h"
@@ -56,6 +57,9 @@ struct MonitorSetup {
   FirmwareSource firmware = SensorFirmwareOfThisRun();
   // Open the configuration tool once started (command line "1").
   bool openToolAtStart = false;
+  // The single-instance object; its file is made again when someone removes it, so a second
+  // monitor started later still finds the first (null: not checked).
+  sys::NamedMutex* instance = nullptr;
 };
 
 class CMonitorWnd : public CWnd, private DeviceJobHost {
@@ -113,6 +117,7 @@ private:
   // Presence (class 0x7000): 1 connected, 2 removed.
   void OnPresence(int value);
   void FinishConnection();
+  void KeepInstanceLinked();
 
   // --- Tray and tool (MonitorTray.cpp) ---
   void AddTrayIcon();
@@ -165,6 +170,7 @@ private:
   bool trayMissingSaid_ = false;
   bool threadsStarted_ = false;
   bool connectPending_ = false;
+  std::string instanceProblem_;  // the last one told, so a lasting one is told once
 
   // Key and volume repeat (window thread only).
   std::uint32_t repeatKey_ = 0;
