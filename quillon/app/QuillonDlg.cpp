@@ -59,6 +59,7 @@ CQuillonDlg::CQuillonDlg(const WatchSetup& setup, CWnd* parent)
     : CDialogEx(res::kMainDialogId, parent),
       setup_(setup),
       link_(setup.hid, setup.deviceClock),
+      imageFolders_(setup.store),
       worker_(
           requests_, [this](const RequestSlot::Taken& taken) { RunRequest(taken); },
           [this] {
@@ -126,6 +127,7 @@ void CQuillonDlg::LayOut() {
   pages::Page* all[] = {&keyPage_, &advancedPage_, &systemPage_, &sensitivityPage_};
   const int templates[] = {res::kKeyPageId, res::kAdvancedPageId, res::kSystemPageId, res::kSensitivityPageId};
   keyPage_.SetHost(this);
+  keyPage_.SetFolderMemory(&imageFolders_);
   advancedPage_.SetHost(this);
   systemPage_.SetHost(this);
   systemPage_.SetPointerSettings(setup_.pointer);
@@ -308,6 +310,10 @@ void CQuillonDlg::FillFromRx(const device::Image& rx) {
   OnWindowThread([&] { advancedPage_.StringsFromRxImage(rx); });
 }
 
+void CQuillonDlg::FillFromResetRx(const device::Image& rx) {
+  OnWindowThread([&] { advancedPage_.StringsFromRxImage(rx, pages::AdvancedSetting::MissingString::kEmptyBox); });
+}
+
 // --- Progress, outcome, system settings ---
 
 void CQuillonDlg::ShowProgress(bool visible) {
@@ -337,6 +343,10 @@ void CQuillonDlg::ShowWriteOutcome(bool success) {
       (void)MessageBox(device::kWriteFailedText, device::kOutcomeCaption, MB_OK | MB_ICONWARNING);
     }
   });
+}
+
+void CQuillonDlg::ShowDeviceBusy() {
+  OnWindowThread([&] { (void)MessageBox(device::kDeviceBusyText, device::kBusyCaption, MB_OK | MB_ICONWARNING); });
 }
 
 void CQuillonDlg::SystemToWindows() {

@@ -56,6 +56,8 @@ struct WatchSetup {
   UINT batteryPollMs = 60000;
   UINT iconMs = 1000;
   UINT profilePollMs = 200;
+  // The user's settings store (the image files' last folder); none in tests.
+  sys::RegistryStore* store = nullptr;
 };
 
 class CQuillonDlg : public CDialogEx,
@@ -128,7 +130,8 @@ private:
   void BatteryPoll();
   void ProfilePoll();
   void RunApply();
-  void RunOk();
+  // False when another program held a device and nothing was written.
+  bool RunOk();
   void RunFactoryReset();
   void MousePresentStep(bool present);
   void ReceiverPresentStep(bool present);
@@ -152,10 +155,12 @@ private:
   void FillFromTx(const device::Image& tx) override;
   void CollectRx(device::Image& rx) override;
   void FillFromRx(const device::Image& rx) override;
+  void FillFromResetRx(const device::Image& rx) override;
   // --- ProgressView, OutcomeView, SystemSettingsStep ---
   void ShowProgress(bool visible) override;
   void SetProgress(int percent) override;
   void ShowWriteOutcome(bool success) override;
+  void ShowDeviceBusy() override;
   void SystemToWindows() override;
   void SystemDefaults() override;
 
@@ -199,6 +204,7 @@ private:
   std::atomic<int> deviceChanges_{0};
 
   CBitmap background_;
+  pages::FolderMemory imageFolders_;
   std::atomic<bool> stopping_{false};
   bool timersRunning_ = false;
   DeviceWorker worker_;

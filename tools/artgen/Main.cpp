@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gdi/ImageCodec.h"
+#include "platform/sys/ToolFlags.h"
 #include "tools/artgen/Artwork.h"
 #include "tools/artgen/Sheet.h"
 #include "tools/artgen/Writers.h"
@@ -138,9 +139,12 @@ int Check(const std::string& root) {
 }  // namespace artgen
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage = "usage: artgen RESDIR | artgen --check RESDIR | artgen --sheet RESDIR OUT.png\n";
+  constexpr std::string_view kOwnOptions[] = {"--check", "--sheet"};
+  if (auto status = sys::AnswerToolFlags({argv + 1, argv + argc}, "artgen", kUsage, kOwnOptions)) return *status;
   if (argc == 2 && argv[1][0] != '-') return artgen::Generate(argv[1]);
   if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return artgen::Check(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "--sheet") == 0) return artgen::WriteSheet(argv[2], argv[3]) ? 0 : 1;
-  std::fprintf(stderr, "usage: artgen RESDIR | artgen --check RESDIR | artgen --sheet RESDIR OUT.png\n");
-  return 2;
+  std::fputs(kUsage, stderr);
+  return sys::kUsageStatus;
 }
