@@ -134,6 +134,9 @@ void CQuillonDlg::LayOut() {
   sensitivityPage_.SetHost(this);
   for (int i = 0; i < 4; ++i) {
     all[i]->Create(static_cast<UINT>(templates[i]), this);
+    // The page buttons reach 5 pixels into the page rectangle (their lit line): a page leaves
+    // them alone, whichever of the two repaints first.
+    all[i]->ModifyStyle(0, WS_CLIPSIBLINGS);
     all[i]->MoveWindow(&kPageRect);
     if (all[i] == &keyPage_) keyPage_.SetProfileName(pages::kProfileOneName);
   }
@@ -146,6 +149,8 @@ void CQuillonDlg::LayOut() {
     button->SetPressedImage(b.pressed, "PNG");
     button->SetDisabledImage(b.disabled, "PNG");
     button->MoveWindow(&b.rect);
+    // ...and stay above the pages.
+    button->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // Cancel closes without writing, which is always safe: it stays usable.
     button->EnableWindow(b.id == kCancelButton);
   }

@@ -77,6 +77,9 @@ void KeySetting::DoDataExchange(CDataExchange* dx) {
 BOOL KeySetting::OnInitDialog() {
   Page::OnInitDialog();
   UpdateData(FALSE);
+  // The page draws its pictures straight onto the main window's skin: a part of it repaints
+  // with the skin under it.
+  ModifyStyleEx(0, WS_EX_TRANSPARENT);
 
   int row = 250;  // the six hidden buttons keep out of the way below the rows
   for (int id = kFirstAssignButton; id <= kLastAssignButton; ++id) {
@@ -181,7 +184,6 @@ void KeySetting::ApplyFunction(int commandId, std::uint32_t code) {
   }
   if (!clicked_) return;
   // A plain caption change: the tool tip keeps its text until the next fill.
-  RefreshUnder(*clicked_);
   clicked_->SetWindowText(menu_.TextOfCommand(commandId));
   clicked_->Invalidate(FALSE);
 }
@@ -196,7 +198,6 @@ void KeySetting::OnCombinationKey() {
       tx_[targetWord_ + 1] = static_cast<std::uint16_t>(code & 0xFFFF);
     }
     if (clicked_) {
-      RefreshUnder(*clicked_);
       clicked_->SetWindowText(dialog.ResultText());
       clicked_->Invalidate(FALSE);
     }
@@ -218,18 +219,8 @@ void KeySetting::ButtonsFromTxImage() {
     const int word = b.profileOneWord + first;
     const std::uint32_t code = std::uint32_t{tx_[word]} << 16 | tx_[word + 1];
     controls::CAlphaButton& button = AssignButton(b.controlId);
-    RefreshUnder(button);
     button.SetCaption(DecodeFunction(code));
   }
-}
-
-void KeySetting::RefreshUnder(CWnd& control) {
-  CWnd* main = GetParent();
-  if (!main || !control.GetSafeHwnd() || !control.IsWindowVisible()) return;
-  CRect r;
-  control.GetWindowRect(&r);
-  main->ScreenToClient(&r);
-  main->InvalidateRect(&r, FALSE);
 }
 
 void KeySetting::EnableAssignButtons(bool enable) {

@@ -85,9 +85,6 @@ private:
   // path, none when the user cancelled.
   std::optional<std::string> AskForFile(bool open);
   void Warn(const char* text);
-  // Restores the skin under a button before its caption changes, so the translucent box is
-  // drawn over the skin and not over the previous caption.
-  void RefreshUnder(CWnd& control);
 
   PageHost* host_ = nullptr;
   FolderMemory* folders_ = nullptr;
