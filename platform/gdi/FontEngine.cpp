@@ -148,6 +148,10 @@ std::string FontEngine::MapFamily(std::string_view family) {
 
 bool FontEngine::IsCjkFamily(std::string_view mappedFamily) { return mappedFamily == kCjkFamily; }
 
+bool FontEngine::IsChineseName(std::string_view family) {
+  return std::find(std::begin(kCjkNames), std::end(kCjkNames), family) != std::end(kCjkNames);
+}
+
 int FontEngine::PointsToPixels(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
 
 std::size_t FontEngine::OpenFaceFiles() const {
@@ -195,7 +199,9 @@ std::shared_ptr<Font> FontEngine::Open(const LOGFONT& description) {
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
 
   std::shared_ptr<FaceFile> file = FaceOf(family);
-  bool cjk = IsCjkFamily(family);
+  // A Chinese name draws Latin runs from the Latin face; a family asked for by its own name
+  // (artgen's) draws everything it has itself.
+  bool cjk = IsChineseName(description.lfFaceName);
   if (!file && !cjk) {
     file = FaceOf(std::string(kCjkFamily));
     cjk = true;

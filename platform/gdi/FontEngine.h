@@ -106,6 +106,8 @@ public:
   static std::string MapFamily(std::string_view family);
   // True for the family MapFamily gives every Chinese name.
   static bool IsCjkFamily(std::string_view mappedFamily);
+  // True for the Chinese (and dialog) family names the programs use.
+  static bool IsChineseName(std::string_view family);
   // Pixels of a point size at 96 DPI (10 pt -> 13 px, rounded to nearest).
   static int PointsToPixels(double points);
   // Font files open now (each once, whatever the number of fonts and sizes using it).

@@ -99,12 +99,13 @@ BOOL CQuillonDlg::OnInitDialog() {
   }
   SetIcon(&icon_, TRUE);
   SetIcon(&icon_, FALSE);
-  background_.LoadBitmap(res::kBackgroundBitmapId);
 
   LayOut();
 
   SetWindowText(kTaskbarTitle);
   ApplySkinRegion();
+  // After the mask has gone: the two full-size bitmaps are never held at once.
+  if (auto skin = gdi::PackedBitmap::LoadBitmap(res::kBackgroundBitmapId)) background_ = std::move(*skin);
   if (placeAt) SetWindowPos(nullptr, placeAt->x, placeAt->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   keyPage_.SetTxImage(txImage_.data());
@@ -133,6 +134,7 @@ void CQuillonDlg::LayOut() {
   systemPage_.SetPointerSettings(setup_.pointer);
   sensitivityPage_.SetHost(this);
   for (int i = 0; i < 4; ++i) {
+    all[i]->SetSkin(&background_);
     all[i]->Create(static_cast<UINT>(templates[i]), this);
     // The page buttons reach 5 pixels into the page rectangle (their lit line): a page leaves
     // them alone, whichever of the two repaints first.
@@ -188,13 +190,8 @@ void CQuillonDlg::OnPaint() {
     }
     return;
   }
-  if (!background_.IsCreated()) return;
   const CSize skin = region_.width > 0 ? CSize(region_.width, region_.height) : kSkinSize;
-  CDC source;
-  source.CreateCompatibleDC(&dc);
-  CBitmap* old = source.SelectObject(&background_);
-  dc.BitBlt(0, 0, skin.cx, skin.cy, &source, 0, 0, SRCCOPY);
-  source.SelectObject(old);
+  background_.Draw(dc, 0, 0, CRect(CPoint(0, 0), skin));
 }
 
 LRESULT CQuillonDlg::OnNcHitTest(CPoint screen) {

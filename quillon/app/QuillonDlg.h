@@ -17,6 +17,7 @@
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Image.h"
+#include "platform/gdi/PackedBitmap.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/ui/Dialog.h"
 #include "quillon/app/DeviceWorker.h"
@@ -203,7 +204,7 @@ private:
   CWndRegion region_;
   std::atomic<int> deviceChanges_{0};
 
-  CBitmap background_;
+  gdi::PackedBitmap background_;  // the skin, bitmap 129
   pages::FolderMemory imageFolders_;
   std::atomic<bool> stopping_{false};
   bool timersRunning_ = false;

@@ -2,7 +2,7 @@
 // What the four setting pages share: each is a child dialog of the main window that paints
 // over the main window's skin without erasing it, and leaves Enter and Esc to the main window.
 
-#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/PackedBitmap.h"
 #include "platform/ui/Dialog.h"
 
 namespace pages {
@@ -10,6 +10,10 @@ namespace pages {
 class Page : public CDialogEx {
 public:
   using CDialogEx::CDialogEx;
+
+  // The main window's skin (its background bitmap), which PaintSkinUnder copies from; set by
+  // the main window, which keeps it as long as the page.
+  void SetSkin(const gdi::PackedBitmap* skin) { skin_ = skin; }
 
 protected:
   BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
@@ -22,8 +26,7 @@ protected:
   void PaintSkinUnder(CDC& dc);
 
 private:
-  CBitmap skin_;  // the part of the skin under the page, taken at the first paint
-  CPoint skinOrigin_{-1, -1};
+  const gdi::PackedBitmap* skin_ = nullptr;
 };
 
 }  // namespace pages

@@ -55,6 +55,7 @@ int Generate(const std::string& root) {
       case Format::kIconPng: ok = WriteRgbaPng(pixels, path); break;
       case Format::kPalettePng: ok = WritePalettePng(pixels, path); break;
       case Format::kBmp24: ok = WriteBmp24(pixels, path); break;
+      case Format::kRgbPng: ok = WriteRgbPng(pixels, path); break;
       case Format::kBmp1: ok = WriteBmp1(pixels, path); break;
     }
     if (!ok) {
@@ -110,6 +111,9 @@ int Check(const std::string& root) {
         break;
       case Format::kBmp1:
         if (format->kind != FileFormat::kBmp || format->bmpBitsPerPixel != 1) fail(picture, "not a 1-bit BMP");
+        break;
+      case Format::kRgbPng:
+        if (format->kind != FileFormat::kPng || format->pngColourType != 2) fail(picture, "not an RGB PNG");
         break;
     }
     const gdi::Surface& s = *decoded->surface;
