@@ -11,7 +11,7 @@ packages=(
   # images and text: the programs' CJK face and Latin face; artgen draws the skin's titles
   # with the two AR PL faces
   libpng-dev libfreetype-dev libfontconfig-dev
-  fonts-wqy-zenhei fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
+  fonts-wqy-zenhei fonts-liberation2 fonts-arphic-uming fonts-arphic-ukai
   # display, shapes, input injection
   libx11-dev libxext-dev libxtst-dev
   # HID enumeration and hot-plug

@@ -21,9 +21,11 @@ namespace {
 
 // The one CJK face of every Chinese family name (and of the dialog font), and the Latin face
 // of Latin runs. A sans CJK face stays legible at the 9 and 10 point sizes of the menus and
-// function buttons, and sits well beside the Latin sans face of "CPI切换" or "Ctrl+C".
+// function buttons, and sits well beside the Latin sans face of "CPI切换" or "Ctrl+C". The
+// Latin face has the widths of the one the dialogs were laid out for ("Shift +" fits its
+// check box); fontconfig gives the nearest sans face where it is not installed.
 constexpr std::string_view kCjkFamily = "WenQuanYi Zen Hei";
-constexpr std::string_view kLatinFamily = "sans-serif";
+constexpr std::string_view kLatinFamily = "Liberation Sans";
 constexpr int kDefaultEmPixels = 12;
 // Below the CJK radicals: Latin, Greek, Cyrillic, general punctuation, arrows and symbols.
 // Full-width forms and CJK punctuation lie above and stay with the CJK face.
