@@ -203,8 +203,9 @@ void BM_ConfigurationWindowStart(benchmark::State& state) {
                                         {milliseconds(500), {550, 250}},
                                         {milliseconds(500), {670, 250}},
                                         {milliseconds(500), {310, 250}}};
-      Start q = StartProgram(server, {QUILLON_PROGRAM, "--simulate=" + (dir / "devices.state").string()}, "Qiullon",
-                             [](CSize) { return CPoint(500, 15); }, pages);
+      Start q = StartProgram(
+          server, {QUILLON_PROGRAM, "--simulate=" + (dir / "devices.state").string()}, "Qiullon",
+          [](CSize) { return CPoint(500, 15); }, pages);
       if (q.ok) {
         ourMs.push_back(q.firstFrameMs);
         ourMiB.push_back(q.peakMiB);

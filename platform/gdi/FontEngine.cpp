@@ -33,7 +33,7 @@ constexpr char32_t kFirstCjkCodePoint = 0x2E80;
 constexpr int kBoldWeight = 600;
 
 // The programs ask for these families by their Chinese (or legacy dialog) names.
-constexpr std::string_view kCjkNames[] = {"宋体", "新宋体", "SimSun",       "楷体",   "楷体_GB2312",
+constexpr std::string_view kCjkNames[] = {"宋体", "新宋体", "SimSun",       "楷体",           "楷体_GB2312",
                                           "隶书", "",       "MS Shell Dlg", "MS Shell Dlg 2", "System"};
 
 struct Match {

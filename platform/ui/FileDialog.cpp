@@ -85,8 +85,8 @@ fs::path HomeFolder() {
 }
 
 bool AskToReplace(HWND owner, const fs::path& file, const std::string& caption) {
-  return ShowMessageBox(owner, file.filename().string() + " 已存在。\n要替换它吗?", caption, MB_YESNO | MB_ICONWARNING) ==
-         IDYES;
+  return ShowMessageBox(owner, file.filename().string() + " 已存在。\n要替换它吗?", caption,
+                        MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 }  // namespace ui

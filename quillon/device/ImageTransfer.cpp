@@ -30,8 +30,7 @@ PathResult WriteDevices(TransferState& s, WindowParts& w) {
 // The devices the path writes, held against other programs.
 std::optional<DeviceLock> HoldPresentDevices(const TransferState& s) {
   static const DeviceHandle kNone;
-  return DeviceLock::Acquire({s.txPresent ? &s.txHandle : &kNone, s.rxPresent ? &s.rxHandle : &kNone},
-                             s.link.Clock());
+  return DeviceLock::Acquire({s.txPresent ? &s.txHandle : &kNone, s.rxPresent ? &s.rxHandle : &kNone}, s.link.Clock());
 }
 
 PathResult Busy(WindowParts& w) {

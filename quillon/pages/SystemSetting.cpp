@@ -116,8 +116,8 @@ std::vector<SystemSetting::ScaleMark> SystemSetting::ScaleMarks(const controls::
   ScreenToClient(&placed);
   std::vector<ScaleMark> marks;
   for (int step = slider.minimum; step <= slider.maximum; ++step) {
-    const int centre = controls::SliderPixelFromPos(step, slider.minimum, slider.maximum, slider.Width(),
-                                                    slider.ThumbWidth());
+    const int centre =
+        controls::SliderPixelFromPos(step, slider.minimum, slider.maximum, slider.Width(), slider.ThumbWidth());
     marks.push_back({step, placed.left + centre});
   }
   return marks;

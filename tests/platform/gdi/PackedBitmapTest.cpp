@@ -31,11 +31,11 @@ TEST(PackedBitmap, DrawsAnyPartAsTheWholePictureWould) {
   EXPECT_LT(packed->PackedBytes(), 70u * 100 * 4);
 
   const CRect parts[] = {
-      {0, 0, 70, 100},   // the whole picture
-      {10, 30, 50, 70},  // across a band boundary
-      {0, 90, 70, 100},  // the short last band
-      {69, 63, 70, 65},  // two pixels on either side of a boundary
-      {60, 95, 90, 130}, // reaching past the picture: only the part inside is drawn
+      {0, 0, 70, 100},    // the whole picture
+      {10, 30, 50, 70},   // across a band boundary
+      {0, 90, 70, 100},   // the short last band
+      {69, 63, 70, 65},   // two pixels on either side of a boundary
+      {60, 95, 90, 130},  // reaching past the picture: only the part inside is drawn
   };
   for (const CRect& part : parts) {
     SCOPED_TRACE(testing::Message() << part.left << "," << part.top << " " << part.right << "," << part.bottom);

@@ -202,8 +202,8 @@ class MenuLookTest : public MenuTest {
 protected:
   gdi::Surface Shot(CMenu& top) {
     std::optional<gdi::Surface> shot;
-    Script({[&] { shot = backend_->Snapshot(desktop_->TopLevels().front()); },
-            [this] { backend_->KeyPress(VK_ESCAPE); }});
+    Script(
+        {[&] { shot = backend_->Snapshot(desktop_->TopLevels().front()); }, [this] { backend_->KeyPress(VK_ESCAPE); }});
     top.TrackPopupMenu(TPM_RETURNCMD, 200, 200, &owner_);
     return shot.value_or(gdi::Surface());
   }

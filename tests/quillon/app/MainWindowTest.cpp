@@ -12,9 +12,9 @@
 #include "platform/ui/Menu.h"
 #include "quillon/app/RunDriver.h"
 #include "quillon/device/ImageFile.h"
+#include "quillon/device/ctl/SimFirmware.h"
 #include "quillon/pages/ButtonFunctions.h"
 #include "tests/platform/sys/FileTestSupport.h"
-#include "quillon/device/ctl/SimFirmware.h"
 #include "tests/quillon/app/AppTestSupport.h"
 
 namespace {

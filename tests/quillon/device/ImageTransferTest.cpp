@@ -267,8 +267,8 @@ TEST_F(TransferTest, FactoryResetWritesTheDefaultsMarkerAndFullCommit) {
   rx.fill(0x4321);
   TransferState state = State();
   FactoryResetPath(state, parts);
-  EXPECT_THAT(window.log, ElementsAre("10", "show", "25", "50", "fill tx", "75", "100", "fill reset rx", "system defaults",
-                                      "100", "hide"));
+  EXPECT_THAT(window.log, ElementsAre("10", "show", "25", "50", "fill tx", "75", "100", "fill reset rx",
+                                      "system defaults", "100", "hide"));
   for (int w = 9; w < 63; ++w) {
     if (w != 10) EXPECT_EQ(txStore->words[w], DefaultTxImage()[w]) << w;
   }
