@@ -134,8 +134,10 @@ void CQuillonDlg::LayOut() {
   systemPage_.SetPointerSettings(setup_.pointer);
   sensitivityPage_.SetHost(this);
   for (int i = 0; i < 4; ++i) {
-    all[i]->SetSkin(&background_);
     all[i]->Create(static_cast<UINT>(templates[i]), this);
+    // A page draws its panels and pictures straight onto the skin: a part of it repaints with
+    // the skin under it, painted first by this window.
+    all[i]->ModifyStyleEx(0, WS_EX_TRANSPARENT);
     // The page buttons reach 5 pixels into the page rectangle (their lit line): a page leaves
     // them alone, whichever of the two repaints first.
     all[i]->ModifyStyle(0, WS_CLIPSIBLINGS);

@@ -46,7 +46,6 @@ BOOL AdvancedSetting::OnInitDialog() {
 
 void AdvancedSetting::OnPaint() {
   CPaintDC dc(this);
-  PaintSkinUnder(dc);
   for (const CRect& panel : {kStringPanel, kAddressPanel}) {
     controls::DrawFramedPanel(dc, "", kYellow, 0, panel, 0, 10, controls::CaptionPlacement::TopLeft);
   }

@@ -77,9 +77,6 @@ void KeySetting::DoDataExchange(CDataExchange* dx) {
 BOOL KeySetting::OnInitDialog() {
   Page::OnInitDialog();
   UpdateData(FALSE);
-  // The page draws its pictures straight onto the main window's skin: a part of it repaints
-  // with the skin under it.
-  ModifyStyleEx(0, WS_EX_TRANSPARENT);
 
   int row = 250;  // the six hidden buttons keep out of the way below the rows
   for (int id = kFirstAssignButton; id <= kLastAssignButton; ++id) {

@@ -94,7 +94,6 @@ BOOL SystemSetting::OnInitDialog() {
 
 void SystemSetting::OnPaint() {
   CPaintDC dc(this);
-  PaintSkinUnder(dc);
   for (const PanelPlace& panel : kPanels) {
     controls::DrawFramedPanel(dc, panel.caption, kYellow, 0, panel.rect, 0, 12, controls::CaptionPlacement::TopLeft);
   }
