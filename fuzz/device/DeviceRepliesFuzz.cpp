@@ -66,6 +66,7 @@ public:
     if (auto text = device::ReadProductString(rx)) Check(text->size() < 2 * device::kImageWords);
     if (auto text = device::ReadWebAddress(rx)) Check(text->size() < 2 * device::kImageWords);
   }
+  void FillFromResetRx(const device::Image& rx) override { FillFromRx(rx); }
 };
 
 }  // namespace
