@@ -17,31 +17,10 @@ namespace brennic {
 
 namespace {
 
-enum EventClass : std::uint16_t {
-  kTiltClass = 0x1000,
-  kProfileClass = 0x3000,
-  kButtonWithDisplayClass = 0x4000,
-  kButtonClass = 0x5000,
-  kProgramClass = 0x6000,
-  kPresenceClass = 0x7000,
-  kToolClass = 0xA000,
-  kCpiStepClass = 0xB000,
-  kSensitivityClass = 0xC000,
-  kReportRateClass = 0xD000,
-  kMediaClass = 0xF000,
-};
-
-constexpr int kTiltRight = 1;
-constexpr int kTiltLeft = 255;
 constexpr UINT kFirstRepeatMs = 1000;
 constexpr UINT kRepeatMs = 100;
 constexpr UINT kVolumeRepeatMs = 300;
 constexpr int kModifierPauseMs = 1;
-
-// The dispatcher takes media codes 32..39; the media functions are numbered 25..32.
-constexpr int kFirstMediaEventCode = 32;
-constexpr int kLastMediaEventCode = 39;
-constexpr int kMediaCodeOffset = 7;
 
 enum MediaCode {
   kMediaPlayer = 25,
@@ -95,78 +74,18 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-void CMonitorWnd::DispatchDeviceEvent(std::uint32_t event) {
-  const auto eventClass = static_cast<std::uint16_t>(event >> 16);
-  const int value = static_cast<int>(event & 0xFFFF);
-  const int low = value & 0xFF;
-  const int high = value >> 8;
-  const bool isButton = low >= 1 && low <= kButtonCount;
-  switch (eventClass) {
-    case kTiltClass: {
-      if (value != kTiltRight && value != kTiltLeft) break;
-      int steps = 0;
-      {
-        std::lock_guard lock(state_.settingsLock);
-        if (const ProfileRecord* p = CurrentProfile(settings_)) steps = p->TiltSpeed;
-      }
-      tilt_.ScrollHorizontal(value == kTiltLeft ? 1 : -1, steps);
-      break;
-    }
-    case kProfileClass:
-      if (value >= 1 && value <= kProfileCount) SwitchProfileByMouse(value - 1);
-      break;
-    case kButtonWithDisplayClass:
-      if (!isButton) break;
-      ButtonAction(low, high == 0);
-      if (high == 0) ShowMacroOnDisplay(low);
-      break;
-    case kButtonClass:
-      if (isButton) ButtonAction(low, high == 0);
-      break;
-    case kProgramClass:
-      if (isButton && high == 0) RunProgram(low);
-      break;
-    case kPresenceClass: OnPresence(value); break;
-    case kToolClass:
-      if (value == 1) PostMessage(WM_COMMAND, ID_CUSTOMIZER);
-      break;
-    case kCpiStepClass: {
-      if (value < 1 || value > 6) break;  // 7..10 are steps the mouse has no level for
-      {
-        std::lock_guard lock(state_.settingsLock);
-        if (ProfileRecord* p = CurrentProfile(settings_)) p->CpiStep = value - 1;
-      }
-      SettingChanged();
-      break;
-    }
-    case kSensitivityClass: {
-      const bool setX = low >= 1 && low <= 20, setY = high >= 1 && high <= 20;
-      if (!setX && !setY) break;
-      {
-        std::lock_guard lock(state_.settingsLock);
-        if (ProfileRecord* p = CurrentProfile(settings_)) {
-          if (setX) p->Sensitivity_X = low;
-          if (setY) p->Sensitivity_Y = high;
-        }
-      }
-      SettingChanged();
-      break;
-    }
-    case kReportRateClass: {
-      if (value < 1 || value > 4) break;
-      {
-        std::lock_guard lock(state_.settingsLock);
-        if (ProfileRecord* p = CurrentProfile(settings_)) p->PollingRate = value - 1;
-      }
-      SettingChanged();
-      break;
-    }
-    case kMediaClass:
-      if (low >= kFirstMediaEventCode && low <= kLastMediaEventCode) MediaAction(low - kMediaCodeOffset, high != 0);
-      break;
-    default: break;
+// --- Tilt and the configuration tool ---
+
+void CMonitorWnd::ScrollHorizontal(int direction) {
+  int steps = 0;
+  {
+    std::lock_guard lock(state_.settingsLock);
+    if (const ProfileRecord* p = CurrentProfile(settings_)) steps = p->TiltSpeed;
   }
+  tilt_.ScrollHorizontal(direction, steps);
 }
+
+void CMonitorWnd::OpenTool() { PostMessage(WM_COMMAND, ID_CUSTOMIZER); }
 
 // --- Buttons ---
 
@@ -356,7 +275,16 @@ void CMonitorWnd::SwitchProfileByProgram() {
   ShowProfileOnDisplay();
 }
 
-void CMonitorWnd::SettingChanged() {
+void CMonitorWnd::SettingChanged(const SettingChange& change) {
+  {
+    std::lock_guard lock(state_.settingsLock);
+    if (ProfileRecord* p = CurrentProfile(settings_)) {
+      if (change.cpiStep) p->CpiStep = *change.cpiStep;
+      if (change.sensitivityX) p->Sensitivity_X = *change.sensitivityX;
+      if (change.sensitivityY) p->Sensitivity_Y = *change.sensitivityY;
+      if (change.pollingRate) p->PollingRate = *change.pollingRate;
+    }
+  }
   // The mouse made the change itself: only the tool hears of it.
   (void)CopyOut();
   TellTool(UM_CFG_STATE_CHANGED);

@@ -13,9 +13,6 @@ namespace brennic {
 
 namespace {
 
-constexpr std::uint32_t kPresenceClass = 0x7000;
-constexpr int kPresenceConnected = 1;
-constexpr int kPresenceRemoved = 2;
 constexpr UINT kForegroundPeriodMs = 2000;
 constexpr UINT kFirstReadDelayMs = 200;
 constexpr UINT kConnectSettleMs = 8000;
@@ -127,14 +124,8 @@ LRESULT CMonitorWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       ApplyCurrentMouseSettings();
       return 0;
     case UM_SYSTRAY_NOTIFY: OnSystrayNotify(wParam, lParam); return 0;
-    case UM_DEVICE_EVENT:
-      DispatchDeviceEvent((static_cast<std::uint32_t>(wParam) << 16) | (static_cast<std::uint32_t>(lParam) & 0xFFFF));
-      return 1;
-    case UM_DEVICE_PRESENCE:
-      DispatchDeviceEvent((kPresenceClass << 16) | (wParam == 0   ? kPresenceRemoved
-                                                    : wParam == 1 ? kPresenceConnected
-                                                                  : 0));
-      return 1;
+    case UM_DEVICE_EVENT: dispatcher_.Dispatch(EventOfEventMessage(wParam, lParam)); return 1;
+    case UM_DEVICE_PRESENCE: dispatcher_.Dispatch(EventOfPresenceMessage(wParam)); return 1;
     case WM_APPCOMMAND:
       // The media commands of the first player become the session's media keys.
       if (std::uint16_t key = MediaKeyOfAppCommand(static_cast<unsigned>((lParam >> 16) & 0x0FFF))) {
@@ -238,15 +229,14 @@ void CMonitorWnd::JobFailed() { PostMessage(kMsgJobFailed); }
 
 // --- Presence ---
 
-void CMonitorWnd::OnPresence(int value) {
-  if (value == kPresenceConnected) {
+void CMonitorWnd::Presence(bool connected) {
+  if (connected) {
     if (state_.deviceState.load() == kDeviceConnected || connectPending_) return;
     // The mouse settles before it is asked anything. The window keeps serving meanwhile.
     connectPending_ = true;
     SetTimer(kConnectSettleTimer, kConnectSettleMs);
     return;
   }
-  if (value != kPresenceRemoved) return;
   if (connectPending_) {
     KillTimer(kConnectSettleTimer);
     connectPending_ = false;

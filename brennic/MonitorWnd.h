@@ -17,6 +17,7 @@
 
 #include "brennic/AppPaths.h"
 #include "brennic/DeviceBridge.h"
+#include "brennic/DeviceEventDispatcher.h"
 #include "brennic/DeviceJobThread.h"
 #include "brennic/DeviceJobs.h"
 #include "brennic/MacroThread.h"
@@ -58,7 +59,7 @@ struct MonitorSetup {
   bool openToolAtStart = false;
 };
 
-class CMonitorWnd : public CWnd, private DeviceJobHost {
+class CMonitorWnd : public CWnd, private DeviceJobHost, private DeviceEventActions {
 public:
   static constexpr const char* kClassName = "BrennicMonitor";
 
@@ -70,7 +71,6 @@ public:
   const std::string& CreateError() const { return createError_; }
 
   // --- For the window's thread and tests ---
-  void DispatchDeviceEvent(std::uint32_t event);
   // Raises the configuration tool, or starts it; says in a message box when it is missing.
   void OnCustomizer();
   void OnApplyAllSetting(WPARAM firmwareRequest);
@@ -110,8 +110,7 @@ private:
   // --- Start and end (MonitorWnd.cpp) ---
   void StartDisplayPrograms();
   void CloseDisplayPrograms();
-  // Presence (class 0x7000): 1 connected, 2 removed.
-  void OnPresence(int value);
+  void Presence(bool connected) override;
   void FinishConnection();
 
   // --- Tray and tool (MonitorTray.cpp) ---
@@ -127,7 +126,8 @@ private:
   void ApplyCurrentMouseSettings();
 
   // --- Device events and actions (MonitorActions.cpp) ---
-  void ButtonAction(int button, bool press);
+  void ScrollHorizontal(int direction) override;
+  void ButtonAction(int button, bool press) override;
   void KeyDown(std::uint32_t keyValue);
   void KeyUp(std::uint32_t keyValue);
   void OnKeyRepeat();
@@ -136,13 +136,14 @@ private:
   // For the moments after which no release can come from the mouse, or would come through
   // another profile's buttons: removal, a profile switch, a failed device job, the end.
   void ReleaseHeldInput(bool stopMacro);
-  void RunProgram(int button);
-  void MediaAction(int code, bool release);
-  void SwitchProfileByMouse(int profile);
+  void RunProgram(int button) override;
+  void OpenTool() override;
+  void MediaAction(int code, bool release) override;
+  void SwitchProfileByMouse(int profile) override;
   void SwitchProfileByProgram();
-  void SettingChanged();
+  void SettingChanged(const SettingChange& change) override;
   void ShowProfileOnDisplay();
-  void ShowMacroOnDisplay(int button);
+  void ShowMacroOnDisplay(int button) override;
   void OnDisplayMessage(const std::string& text);
   HWND DisplayWindow() const;
 
@@ -160,6 +161,7 @@ private:
   MacroThread macroThread_;
   DeviceJobs jobs_;
   DeviceJobThread jobThread_;
+  DeviceEventDispatcher dispatcher_{*this};
   std::string createError_;
   bool trayShown_ = false;
   bool trayMissingSaid_ = false;

@@ -13,6 +13,7 @@ namespace hidlink {
 namespace {
 
 std::unique_ptr<Backend> MakeBackend() {
+  ReadTraceSetting();
   switch (ChosenBackend()) {
     case BackendChoice::kSim: {
       const char* state = std::getenv("HIDLINK_SIM_STATE");
@@ -69,8 +70,8 @@ void Bridge::Deliver(const Notice& notice) {
       break;
     default:
       message = eventMessage_.load();
-      wParam = notice.eventClass;
-      lParam = notice.eventValue;
+      wParam = static_cast<std::uint16_t>(notice.event.eventClass);
+      lParam = notice.event.value;
       break;
   }
   const HidLinkPoster post = poster_.load();

@@ -1,5 +1,6 @@
 #include "hidlink/Diagnostics.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,11 @@
 
 namespace hidlink {
 
+namespace {
+// Read by every thread of the library, written when a backend is made.
+std::atomic<bool> traceOn{false};
+}  // namespace
+
 void Diagnose(std::string_view text) {
   std::string line = "hidlink: ";
   line.append(text);
@@ -15,13 +21,15 @@ void Diagnose(std::string_view text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-bool TraceEnabled() {
-  // Read once: the setting is fixed for the life of the process.
-  static const bool enabled = [] {
-    const char* v = std::getenv("HIDLINK_TRACE");
-    return v && *v && std::string_view(v) != "0";
-  }();
-  return enabled;
+void ReadTraceSetting() {
+  const char* v = std::getenv("HIDLINK_TRACE");
+  traceOn = v && *v && std::string_view(v) != "0";
+}
+
+bool TraceEnabled() { return traceOn.load(); }
+
+void TraceLine(std::string_view text) {
+  if (TraceEnabled()) Diagnose(text);
 }
 
 void TraceReport(std::string_view what, std::span<const std::uint8_t> report, bool ok) {

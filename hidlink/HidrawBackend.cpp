@@ -16,7 +16,9 @@ namespace hidlink {
 
 namespace {
 
-constexpr std::size_t kEventReportLength = 5;
+// An input report of the mouse fits; a longer one is cut, and its event is in its first bytes.
+constexpr std::size_t kInputBufferLength = 64;
+static_assert(kInputBufferLength >= wire::five::kEventReportLength);
 
 std::string Errno(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
 
@@ -34,17 +36,6 @@ int OpenEventNode(const std::string& node) {
 }
 
 }  // namespace
-
-std::optional<Notice> DecodeEventReport(std::span<const std::uint8_t> r) {
-  if (r.size() < kEventReportLength || r[0] != kEventReportId) {
-    return std::nullopt;
-  }
-  Notice n;
-  n.kind = Notice::Kind::Event;
-  n.eventClass = static_cast<std::uint16_t>(r[1] | r[2] << 8);
-  n.eventValue = static_cast<std::uint16_t>(r[3] | r[4] << 8);
-  return n;
-}
 
 HidrawBackend::HidrawBackend()
     : override_([] {
@@ -175,10 +166,10 @@ void HidrawBackend::MonitorLoop() {
       }
     }
     if (eventFd >= 0 && fds[2].revents != 0) {
-      std::uint8_t report[64];
+      std::uint8_t report[kInputBufferLength];
       const ssize_t n = ::read(eventFd, report, sizeof report);
       if (n > 0) {
-        if (auto notice = DecodeEventReport({report, static_cast<std::size_t>(n)})) sink_(*notice);
+        if (auto notice = NoticeOfInputReport("hidraw", {report, static_cast<std::size_t>(n)})) sink_(*notice);
       } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
         // Gone; the removal reports it. Stop polling the dead node meanwhile.
         ::close(eventFd);

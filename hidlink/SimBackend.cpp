@@ -100,8 +100,9 @@ void SimBackend::MonitorLoop() {
         case sim::ControlOutcome::Report::None: break;
         case sim::ControlOutcome::Report::Connected: sink_({Notice::Kind::Connected}); break;
         case sim::ControlOutcome::Report::Removed: sink_({Notice::Kind::Removed}); break;
-        case sim::ControlOutcome::Report::Event:
-          sink_({Notice::Kind::Event, outcome.eventClass, outcome.eventValue});
+        case sim::ControlOutcome::Report::Input:
+          // The same road as the real mouse's reports.
+          if (auto notice = NoticeOfInputReport("sim", outcome.input)) sink_(*notice);
           break;
       }
     }
