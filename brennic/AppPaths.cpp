@@ -1,16 +1,19 @@
 #include "brennic/AppPaths.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/sys/SettingsFolder.h"
 
 namespace brennic {
 
 std::optional<AppPaths> ResolveAppPaths(const std::filesystem::path& programDir, std::string* problem) {
-  if (::access(programDir.c_str(), W_OK) == 0) return AppPaths{programDir, programDir};
+  // A folder the user may write but does not own alone (a shared folder) is no place for the
+  // user's settings.
+  if (::access(programDir.c_str(), W_OK) == 0 && sys::IsSettingsFolder(programDir, nullptr)) {
+    return AppPaths{programDir, programDir};
+  }
 
   std::filesystem::path configHome;
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -24,12 +27,7 @@ std::optional<AppPaths> ResolveAppPaths(const std::filesystem::path& programDir,
     return std::nullopt;
   }
   const std::filesystem::path dataDir = configHome / "brennic";
-  std::error_code ec;
-  std::filesystem::create_directories(configHome, ec);
-  if (::mkdir(dataDir.c_str(), 0700) == -1 && errno != EEXIST) {
-    if (problem) *problem = dataDir.string() + ": mkdir: " + std::strerror(errno);
-    return std::nullopt;
-  }
+  if (!sys::PrepareSettingsFolder(dataDir, problem)) return std::nullopt;
   return AppPaths{programDir, dataDir};
 }
 

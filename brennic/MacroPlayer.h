@@ -40,8 +40,8 @@ public:
   void CancelStart();
 
   // MacroThread: plays the copied macro for its repeat count, or until a stop request.
-  // On a stop it releases every key and button it still holds, the most recent first,
-  // 50 ms apart.
+  // At the end, stopped or not, it releases every key and button it still holds, the most
+  // recent first, 50 ms apart.
   void Play();
 
   bool Playing() const { return playing_.load(); }

@@ -30,6 +30,7 @@ BOOL CMonitorApp::InitInstance() {
     return FALSE;
   }
 
+  setup_.instance = instance_.get();
   wnd_ = std::make_unique<CMonitorWnd>(setup_);
   if (!wnd_->CreateMonitorWindow()) {
     Diagnostic("cannot start: " + wnd_->CreateError());

@@ -52,6 +52,7 @@ inline constexpr UINT_PTR kForegroundTimer = 500;     // 2000 ms
 inline constexpr UINT_PTR kFirstReadTimer = 502;      // 200 ms, once
 inline constexpr UINT_PTR kConnectSettleTimer = 503;  // 8000 ms, once
 inline constexpr UINT_PTR kTrayCheckTimer = 504;      // 5000 ms after the icon was added, once
+inline constexpr UINT_PTR kInstanceCheckTimer = 505;  // 1000 ms: the single-instance object's file
 
 // --- The tray icon ---
 inline constexpr UINT kTrayIconId = 102;

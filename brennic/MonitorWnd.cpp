@@ -7,6 +7,7 @@
 #include "brennic/MonitorMessages.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Process.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/WindowQuery.h"
 
 namespace brennic {
@@ -16,6 +17,23 @@ namespace {
 constexpr UINT kForegroundPeriodMs = 2000;
 constexpr UINT kFirstReadDelayMs = 200;
 constexpr UINT kConnectSettleMs = 8000;
+// A /tmp cleaner removes files now and then; a second monitor started between the removal and
+// the check would run beside the first, so the check is frequent (one fstat).
+constexpr UINT kInstanceCheckMs = 1000;
+
+// What other programs may post to the monitor: the configuration tool's messages, from the
+// tool, and the request of a second monitor (which has no window) to open the tool. Nothing
+// else: the device events come only from the bridge inside this process, and the tray, the
+// timers and the exit command are the monitor's own.
+std::vector<ui::ForeignMessageRule> ForeignMessageRules() {
+  std::vector<ui::ForeignMessageRule> rules;
+  for (UINT message : {UM_APPLY_ALL_SETTING, UM_RELOAD_SETTING, UM_RELOAD_MOUSE_SETTING}) {
+    rules.push_back({message, std::nullopt, kToolWindowTitle});
+  }
+  for (UINT message : kIgnoredToolMessages) rules.push_back({message, std::nullopt, kToolWindowTitle});
+  rules.push_back({WM_COMMAND, ID_CUSTOMIZER, ""});
+  return rules;
+}
 
 }  // namespace
 
@@ -49,11 +67,15 @@ bool CMonitorWnd::CreateMonitorWindow() {
 
 int CMonitorWnd::OnCreate(CREATESTRUCT* cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
+  ui::Desktop::Current()->RestrictForeignMessages(m_hWnd, ForeignMessageRules());
 
   {
     std::lock_guard lock(state_.settingsLock);
     ResetSettings(settings_);
     files_.LoadAllSettings(settings_);
+  }
+  if (const std::string problem = setup_.registry.LastProblem(); !problem.empty()) {
+    Diagnostic(problem + "; the profile's pointer settings come from its file");
   }
   (void)ReadOsdSetting(configPath_, osd_);  // a missing record leaves the display flags off
 
@@ -89,6 +111,7 @@ int CMonitorWnd::OnCreate(CREATESTRUCT* cs) {
   ApplyCurrentMouseSettings();
   media_.SetWindow(m_hWnd);
   StartDisplayPrograms();
+  if (setup_.instance) SetTimer(kInstanceCheckTimer, kInstanceCheckMs);
   return 0;
 }
 
@@ -98,7 +121,8 @@ void CMonitorWnd::OnDestroy() {
     ReleaseHeldInput(true);
     // The mouse hears that the host is going; a running job stops at its next check first.
     (void)jobs_.SendHostStateAtShutdown();
-    for (UINT_PTR timer : {kForegroundTimer, kFirstReadTimer, kConnectSettleTimer, kTrayCheckTimer}) KillTimer(timer);
+    for (UINT_PTR timer : {kForegroundTimer, kFirstReadTimer, kConnectSettleTimer, kTrayCheckTimer, kInstanceCheckTimer})
+      KillTimer(timer);
     TellTool(WM_CLOSE);
     CloseDisplayPrograms();
     if (state_.jobBusy.load()) state_.jobAbort = true;
@@ -177,6 +201,7 @@ void CMonitorWnd::OnTimer(UINT_PTR id) {
       KillTimer(kTrayCheckTimer);
       CheckTrayIconShown();
       break;
+    case kInstanceCheckTimer: KeepInstanceLinked(); break;
     default: CWnd::OnTimer(id); break;
   }
 }
@@ -263,6 +288,21 @@ void CMonitorWnd::FinishConnection() {
   AddTrayIcon();
   (void)files_.WriteDevice(1);
   SetTimer(kForegroundTimer, kForegroundPeriodMs);
+}
+
+void CMonitorWnd::KeepInstanceLinked() {
+  std::string problem;
+  switch (setup_.instance->KeepLinked(&problem)) {
+    case sys::NamedMutex::LinkState::kLinked: return;
+    case sys::NamedMutex::LinkState::kRemade:
+      Diagnostic(setup_.instance->Path().string() + " was removed; made again");
+      break;
+    case sys::NamedMutex::LinkState::kTaken:
+    case sys::NamedMutex::LinkState::kFailed:
+      if (problem != instanceProblem_) Diagnostic(problem);
+      break;
+  }
+  instanceProblem_ = problem;
 }
 
 // --- The display program and the applets ---

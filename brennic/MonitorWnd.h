@@ -33,6 +33,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/InputInjector.h"
+#include "platform/sys/NamedObject.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Wnd.h"
@@ -57,6 +58,9 @@ struct MonitorSetup {
   FirmwareSource firmware = SensorFirmwareOfThisRun();
   // Open the configuration tool once started (command line "1").
   bool openToolAtStart = false;
+  // The single-instance object; its file is made again when someone removes it, so a second
+  // monitor started later still finds the first (null: not checked).
+  sys::NamedMutex* instance = nullptr;
 };
 
 class CMonitorWnd : public CWnd, private DeviceJobHost, private DeviceEventActions {
@@ -112,6 +116,7 @@ private:
   void CloseDisplayPrograms();
   void Presence(bool connected) override;
   void FinishConnection();
+  void KeepInstanceLinked();
 
   // --- Tray and tool (MonitorTray.cpp) ---
   void AddTrayIcon();
@@ -167,6 +172,7 @@ private:
   bool trayMissingSaid_ = false;
   bool threadsStarted_ = false;
   bool connectPending_ = false;
+  std::string instanceProblem_;  // the last one told, so a lasting one is told once
 
   // Key and volume repeat (window thread only).
   std::uint32_t repeatKey_ = 0;

@@ -3,12 +3,13 @@
 #include <cstring>
 #include <span>
 
-#include "platform/sys/IniFile.h"
-
 namespace brennic {
 
 bool ReadOsdSetting(const std::filesystem::path& configFile, OsdSetting& out) {
-  const sys::IniFile ini = sys::IniFile::Load(configFile);
+  return ReadOsdSetting(sys::IniFile::Load(configFile), out);
+}
+
+bool ReadOsdSetting(const sys::IniFile& ini, OsdSetting& out) {
   OsdSetting read = out;
   if (!ini.GetStruct(kOsdSettingSection, kOsdSettingKey,
                      std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(&read), sizeof read))) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sys/IniFile.h"
 #include "platform/ui/Defs.h"
 
 namespace brennic {
@@ -45,6 +46,7 @@ inline constexpr std::string_view kMacroNameKey = "MacroName";
 // The record from config.ini into `out`; false (and `out` as it was) when the entry is missing
 // or damaged.
 bool ReadOsdSetting(const std::filesystem::path& configFile, OsdSetting& out);
+bool ReadOsdSetting(const sys::IniFile& config, OsdSetting& out);
 
 // UM_OSD_CONFIG's lParam: the first word in the high half, the second in the low half.
 LPARAM OsdConfigParam(const OsdSetting& setting);

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sys/AtomicFile.h"
+#include "brennic/DebugTrace.h"
+#include "platform/sys/SettingsFolder.h"
 
 namespace brennic {
 
@@ -125,6 +126,7 @@ std::filesystem::path ProfileFiles::ProfilePath(int index) const {
 
 void ProfileFiles::LoadAllSettings(SettingsBlock& block) {
   const sys::IniFile config = sys::IniFile::Load(ConfigPath());
+  if (!config.Problem().empty()) Diagnostic(config.Problem() + "; its settings are not used");
   const int current = config.GetInt(kSettingSection, "CurrentProfile", -1);
   block.currentProfile = IsProfileIndex(current) ? current : 0;
   block.mouseType = config.GetInt(kSettingSection, "MouseType", -1);
@@ -134,6 +136,7 @@ void ProfileFiles::LoadAllSettings(SettingsBlock& block) {
     if (file.Opened()) {
       LoadProfile(file, block.profiles[i]);
     } else {
+      if (!file.Problem().empty()) Diagnostic(file.Problem() + "; profile " + std::to_string(i + 1) + " starts new");
       NewProfile(block.profiles[i], i);
     }
   }
@@ -145,30 +148,37 @@ bool ProfileFiles::SaveAllSettings(const SettingsBlock& block) {
   if (const ProfileRecord* current = CurrentProfile(block)) {
     (void)mouse_.WriteMouseRegistry(*current);  // not a file of ours; failures stay silent
   }
-  bool allSaved = sys::MakeDirectories(appDir_ / "config", 0755);
+  std::string problem;
+  const bool folder = sys::PrepareSettingsFolder(appDir_ / "config", &problem);
+  if (!folder) Diagnostic(problem + "; the profiles are not saved");
   const auto saveConfig = [&](sys::IniFile& config) {
     config.SetInt(kSettingSection, "CurrentProfile", block.currentProfile);
     config.SetInt(kSettingSection, "MouseType", block.mouseType);
     config.SetInt(kSettingSection, "MouseColor", block.mouseColor);
   };
-  allSaved = sys::UpdateIniFile(ConfigPath(), saveConfig) && allSaved;
-  for (int i = 0; i < kProfileCount; ++i) {
+  bool allSaved = Update(ConfigPath(), saveConfig) && folder;
+  for (int i = 0; folder && i < kProfileCount; ++i) {
     const auto saveProfile = [&](sys::IniFile& file) { StoreProfile(block.profiles[i], file); };
-    allSaved = sys::UpdateIniFile(ProfilePath(i), saveProfile) && allSaved;
+    allSaved = Update(ProfilePath(i), saveProfile) && allSaved;
   }
   return allSaved;
 }
 
-bool ProfileFiles::WriteCurrentProfile(int profile) {
-  return sys::WriteProfileInt(ConfigPath(), kSettingSection, "CurrentProfile", profile);
+bool ProfileFiles::WriteCurrentProfile(int profile) { return WriteSetting("CurrentProfile", profile); }
+
+bool ProfileFiles::WriteDevice(int connected) { return WriteSetting("Device", connected); }
+
+bool ProfileFiles::WriteFWVersion(int version) { return WriteSetting("FWVersion", version); }
+
+bool ProfileFiles::WriteSetting(std::string_view key, int value) {
+  return Update(ConfigPath(), [&](sys::IniFile& config) { config.SetInt(kSettingSection, key, value); });
 }
 
-bool ProfileFiles::WriteDevice(int connected) {
-  return sys::WriteProfileInt(ConfigPath(), kSettingSection, "Device", connected);
-}
-
-bool ProfileFiles::WriteFWVersion(int version) {
-  return sys::WriteProfileInt(ConfigPath(), kSettingSection, "FWVersion", version);
+bool ProfileFiles::Update(const std::filesystem::path& file, const std::function<void(sys::IniFile&)>& change) {
+  std::string problem;
+  if (sys::UpdateIniFile(file, change, &problem)) return true;
+  Diagnostic(problem.empty() ? file.string() + " could not be saved" : problem);
+  return false;
 }
 
 }  // namespace brennic

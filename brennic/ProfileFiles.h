@@ -10,6 +10,7 @@
 // one section, Setting, holding the record's keys in record order.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "brennic/MouseSettings.h"
@@ -28,14 +29,15 @@ public:
   std::filesystem::path ProfilePath(int index) const;
 
   // Reads config.ini and the profile files into `block` (reset it first). A missing profile
-  // file gives a new profile. A missing or out-of-range CurrentProfile becomes 0, so the
+  // file gives a new profile; so does one that cannot be read, and a diagnostic names it and
+  // says why. A missing or out-of-range CurrentProfile becomes 0, so the
   // current profile is always a valid index afterwards; the registry's pointer settings
   // then replace that profile's own.
   void LoadAllSettings(SettingsBlock& block);
 
   // The current profile's pointer settings to the registry, the Setting keys of config.ini,
-  // then the five profile files. False when a file could not be written (the others are
-  // still attempted).
+  // then the five profile files (in config/, made 0700 when missing). False when a file could
+  // not be written (the others are still attempted); a diagnostic names each and says why.
   [[nodiscard]] bool SaveAllSettings(const SettingsBlock& block);
 
   [[nodiscard]] bool WriteCurrentProfile(int profile);
@@ -43,6 +45,10 @@ public:
   [[nodiscard]] bool WriteFWVersion(int version);
 
 private:
+  bool WriteSetting(std::string_view key, int value);
+  // One locked change of one file; a failure is told as a diagnostic naming the file.
+  bool Update(const std::filesystem::path& file, const std::function<void(sys::IniFile&)>& change);
+
   std::filesystem::path appDir_;
   MouseSettings& mouse_;
 };

@@ -29,7 +29,8 @@ namespace {
 
 // Turns the session's end signals into WM_CLOSE for the monitor's window, on a thread of its
 // own: a signal handler could not post a message safely. The signals are blocked in every
-// thread before any other starts, so only this one receives them.
+// thread before any other starts, so only this one receives them. A signal that comes while
+// the window is still being made is remembered, and the window is closed once it exists.
 class EndSignals {
 public:
   EndSignals() {
@@ -48,14 +49,21 @@ public:
     thread_ = std::thread([this, &window] {
       int signal = 0;
       while (sigwait(&set_, &signal) == 0 && !stopping_) {
+        requested_ = true;
         if (HWND w = window.load()) ::PostMessage(w, WM_CLOSE);
       }
     });
+  }
+  // The window exists: `window` names it from now on, and an end asked for already closes it.
+  void WindowMade(std::atomic<HWND>& window, HWND made) {
+    window = made;
+    if (requested_) ::PostMessage(made, WM_CLOSE);
   }
 
 private:
   sigset_t set_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> requested_{false};
   std::thread thread_;
 };
 
@@ -131,7 +139,7 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!app.InitInstance()) {
     code = app.ExitInstance();
   } else {
-    window = app.Window()->m_hWnd;
+    signals.WindowMade(window, app.Window()->m_hWnd);
     code = app.Run();
   }
   window = nullptr;

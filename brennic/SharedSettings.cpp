@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "brennic/DebugTrace.h"
 #include "brennic/MonitorMessages.h"
 
 namespace brennic {
@@ -27,23 +28,39 @@ void SharedSettings::Close() {
   mutex_.reset();
 }
 
+bool SharedSettings::Lock(const char* copy, bool* abandoned) {
+  using Wait = sys::NamedMutex::WaitResult;
+  const Wait waited = mutex_->Wait(stalled_ ? std::chrono::milliseconds(0) : kMutexWait);
+  stalled_ = waited == Wait::kTimeout;
+  if (waited == Wait::kTimeout || waited == Wait::kFailed) {
+    Trace("SharedSettings %s skipped: the settings mutex is %s\n", copy,
+          waited == Wait::kTimeout ? "held by another program" : "unusable");
+    return false;
+  }
+  *abandoned = waited == Wait::kAbandoned;
+  return true;
+}
+
 bool SharedSettings::Read(SettingsBlock& out) {
-  if (!Sharing()) return false;
-  const auto waited = mutex_->Wait();
-  if (waited == sys::NamedMutex::WaitResult::kFailed || waited == sys::NamedMutex::WaitResult::kTimeout) return false;
-  const bool whole = waited == sys::NamedMutex::WaitResult::kAcquired;
-  if (whole) std::memcpy(&out, mapping_->View().data(), sizeof out);
+  bool abandoned = false;
+  if (!Sharing() || !Lock("copy-in", &abandoned)) return false;
+  std::string problem;
+  SettingsBlock read;
+  const bool whole = !abandoned && mapping_->Read({reinterpret_cast<std::uint8_t*>(&read), sizeof read}, &problem);
   (void)mutex_->Release();
+  if (!problem.empty()) Diagnostic(problem);
+  if (whole) std::memcpy(&out, &read, sizeof out);
   return whole;
 }
 
 bool SharedSettings::Write(const SettingsBlock& block) {
-  if (!Sharing()) return false;
-  const auto waited = mutex_->Wait();
-  if (waited == sys::NamedMutex::WaitResult::kFailed || waited == sys::NamedMutex::WaitResult::kTimeout) return false;
-  std::memcpy(mapping_->View().data(), &block, sizeof block);
+  bool abandoned = false;
+  if (!Sharing() || !Lock("copy-out", &abandoned)) return false;
+  std::string problem;
+  const bool written = mapping_->Write({reinterpret_cast<const std::uint8_t*>(&block), sizeof block}, &problem);
   (void)mutex_->Release();
-  return true;
+  if (!problem.empty()) Diagnostic(problem);
+  return written;
 }
 
 namespace {

@@ -107,13 +107,23 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view dat
   };
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
+  struct stat st {};
+  const bool replacing = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (replacing && (st.st_mode & S_IWUSR) == 0) {
+    if (problem) *problem = path.string() + " is read-only; it was left as it is";
+    return false;
+  }
   std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
   Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.Get() < 0) return fail("mkostemp", temp);
 
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    (void)::fchmod(fd.Get(), st.st_mode & 07777);  // mkostemp's 0600 stays if this fails
+  // mkostemp's 0600 stays when this fails, or when the old file is not the user's.
+  const bool root = ::geteuid() == 0;
+  if (replacing && (st.st_uid == ::geteuid() || root)) (void)::fchmod(fd.Get(), st.st_mode & 0755);
+  if (replacing && root) {
+    (void)::fchown(fd.Get(), st.st_uid, st.st_gid);
+  } else if (!replacing) {
+    AdoptFolderOwner(fd.Get(), dir);
   }
   const char* failed = nullptr;
   if (!WriteAll(fd.Get(), data)) {
@@ -142,8 +152,21 @@ bool MakeDirectories(const std::filesystem::path& dir, unsigned mode) {
   if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
   const std::filesystem::path parent = dir.parent_path();
   if (parent != dir && !MakeDirectories(parent, mode)) return false;
-  if (::mkdir(dir.c_str(), static_cast<mode_t>(mode)) == 0) return true;
+  if (::mkdir(dir.c_str(), static_cast<mode_t>(mode)) == 0) {
+    if (::geteuid() == 0) {
+      Descriptor made(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (made.Get() >= 0) AdoptFolderOwner(made.Get(), parent.empty() ? "." : parent);
+    }
+    return true;
+  }
   return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void AdoptFolderOwner(int fd, const std::filesystem::path& folder) {
+  if (::geteuid() != 0) return;
+  struct stat st {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || st.st_uid == 0) return;
+  (void)::fchown(fd, st.st_uid, st.st_gid);
 }
 
 }  // namespace sys

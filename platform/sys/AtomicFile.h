@@ -35,13 +35,23 @@ enum class Durability {
 };
 
 // Writes `data` to a temporary file beside `path` and renames it over `path`, so a reader
-// sees the old file or the new one, whole. An existing file keeps its permission bits; a new
-// one is created 0600. On failure the temporary file is removed, `path` is untouched and
-// `problem` (when given) names the failing call.
+// sees the old file or the new one, whole. A new file is created 0600. An existing file of
+// the user keeps its permission bits, less write for group and others; a file of another user
+// lends none of its bits. A file without write permission for its owner was made read-only on
+// purpose and is not replaced. Run as root, the new file keeps the old one's owner (or, when
+// new, takes the folder's), so a user's settings stay the user's. On failure the temporary
+// file is removed, `path` is untouched and `problem` (when given) says why, naming the file
+// and the failing call.
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,
                                        Durability durability = Durability::kSynced, std::string* problem = nullptr);
 
-// Creates `dir` and any missing parents; the folders it creates get `mode`.
+// Creates `dir` and any missing parents; the folders it creates get `mode` (and, made by root
+// in a folder of another user, that user as owner).
 [[nodiscard]] bool MakeDirectories(const std::filesystem::path& dir, unsigned mode);
+
+// Run as root, gives what `fd` opens (just made in `folder`) to the owner of `folder` when
+// that is another user: files root makes among a user's settings must stay readable and
+// replaceable by the user's own runs. Nothing otherwise.
+void AdoptFolderOwner(int fd, const std::filesystem::path& folder);
 
 }  // namespace sys

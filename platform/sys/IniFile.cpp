@@ -22,12 +22,10 @@ std::string_view Trim(std::string_view s) {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
+std::string LowerName(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = Lower(c);
+  return lower;
 }
 
 enum class LineKind { kSection, kKey, kOther };
@@ -97,6 +95,7 @@ IniFile IniFile::Parse(std::string_view text) {
     start = end + 1;
   }
   file.crlf_ = !file.lines_.empty() && !file.lines_.front().empty() && file.lines_.front().back() == '\r';
+  file.Reindex();
   return file;
 }
 
@@ -107,30 +106,40 @@ IniFile IniFile::Load(const std::filesystem::path& path) {
   file.bound_ = true;
   file.opened_ = content.status == FileStatus::kRead;
   file.writable_ = content.status != FileStatus::kUnreadable;
+  if (!file.writable_) file.problem_ = path.string() + ": " + content.problem;
   return file;
 }
 
-std::size_t IniFile::FindSection(std::string_view section) const {
+void IniFile::Reindex() {
+  sections_.clear();
+  Section* current = nullptr;  // the section being read, when it is the first of its name
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const ParsedLine line = ParseLine(lines_[i]);
-    if (line.kind == LineKind::kSection && SameName(line.name, section)) return i;
+    if (line.kind == LineKind::kSection) {
+      const auto [it, first] = sections_.try_emplace(LowerName(line.name));
+      current = first ? &it->second : nullptr;
+      if (current) current->header = current->lastKey = i;
+    } else if (line.kind == LineKind::kKey && current) {
+      current->keys.try_emplace(LowerName(line.name), i);
+      current->lastKey = i;
+    }
   }
-  return kNone;
 }
 
-std::size_t IniFile::FindKey(std::size_t header, std::string_view key) const {
-  for (std::size_t i = header + 1; i < lines_.size(); ++i) {
-    const ParsedLine line = ParseLine(lines_[i]);
-    if (line.kind == LineKind::kSection) break;
-    if (line.kind == LineKind::kKey && SameName(line.name, key)) return i;
-  }
-  return kNone;
+const IniFile::Section* IniFile::FindSection(std::string_view section) const {
+  const auto it = sections_.find(LowerName(section));
+  return it == sections_.end() ? nullptr : &it->second;
+}
+
+std::size_t IniFile::FindKey(const Section& section, std::string_view key) {
+  const auto it = section.keys.find(LowerName(key));
+  return it == section.keys.end() ? kNone : it->second;
 }
 
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
-  const std::size_t header = FindSection(section);
-  if (header == kNone) return std::nullopt;
-  const std::size_t at = FindKey(header, key);
+  const Section* found = FindSection(section);
+  if (!found) return std::nullopt;
+  const std::size_t at = FindKey(*found, key);
   if (at == kNone) return std::nullopt;
   return std::string(ParseLine(lines_[at]).value);
 }
@@ -166,14 +175,20 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
   assert(!key.empty() && key.find('=') == std::string_view::npos);
   assert(section.find(']') == std::string_view::npos);
   const std::string clean = Sanitised(value);
-  const std::size_t header = FindSection(section);
-  if (header == kNone) {
+  const std::string name = LowerName(key);
+  const auto it = sections_.find(LowerName(section));
+  if (it == sections_.end()) {
     lines_.push_back(NewLine("[" + std::string(section) + "]"));
     lines_.push_back(NewLine(std::string(key) + "=" + clean));
     finalNewline_ = true;
+    Section& added = sections_[LowerName(section)];
+    added.header = lines_.size() - 2;
+    added.lastKey = lines_.size() - 1;
+    added.keys.emplace(name, added.lastKey);
     return;
   }
-  const std::size_t at = FindKey(header, key);
+  Section& found = it->second;
+  const std::size_t at = FindKey(found, key);
   if (at != kNone) {
     std::string& line = lines_[at];
     const bool hadCr = !line.empty() && line.back() == '\r';
@@ -184,15 +199,15 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
     return;
   }
   // After the last key of the section, so blank lines before the next section stay there.
-  std::size_t insert_after = header;
-  for (std::size_t i = header + 1; i < lines_.size(); ++i) {
-    const LineKind kind = ParseLine(lines_[i]).kind;
-    if (kind == LineKind::kSection) break;
-    if (kind == LineKind::kKey) insert_after = i;
+  const std::size_t insertAt = found.lastKey + 1;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), NewLine(std::string(key) + "=" + clean));
+  if (insertAt + 1 == lines_.size()) {
+    finalNewline_ = true;
+    found.keys.emplace(name, insertAt);
+    found.lastKey = insertAt;
+  } else {
+    Reindex();  // the lines after it moved
   }
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_after) + 1,
-                NewLine(std::string(key) + "=" + clean));
-  if (insert_after + 2 == lines_.size()) finalNewline_ = true;
 }
 
 void IniFile::SetInt(std::string_view section, std::string_view key, int value) {
@@ -220,28 +235,34 @@ std::string IniFile::Text() const {
   return text;
 }
 
-bool IniFile::Save() const {
-  if (!bound_ || !writable_) return false;
-  return WriteFileAtomically(path_, Text());
+bool IniFile::Save(std::string* problem) const {
+  if (!bound_ || !writable_) {
+    if (problem) *problem = bound_ ? problem_ : "the text is bound to no file";
+    return false;
+  }
+  return WriteFileAtomically(path_, Text(), Durability::kSynced, problem);
 }
 
-bool UpdateIniFile(const std::filesystem::path& file, const std::function<void(IniFile&)>& change) {
+bool UpdateIniFile(const std::filesystem::path& file, const std::function<void(IniFile&)>& change,
+                   std::string* problem) {
   std::filesystem::path lockFile = file;
   lockFile += ".lock";
-  const std::optional<FileLock> lock = FileLock::Acquire(lockFile);
+  const std::optional<FileLock> lock = FileLock::Acquire(lockFile, problem);
   if (!lock) return false;
   IniFile ini = IniFile::Load(file);
   change(ini);
-  return ini.Save();
+  return ini.Save(problem);
 }
 
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                        std::string_view value) {
-  return UpdateIniFile(file, [&](IniFile& ini) { ini.SetString(section, key, value); });
+                        std::string_view value, std::string* problem) {
+  return UpdateIniFile(
+      file, [&](IniFile& ini) { ini.SetString(section, key, value); }, problem);
 }
 
-bool WriteProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key, int value) {
-  return WriteProfileString(file, section, key, std::to_string(value));
+bool WriteProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key, int value,
+                     std::string* problem) {
+  return WriteProfileString(file, section, key, std::to_string(value), problem);
 }
 
 }  // namespace sys

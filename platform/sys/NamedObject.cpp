@@ -1,7 +1,6 @@
 #include "platform/sys/NamedObject.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +143,27 @@ void CloseObject(const std::shared_ptr<ObjectFile>& object) {
   object->fd = -1;
 }
 
+// Opens the file of an object: a regular file of the user, mode 0600. -1, with the reason, when
+// it is anything else.
+int OpenObjectFile(const std::filesystem::path& path, struct stat* st, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd == -1) {
+    *error = path.string() + ": " + Errno("open");
+    return -1;
+  }
+  const auto fail = [&](std::string problem) {
+    *error = std::move(problem);
+    ::close(fd);
+    return -1;
+  };
+  if (::fstat(fd, st) == -1) return fail(path.string() + ": " + Errno("fstat"));
+  if (!S_ISREG(st->st_mode) || st->st_uid != ::geteuid()) {
+    return fail(path.string() + " is not a regular file of this user");
+  }
+  if ((st->st_mode & 0777) != 0600 && ::fchmod(fd, 0600) == -1) return fail(path.string() + ": " + Errno("fchmod"));
+  return fd;
+}
+
 // Opens (or shares) the object file of `name`. `mappingSize` > 0 sizes it for a mapping: a
 // new object starts all zero.
 std::shared_ptr<ObjectFile> OpenObject(std::string_view name, std::size_t mappingSize, bool* alreadyExisted,
@@ -179,11 +199,9 @@ std::shared_ptr<ObjectFile> OpenObject(std::string_view name, std::size_t mappin
 
   auto object = std::make_shared<ObjectFile>();
   object->path = path;
-  object->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-  if (object->fd == -1) {
-    *error = path.string() + ": " + Errno("open");
-    return nullptr;
-  }
+  struct stat st {};
+  object->fd = OpenObjectFile(path, &st, error);
+  if (object->fd == -1) return nullptr;
   // Closed on every failure below; nothing else of this process has the file open.
   struct CloseOnFailure {
     ObjectFile* object;
@@ -191,19 +209,6 @@ std::shared_ptr<ObjectFile> OpenObject(std::string_view name, std::size_t mappin
       if (object) ::close(object->fd);
     }
   } guard{object.get()};
-  struct stat st {};
-  if (::fstat(object->fd, &st) == -1) {
-    *error = path.string() + ": " + Errno("fstat");
-    return nullptr;
-  }
-  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-    *error = path.string() + " is not a regular file of this user";
-    return nullptr;
-  }
-  if ((st.st_mode & 0777) != 0600 && ::fchmod(object->fd, 0600) == -1) {
-    *error = path.string() + ": " + Errno("fchmod");
-    return nullptr;
-  }
 
   if (LockByte(object->fd, F_SETLKW, F_WRLCK, kCreateByte) == -1) {
     *error = path.string() + ": " + Errno("fcntl(F_SETLKW)");
@@ -244,6 +249,47 @@ NamedMutex::NamedMutex(std::shared_ptr<ObjectFile> file) : file_(std::move(file)
 NamedMutex::~NamedMutex() { CloseObject(file_); }
 
 const std::filesystem::path& NamedMutex::Path() const { return file_->path; }
+
+NamedMutex::LinkState NamedMutex::KeepLinked(std::string* error) {
+  std::string ignored;
+  if (!error) error = &ignored;
+  // No handle of the process opens or closes the file meanwhile.
+  std::lock_guard registryLock(gRegistryMutex);
+  ObjectFile& f = *file_;
+  std::lock_guard lock(f.mutex);
+  struct stat st {};
+  if (::fstat(f.fd, &st) == -1) {
+    *error = f.path.string() + ": " + Errno("fstat");
+    return LinkState::kFailed;
+  }
+  if (st.st_nlink > 0) return LinkState::kLinked;
+  // A thread of ours may be waiting in fcntl on the old descriptor: not now.
+  if (f.count > 0) {
+    *error = f.path.string() + " was removed while the mutex is held";
+    return LinkState::kFailed;
+  }
+  if (!NamedObjectFolder(error)) return LinkState::kFailed;
+  const int fd = OpenObjectFile(f.path, &st, error);
+  if (fd == -1) return LinkState::kFailed;
+  if (LockByte(fd, F_SETLKW, F_WRLCK, kCreateByte) == -1) {
+    *error = f.path.string() + ": " + Errno("fcntl(F_SETLKW)");
+    ::close(fd);
+    return LinkState::kFailed;
+  }
+  const bool taken = OtherProcessLocks(fd, kOpenByte);
+  const bool locked = LockByte(fd, F_SETLK, F_RDLCK, kOpenByte) != -1;
+  if (!locked) *error = f.path.string() + ": " + Errno("fcntl(F_SETLK)");
+  (void)LockByte(fd, F_SETLK, F_UNLCK, kCreateByte);
+  if (!locked) {
+    ::close(fd);
+    return LinkState::kFailed;
+  }
+  // The old file goes with its locks; nobody else can find it any more.
+  ::close(f.fd);
+  f.fd = fd;
+  if (taken) *error = f.path.string() + " was made again by another process meanwhile";
+  return taken ? LinkState::kTaken : LinkState::kRemade;
+}
 
 NamedMutex::WaitResult NamedMutex::Wait(std::optional<std::chrono::milliseconds> timeout) {
   using SteadyTime = std::chrono::steady_clock;
@@ -322,21 +368,60 @@ std::unique_ptr<SharedMapping> SharedMapping::Create(std::string_view name, std:
   }
   std::shared_ptr<ObjectFile> file = OpenObject(name, size, alreadyExisted, error);
   if (!file) return nullptr;
-  void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file->fd, 0);
-  if (data == MAP_FAILED) {
-    *error = file->path.string() + ": " + Errno("mmap");
-    CloseObject(file);
-    return nullptr;
-  }
-  return std::unique_ptr<SharedMapping>(new SharedMapping(std::move(file), static_cast<std::uint8_t*>(data), size));
+  return std::unique_ptr<SharedMapping>(new SharedMapping(std::move(file), size));
 }
 
-SharedMapping::SharedMapping(std::shared_ptr<ObjectFile> file, std::uint8_t* data, std::size_t size)
-    : file_(std::move(file)), data_(data), size_(size) {}
+SharedMapping::SharedMapping(std::shared_ptr<ObjectFile> file, std::size_t size)
+    : file_(std::move(file)), size_(size) {}
 
-SharedMapping::~SharedMapping() {
-  ::munmap(data_, size_);
-  CloseObject(file_);
+SharedMapping::~SharedMapping() { CloseObject(file_); }
+
+bool SharedMapping::Whole(std::string* problem) const {
+  struct stat st {};
+  if (::fstat(file_->fd, &st) == -1) {
+    if (problem) *problem = file_->path.string() + ": " + Errno("fstat");
+    return false;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) >= size_) return true;
+  if (problem) {
+    *problem = file_->path.string() + " holds " + std::to_string(st.st_size) + " bytes instead of " +
+               std::to_string(size_) + "; refused";
+  }
+  (void)::ftruncate(file_->fd, static_cast<off_t>(size_));  // zeros for what was cut off
+  return false;
+}
+
+bool SharedMapping::Read(std::span<std::uint8_t> out, std::string* problem) const {
+  if (out.size() > size_ || !Whole(problem)) return false;
+  // pread, not a mapped view: a file cut between the check and the copy gives a short read
+  // here, where a view would have given SIGBUS.
+  std::size_t have = 0;
+  while (have < out.size()) {
+    const ssize_t n = ::pread(file_->fd, out.data() + have, out.size() - have, static_cast<off_t>(have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (problem)
+        *problem = file_->path.string() + (n == 0 ? " was cut short while it was read" : ": " + Errno("pread"));
+      return false;
+    }
+    have += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool SharedMapping::Write(std::span<const std::uint8_t> data, std::string* problem) {
+  if (data.size() > size_ || !Whole(problem)) return false;
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::pwrite(file_->fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (problem) *problem = file_->path.string() + ": " + Errno("pwrite");
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 const std::filesystem::path& SharedMapping::Path() const { return file_->path; }

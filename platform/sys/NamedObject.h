@@ -11,7 +11,9 @@
 //  - a mutex is held by an fcntl write lock on byte 1 plus exclusion between the threads of
 //    the process; while it is held byte 2 of the file is 1, so a new owner that finds 1 with no
 //    holder learns that the last one died holding it ("abandoned");
-//  - a mapping is its file, sized to the object, mapped shared.
+//  - a mapping is its file, sized to the object, mapped shared by programs that map it; this
+//    side reads and writes its bytes through the file, so a file cut short by someone outside
+//    the convention gives a refused copy, never a signal.
 // While it opens an object a process holds an fcntl write lock on byte 3, so two programs
 // starting at once cannot both decide that they made it.
 //
@@ -63,6 +65,14 @@ public:
   // False when the calling thread does not hold it.
   bool Release();
 
+  // Files in /tmp may be removed by a cleaner or by hand while they are open, and a program
+  // started afterwards would find no live holder. When this object's file is no longer linked
+  // (its link count is 0), makes the folder and the file again and takes the open lock on the
+  // new file. kTaken: another process made it meanwhile (and holds it); kFailed: it could not
+  // be made (the reason in `error`). A mutex held at the moment is left for a later call.
+  enum class LinkState { kLinked, kRemade, kTaken, kFailed };
+  LinkState KeepLinked(std::string* error);
+
   const std::filesystem::path& Path() const;
 
 private:
@@ -73,22 +83,30 @@ private:
 class SharedMapping {
 public:
   // Opens the mapping NAME of `size` bytes, making it (all zero) when no live process has it.
-  // A file shorter than `size` is lengthened; the view is always `size` bytes.
+  // A file shorter than `size` is lengthened.
   static std::unique_ptr<SharedMapping> Create(std::string_view name, std::size_t size, bool* alreadyExisted,
                                                std::string* error);
   ~SharedMapping();
   SharedMapping(const SharedMapping&) = delete;
   SharedMapping& operator=(const SharedMapping&) = delete;
 
-  // The view. Other programs write it too: read what it holds once (copy it out) and check it
-  // before use.
-  std::span<std::uint8_t> View() const { return {data_, size_}; }
+  std::size_t Size() const { return size_; }
+  // The first out.size() bytes (at most Size()). Other programs write them too: check what
+  // was read before use. Hold the object's mutex meanwhile, as every program does.
+  //
+  // A file shorter than Size() was cut by a program that does not follow the convention:
+  // Read and Write refuse it (false, the reason in `problem`) and give it back its size, so
+  // the next exchange finds a whole object again (what was cut off reads as zeros).
+  [[nodiscard]] bool Read(std::span<std::uint8_t> out, std::string* problem = nullptr) const;
+  [[nodiscard]] bool Write(std::span<const std::uint8_t> data, std::string* problem = nullptr);
   const std::filesystem::path& Path() const;
 
 private:
-  SharedMapping(std::shared_ptr<detail::ObjectFile> file, std::uint8_t* data, std::size_t size);
+  SharedMapping(std::shared_ptr<detail::ObjectFile> file, std::size_t size);
+  // False, with the reason, when the file is shorter than the object (its size put back).
+  bool Whole(std::string* problem) const;
+
   std::shared_ptr<detail::ObjectFile> file_;
-  std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
 };
 

@@ -1,16 +1,26 @@
 #include "platform/sys/RegistryStore.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <unordered_map>
 
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Hex.h"
+#include "platform/sys/SettingsFolder.h"
 
 namespace sys {
 
 namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerName(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = Lower(c);
+  return lower;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -81,24 +91,44 @@ std::optional<std::string> TakeQuoted(std::string_view line, std::size_t& pos) {
   return std::nullopt;
 }
 
-RegistryStore::Key* FindKey(std::vector<RegistryStore::Key>& keys, std::string_view full) {
-  for (auto& key : keys) {
-    if (SameName(key.path, full)) return &key;
-  }
-  return nullptr;
-}
-
-const RegistryStore::Key* FindKey(const std::vector<RegistryStore::Key>& keys, std::string_view full) {
-  for (const auto& key : keys) {
-    if (SameName(key.path, full)) return &key;
-  }
-  return nullptr;
-}
-
 RegistryStore::Key& KeyFor(std::vector<RegistryStore::Key>& keys, std::string full) {
-  if (RegistryStore::Key* key = FindKey(keys, full)) return *key;
+  for (auto& key : keys) {
+    if (SameName(key.path, full)) return key;
+  }
   keys.push_back({std::move(full), {}, {}});
   return keys.back();
+}
+
+// Where each key and each of its values is, by lower-case name: the first of a name wins.
+struct Index {
+  std::unordered_map<std::string, std::size_t> keys;
+  std::vector<std::unordered_map<std::string, std::size_t>> values;  // per key
+
+  std::size_t KeyFor(RegistryStore::Contents& contents, std::string_view path) {
+    const auto [it, added] = keys.try_emplace(LowerName(path), contents.keys.size());
+    if (added) {
+      contents.keys.push_back({std::string(path), {}, {}});
+      values.emplace_back();
+    }
+    return it->second;
+  }
+};
+
+// The identity of a file's contents: a replaced file is a new inode, a file written in place a
+// new modification time or size.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size,
+                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 }  // namespace
@@ -134,9 +164,12 @@ std::filesystem::path RegistryStore::DefaultPath() {
   return PathFor(xdg ? xdg : "", home ? home : "", kUserFolder);
 }
 
-RegistryStore::Contents RegistryStore::ParseText(std::string_view text) {
-  Contents contents;
-  Key* current = nullptr;
+namespace {
+
+// ParseText with the index it builds on the way, so no line is compared with all before it.
+RegistryStore::Contents ParseIndexed(std::string_view text, Index& index) {
+  RegistryStore::Contents contents;
+  std::optional<std::size_t> current;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -145,11 +178,13 @@ RegistryStore::Contents RegistryStore::ParseText(std::string_view text) {
     start = end + 1;
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      current = &KeyFor(contents.keys, std::string(line.substr(1, line.size() - 2)));
+      current = index.KeyFor(contents, line.substr(1, line.size() - 2));
       continue;
     }
-    const auto keepAsItIs = [&] { (current ? current->otherLines : contents.leadingLines).emplace_back(line); };
-    if (current == nullptr) {
+    const auto keepAsItIs = [&] {
+      (current ? contents.keys[*current].otherLines : contents.leadingLines).emplace_back(line);
+    };
+    if (!current) {
       keepAsItIs();
       continue;
     }
@@ -157,17 +192,44 @@ RegistryStore::Contents RegistryStore::ParseText(std::string_view text) {
     std::optional<std::string> name = TakeQuoted(line, pos);
     std::optional<std::string> value;
     if (name && pos < line.size() && line[pos] == '=') value = TakeQuoted(line, ++pos);
-    bool duplicate = false;
-    if (value && pos == line.size()) {
-      for (const auto& existing : current->values) duplicate |= SameName(existing.first, *name);
-    }
-    if (!value || pos != line.size() || duplicate) {
+    if (!value || pos != line.size()) {
       keepAsItIs();
       continue;
     }
-    current->values.emplace_back(std::move(*name), std::move(*value));
+    RegistryStore::Key& key = contents.keys[*current];
+    if (!index.values[*current].try_emplace(LowerName(*name), key.values.size()).second) {
+      keepAsItIs();  // a value named twice
+      continue;
+    }
+    key.values.emplace_back(std::move(*name), std::move(*value));
   }
   return contents;
+}
+
+}  // namespace
+
+struct RegistryStore::Parsed {
+  std::optional<FileIdentity> identity;
+  Contents contents;
+  Index index;
+
+  const Key* FindKey(std::string_view full) const {
+    const auto it = index.keys.find(LowerName(full));
+    return it == index.keys.end() ? nullptr : &contents.keys[it->second];
+  }
+  std::optional<std::string> FindValue(std::string_view full, std::string_view name) const {
+    const auto key = index.keys.find(LowerName(full));
+    if (key == index.keys.end()) return std::nullopt;
+    const auto& values = index.values[key->second];
+    const auto value = values.find(LowerName(name));
+    if (value == values.end()) return std::nullopt;
+    return contents.keys[key->second].values[value->second].second;
+  }
+};
+
+RegistryStore::Contents RegistryStore::ParseText(std::string_view text) {
+  Index index;
+  return ParseIndexed(text, index);
 }
 
 std::string RegistryStore::FormatText(const Contents& contents) {
@@ -190,30 +252,66 @@ std::string RegistryStore::FormatText(const Contents& contents) {
   return text;
 }
 
-RegistryStore::Snapshot RegistryStore::Read() const {
-  Snapshot snapshot;
+std::shared_ptr<const RegistryStore::Parsed> RegistryStore::Read() const {
+  const std::optional<FileIdentity> before = IdentityOf(file_);
+  {
+    std::lock_guard lock(mutex_);
+    if (cached_ && before && cached_->identity == before) return cached_;
+  }
   FileContent content = ReadFileLimited(file_, kMaxFileBytes);
-  if (content.status == FileStatus::kUnreadable) return snapshot;
-  snapshot.ok = true;
-  if (content.status == FileStatus::kRead) snapshot.contents = ParseText(content.data);
-  return snapshot;
+  if (content.status == FileStatus::kUnreadable) {
+    SetProblem(file_.string() + ": " + content.problem);
+    return nullptr;
+  }
+  auto parsed = std::make_shared<Parsed>();
+  if (content.status == FileStatus::kRead) parsed->contents = ParseIndexed(content.data, parsed->index);
+  // Kept only when the file did not change while it was read.
+  if (before && IdentityOf(file_) == before) parsed->identity = before;
+  std::lock_guard lock(mutex_);
+  problem_.clear();
+  if (parsed->identity) cached_ = parsed;
+  return parsed;
+}
+
+void RegistryStore::SetProblem(std::string problem) const {
+  std::lock_guard lock(mutex_);
+  problem_ = std::move(problem);
+}
+
+std::string RegistryStore::LastProblem() const {
+  std::lock_guard lock(mutex_);
+  return problem_;
 }
 
 template <typename Change>
 bool RegistryStore::Modify(Change&& change) {
-  if (file_.empty() || !MakeDirectories(file_.parent_path(), 0700)) return false;
+  std::string problem;
+  if (file_.empty()) return false;
+  if (!PrepareSettingsFolder(file_.parent_path(), &problem)) {
+    SetProblem(problem);
+    return false;
+  }
   std::filesystem::path lockPath = file_;
   lockPath += ".lock";
-  const std::optional<FileLock> lock = FileLock::Acquire(lockPath);
-  if (!lock) return false;
-  Snapshot snapshot = Read();
-  if (!snapshot.ok) return false;  // never replace a store we could not read
-  change(snapshot.contents.keys);
-  return WriteFileAtomically(file_, FormatText(snapshot.contents));
+  const std::optional<FileLock> lock = FileLock::Acquire(lockPath, &problem);
+  if (!lock) {
+    SetProblem(problem);
+    return false;
+  }
+  const std::shared_ptr<const Parsed> parsed = Read();
+  if (!parsed) return false;  // never replace a store we could not read
+  Contents contents = parsed->contents;
+  change(contents.keys);
+  if (!WriteFileAtomically(file_, FormatText(contents), Durability::kSynced, &problem)) {
+    SetProblem(problem);
+    return false;
+  }
+  return true;
 }
 
 bool RegistryStore::KeyExists(RegistryRoot root, std::string_view path) const {
-  return FindKey(Read().contents.keys, FullPath(root, path)) != nullptr;
+  const std::shared_ptr<const Parsed> parsed = Read();
+  return parsed && parsed->FindKey(FullPath(root, path)) != nullptr;
 }
 
 bool RegistryStore::CreateKey(RegistryRoot root, std::string_view path) {
@@ -223,13 +321,9 @@ bool RegistryStore::CreateKey(RegistryRoot root, std::string_view path) {
 
 std::optional<std::string> RegistryStore::ReadValue(RegistryRoot root, std::string_view path,
                                                     std::string_view name) const {
-  const Snapshot snapshot = Read();
-  const Key* key = FindKey(snapshot.contents.keys, FullPath(root, path));
-  if (key == nullptr) return std::nullopt;
-  for (const auto& [valueName, value] : key->values) {
-    if (SameName(valueName, name)) return value;
-  }
-  return std::nullopt;
+  const std::shared_ptr<const Parsed> parsed = Read();
+  if (!parsed) return std::nullopt;
+  return parsed->FindValue(FullPath(root, path), name);
 }
 
 bool RegistryStore::WriteValue(RegistryRoot root, std::string_view path, std::string_view name,

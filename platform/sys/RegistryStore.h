@@ -5,9 +5,12 @@
 // "name"="value" lines with C-style escapes. Key paths and value names compare ignoring ASCII
 // case. Every change is a locked read-modify-write of the whole file, replaced atomically, so
 // two programs writing at the same time keep both their changes and a reader never sees half a
-// file.
+// file. The file is parsed once per change of it (a replaced file is a new file), its keys and
+// values indexed, and that parse serves every read until the file changes again.
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,7 +26,9 @@ std::string_view RegistryRootName(RegistryRoot root);
 
 class RegistryStore {
 public:
-  static constexpr std::size_t kMaxFileBytes = 16u << 20;
+  // The store holds a few pointer and media-player values. A larger file is not read (its
+  // values read as missing) and not replaced; the reason is in LastProblem().
+  static constexpr std::size_t kMaxFileBytes = 256u << 10;
 
   // `file` is the store; its lock file is `file` + ".lock" in the same folder.
   explicit RegistryStore(std::filesystem::path file);
@@ -38,6 +43,8 @@ public:
   static std::filesystem::path DefaultPath();
 
   const std::filesystem::path& File() const { return file_; }
+  // Why the last read or write of the store failed (naming the file); empty when it did not.
+  std::string LastProblem() const;
 
   bool KeyExists(RegistryRoot root, std::string_view path) const;
   [[nodiscard]] bool CreateKey(RegistryRoot root, std::string_view path);
@@ -66,15 +73,18 @@ public:
   static std::string FormatText(const Contents& contents);
 
 private:
-  struct Snapshot {
-    bool ok = false;
-    Contents contents;
-  };
-  Snapshot Read() const;
+  struct Parsed;
+  // The parse of the file as it is now (the cached one while the file is unchanged); null when
+  // the file cannot be read.
+  std::shared_ptr<const Parsed> Read() const;
   template <typename Change>
   bool Modify(Change&& change);
+  void SetProblem(std::string problem) const;
 
   std::filesystem::path file_;
+  mutable std::mutex mutex_;  // the cache and the problem: the store serves several threads
+  mutable std::shared_ptr<const Parsed> cached_;
+  mutable std::string problem_;
 };
 
 }  // namespace sys

@@ -130,6 +130,8 @@ public:
   bool EnableWindow(HWND hwnd, bool enable);
   bool IsWindowVisible(HWND hwnd) const { return tree_.IsVisible(hwnd); }  // with all its parents
   bool SetWindowText(HWND hwnd, const std::string& text);
+  // From now on other programs may post to `hwnd` only what `rules` lists (owner thread).
+  void RestrictForeignMessages(HWND hwnd, std::vector<ForeignMessageRule> rules);
   bool SetWindowShape(HWND hwnd, std::optional<gdi::Region> shape, bool redraw);
   // Deepest visible window of ours under a screen point, not asking the windows.
   HWND WindowFromPoint(CPoint screen) const;
@@ -186,7 +188,9 @@ public:
   // The window manager took a button's release for itself (it moves a window by its caption).
   void ButtonTakenByManager(MouseButtonId button) { input_.ForgetButton(button); }
   // A message another program posted to one of our windows (null: to none in particular).
-  void ForeignPosted(HWND target, UINT msg, WPARAM wParam, LPARAM lParam);
+  // `sender` is the window the message names as its sender (null when it names none). False
+  // when it was refused: not a message the window takes from outside, or its queue is full.
+  bool ForeignPosted(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, HWND sender = nullptr);
   // WM_COPYDATA from another program (sender: its foreign handle); returns the answer.
   LRESULT ForeignCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data);
 
@@ -209,6 +213,9 @@ public:
 private:
   void DestroyTree(HWND hwnd);
   void ForgetTree(HWND hwnd);
+  // Whether a post from another program passes the window's rules.
+  bool ForeignMessageAllowed(const Window& w, UINT msg, WPARAM wParam, HWND sender);
+  bool PostToQueue(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool fromOtherProgram);
   // Takes the window out of the tree and, for a top-level window, the backend.
   std::unique_ptr<Window> Unlink(Window& w);
   bool NextTimer(MSG* out);

@@ -65,15 +65,41 @@ bool PointerFreeSystemMessage(UINT msg) {
 
 }  // namespace
 
-void Desktop::ForeignPosted(HWND target, UINT msg, WPARAM wParam, LPARAM lParam) {
-  // A message from outside is numbers only. Below WM_USER the window layer's messages carry
-  // pointers (and one runs a function), so only the pointer-free ones pass; from WM_USER up,
-  // the programs' own messages pass, but not to the standard controls, whose messages there
-  // carry pointers too.
+bool Desktop::ForeignPosted(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, HWND sender) {
   Window* w = Find(target);
-  if (!w) return;
-  bool allowed = msg < WM_USER ? PointerFreeSystemMessage(msg) : !(w->classProc && w->className != kDialogClass);
-  if (allowed) (void)Post(target, msg, wParam, lParam);
+  if (!w || !ForeignMessageAllowed(*w, msg, wParam, sender)) return false;
+  return PostToQueue(target, msg, wParam, lParam, true);
+}
+
+bool Desktop::ForeignMessageAllowed(const Window& w, UINT msg, WPARAM wParam, HWND sender) {
+  if (!w.foreignRules) {
+    // A message from outside is numbers only. Below WM_USER the window layer's messages carry
+    // pointers (and one runs a function), so only the pointer-free ones pass; from WM_USER up,
+    // the programs' own messages pass, but not to the standard controls, whose messages there
+    // carry pointers too.
+    return msg < WM_USER ? PointerFreeSystemMessage(msg) : !(w.classProc && w.className != kDialogClass);
+  }
+  for (const ForeignMessageRule& rule : *w.foreignRules) {
+    if (rule.message != msg || (rule.wParam && *rule.wParam != wParam)) continue;
+    if (rule.senderTitle.empty()) return true;
+    // All the convention tells of a sender is the window it names; when it names none, the
+    // program that sends this message must at least be running.
+    bool fromThatProgram = false;
+    WithBackend([&](Backend& b) {
+      if (sender) {
+        const std::optional<ForeignWindowInfo> info = IsForeign(sender) ? b.DescribeForeign(sender) : std::nullopt;
+        fromThatProgram = info && info->title == rule.senderTitle;
+      } else {
+        fromThatProgram = !b.FindForeign(std::nullopt, rule.senderTitle).empty();
+      }
+    });
+    return fromThatProgram;
+  }
+  return false;
+}
+
+void Desktop::RestrictForeignMessages(HWND hwnd, std::vector<ForeignMessageRule> rules) {
+  if (Window* w = Find(hwnd)) w->foreignRules = std::move(rules);
 }
 
 LRESULT Desktop::ForeignCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data) {

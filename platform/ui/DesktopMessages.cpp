@@ -43,6 +43,10 @@ bool Desktop::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WithBackend([&](Backend& b) { posted = b.PostForeign(hwnd, msg, wParam, lParam, nullptr); });
     return posted;
   }
+  return PostToQueue(hwnd, msg, wParam, lParam, false);
+}
+
+bool Desktop::PostToQueue(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool fromOtherProgram) {
   std::shared_ptr<MessageQueue> target = tree_.QueueOf(hwnd);
   if (!target) return false;
   MSG m;
@@ -52,7 +56,7 @@ bool Desktop::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   m.lParam = lParam;
   m.time = static_cast<DWORD>(clock_.NowMs());
   m.pt = CursorPos();
-  return target->Post(m);
+  return target->Post(m, fromOtherProgram ? MessageQueue::Origin::kOtherProgram : MessageQueue::Origin::kThisProcess);
 }
 
 LRESULT Desktop::RunOnOwner(HWND hwnd, const std::function<LRESULT()>& fn) {

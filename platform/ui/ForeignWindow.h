@@ -5,6 +5,7 @@
 // here. A foreign handle carries the backend's own id of the window (an X window id on X11).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/ui/Defs.h"
@@ -30,6 +31,17 @@ struct ForeignWindowInfo {
   HWND parent = nullptr;  // null for a top-level window
   DWORD style = 0;        // what is known of it: WS_VISIBLE, WS_HSCROLL where the backend can tell
   DWORD processId = 0;    // 0 when the window does not say
+};
+
+// A message another program may post to a window that lists what it takes from outside
+// (Desktop::RestrictForeignMessages).
+struct ForeignMessageRule {
+  UINT message = 0;
+  std::optional<WPARAM> wParam;  // only this wParam (a command's id); nothing: any
+  // Not empty: the message comes from the program whose window has this title. A post that
+  // names its sender window must name such a window; one that names none is taken only while
+  // such a window exists.
+  std::string senderTitle;
 };
 
 }  // namespace ui

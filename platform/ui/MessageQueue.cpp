@@ -43,14 +43,20 @@ void MessageQueue::Block(std::optional<std::chrono::nanoseconds> timeout, int ex
   }
 }
 
-bool MessageQueue::Post(const MSG& msg) {
+bool MessageQueue::Post(const MSG& msg, Origin origin) {
+  const std::size_t limit = origin == Origin::kThisProcess ? kPostLimit : kForeignPostLimit;
   {
     std::lock_guard lock(mutex_);
-    if (closed_) return false;
+    if (closed_ || posted_.size() >= limit) return false;
     posted_.push_back(msg);
   }
   Signal();
   return true;
+}
+
+std::size_t MessageQueue::PostedCount() const {
+  std::lock_guard lock(mutex_);
+  return posted_.size();
 }
 
 void MessageQueue::PostQuit(int exitCode) {

@@ -15,6 +15,7 @@
 // that reads the display) and on the deadline of its next timer; nothing wakes it otherwise.
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -53,8 +54,17 @@ public:
 
   DWORD ThreadId() const { return threadId_; }
 
-  // False once the owning thread has ended.
-  [[nodiscard]] bool Post(const MSG& msg);
+  // At most this many posted messages wait in a queue; a post past it is refused, as on the
+  // platform the programs were written for, so a flood cannot grow a queue without bound.
+  static constexpr std::size_t kPostLimit = 10000;
+  // Messages from other programs are refused earlier: the room above this mark stays for the
+  // process's own posts (input, its tray, an end request) while another program floods it.
+  static constexpr std::size_t kForeignPostLimit = kPostLimit - 1000;
+  enum class Origin { kThisProcess, kOtherProgram };
+
+  // False once the owning thread has ended, or when the queue is full for `origin`.
+  [[nodiscard]] bool Post(const MSG& msg, Origin origin = Origin::kThisProcess);
+  std::size_t PostedCount() const;
   void PostQuit(int exitCode);
   // Queues a call for the owning thread; false (and nothing queued) once the thread ended.
   [[nodiscard]] bool PushSent(std::shared_ptr<SentCall> call);

@@ -14,6 +14,7 @@
 #include "platform/gdi/Region.h"
 #include "platform/gdi/Surface.h"
 #include "platform/ui/Defs.h"
+#include "platform/ui/ForeignWindow.h"
 
 class CWnd;
 class CFont;
@@ -62,6 +63,10 @@ struct Window {
   bool erasePending = false;
   bool framePending = false;
   bool destroying = false;
+
+  // What other programs may post to it; nothing: the layer's general rule (numbers only, see
+  // Desktop::ForeignPosted).
+  std::optional<std::vector<ForeignMessageRule>> foreignRules;
 
   // Top-level windows own the surface their children paint on.
   std::shared_ptr<gdi::Surface> surface;

@@ -636,7 +636,10 @@ void X11Backend::HandleClientMessage(const XClientMessageEvent& e) {
     auto msg = static_cast<UINT>(static_cast<std::uint32_t>(e.data.l[0]));
     auto wParam = static_cast<WPARAM>(static_cast<std::uint32_t>(e.data.l[1]));
     auto lParam = static_cast<LPARAM>(static_cast<std::int32_t>(e.data.l[2]));
-    desktop_->ForeignPosted(target, msg, wParam, lParam);
+    // The sender's window as the message names it (0: none); the window decides what it
+    // takes from whom.
+    HWND sender = HandleForXWindow(static_cast<::Window>(static_cast<std::uint32_t>(e.data.l[3])));
+    (void)desktop_->ForeignPosted(target, msg, wParam, lParam, sender);
     return;
   }
   if (e.message_type == atoms_.platformCopyData && e.format == 32) {

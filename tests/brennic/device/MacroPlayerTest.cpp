@@ -193,6 +193,37 @@ TEST_F(MacroPlayerTest, StopReleasesWhatIsHeldMostRecentFirst50MsApart) {
   }
 }
 
+TEST_F(MacroPlayerTest, WhatAMacroLeavesDownIsReleasedWhenItEnds) {
+  struct Case {
+    const char* what;
+    ButtonRecord macro;
+    std::vector<Input> played;
+  };
+  const Input leftDown{Kind::kButton, int(InjectedButton::kLeft), true, 0};
+  const Input leftUp{Kind::kButton, int(InjectedButton::kLeft), false, 10};
+  const Case cases[] = {
+      {"Ctrl down, a down, a up",
+       Macro({{0xE0, 1, 10}, {0x04, 1, 10}, {0x04, 2, 10}}, 1),
+       {KeyAt(0xE0, true, 0), KeyAt(4, true, 10), KeyAt(4, false, 20), KeyAt(0xE0, false, 30)}},
+      {"two keys left down: the most recent first, 50 ms apart",
+       Macro({{0xE1, 1, 10}, {0x05, 1, 10}}, 1),
+       {KeyAt(0xE1, true, 0), KeyAt(5, true, 10), KeyAt(5, false, 20), KeyAt(0xE1, false, 70)}},
+      {"a mouse button", Macro({{240, 1, 10}}, 1), {leftDown, leftUp}},
+      {"a macro that lets go of everything itself",
+       Macro({{0x04, 1, 10}, {0x04, 2, 10}}, 1),
+       {KeyAt(4, true, 0), KeyAt(4, false, 10)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    injector.Clear();
+    const std::int64_t start = clock.NowMs();
+    Play(c.macro);
+    std::vector<Input> played = Played();
+    for (Input& i : played) i.atMs -= start;
+    EXPECT_EQ(played, c.played);
+  }
+}
+
 TEST_F(MacroPlayerTest, SecondPressWhilePlayingStopsInsteadOfStarting) {
   const ButtonRecord first = Macro({{4, 1, 10}, {4, 2, 10}}, 1);
   const ButtonRecord other = Macro({{9, 1, 10}}, 1);

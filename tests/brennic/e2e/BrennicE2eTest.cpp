@@ -3,8 +3,10 @@
 // by hidlink-sim, and stand-ins for the configuration tool, the on-screen display and an
 // ordinary program's window (brennic-e2e-peer).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "brennic/MonitorMessages.h"
 #include "brennic/OsdLink.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/NamedObject.h"
 #include "platform/sys/RegistryStore.h"
 #include "sim/FiveProfileMouse.h"
 #include "tests/brennic/e2e/E2eSupport.h"
@@ -219,6 +222,43 @@ TEST_F(BrennicE2eTest, ASecondMonitorWithTheFlagAsksTheFirstToOpenTheToolAndEnds
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   EXPECT_TRUE(XServer::WaitFor([&] { return run_.ToolOpenings() == 1; }));
   // Only one window of the monitor, only one icon.
+  EXPECT_EQ(run_.CountWindows(brennic::kMonitorWindowTitle), 1);
+}
+
+TEST_F(BrennicE2eTest, AnEndSignalEndsTheMonitorWhilePeersKeepItsLockFileAndItsMutex) {
+  PeerOutput tool = run_.StartPeer("tool");
+  // A peer keeps config.ini.lock: start-up waits for it, and SIGTERM comes before the window.
+  {
+    const int lock = ::open((run_.Folder() / "app/config.ini.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    ASSERT_TRUE(run_.StartMonitor({}));
+    std::this_thread::sleep_for(15ms);
+    EXPECT_TRUE(run_.EndMonitor(20s)) << "the end signal during start-up was lost";
+    ::close(lock);
+  }
+  // A peer keeps the settings mutex while the tool asks for a reload.
+  ASSERT_TRUE(run_.StartMonitor({}));
+  ASSERT_TRUE(tool.WaitFor("posted 1254 0 0", 40s)) << "no full read:\n" << tool.Text();
+  auto mutex = sys::NamedMutex::Create(brennic::kSettingsMutexName, nullptr, nullptr);
+  ASSERT_TRUE(mutex);
+  ASSERT_EQ(mutex->Wait(), sys::NamedMutex::WaitResult::kAcquired);
+  ASSERT_TRUE(run_.Signal(tool, SIGUSR2));
+  ASSERT_TRUE(tool.WaitFor("reload posted"));
+  std::this_thread::sleep_for(100ms);  // the monitor waits for the mutex by now
+  EXPECT_TRUE(run_.EndMonitor(20s)) << "the monitor did not end while the mutex was held";
+  mutex->Release();
+}
+
+TEST_F(BrennicE2eTest, ASecondMonitorStillFindsTheFirstAfterTheObjectsFolderWasRemoved) {
+  ASSERT_TRUE(run_.StartMonitor({}));
+  ASSERT_TRUE(run_.WaitForWindow(brennic::kMonitorWindowTitle));
+  const std::filesystem::path objects = run_.Folder() / "runtime/platform-objects";
+  ASSERT_TRUE(std::filesystem::exists(objects / brennic::kInstanceMutexName));
+  std::filesystem::remove_all(objects);  // a cleaner, or a user by hand
+  ASSERT_TRUE(XServer::WaitFor([&] { return std::filesystem::exists(objects / brennic::kInstanceMutexName); }, 5s));
+  const pid_t second = server_.Start({run_.Program(), "1"});
+  EXPECT_TRUE(run_.EndsWithin(second, 10s)) << "a second monitor runs beside the first";
+  EXPECT_TRUE(XServer::WaitFor([&] { return run_.ToolOpenings() == 1; }));
   EXPECT_EQ(run_.CountWindows(brennic::kMonitorWindowTitle), 1);
 }
 

@@ -3,7 +3,9 @@
 //   brennic-e2e-peer tool     the configuration tool: a window titled "Corvane"; prints the
 //                             messages posted to it ("posted M W L"); on SIGUSR1 it changes
 //                             button 6 of profile 1 to Shift+C in the shared block under the
-//                             settings mutex, posts 1224 to the monitor and prints "applied"
+//                             settings mutex, posts 1224 to the monitor and prints "applied";
+//                             on SIGUSR2 it posts 1226 (reload) without touching the block and
+//                             prints "reload posted"
 //   brennic-e2e-peer display  the on-screen display: a hidden window titled
 //                             "VX-2741_Gaming_Mouse_Normal_OSD"; prints what is posted to it
 //   brennic-e2e-peer target   an ordinary program's window, shown: prints its keys
@@ -29,6 +31,7 @@
 namespace {
 
 std::atomic<bool> applyRequested{false};
+std::atomic<bool> reloadRequested{false};
 
 long long NowNs() {
   timespec ts{};
@@ -48,14 +51,18 @@ bool ApplyChange() {
   auto mapping = sys::SharedMapping::Create(kSharedSettingsName, sizeof(SettingsBlock), &existed, nullptr);
   if (!mutex || !mapping || mutex->Wait() != sys::NamedMutex::WaitResult::kAcquired) return false;
   SettingsBlock block;
-  std::memcpy(&block, mapping->View().data(), sizeof block);
+  if (!mapping->Read({reinterpret_cast<std::uint8_t*>(&block), sizeof block})) {
+    mutex->Release();
+    return false;
+  }
   ButtonRecord& b = block.profiles[0].buttons[5];
   b.type = kFunctionKey;
   b.eventCount = 1;
   b.events[0] = {6, 2, 0};
   block.buttonChanged[5] = 1;
-  std::memcpy(mapping->View().data(), &block, sizeof block);
+  const bool written = mapping->Write({reinterpret_cast<const std::uint8_t*>(&block), sizeof block});
   mutex->Release();
+  if (!written) return false;
   HWND monitor = ::FindWindow(nullptr, kMonitorWindowTitle);
   return monitor && ::PostMessage(monitor, UM_APPLY_ALL_SETTING, 0, 0);
 }
@@ -78,6 +85,10 @@ public:
         return 0;
       case WM_TIMER:
         if (tool_ && applyRequested.exchange(false)) Say(ApplyChange() ? "applied" : "apply failed");
+        if (tool_ && reloadRequested.exchange(false)) {
+          HWND monitor = ::FindWindow(nullptr, brennic::kMonitorWindowTitle);
+          Say(monitor && ::PostMessage(monitor, brennic::UM_RELOAD_SETTING, 0, 0) ? "reload posted" : "reload failed");
+        }
         return 0;
       case WM_CLOSE: Say("posted 16 0 0"); return 0;  // stays, to see what comes next
       default: break;
@@ -103,6 +114,7 @@ int main(int argc, char** argv) {
   PeerWnd wnd(mode == "tool");
   if (mode == "tool") {
     signal(SIGUSR1, [](int) { applyRequested = true; });
+    signal(SIGUSR2, [](int) { reloadRequested = true; });
     wnd.CreateEx(0, "CorvaneClass", brennic::kToolWindowTitle, WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0);
     wnd.SetTimer(1, 20);
   } else if (mode == "display") {

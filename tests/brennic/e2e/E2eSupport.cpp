@@ -212,6 +212,27 @@ void MonitorRun::StopMonitor() {
   monitor_ = -1;
 }
 
+bool MonitorRun::EndMonitor(std::chrono::milliseconds limit) {
+  if (monitor_ <= 0) return false;
+  ::kill(monitor_, SIGTERM);
+  const bool ended = EndsWithin(monitor_, limit);
+  monitor_ = -1;
+  return ended;
+}
+
+bool MonitorRun::EndsWithin(pid_t pid, std::chrono::milliseconds limit) {
+  // Seen ended but not reaped yet: the server's Stop reaps it and forgets it.
+  const bool ended = xtest::XServer::WaitFor(
+      [&] {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+      },
+      limit);
+  if (!ended) ::kill(pid, SIGKILL);
+  server_->Stop(pid);
+  return ended;
+}
+
 int MonitorRun::Sim(const std::vector<std::string>& args) {
   std::vector<std::string> argv{(std::filesystem::path(BRENNIC_BIN_DIR) / "hidlink-sim").string(), "--state", state_};
   argv.insert(argv.end(), args.begin(), args.end());

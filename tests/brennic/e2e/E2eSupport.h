@@ -56,6 +56,12 @@ public:
   bool StartMonitor(const std::vector<std::string>& args);
   pid_t MonitorPid() const { return monitor_; }
   void StopMonitor();
+  // Sends SIGTERM to the monitor and waits up to `limit` for its end; false (and the monitor
+  // killed) when it did not end.
+  bool EndMonitor(std::chrono::milliseconds limit);
+  // Waits up to `limit` for a program started on the server to end by itself; false (and the
+  // program killed) when it did not.
+  bool EndsWithin(pid_t pid, std::chrono::milliseconds limit);
   std::string Program() const;
 
   // Runs hidlink-sim against the mouse's state file; its exit status.

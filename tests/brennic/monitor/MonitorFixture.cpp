@@ -111,6 +111,11 @@ void MonitorTest::Event(std::uint16_t eventClass, std::uint16_t value) {
 }
 
 void MonitorTest::ToolWrites(const SettingsBlock& block, UINT message) {
+  ToolWritesBlock(block);
+  ToolPosts(message);
+}
+
+void MonitorTest::ToolWritesBlock(const SettingsBlock& block) {
   bool existed = false;
   auto mutex = sys::NamedMutex::Create(kSettingsMutexName, &existed, nullptr);
   auto mapping = sys::SharedMapping::Create(kSharedSettingsName, sizeof(SettingsBlock), &existed, nullptr);
@@ -118,18 +123,31 @@ void MonitorTest::ToolWrites(const SettingsBlock& block, UINT message) {
   // The tool holds the mutex on a thread of its own, as another program would.
   std::thread([&] {
     ASSERT_EQ(mutex->Wait(), sys::NamedMutex::WaitResult::kAcquired);
-    std::memcpy(mapping->View().data(), &block, sizeof block);
+    ASSERT_TRUE(mapping->Write({reinterpret_cast<const std::uint8_t*>(&block), sizeof block}));
     mutex->Release();
   }).join();
-  desktop->ForeignPosted(monitor->m_hWnd, message, 0, 0);
-  Pump();
+}
+
+void MonitorTest::ToolPosts(UINT message, bool pump) {
+  ASSERT_TRUE(desktop->ForeignPosted(monitor->m_hWnd, message, 0, 0, tool));
+  if (pump) Pump();
+}
+
+void MonitorTest::PumpFor(int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 SettingsBlock MonitorTest::SharedBlock() {
   bool existed = false;
   auto mapping = sys::SharedMapping::Create(kSharedSettingsName, sizeof(SettingsBlock), &existed, nullptr);
   SettingsBlock block{};
-  if (mapping) std::memcpy(&block, mapping->View().data(), sizeof block);
+  if (mapping) {
+    EXPECT_TRUE(mapping->Read({reinterpret_cast<std::uint8_t*>(&block), sizeof block}));
+  }
   return block;
 }
 

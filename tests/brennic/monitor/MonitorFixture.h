@@ -21,49 +21,10 @@
 #include "platform/sys/RecordingPointerDevice.h"
 #include "platform/ui/Desktop.h"
 #include "sim/FiveProfileMouse.h"
+#include "tests/brennic/monitor/MonitorFakes.h"
 #include "tests/platform/sys/FileTestSupport.h"
 
 namespace brennic_test {
-
-class FakeBridge final : public brennic::DeviceBridge {
-public:
-  void OpenDevMonitor(std::uintptr_t window, std::uint32_t, std::uint32_t) override { monitorWindow = window; }
-  void CloseDevMonitor() override { monitorWindow = 0; }
-  bool OpenFeatureDevice() override {
-    ++opens;
-    return present;
-  }
-  void CloseFeatureDevice() override { ++closes; }
-  bool SetFeature(std::span<const std::uint8_t> report) override {
-    std::lock_guard lock(mutex);
-    return present && mouse.SetFeature(report);
-  }
-  bool GetFeature(std::span<std::uint8_t> report) override {
-    std::lock_guard lock(mutex);
-    return present && mouse.GetFeature(report);
-  }
-  // A copy of the mouse's state, taken while no device job talks to it.
-  sim::FiveProfileState MouseState() {
-    std::lock_guard lock(mutex);
-    return mouse.State();
-  }
-
-  std::atomic<bool> present{true};
-  std::uintptr_t monitorWindow = 0;
-  int opens = 0;
-  int closes = 0;
-  std::mutex mutex;
-  sim::FiveProfileMouse mouse;
-};
-
-class RecordingStarter final : public brennic::ProgramStarter {
-public:
-  bool Open(const std::filesystem::path& path) override {
-    opened.push_back(path);
-    return true;
-  }
-  std::vector<std::filesystem::path> opened;
-};
 
 // A message posted to another program's window: (message, wParam, lParam).
 struct Post {
@@ -92,6 +53,11 @@ protected:
   // The configuration tool's side: writes `block` into the shared mapping under the settings
   // mutex, then sends `message`.
   void ToolWrites(const brennic::SettingsBlock& block, UINT message);
+  void ToolWritesBlock(const brennic::SettingsBlock& block);
+  // The tool posts `message` (wParam 0, lParam 0) from its window; then the window runs.
+  void ToolPosts(UINT message, bool pump = true);
+  // Lets the window run for `ms` of real time (for what must not happen).
+  void PumpFor(int ms);
   brennic::SettingsBlock SharedBlock();
   // The working block changed through the tool's reload message.
   void Reconfigure(const std::function<void(brennic::SettingsBlock&)>& change);

@@ -156,18 +156,24 @@ TEST_F(ProfileFilesTest, MissingKeysAndDamagedButtonEntriesLoadSafely) {
 TEST_F(ProfileFilesTest, MalformedProfileFilesGiveDefaults) {
   std::string junk(64 * 1024, '\0');
   for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 7919) >> 3);
-  const std::string cases[] = {
-      junk,
-      "[Setting]\nTiltSpeed=" + std::string(10 << 20, '9') + "x\nProFileName=" + std::string(10 << 20, 'n') + "\n",
-      "TiltSpeed=7\nProFileName=orphan\n[Other]\n",
+  struct Case {
+    std::string text;
+    int tiltSpeed;
+  };
+  const Case cases[] = {
+      {junk, -1},
+      {"[Setting]\nTiltSpeed=" + std::string(100'000, '9') + "x\nProFileName=" + std::string(100'000, 'n') + "\n",
+       INT32_MAX},
+      {"[Setting]\nTiltSpeed=" + std::string(10 << 20, '9') + "\n", 3},  // over the size limit: a new profile
+      {"TiltSpeed=7\nProFileName=orphan\n[Other]\n", -1},
   };
   std::filesystem::create_directories(dir / "app/config");
-  for (const std::string& text : cases) {
-    WriteAll(files.ProfilePath(2), text);
+  for (const Case& c : cases) {
+    WriteAll(files.ProfilePath(2), c.text);
     SettingsBlock& block = NewBlock();
     files.LoadAllSettings(block);
     const ProfileRecord& p = block.profiles[2];
-    EXPECT_TRUE(p.TiltSpeed == -1 || p.TiltSpeed == INT32_MAX);
+    EXPECT_EQ(p.TiltSpeed, c.tiltSpeed);
     EXPECT_LE(brennic::FieldText(p.ProFileName).size(), 249u);
     EXPECT_NE(brennic::FieldText(p.ProFileName), "orphan");
     for (int j = 0; j < kButtonCount; ++j) EXPECT_TRUE(SameBytes(p.buttons[j], NewButton(j)));

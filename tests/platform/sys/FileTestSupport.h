@@ -3,6 +3,7 @@
 // writes, and a file-size limit that makes writes fail part-way, as a full disk would.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,6 +82,80 @@ inline bool ReturnsTrueInAChild(const std::function<bool()>& check) {
   if (::waitpid(child, &status, 0) != child) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// Another user for the cases where files and folders belong to someone else: the tests run as
+// root, and root may use every folder, so such a case runs in a child that became this user.
+inline constexpr uid_t kOtherUser = 65534;  // nobody
+inline constexpr gid_t kOtherGroup = 65534;
+
+// True when this process may act as another user (it runs as root); a test that needs it
+// skips with that reason otherwise.
+inline bool CanActAsAnotherUser() { return ::geteuid() == 0; }
+
+// Runs `check` in a child process that has become kOtherUser, and tells whether it returned
+// true there (false also when the child could not change user or did not end within 10 s).
+inline bool ReturnsTrueAsAnotherUser(const std::function<bool()>& check) {
+  return ReturnsTrueInAChild([&] {
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(kOtherGroup, kOtherGroup, kOtherGroup) == 0 &&
+           ::setresuid(kOtherUser, kOtherUser, kOtherUser) == 0 && check();
+  });
+}
+
+// Gives `path` to kOtherUser (its group too).
+inline bool GiveToOtherUser(const std::filesystem::path& path) {
+  return ::lchown(path.c_str(), kOtherUser, kOtherGroup) == 0;
+}
+
+// The status of `path` itself (a link is not followed); all zero when it cannot be had.
+inline struct stat StatOf(const std::filesystem::path& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st;
+}
+
+// Another program that takes something (a lock, a mutex) and keeps it: `take` runs in a child
+// process, which then holds what it took until Release() or the end of this object, and runs
+// `let go` (when given) before it ends. Holding() tells whether `take` succeeded. Both run in
+// a child of a process with threads: they use plain system calls only.
+class HeldByAnotherProcess {
+public:
+  explicit HeldByAnotherProcess(const std::function<bool()>& take, const std::function<void()>& letGo = nullptr) {
+    int toChild[2], fromChild[2];
+    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(toChild[1]);
+      ::close(fromChild[0]);
+      char c = take() ? 'y' : 'n';
+      (void)!::write(fromChild[1], &c, 1);
+      (void)!::read(toChild[0], &c, 1);  // until let go, or until the test ends
+      if (letGo) letGo();
+      ::_exit(0);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    release_ = toChild[1];
+    char c = 'n';
+    holding_ = ::read(fromChild[0], &c, 1) == 1 && c == 'y';
+    ::close(fromChild[0]);
+  }
+  HeldByAnotherProcess(const HeldByAnotherProcess&) = delete;
+  HeldByAnotherProcess& operator=(const HeldByAnotherProcess&) = delete;
+  ~HeldByAnotherProcess() {
+    Release();
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  bool Holding() const { return holding_; }
+  void Release() {
+    if (release_ != -1) ::close(release_);
+    release_ = -1;
+  }
+
+private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool holding_ = false;
+};
 
 // A FIFO at `path` that no program writes to.
 inline bool MakeFifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; }

@@ -227,13 +227,62 @@ TEST_F(NamedObjectTest, MappingIsSharedWithAnotherProcessAndStartsEmptyWhenNobod
     auto mapping = sys::SharedMapping::Create("Block", 64, &existed, nullptr);
     ASSERT_TRUE(mapping);
     EXPECT_TRUE(existed);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapping->View().data()), 13), "from the peer");
+    std::uint8_t start[13];
+    ASSERT_TRUE(mapping->Read(start));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(start), 13), "from the peer");
   }
   bool existed = true;
   auto fresh = sys::SharedMapping::Create("Block", 64, &existed, nullptr);
   ASSERT_TRUE(fresh);
   EXPECT_FALSE(existed);
-  for (std::uint8_t byte : fresh->View()) ASSERT_EQ(byte, 0);
+  std::uint8_t all[64];
+  ASSERT_TRUE(fresh->Read(all));
+  for (std::uint8_t byte : all) ASSERT_EQ(byte, 0);
+}
+
+TEST_F(NamedObjectTest, AMappingCutShortByAnotherProgramIsRefusedAndGivenBackItsSize) {
+  constexpr std::size_t kSize = 39036;
+  auto mapping = sys::SharedMapping::Create("Block", kSize, nullptr, nullptr);
+  ASSERT_TRUE(mapping);
+  std::vector<std::uint8_t> block(kSize, 0x5A);
+  for (const off_t cut : {off_t{0}, off_t{10}, static_cast<off_t>(kSize - 1)}) {
+    SCOPED_TRACE(cut);
+    ASSERT_EQ(::truncate(ObjectPath("Block").c_str(), cut), 0);
+    std::string problem;
+    EXPECT_FALSE(mapping->Read(block, &problem));  // and no SIGBUS
+    EXPECT_NE(problem.find(ObjectPath("Block").string()), std::string::npos) << problem;
+    EXPECT_EQ(std::filesystem::file_size(ObjectPath("Block")), kSize);
+    ASSERT_EQ(::truncate(ObjectPath("Block").c_str(), cut), 0);
+    EXPECT_FALSE(mapping->Write(block));
+    EXPECT_EQ(std::filesystem::file_size(ObjectPath("Block")), kSize);
+    // The next exchange finds a whole object again.
+    EXPECT_TRUE(mapping->Write(block));
+    EXPECT_TRUE(mapping->Read(block));
+  }
+}
+
+TEST_F(NamedObjectTest, AnObjectWhoseFileWasRemovedIsMadeAgainForTheNextProgram) {
+  bool existed = true;
+  auto instance = sys::NamedMutex::Create("Single", &existed, nullptr);
+  ASSERT_TRUE(instance);
+  EXPECT_EQ(instance->KeepLinked(nullptr), sys::NamedMutex::LinkState::kLinked);
+  // A cleaner removes the whole folder.
+  std::filesystem::remove_all(runtime_.Path() / "platform-objects");
+  std::string problem;
+  EXPECT_EQ(instance->KeepLinked(&problem), sys::NamedMutex::LinkState::kRemade) << problem;
+  EXPECT_EQ(Mode(runtime_.Path() / "platform-objects"), 0700u);
+  EXPECT_EQ(Mode(ObjectPath("Single")), 0600u);
+  Peer second({"mutex", "Single"});
+  EXPECT_EQ(second.Line(), "existed=1 wait=acquired");
+  second.CloseInput();
+  second.Wait();
+
+  // A program that made it first, between the removal and the check, is told.
+  std::filesystem::remove(ObjectPath("Single"));
+  Peer early({"mutex", "Single"});
+  ASSERT_EQ(early.Line(), "existed=0 wait=acquired");
+  EXPECT_EQ(instance->KeepLinked(&problem), sys::NamedMutex::LinkState::kTaken);
+  EXPECT_NE(problem.find("Single"), std::string::npos);
 }
 
 TEST(NamedObjectFolderTest, WithoutARuntimeFolderOnlyAPrivateFolderInTmpIsUsed) {

@@ -146,6 +146,64 @@ TEST_F(ForeignWindowsTest, MessagesFromOtherProgramsAreNumbersOnly) {
   EXPECT_EQ(w.copiedFrom, peer);
 }
 
+TEST_F(ForeignWindowsTest, AWindowWithItsOwnListTakesOnlyThatFromTheProgramsItNames) {
+  InboxWnd w("w", &log_);
+  CreateTop(w, {0, 0, 10, 10});
+  desktop_->RestrictForeignMessages(w.m_hWnd, {{1224, std::nullopt, "Corvane"}, {WM_COMMAND, 6001, ""}});
+  Pump();
+  log_.clear();
+  HWND stranger = backend_->AddForeignWindow({"Other", "Other", {0, 0, 5, 5}, nullptr, 0, 99});
+  struct Case {
+    const char* what;
+    UINT msg;
+    WPARAM wParam;
+    HWND sender;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"listed, from the program named", 1224, 0, tool_, true},
+      {"listed, naming no sender while that program runs", 1224, 0, nullptr, true},
+      {"listed, from another program", 1224, 0, stranger, false},
+      {"listed, naming one of our own windows as sender", 1224, 0, w.m_hWnd, false},
+      {"listed with its wParam", WM_COMMAND, 6001, nullptr, true},
+      {"listed, with another wParam", WM_COMMAND, 6002, nullptr, false},
+      {"not listed, though the general rule would pass it", 1325, 0, tool_, false},
+      {"not listed: a close request", WM_CLOSE, 0, tool_, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.clear();
+    EXPECT_EQ(desktop_->ForeignPosted(w.m_hWnd, c.msg, c.wParam, 0, c.sender), c.taken);
+    Pump();
+    EXPECT_EQ(log_.size(), c.taken ? 1u : 0u);
+  }
+  // Without the program running, a post naming no sender is not taken from it.
+  backend_->RemoveForeignWindow(tool_);
+  EXPECT_FALSE(desktop_->ForeignPosted(w.m_hWnd, 1224, 0, 0));
+}
+
+TEST_F(ForeignWindowsTest, AFloodIsCutAtTheQueuesLimitWithRoomLeftForTheProcessItself) {
+  InboxWnd w("w", &log_);
+  CreateTop(w, {0, 0, 10, 10});
+  Pump();
+  log_.clear();
+  constexpr UINT kFlood = WM_USER + 1, kOwn = WM_USER + 2;
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < ui::MessageQueue::kPostLimit + 5000; ++i) {
+    taken += desktop_->ForeignPosted(w.m_hWnd, kFlood, 0, 0) ? 1 : 0;
+  }
+  EXPECT_EQ(taken, ui::MessageQueue::kForeignPostLimit);
+  // The process's own posts still find room, up to the whole limit.
+  std::size_t own = 0;
+  while (w.PostMessage(kOwn) && own < ui::MessageQueue::kPostLimit) ++own;
+  EXPECT_EQ(own, ui::MessageQueue::kPostLimit - ui::MessageQueue::kForeignPostLimit);
+  Pump();
+  EXPECT_EQ(log_.size(), ui::MessageQueue::kPostLimit);
+  EXPECT_EQ(log_.back().message, kOwn);
+  // Once handled, there is room again.
+  EXPECT_TRUE(desktop_->ForeignPosted(w.m_hWnd, kFlood, 0, 0));
+}
+
 TEST_F(ForeignWindowsTest, ForegroundWindowIsOursOrAnotherPrograms) {
   RecordingWnd w("w", &log_, {WM_ACTIVATE});
   CreateTop(w, {0, 0, 10, 10});

@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
       std::printf("error %s\n", error.c_str());
       return 1;
     }
-    std::memcpy(mapping->View().data(), argv[4], std::min(std::strlen(argv[4]), mapping->View().size()));
+    const std::size_t length = std::min(std::strlen(argv[4]), mapping->Size());
+    if (!mapping->Write({reinterpret_cast<const std::uint8_t*>(argv[4]), length})) return 1;
     std::printf("existed=%d\n", existed ? 1 : 0);
     std::fflush(stdout);
     std::string line;
