@@ -7,13 +7,20 @@
 
 namespace brennic {
 
-class DeviceJobThread {
+// Where jobs are queued for the job thread.
+class DeviceJobQueue {
+public:
+  virtual ~DeviceJobQueue() = default;
+  // False when the job thread does not run.
+  [[nodiscard]] virtual bool PostJob(DeviceJob job, std::intptr_t argument = 0) const = 0;
+};
+
+class DeviceJobThread final : public DeviceJobQueue {
 public:
   explicit DeviceJobThread(DeviceJobs& jobs) : jobs_(jobs) {}
 
   [[nodiscard]] bool Start();
-  // Queues a job; false when the thread does not run.
-  [[nodiscard]] bool PostJob(DeviceJob job, std::intptr_t argument = 0) const;
+  [[nodiscard]] bool PostJob(DeviceJob job, std::intptr_t argument = 0) const override;
   // Ends the thread after the jobs already queued. Set the abort flag first to cut a
   // running job short.
   void Quit() { thread_.Quit(); }

@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "brennic/DebugTrace.h"
-#include "brennic/KeyCodes.h"
 #include "brennic/MonitorMessages.h"
 #include "brennic/MonitorWnd.h"
 #include "platform/sys/IniFile.h"
@@ -16,44 +15,6 @@
 namespace brennic {
 
 namespace {
-
-constexpr UINT kFirstRepeatMs = 1000;
-constexpr UINT kRepeatMs = 100;
-constexpr UINT kVolumeRepeatMs = 300;
-constexpr int kModifierPauseMs = 1;
-
-enum MediaCode {
-  kMediaPlayer = 25,
-  kMediaNext = 26,
-  kMediaPrevious = 27,
-  kMediaPlayPause = 28,
-  kMediaStop = 29,
-  kMediaMute = 30,
-  kMediaVolumeUp = 31,
-  kMediaVolumeDown = 32,
-};
-
-// Modifier bits of a key function's modifier byte: bit 0 means "no modifiers".
-constexpr std::uint8_t kNoModifiers = 0x01;
-struct Modifier {
-  std::uint8_t bit;
-  std::uint16_t virtualKey;
-};
-// In the order they are pressed; released the other way round.
-constexpr Modifier kModifiers[] = {{0x04, VK_CONTROL}, {0x02, VK_SHIFT}, {0x08, VK_MENU}, {0x10, 91}};
-
-bool IsModifierKey(std::uint16_t vk) {
-  return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || (vk >= 160 && vk <= 165) || vk == 91 || vk == 92;
-}
-
-std::uint8_t KeyCodeOf(std::uint32_t keyValue) { return static_cast<std::uint8_t>(keyValue & 0xFF); }
-std::uint8_t ModifiersOf(std::uint32_t keyValue) { return static_cast<std::uint8_t>((keyValue >> 8) & 0xFF); }
-
-// The 32-bit word at bytes 30..33 of a key function's record: key code, then modifier byte.
-std::uint32_t KeyValueOf(const ButtonRecord& record) {
-  const MacroEvent& e = record.events[0];
-  return e.key | (static_cast<std::uint32_t>(e.state) << 8) | (static_cast<std::uint32_t>(e.pauseMs) << 16);
-}
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -98,71 +59,20 @@ void CMonitorWnd::ButtonAction(int button, bool press) {
     record = p->buttons[button - 1];
   }
   if (record.type == kFunctionKey) {
-    const std::uint32_t keyValue = KeyValueOf(record);
-    repeatKey_ = keyValue;
+    const std::uint32_t keyValue = KeyFunctions::KeyValueOf(record);
     if (press) {
-      KeyDown(keyValue);
-      heldKeys_.push_back(keyValue);
-      firstRepeat_ = true;
-      SetTimer(kKeyRepeatTimer, kFirstRepeatMs);
+      keys_.Press(keyValue);
     } else {
-      KillTimer(kKeyRepeatTimer);
-      // A key already let go (at a profile switch, say) is not released a second time.
-      if (auto held = std::find(heldKeys_.rbegin(), heldKeys_.rend(), keyValue); held != heldKeys_.rend()) {
-        heldKeys_.erase(std::next(held).base());
-        KeyUp(keyValue);
-      }
+      keys_.Release(keyValue);
     }
   } else if (record.type == kFunctionMacro && press) {
     (void)macroThread_.StartOrStop(record);
   }
 }
 
-void CMonitorWnd::KeyDown(std::uint32_t keyValue) {
-  const std::uint8_t modifiers = ModifiersOf(keyValue);
-  if (!(modifiers & kNoModifiers)) {
-    for (const Modifier& m : kModifiers) {
-      if (!(modifiers & m.bit)) continue;
-      setup_.keys.VirtualKey(m.virtualKey, true);
-      setup_.clock.SleepMs(kModifierPauseMs);
-    }
-  }
-  if (std::uint16_t vk = GenericModifier(VirtualKeyOfKeyCode(KeyCodeOf(keyValue)))) setup_.keys.VirtualKey(vk, true);
-}
-
-void CMonitorWnd::KeyUp(std::uint32_t keyValue) {
-  if (std::uint16_t vk = GenericModifier(VirtualKeyOfKeyCode(KeyCodeOf(keyValue)))) setup_.keys.VirtualKey(vk, false);
-  const std::uint8_t modifiers = ModifiersOf(keyValue);
-  if (modifiers & kNoModifiers) return;
-  for (auto m = std::rbegin(kModifiers); m != std::rend(kModifiers); ++m) {
-    if (!(modifiers & m->bit)) continue;
-    setup_.clock.SleepMs(kModifierPauseMs);
-    setup_.keys.VirtualKey(m->virtualKey, false);
-  }
-}
-
-void CMonitorWnd::OnKeyRepeat() {
-  if (firstRepeat_) {
-    firstRepeat_ = false;
-    SetTimer(kKeyRepeatTimer, kRepeatMs);
-  }
-  const std::uint16_t vk = VirtualKeyOfKeyCode(KeyCodeOf(repeatKey_));
-  if (vk == 0 || IsModifierKey(vk)) return;
-  const std::uint16_t injected = GenericModifier(vk);
-  setup_.keys.VirtualKey(injected, false);
-  setup_.clock.SleepMs(kModifierPauseMs);
-  setup_.keys.VirtualKey(injected, true);
-}
-
 void CMonitorWnd::ReleaseHeldInput(bool stopMacro) {
-  KillTimer(kKeyRepeatTimer);
-  KillTimer(kVolumeRepeatTimer);
-  firstRepeat_ = false;
-  while (!heldKeys_.empty()) {
-    const std::uint32_t keyValue = heldKeys_.back();
-    heldKeys_.pop_back();
-    KeyUp(keyValue);
-  }
+  keys_.ReleaseAll();
+  mediaKeys_.StopVolumeRepeat();
   if (stopMacro) macroThread_.Stop();
 }
 
@@ -186,38 +96,7 @@ void CMonitorWnd::MediaAction(int code, bool release) {
     std::lock_guard lock(state_.settingsLock);
     if (const ProfileRecord* p = CurrentProfile(settings_)) player = p->MediaOption;
   }
-  switch (code) {
-    case kMediaPlayer:
-      if (!release) media_.StartOrRaise(player);
-      break;
-    case kMediaNext:
-    case kMediaPrevious:
-    case kMediaPlayPause:
-    case kMediaStop: {
-      if (release) break;
-      constexpr MediaCommand kCommands[] = {MediaCommand::kNext, MediaCommand::kPrevious, MediaCommand::kPlayPause,
-                                            MediaCommand::kStop};
-      media_.Command(player, kCommands[code - kMediaNext]);
-      break;
-    }
-    case kMediaMute:
-      if (release) break;
-      setup_.keys.VirtualKey(VK_VOLUME_MUTE, true);
-      setup_.keys.VirtualKey(VK_VOLUME_MUTE, false);
-      break;
-    case kMediaVolumeUp:
-    case kMediaVolumeDown:
-      volumeCode_ = code;
-      if (release) {
-        KillTimer(kVolumeRepeatTimer);
-        break;
-      }
-      setup_.keys.VirtualKey(code == kMediaVolumeUp ? VK_VOLUME_UP : VK_VOLUME_DOWN, true);
-      setup_.keys.VirtualKey(code == kMediaVolumeUp ? VK_VOLUME_UP : VK_VOLUME_DOWN, false);
-      SetTimer(kVolumeRepeatTimer, kVolumeRepeatMs);
-      break;
-    default: break;
-  }
+  mediaKeys_.Action(code, release, player);
 }
 
 // --- Profiles and settings ---

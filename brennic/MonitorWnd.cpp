@@ -14,9 +14,6 @@ namespace brennic {
 
 namespace {
 
-constexpr UINT kForegroundPeriodMs = 2000;
-constexpr UINT kFirstReadDelayMs = 200;
-constexpr UINT kConnectSettleMs = 8000;
 // A /tmp cleaner removes files now and then; a second monitor started between the removal and
 // the check would run beside the first, so the check is frequent (one fstat).
 constexpr UINT kInstanceCheckMs = 1000;
@@ -95,11 +92,8 @@ int CMonitorWnd::OnCreate(CREATESTRUCT* cs) {
   threadsStarted_ = true;
   ModifyStyleEx(0, WS_EX_TOOLWINDOW);
 
-  setup_.bridge.OpenDevMonitor(reinterpret_cast<std::uintptr_t>(m_hWnd), UM_DEVICE_EVENT, UM_DEVICE_PRESENCE);
-  const bool present = setup_.bridge.OpenFeatureDevice();
+  const bool present = watch_.Start(reinterpret_cast<std::uintptr_t>(m_hWnd), UM_DEVICE_EVENT, UM_DEVICE_PRESENCE);
   if (present) {
-    SetTimer(kForegroundTimer, kForegroundPeriodMs);
-    SetTimer(kFirstReadTimer, kFirstReadDelayMs);
     AddTrayIcon();
     if (setup_.openToolAtStart) {
       (void)jobs_.ReadIdentity();
@@ -121,8 +115,8 @@ void CMonitorWnd::OnDestroy() {
     ReleaseHeldInput(true);
     // The mouse hears that the host is going; a running job stops at its next check first.
     (void)jobs_.SendHostStateAtShutdown();
-    for (UINT_PTR timer : {kForegroundTimer, kFirstReadTimer, kConnectSettleTimer, kTrayCheckTimer, kInstanceCheckTimer})
-      KillTimer(timer);
+    watch_.Stop();
+    for (UINT_PTR timer : {kTrayCheckTimer, kInstanceCheckTimer}) KillTimer(timer);
     TellTool(WM_CLOSE);
     CloseDisplayPrograms();
     if (state_.jobBusy.load()) state_.jobAbort = true;
@@ -183,20 +177,14 @@ BOOL CMonitorWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CMonitorWnd::OnTimer(UINT_PTR id) {
   switch (id) {
-    case kVolumeRepeatTimer:
-      setup_.keys.VirtualKey(static_cast<std::uint16_t>(volumeCode_ == 31 ? VK_VOLUME_UP : VK_VOLUME_DOWN), true);
-      setup_.keys.VirtualKey(static_cast<std::uint16_t>(volumeCode_ == 31 ? VK_VOLUME_UP : VK_VOLUME_DOWN), false);
-      break;
-    case kKeyRepeatTimer: OnKeyRepeat(); break;
+    case kVolumeRepeatTimer: mediaKeys_.OnVolumeTimer(); break;
+    case kKeyRepeatTimer: keys_.OnRepeatTimer(); break;
     case kForegroundTimer:
       sys::CollectEndedPrograms();
       SwitchProfileByProgram();
       break;
-    case kFirstReadTimer:
-      KillTimer(kFirstReadTimer);
-      (void)jobThread_.PostJob(JOB_READ_ALL);
-      break;
-    case kConnectSettleTimer: FinishConnection(); break;
+    case kFirstReadTimer: watch_.OnFirstReadTimer(); break;
+    case kConnectSettleTimer: watch_.OnSettleTimer(); break;
     case kTrayCheckTimer:
       KillTimer(kTrayCheckTimer);
       CheckTrayIconShown();
@@ -254,40 +242,17 @@ void CMonitorWnd::JobFailed() { PostMessage(kMsgJobFailed); }
 
 // --- Presence ---
 
-void CMonitorWnd::Presence(bool connected) {
-  if (connected) {
-    if (state_.deviceState.load() == kDeviceConnected || connectPending_) return;
-    // The mouse settles before it is asked anything. The window keeps serving meanwhile.
-    connectPending_ = true;
-    SetTimer(kConnectSettleTimer, kConnectSettleMs);
-    return;
-  }
-  if (connectPending_) {
-    KillTimer(kConnectSettleTimer);
-    connectPending_ = false;
-  }
-  if (state_.deviceState.load() == kDeviceRemoved) return;
-  state_.deviceState = kDeviceRemoved;
-  // No release can come from a mouse that has gone.
-  ReleaseHeldInput(true);
-  setup_.bridge.CloseFeatureDevice();
-  if (state_.jobBusy.load()) state_.jobAbort = true;
-  RemoveTrayIcon();
-  KillTimer(kForegroundTimer);
-  (void)files_.WriteDevice(0);
-  TellTool(WM_CLOSE);
-}
-
-void CMonitorWnd::FinishConnection() {
-  KillTimer(kConnectSettleTimer);
-  if (!connectPending_) return;
-  connectPending_ = false;
-  state_.deviceState = kDeviceConnected;
-  (void)setup_.bridge.OpenFeatureDevice();  // a mouse that is not ready yet fails its first job
-  (void)jobThread_.PostJob(JOB_READ_ALL);
+void CMonitorWnd::MouseConnected() {
   AddTrayIcon();
   (void)files_.WriteDevice(1);
-  SetTimer(kForegroundTimer, kForegroundPeriodMs);
+}
+
+void CMonitorWnd::MouseRemoved() {
+  // No release can come from a mouse that has gone.
+  ReleaseHeldInput(true);
+  RemoveTrayIcon();
+  (void)files_.WriteDevice(0);
+  TellTool(WM_CLOSE);
 }
 
 void CMonitorWnd::KeepInstanceLinked() {

@@ -20,7 +20,10 @@
 #include "brennic/DeviceEventDispatcher.h"
 #include "brennic/DeviceJobThread.h"
 #include "brennic/DeviceJobs.h"
+#include "brennic/DeviceWatch.h"
+#include "brennic/KeyFunctions.h"
 #include "brennic/MacroThread.h"
+#include "brennic/MediaFunctions.h"
 #include "brennic/MediaPlayers.h"
 #include "brennic/MonitorState.h"
 #include "brennic/MouseSettings.h"
@@ -30,6 +33,7 @@
 #include "brennic/SettingsBlock.h"
 #include "brennic/SharedSettings.h"
 #include "brennic/TiltScroll.h"
+#include "brennic/WindowTimers.h"
 #include "platform/gdi/Surface.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/InputInjector.h"
@@ -63,7 +67,11 @@ struct MonitorSetup {
   sys::NamedMutex* instance = nullptr;
 };
 
-class CMonitorWnd : public CWnd, private DeviceJobHost, private DeviceEventActions {
+class CMonitorWnd : public CWnd,
+                    private DeviceJobHost,
+                    private DeviceEventActions,
+                    private DeviceWatchHost,
+                    private WindowTimers {
 public:
   static constexpr const char* kClassName = "BrennicMonitor";
 
@@ -111,11 +119,16 @@ private:
   void ApplyDone() override;
   void JobFailed() override;
 
+  // WindowTimers, DeviceWatchHost.
+  void StartTimer(UINT_PTR id, UINT ms) override { SetTimer(id, ms); }
+  void StopTimer(UINT_PTR id) override { KillTimer(id); }
+  void MouseConnected() override;
+  void MouseRemoved() override;
+
   // --- Start and end (MonitorWnd.cpp) ---
   void StartDisplayPrograms();
   void CloseDisplayPrograms();
-  void Presence(bool connected) override;
-  void FinishConnection();
+  void Presence(bool connected) override { watch_.Presence(connected); }
   void KeepInstanceLinked();
 
   // --- Tray and tool (MonitorTray.cpp) ---
@@ -133,9 +146,6 @@ private:
   // --- Device events and actions (MonitorActions.cpp) ---
   void ScrollHorizontal(int direction) override;
   void ButtonAction(int button, bool press) override;
-  void KeyDown(std::uint32_t keyValue);
-  void KeyUp(std::uint32_t keyValue);
-  void OnKeyRepeat();
   // Stops the key and volume repeats and releases every key function still down, the most
   // recent first; with `stopMacro`, a playing macro also stops and lets go of what it holds.
   // For the moments after which no release can come from the mouse, or would come through
@@ -161,25 +171,20 @@ private:
   MouseSettings mouse_;
   ProfileFiles files_;
   MediaPlayers media_;
+  MediaFunctions mediaKeys_{media_, setup_.keys, *this};
+  KeyFunctions keys_{setup_.keys, setup_.clock, *this};
   TiltScroller tilt_;
   MacroPlayer player_;
   MacroThread macroThread_;
   DeviceJobs jobs_;
   DeviceJobThread jobThread_;
   DeviceEventDispatcher dispatcher_{*this};
+  DeviceWatch watch_{setup_.bridge, state_, *this, jobThread_, *this};
   std::string createError_;
   bool trayShown_ = false;
   bool trayMissingSaid_ = false;
   bool threadsStarted_ = false;
-  bool connectPending_ = false;
   std::string instanceProblem_;  // the last one told, so a lasting one is told once
-
-  // Key and volume repeat (window thread only).
-  std::uint32_t repeatKey_ = 0;
-  bool firstRepeat_ = false;
-  int volumeCode_ = 0;
-  // The key functions pressed and not yet released, in the order they went down.
-  std::vector<std::uint32_t> heldKeys_;
 };
 
 }  // namespace brennic
