@@ -3,9 +3,9 @@
 #include <array>
 #include <mutex>
 
-#include "brennic/DebugTrace.h"
 #include "brennic/DeviceReports.h"
 #include "brennic/MacroReport.h"
+#include "brennic/MonitorTrace.h"
 
 namespace brennic {
 
@@ -70,7 +70,7 @@ bool DeviceJobs::Checked(bool exchanged) {
 }
 
 bool DeviceJobs::Write(std::span<const std::uint8_t> report) {
-  TraceReport("set", report);
+  trace.Report("set", report);
   return Checked(channel_.SetFeature(report));
 }
 
@@ -79,7 +79,7 @@ bool DeviceJobs::Read(std::uint8_t command, std::array<std::uint8_t, N>& out) {
   out.fill(0);
   out[five::kCommandByte] = command;
   if (!Checked(channel_.GetFeature(out))) return false;
-  TraceReport("get", out);
+  trace.Report("get", out);
   return true;
 }
 

@@ -5,7 +5,7 @@
 #include <climits>
 #include <system_error>
 
-#include "brennic/DebugTrace.h"
+#include "brennic/MonitorTrace.h"
 #include "platform/ui/Wnd.h"
 
 namespace brennic {
@@ -41,7 +41,7 @@ bool HidLinkLibrary::Load(const std::filesystem::path& directory, HidLinkPoster 
   if (!handle) {
     const char* why = dlerror();
     error_ = why ? why : "cannot load " + path.string();  // the loader's text names the file
-    Diagnostic(error_ + "; running without the mouse");
+    trace.Diagnostic(error_ + "; running without the mouse");
     return false;
   }
   std::string missing;
@@ -54,7 +54,7 @@ bool HidLinkLibrary::Load(const std::filesystem::path& directory, HidLinkPoster 
   Bind(handle, "GetFeature", getFeature_, missing);
   if (!missing.empty()) {
     error_ = path.string() + " has no function " + missing;
-    Diagnostic(error_ + "; running without the mouse");
+    trace.Diagnostic(error_ + "; running without the mouse");
     dlclose(handle);
     ForgetFunctions();
     return false;

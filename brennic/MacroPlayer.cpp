@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brennic/DebugTrace.h"
 #include "brennic/KeyCodes.h"
+#include "brennic/MonitorTrace.h"
 
 namespace brennic {
 
@@ -82,14 +82,14 @@ void MacroPlayer::Play() {
     }
     if (stop_) break;
   }
-  Trace("g_iCurAction= %d,start=%d,end=%d\n", current_.load(), first, stepCount_);
+  trace.Printf("g_iCurAction= %d,start=%d,end=%d\n", current_.load(), first, stepCount_);
   // Everything still held is released, also what an earlier pass pressed: after a stop, and
   // after a macro whose steps press a key they never let go, which would stay down for the
   // whole session otherwise.
   while (!held_.empty()) {
     const std::uint8_t code = held_.back();
     held_.pop_back();
-    Trace("g_iCurAction= %d,Map=%x\n", current_.load(), code);
+    trace.Printf("g_iCurAction= %d,Map=%x\n", current_.load(), code);
     if (current_ > first) --current_;
     Inject(code, false);
     Pause(kReleaseGapMs);

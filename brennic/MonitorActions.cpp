@@ -6,8 +6,8 @@
 #include <cctype>
 #include <mutex>
 
-#include "brennic/DebugTrace.h"
 #include "brennic/MonitorMessages.h"
+#include "brennic/MonitorTrace.h"
 #include "brennic/MonitorWnd.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/WindowQuery.h"

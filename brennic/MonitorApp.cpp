@@ -1,7 +1,7 @@
 #include "brennic/MonitorApp.h"
 
-#include "brennic/DebugTrace.h"
 #include "brennic/MonitorMessages.h"
+#include "brennic/MonitorTrace.h"
 #include "platform/ui/WindowQuery.h"
 
 namespace brennic {
@@ -17,7 +17,7 @@ BOOL CMonitorApp::InitInstance() {
   std::string error;
   instance_ = sys::NamedMutex::Create(kInstanceMutexName, &existed, &error);
   if (!instance_) {
-    Diagnostic("cannot start: " + error);
+    trace.Diagnostic("cannot start: " + error);
     exitCode_ = kExitFailed;
     return FALSE;
   }
@@ -33,7 +33,7 @@ BOOL CMonitorApp::InitInstance() {
   setup_.instance = instance_.get();
   wnd_ = std::make_unique<CMonitorWnd>(setup_);
   if (!wnd_->CreateMonitorWindow()) {
-    Diagnostic("cannot start: " + wnd_->CreateError());
+    trace.Diagnostic("cannot start: " + wnd_->CreateError());
     wnd_.reset();
     exitCode_ = kExitFailed;
     return FALSE;

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "brennic/DebugTrace.h"
 #include "brennic/MonitorMessages.h"
+#include "brennic/MonitorTrace.h"
 #include "brennic/MonitorWnd.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
@@ -50,7 +50,7 @@ void CMonitorWnd::AddTrayIcon() {
 void CMonitorWnd::CheckTrayIconShown() {
   if (!trayShown_ || trayMissingSaid_ || ui::TrayIconShown(m_hWnd, kTrayIconId)) return;
   trayMissingSaid_ = true;
-  Diagnostic("no notification area has taken the tray icon; it shows when one starts");
+  trace.Diagnostic("no notification area has taken the tray icon; it shows when one starts");
 }
 
 void CMonitorWnd::RemoveTrayIcon() {
@@ -68,7 +68,7 @@ void CMonitorWnd::OnSystrayNotify(WPARAM id, LPARAM mouseMessage) {
       // The window has no popup of its own to bring forward: it is never shown.
       break;
     case WM_LBUTTONDBLCLK:
-      Trace("OnSystrayNotify WM_LBUTTONDBLCLK\n");
+      trace.Printf("OnSystrayNotify WM_LBUTTONDBLCLK\n");
       OnCustomizer();
       break;
     case WM_RBUTTONDOWN: ShowTrayMenu(); break;
@@ -97,13 +97,13 @@ bool CMonitorWnd::TellTool(UINT message) {
 }
 
 void CMonitorWnd::OnCustomizer() {
-  Trace("CMonitorWnd OnCustomizer\n");
+  trace.Printf("CMonitorWnd OnCustomizer\n");
   if (HWND tool = ::FindWindow(nullptr, kToolWindowTitle)) {
-    Trace("CMonitorWnd OnCustomizer hWnd!=NULL\n");
+    trace.Printf("CMonitorWnd OnCustomizer hWnd!=NULL\n");
     ::SetForegroundWindow(tool);  // the window manager restores a minimised window it activates
     return;
   }
-  Trace("CMonitorWnd OnCustomizer hWnd==NULL\n");
+  trace.Printf("CMonitorWnd OnCustomizer hWnd==NULL\n");
   const std::filesystem::path tool = setup_.paths.programDir / kToolProgram;
   if (std::error_code ec; !std::filesystem::exists(tool, ec)) {
     // Asked for by the user: silence would look like a menu item that does nothing.
@@ -127,8 +127,8 @@ void CMonitorWnd::OnApplyAllSetting(WPARAM firmwareRequest) {
       jobThread_.PostJob(JOB_WRITE_CHANGED, static_cast<std::intptr_t>(firmwareRequest))) {
     return;  // the job tells the tool when it is done
   }
-  if (!TellTool(UM_CFG_APPLY_DONE)) Trace("OnApplyAllSetting Don't find Tessel Option Dialog\n");
-  Trace("OnApplyAllSetting  Send Enable OK/Apply Button\n");
+  if (!TellTool(UM_CFG_APPLY_DONE)) trace.Printf("OnApplyAllSetting Don't find Tessel Option Dialog\n");
+  trace.Printf("OnApplyAllSetting  Send Enable OK/Apply Button\n");
 }
 
 void CMonitorWnd::ApplyCurrentMouseSettings() {

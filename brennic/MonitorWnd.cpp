@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "brennic/DebugTrace.h"
 #include "brennic/MonitorMessages.h"
+#include "brennic/MonitorTrace.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/Desktop.h"
@@ -72,7 +72,7 @@ int CMonitorWnd::OnCreate(CREATESTRUCT* cs) {
     files_.LoadAllSettings(settings_);
   }
   if (const std::string problem = setup_.registry.LastProblem(); !problem.empty()) {
-    Diagnostic(problem + "; the profile's pointer settings come from its file");
+    trace.Diagnostic(problem + "; the profile's pointer settings come from its file");
   }
   (void)ReadOsdSetting(configPath_, osd_);  // a missing record leaves the display flags off
 
@@ -82,7 +82,7 @@ int CMonitorWnd::OnCreate(CREATESTRUCT* cs) {
   if (shared_.OpenMapping(&problem)) {
     (void)CopyOut();
   } else {
-    Diagnostic(problem + "; the settings are not shared with the configuration tool");
+    trace.Diagnostic(problem + "; the settings are not shared with the configuration tool");
   }
 
   if (!macroThread_.Start() || !jobThread_.Start()) {
@@ -155,7 +155,7 @@ LRESULT CMonitorWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kMsgShowProfile: ShowProfileOnDisplay(); return 0;
     case kMsgApplyDone:
       TellTool(UM_CFG_APPLY_DONE);
-      Trace("Thread Send Enable OK/Apply Button\n");
+      trace.Printf("Thread Send Enable OK/Apply Button\n");
       return 0;
     case kMsgJobFailed: ReleaseHeldInput(true); return 0;
     default: break;
@@ -229,7 +229,7 @@ void CMonitorWnd::FirmwareVersionRead(int version) { (void)files_.WriteFWVersion
 
 void CMonitorWnd::SettingsRead() {
   const SettingsBlock copy = Settings();
-  if (!files_.SaveAllSettings(copy)) Diagnostic("the settings read from the mouse could not all be saved");
+  if (!files_.SaveAllSettings(copy)) trace.Diagnostic("the settings read from the mouse could not all be saved");
   (void)shared_.Write(copy);
   PostMessage(kMsgTellTool, UM_CFG_DEVICE_READ);
 }
@@ -260,11 +260,11 @@ void CMonitorWnd::KeepInstanceLinked() {
   switch (setup_.instance->KeepLinked(&problem)) {
     case sys::NamedMutex::LinkState::kLinked: return;
     case sys::NamedMutex::LinkState::kRemade:
-      Diagnostic(setup_.instance->Path().string() + " was removed; made again");
+      trace.Diagnostic(setup_.instance->Path().string() + " was removed; made again");
       break;
     case sys::NamedMutex::LinkState::kTaken:
     case sys::NamedMutex::LinkState::kFailed:
-      if (problem != instanceProblem_) Diagnostic(problem);
+      if (problem != instanceProblem_) trace.Diagnostic(problem);
       break;
   }
   instanceProblem_ = problem;

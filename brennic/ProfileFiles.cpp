@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "brennic/DebugTrace.h"
+#include "brennic/MonitorTrace.h"
 #include "platform/sys/SettingsFolder.h"
 
 namespace brennic {
@@ -126,7 +126,7 @@ std::filesystem::path ProfileFiles::ProfilePath(int index) const {
 
 void ProfileFiles::LoadAllSettings(SettingsBlock& block) {
   const sys::IniFile config = sys::IniFile::Load(ConfigPath());
-  if (!config.Problem().empty()) Diagnostic(config.Problem() + "; its settings are not used");
+  if (!config.Problem().empty()) trace.Diagnostic(config.Problem() + "; its settings are not used");
   const int current = config.GetInt(kSettingSection, "CurrentProfile", -1);
   block.currentProfile = IsProfileIndex(current) ? current : 0;
   block.mouseType = config.GetInt(kSettingSection, "MouseType", -1);
@@ -136,7 +136,8 @@ void ProfileFiles::LoadAllSettings(SettingsBlock& block) {
     if (file.Opened()) {
       LoadProfile(file, block.profiles[i]);
     } else {
-      if (!file.Problem().empty()) Diagnostic(file.Problem() + "; profile " + std::to_string(i + 1) + " starts new");
+      if (!file.Problem().empty())
+        trace.Diagnostic(file.Problem() + "; profile " + std::to_string(i + 1) + " starts new");
       NewProfile(block.profiles[i], i);
     }
   }
@@ -150,7 +151,7 @@ bool ProfileFiles::SaveAllSettings(const SettingsBlock& block) {
   }
   std::string problem;
   const bool folder = sys::PrepareSettingsFolder(appDir_ / "config", &problem);
-  if (!folder) Diagnostic(problem + "; the profiles are not saved");
+  if (!folder) trace.Diagnostic(problem + "; the profiles are not saved");
   const auto saveConfig = [&](sys::IniFile& config) {
     config.SetInt(kSettingSection, "CurrentProfile", block.currentProfile);
     config.SetInt(kSettingSection, "MouseType", block.mouseType);
@@ -177,7 +178,7 @@ bool ProfileFiles::WriteSetting(std::string_view key, int value) {
 bool ProfileFiles::Update(const std::filesystem::path& file, const std::function<void(sys::IniFile&)>& change) {
   std::string problem;
   if (sys::UpdateIniFile(file, change, &problem)) return true;
-  Diagnostic(problem.empty() ? file.string() + " could not be saved" : problem);
+  trace.Diagnostic(problem.empty() ? file.string() + " could not be saved" : problem);
   return false;
 }
 

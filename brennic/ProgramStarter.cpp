@@ -1,6 +1,6 @@
 #include "brennic/ProgramStarter.h"
 
-#include "brennic/DebugTrace.h"
+#include "brennic/MonitorTrace.h"
 #include "platform/sys/Process.h"
 
 namespace brennic {
@@ -8,7 +8,7 @@ namespace brennic {
 bool ShellProgramStarter::Open(const std::filesystem::path& path) {
   std::string error;
   const bool started = sys::ShellOpen(path, &error);
-  if (!started) Trace("brennic: not started: %s\n", error.c_str());
+  if (!started) trace.Line("not started: " + error);
   return started;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "brennic/DebugTrace.h"
+#include "brennic/MonitorTrace.h"
 #include "hidlink/BackendChoice.h"
 #include "platform/sys/AtomicFile.h"
 
@@ -51,18 +51,20 @@ FirmwareSource SensorFirmwareOfThisRun() {
     const char* file = std::getenv(kSensorFirmwareVariable);
     const std::string refused = "sensor firmware not sent: ";
     if (!file || !*file) {
-      Diagnostic(refused + "the mouse is real and " + kSensorFirmwareVariable +
-                 " names no image (the sensor vendor's file of " + std::to_string(kFirmwareImageSize) + " bytes)");
+      trace.Diagnostic(refused + "the mouse is real and " + kSensorFirmwareVariable +
+                       " names no image (the sensor vendor's file of " + std::to_string(kFirmwareImageSize) +
+                       " bytes)");
       return std::nullopt;
     }
     const std::string named = refused + kSensorFirmwareVariable + "=" + file + ": ";
     const sys::FileContent content = sys::ReadFileLimited(file, kFirmwareImageSize);
     if (content.status != sys::FileStatus::kRead) {
-      Diagnostic(named + (content.status == sys::FileStatus::kMissing ? "no such file" : content.problem));
+      trace.Diagnostic(named + (content.status == sys::FileStatus::kMissing ? "no such file" : content.problem));
       return std::nullopt;
     }
     if (content.data.size() != kFirmwareImageSize) {
-      Diagnostic(named + std::to_string(content.data.size()) + " bytes, not " + std::to_string(kFirmwareImageSize));
+      trace.Diagnostic(named + std::to_string(content.data.size()) + " bytes, not " +
+                       std::to_string(kFirmwareImageSize));
       return std::nullopt;
     }
     FirmwareBytes bytes;

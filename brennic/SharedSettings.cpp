@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "brennic/DebugTrace.h"
 #include "brennic/MonitorMessages.h"
+#include "brennic/MonitorTrace.h"
 
 namespace brennic {
 
@@ -33,8 +33,8 @@ bool SharedSettings::Lock(const char* copy, bool* abandoned) {
   const Wait waited = mutex_->Wait(stalled_ ? std::chrono::milliseconds(0) : kMutexWait);
   stalled_ = waited == Wait::kTimeout;
   if (waited == Wait::kTimeout || waited == Wait::kFailed) {
-    Trace("SharedSettings %s skipped: the settings mutex is %s\n", copy,
-          waited == Wait::kTimeout ? "held by another program" : "unusable");
+    trace.Printf("SharedSettings %s skipped: the settings mutex is %s\n", copy,
+                 waited == Wait::kTimeout ? "held by another program" : "unusable");
     return false;
   }
   *abandoned = waited == Wait::kAbandoned;
@@ -48,7 +48,7 @@ bool SharedSettings::Read(SettingsBlock& out) {
   SettingsBlock read;
   const bool whole = !abandoned && mapping_->Read({reinterpret_cast<std::uint8_t*>(&read), sizeof read}, &problem);
   (void)mutex_->Release();
-  if (!problem.empty()) Diagnostic(problem);
+  if (!problem.empty()) trace.Diagnostic(problem);
   if (whole) std::memcpy(&out, &read, sizeof out);
   return whole;
 }
@@ -59,7 +59,7 @@ bool SharedSettings::Write(const SettingsBlock& block) {
   std::string problem;
   const bool written = mapping_->Write({reinterpret_cast<const std::uint8_t*>(&block), sizeof block}, &problem);
   (void)mutex_->Release();
-  if (!problem.empty()) Diagnostic(problem);
+  if (!problem.empty()) trace.Diagnostic(problem);
   return written;
 }
 
