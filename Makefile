@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 15
 CCACHE := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CMAKE_GEN = cmake -G Ninja -Wno-dev $(CCACHE)
 
-.PHONY: all bootstrap build run test bench sanitize tsan fuzz clean
+.PHONY: all bootstrap build run test bench sanitize tsan fuzz package clean
 
 all: build
 
@@ -51,6 +51,10 @@ fuzz: bootstrap
 	CC=clang CXX=clang++ $(CMAKE_GEN) -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLON_FUZZ=ON -DQUILLON_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The Debian packages, built from a clean copy of the tree, into $(BUILD)/packages/.
+package:
+	@scripts/package.sh $(BUILD)/packages
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

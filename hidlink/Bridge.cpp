@@ -1,5 +1,7 @@
 #include "hidlink/Bridge.h"
 
+#include "BuildVersion.h"
+
 #include "hidlink/BackendChoice.h"
 #include "hidlink/BridgeTrace.h"
 #include "hidlink/HidrawBackend.h"
@@ -154,5 +156,7 @@ int SetFeature(const unsigned char* buffer, int length) {
 int GetFeature(unsigned char* buffer, int length) {
   return hidlink::Bridge::Instance().GetFeature(buffer, length) ? 1 : 0;
 }
+
+const char* HidLink_Version(void) { return build_info::kVersion; }
 
 }  // extern "C"

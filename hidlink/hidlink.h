@@ -85,6 +85,9 @@ HIDLINK_API int SetFeature(const unsigned char* buffer, int length);
  */
 HIDLINK_API int GetFeature(unsigned char* buffer, int length);
 
+/* The version of the library ("1.2.3", the project's version), for a bug report to name. */
+HIDLINK_API const char* HidLink_Version(void);
+
 /* The function types, for a program that looks them up with dlsym. */
 typedef void (*HidLink_SetPosterFn)(HidLinkPoster);
 typedef int (*Open_DevMonitorFn)(uintptr_t, uint32_t, uint32_t);
@@ -93,6 +96,7 @@ typedef int (*Open_FeatureDeviceFn)(void);
 typedef void (*Close_FeatureDeviceFn)(void);
 typedef int (*SetFeatureFn)(const unsigned char*, int);
 typedef int (*GetFeatureFn)(unsigned char*, int);
+typedef const char* (*HidLink_VersionFn)(void);
 
 #ifdef __cplusplus
 }

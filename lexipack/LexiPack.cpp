@@ -1,5 +1,7 @@
 #include "lexipack/lexipack.h"
 
+#include "BuildVersion.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -44,3 +46,5 @@ extern "C" int LexiPack_LoadString(unsigned id, char* buffer, int size) {
   }
   return 0;
 }
+
+extern "C" const char* LexiPack_Version(void) { return build_info::kVersion; }

@@ -28,7 +28,11 @@ extern "C" {
  */
 LEXIPACK_API int LexiPack_LoadString(unsigned id, char* buffer, int size);
 
+/* The version of the library ("1.2.3", the project's version), for a bug report to name. */
+LEXIPACK_API const char* LexiPack_Version(void);
+
 typedef int (*LexiPack_LoadStringFn)(unsigned, char*, int);
+typedef const char* (*LexiPack_VersionFn)(void);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need, whichever are
 # missing. Safe to run again: when everything is there it only checks.
+#
+#   scripts/bootstrap.sh            what `make build`, `make test` and `make run` need
+#   scripts/bootstrap.sh package    that, plus the tools that build and check the Debian packages
 set -euo pipefail
 
 packages=(
@@ -18,6 +21,10 @@ packages=(
   # real-window tests
   xvfb xauth xdotool trayer openbox x11-utils
 )
+if [[ "${1:-}" == package ]]; then
+  # building, checking and validating the packages (scripts/package-test.sh)
+  packages+=(build-essential debhelper lintian desktop-file-utils appstream)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,8 +7,8 @@ namespace brennic {
 
 namespace {
 
-constexpr int kSize = 32;
-constexpr int kSamples = 4;  // per axis and pixel, for smooth edges
+constexpr double kGrid = 32.0;  // the shapes below are given on this grid and scaled to the size
+constexpr int kSamples = 4;     // per axis and pixel, for smooth edges
 
 struct Rgb {
   int r, g, b;
@@ -32,14 +32,15 @@ bool OnLine(double x, double y) {
 
 }  // namespace
 
-std::shared_ptr<const gdi::Surface> MakeTrayIconImage() {
-  auto icon = gdi::Surface::Create(kSize, kSize);
-  for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) {
+std::shared_ptr<const gdi::Surface> MakeTrayIconImage(int size) {
+  auto icon = gdi::Surface::Create(size, size);
+  const double scale = kGrid / size;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
       int body = 0, line = 0;
       for (int sy = 0; sy < kSamples; ++sy) {
         for (int sx = 0; sx < kSamples; ++sx) {
-          const double px = x + (sx + 0.5) / kSamples, py = y + (sy + 0.5) / kSamples;
+          const double px = (x + (sx + 0.5) / kSamples) * scale, py = (y + (sy + 0.5) / kSamples) * scale;
           if (!InBody(px, py)) continue;
           ++body;
           if (OnLine(px, py)) ++line;

@@ -7,7 +7,8 @@
 
 namespace brennic {
 
-// A premultiplied 32 x 32 picture.
-std::shared_ptr<const gdi::Surface> MakeTrayIconImage();
+// A premultiplied picture `size` pixels square; the tray takes 32, the desktop's icon theme
+// every size it lists.
+std::shared_ptr<const gdi::Surface> MakeTrayIconImage(int size = 32);
 
 }  // namespace brennic

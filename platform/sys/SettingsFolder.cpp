@@ -24,6 +24,12 @@ bool Owned(const struct stat& st) { return st.st_uid == ::geteuid() || ::geteuid
 bool IsSettingsFolder(const std::filesystem::path& folder, std::string* problem) {
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) return Refuse(problem, folder, std::string("lstat: ") + std::strerror(errno));
+  if (S_ISLNK(st.st_mode)) {
+    // A link the user made (dotfile managers link whole folders) is followed; the folder it
+    // leads to is held to the same rule.
+    if (!Owned(st)) return Refuse(problem, folder, "a link made by another user");
+    if (::stat(folder.c_str(), &st) != 0) return Refuse(problem, folder, std::string("stat: ") + std::strerror(errno));
+  }
   if (!S_ISDIR(st.st_mode)) return Refuse(problem, folder, "not a folder");
   if (!Owned(st)) return Refuse(problem, folder, "it belongs to another user");
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return Refuse(problem, folder, "others may write in it");

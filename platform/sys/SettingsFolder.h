@@ -1,7 +1,7 @@
 #pragma once
 // Folders that hold a user's settings files (config.ini and the profile files, the registry
 // store) follow the rule of the named objects' folder, relaxed to what a settings folder
-// needs: a real folder (not a symbolic link), owned by the user, writable by nobody else. Then
+// needs: a folder (or the user's own link to one), owned by the user, writable by nobody else. Then
 // no one else can put a file there, replace one, or hold one of its lock files. Root may use a
 // folder of any user (a user's settings under sudo); what it makes there goes to that user
 // (AtomicFile.h).

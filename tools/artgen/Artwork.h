@@ -36,6 +36,8 @@ void PaintEmblem(Canvas& canvas, float cx, float cy, float radius);
 
 // Controls (Widgets.cpp).
 Canvas PaintWidget(unsigned id);
+// The program icon, `size` pixels square (Widgets.cpp).
+Canvas PaintProgramIcon(int size);
 // The mouse picture (Mouse.cpp).
 Canvas PaintMouse();
 

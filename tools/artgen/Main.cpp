@@ -3,6 +3,7 @@
 //   artgen RESDIR               write every picture (png/, bmp/, icon/ below RESDIR)
 //   artgen --check RESDIR       compare the files with the picture list (size, format)
 //   artgen --sheet RESDIR OUT   a contact sheet of the files with two window previews
+//   artgen --icons OUTDIR       the programs' desktop icons, OUTDIR/hicolor/NxN/apps/
 #include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "platform/gdi/ImageCodec.h"
 #include "tools/artgen/Artwork.h"
+#include "tools/artgen/Icons.h"
 #include "tools/artgen/Sheet.h"
 #include "tools/artgen/Writers.h"
 
@@ -141,6 +143,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && argv[1][0] != '-') return artgen::Generate(argv[1]);
   if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return artgen::Check(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "--sheet") == 0) return artgen::WriteSheet(argv[2], argv[3]) ? 0 : 1;
-  std::fprintf(stderr, "usage: artgen RESDIR | artgen --check RESDIR | artgen --sheet RESDIR OUT.png\n");
+  if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) return artgen::WriteDesktopIcons(argv[2]) ? 0 : 1;
+  std::fprintf(stderr, "usage: artgen RESDIR | artgen --check RESDIR | artgen --sheet RESDIR OUT.png | artgen --icons OUTDIR\n");
   return 2;
 }

@@ -279,21 +279,23 @@ Canvas PaintThumb() {
   return c;
 }
 
-Canvas PaintIcon() {
-  Canvas c(32, 32);
-  const Shape tile = RoundRect(1, 1, 31, 31, 6);
-  c.Fill(tile, Vertical(Colour(54, 57, 66), Colour(14, 15, 18), 1, 31));
-  c.Fill(Outline(tile, 1.5f), kFrameRed);
-  PaintEmblem(c, 15, 15, 10);
+}  // namespace
+
+// Drawn on a 32-pixel grid and scaled as a whole, so every size is the same picture.
+Canvas PaintProgramIcon(int size) {
+  Canvas c(size, size);
+  const float s = size / 32.0f;
+  const Shape tile = RoundRect(1 * s, 1 * s, 31 * s, 31 * s, 6 * s);
+  c.Fill(tile, Vertical(Colour(54, 57, 66), Colour(14, 15, 18), 1 * s, 31 * s));
+  c.Fill(Outline(tile, 1.5f * s), kFrameRed);
+  PaintEmblem(c, 15 * s, 15 * s, 10 * s);
   return c;
 }
-
-}  // namespace
 
 Canvas PaintWidget(unsigned id) {
   switch (id) {
     case 137: return PaintNumberColumn();
-    case 147: return PaintIcon();
+    case 147: return PaintProgramIcon(32);
     case 151: return PaintChannel(270, 25, 11);
     case 152: return PaintChannel(244, 15, 8);
     case 216: return PaintChannel(246, 25, 10);

@@ -77,11 +77,25 @@ TEST(SettingsFolder, OnlyAFolderOfTheUserThatNobodyElseMayWriteIsUsed) {
          GiveToOtherUser(p);
        },
        false},
-      {"a link to a folder of the user",
+      // Dotfile managers link whole folders: the user's link is followed, to the same rule.
+      {"the user's link to a folder of the user",
        [&](const std::filesystem::path& p) {
          folder(0700, true)(home / "real");
          std::filesystem::create_directory_symlink(home / "real", p);
          GiveToOtherUser(p);
+       },
+       true},
+      {"the user's link to another user's folder",
+       [&](const std::filesystem::path& p) {
+         folder(0700, false)(home / "real");
+         std::filesystem::create_directory_symlink(home / "real", p);
+         GiveToOtherUser(p);
+       },
+       false},
+      {"another user's link to a folder of the user",
+       [&](const std::filesystem::path& p) {
+         folder(0700, true)(home / "real");
+         std::filesystem::create_directory_symlink(home / "real", p);
        },
        false},
       {"missing: made 0700", nullptr, true},
