@@ -1,9 +1,8 @@
 #include "brennic/MediaPlayers.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
+#include "platform/sys/Text.h"
 #include "platform/ui/WindowQuery.h"
 #include "platform/ui/Wnd.h"
 
@@ -29,11 +28,6 @@ constexpr PlayerInfo kPlayers[] = {
 };
 
 bool ValidPlayer(int player) { return player >= 0 && player < static_cast<int>(std::size(kPlayers)); }
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 // %NAME% replaced by the environment variable NAME; unknown names stay as they are.
 std::string ExpandEnvironment(const std::string& text) {
@@ -83,7 +77,7 @@ std::string MediaPlayers::PlayerPath(int player) const {
   std::string value =
       registry_.ReadValue(sys::RegistryRoot::kLocalMachine, info.registryPath, info.valueName).value_or("");
   if (info.expandEnvironment) value = ExpandEnvironment(value);
-  if (info.mustContain && Lower(value).find(info.mustContain) == std::string::npos) return {};
+  if (info.mustContain && sys::Lower(value).find(info.mustContain) == std::string::npos) return {};
   if (info.quotedCommand) {
     const std::size_t first = value.find('"');
     if (first != std::string::npos) {

@@ -3,34 +3,23 @@
 // the current profile, switched by the mouse or by the program in the foreground.
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
 #include "brennic/MonitorMessages.h"
 #include "brennic/MonitorTrace.h"
 #include "brennic/MonitorWnd.h"
 #include "platform/sys/IniFile.h"
+#include "platform/sys/Text.h"
 #include "platform/ui/WindowQuery.h"
 
 namespace brennic {
 
 namespace {
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n\v\f");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n\v\f") - first + 1);
-}
-
 // The file name of a path written with either separator.
-std::string FileNameOf(const std::string& path) {
+std::string_view FileNameOf(std::string_view path) {
   const auto slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -129,15 +118,16 @@ void CMonitorWnd::SwitchProfileByProgram() {
   DWORD processId = 0;
   ::GetWindowThreadProcessId(foreground, &processId);
   if (processId == 0) return;
-  const std::string executable = Lower(setup_.executableOf(processId));
+  const std::string executable = setup_.executableOf(processId);
   if (executable.empty()) return;
 
   int chosen = -1;
   {
     std::lock_guard lock(state_.settingsLock);
     for (int p = 0; p < kProfileCount && chosen < 0; ++p) {
-      const std::string game = Trimmed(FieldText(settings_.profiles[p].GameFile));
-      if (!game.empty() && Lower(FileNameOf(game)) == executable) chosen = p;
+      const std::string game = FieldText(settings_.profiles[p].GameFile);
+      const std::string_view trimmed = sys::Trim(game);
+      if (!trimmed.empty() && sys::SameName(FileNameOf(trimmed), executable)) chosen = p;
     }
     if (chosen < 0 || chosen == settings_.currentProfile) return;
     settings_.currentProfile = chosen;

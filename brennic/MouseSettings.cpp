@@ -1,8 +1,9 @@
 #include "brennic/MouseSettings.h"
 
-#include <charconv>
 #include <optional>
 #include <string>
+
+#include "platform/sys/Text.h"
 
 namespace brennic {
 
@@ -11,13 +12,9 @@ namespace {
 constexpr std::size_t kApplyBufferBytes = 260;
 constexpr std::size_t kReadBufferBytes = 80;
 
+// Stored values are read the way the system reads them: the number at the start.
 std::optional<int> ParseDecimal(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  int value = 0;
-  const char* end = text->data() + text->size();
-  const auto [ptr, ec] = std::from_chars(text->data(), end, value);
-  if (ec != std::errc() || ptr == text->data()) return std::nullopt;
-  return value;
+  return text ? sys::ParseLeadingNumber<int>(*text) : std::nullopt;
 }
 
 }  // namespace

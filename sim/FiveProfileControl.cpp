@@ -1,13 +1,13 @@
 #include "sim/FiveProfileControl.h"
 
 #include "platform/sys/Hex.h"
+#include "platform/sys/Text.h"
 #include "sim/FiveProfileMouse.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -16,17 +16,7 @@ namespace sim {
 namespace {
 
 std::optional<std::uint32_t> Number(std::string_view text, std::uint32_t min, std::uint32_t max) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  std::uint32_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-    return std::nullopt;
-  }
-  return value;
+  return sys::ParseNumber<std::uint32_t>(text, sys::NumberBase::kDecimalOrHex, min, max);
 }
 
 // Two hex digits per byte, 1..kMaxRawReport bytes.
