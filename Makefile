@@ -23,7 +23,10 @@ $(BUILD)/build.ninja:
 build: bootstrap $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the run needs: the window (with its simulated devices) and quillonctl, which plugs
+# and unplugs them; no tests or benchmarks.
+run: bootstrap $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target quillon quillonctl
 	@scripts/run.sh $(BUILD)
 
 test: build

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Runs every benchmark executable of the build, one after the other.
+# Runs every benchmark executable of the build, one after the other; or only the one named,
+# with an optional --benchmark_filter pattern:
+#   scripts/bench.sh build                                              # all
+#   scripts/bench.sh build bench_x11 BM_ConfigurationWindowStart       # one figure
 set -euo pipefail
 build=${1:-build}
+only=${2:-}
+filter=${3:-}
 shopt -s nullglob
 # The X11 benchmark compares the configuration window with a mouse tool from Debian; it is
 # not ours to ship, so it is installed here, when it can be, and not by bootstrap.
@@ -15,8 +20,9 @@ fi
 ran=0
 for b in "$build"/bench/*; do
   [[ -x "$b" && -f "$b" ]] || continue
+  [[ -z "$only" || "$(basename "$b")" == "$only" ]] || continue
   echo "== $(basename "$b")"
-  "$b" --benchmark_counters_tabular=true
+  "$b" --benchmark_counters_tabular=true ${filter:+--benchmark_filter="$filter"}
   ran=1
 done
 [[ $ran -eq 1 ]] || echo "bench: no benchmarks built"

@@ -11,9 +11,10 @@ packages=(
   cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3
   # fuzzing and sanitizers (clang's fuzzer runtime)
   clang libclang-rt-14-dev
-  # images and text
+  # images and text: the programs' CJK face and Latin face; artgen draws the skin's titles
+  # with the two AR PL faces
   libpng-dev libfreetype-dev libfontconfig-dev
-  fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
+  fonts-wqy-zenhei fonts-liberation2 fonts-arphic-uming fonts-arphic-ukai
   # display, shapes, input injection
   libx11-dev libxext-dev libxtst-dev
   # HID enumeration and hot-plug

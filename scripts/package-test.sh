@@ -158,20 +158,10 @@ user_checks() {
     [[ $(command -v "$program") == "/usr/bin/$program" ]] || bad "$program is not /usr/bin/$program"
   done
 
-  for program in brennic hidlink-sim; do
+  for program in quillon quillonctl brennic hidlink-sim; do
     out=$("$program" --version)
     [[ $out == "$program $VERSION" ]] || bad "$program --version printed \"$out\", not \"$program $VERSION\""
     echo "$out"
-  done
-  # TODO(issue 17): quillon and quillonctl print their version with --version once their
-  # command-line flags have landed; until then a run without it is reported, not failed.
-  for program in quillon quillonctl; do
-    if out=$(timeout 10 "$program" --version 2>&1); then
-      [[ $out == "$program $VERSION" ]] || bad "$program --version printed \"$out\", not \"$program $VERSION\""
-      echo "$out"
-    else
-      echo "TODO(issue 17): $program has no --version yet: $(head -n1 <<<"$out")"
-    fi
   done
 
   # Each manual page names exactly the options that the program's --help names.
@@ -179,13 +169,7 @@ user_checks() {
   for program in quillon quillonctl brennic hidlink-sim; do
     help=$("$program" --help | options)
     page=$(zcat "/usr/share/man/man1/$program.1.gz" | sed 's/\\-/-/g' | options)
-    if [[ $help != "$page" ]]; then
-      case $program in
-        # TODO(issue 17): their --help names --version once their flags have landed.
-        quillon | quillonctl) echo "TODO(issue 17): $program: --help names $help, the manual page $page" ;;
-        *) bad "$program: --help names $help, its manual page $page" ;;
-      esac
-    fi
+    [[ $help == "$page" ]] || bad "$program: --help names $help, its manual page $page"
   done
 
   quillonctl --simulate="$HOME/mouse.txt" list | tee "$HOME/list.txt"

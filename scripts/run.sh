@@ -14,5 +14,9 @@ fi
 if "$bin/quillon" --help | grep -qx "backend: x11"; then
   exec "$bin/quillon" --simulate="$state"
 fi
-echo "run: no display; the window is saved once the devices are found"
-exec "$bin/quillon" --simulate="$state" --headless --screenshot="$build/run/quillon.png" --exit-after=4000
+# No display: quillon refuses to run on none unless told --headless, so it is told, and the
+# window is saved as a picture once the devices are found.
+picture="$build/run/quillon.png"
+echo "run: no display; the window runs headless and is saved once the devices are found"
+"$bin/quillon" --simulate="$state" --headless --screenshot="$picture" --exit-after=4000 >/dev/null
+echo "run: the window is in $picture"

@@ -1,5 +1,11 @@
 #include "sim/TxRxBackend.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace sim {
@@ -7,9 +13,19 @@ namespace sim {
 // The report length a HID descriptor with an 8-byte report (id included) declares.
 constexpr std::uint16_t kFeatureReportLength = wire::txrx::kReportSize;
 
+std::string DeviceLockFile(const std::string& statePath, bool tx) { return statePath + (tx ? ".tx.lock" : ".rx.lock"); }
+
 class TxRxBackend::SimDevice final : public hid::Device {
 public:
-  SimDevice(TxRxBackend& backend, bool tx) : backend_(backend), tx_(tx) {}
+  // `lockFile` empty: the devices live in this backend's memory, where no other program
+  // reaches them.
+  SimDevice(TxRxBackend& backend, bool tx, std::string lockFile)
+      : backend_(backend), tx_(tx), lockFile_(std::move(lockFile)) {}
+  ~SimDevice() override {
+    if (lockFd_ >= 0) ::close(lockFd_);
+  }
+  SimDevice(const SimDevice&) = delete;
+  SimDevice& operator=(const SimDevice&) = delete;
 
   bool SetFeature(std::span<const std::uint8_t> report) override {
     std::vector<std::uint8_t> copy(report.begin(), report.end());
@@ -18,10 +34,27 @@ public:
   bool GetFeature(std::span<std::uint8_t> report) override { return backend_.Exchange(tx_, false, report, error_); }
   const std::string& LastError() const override { return error_; }
 
+  bool TryLock() override {
+    if (lockFile_.empty()) return true;
+    if (lockFd_ < 0) lockFd_ = ::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0) {
+      error_ = "open(" + lockFile_ + "): " + std::strerror(errno);
+      return false;
+    }
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
+    error_ = std::string("flock: ") + std::strerror(errno);
+    return false;
+  }
+  void Unlock() override {
+    if (lockFd_ >= 0) (void)::flock(lockFd_, LOCK_UN);
+  }
+
 private:
   TxRxBackend& backend_;
   bool tx_;
   std::string error_;
+  std::string lockFile_;
+  int lockFd_ = -1;
 };
 
 TxRxBackend::TxRxBackend(const TxRxFirmware& firmware, TxRxState state)
@@ -96,7 +129,8 @@ hid::OpenResult TxRxBackend::Open(const std::string& path) {
   if ((!tx && path != kSimRxPath) || !(tx ? state_.tx.present : state_.rx.present)) {
     return {nullptr, hid::OpenError::NotFound, "open: no simulated device at " + path};
   }
-  return {std::make_unique<SimDevice>(*this, tx), hid::OpenError::None, {}};
+  std::string lockFile = statePath_.empty() ? std::string() : DeviceLockFile(statePath_, tx);
+  return {std::make_unique<SimDevice>(*this, tx, std::move(lockFile)), hid::OpenError::None, {}};
 }
 
 bool TxRxBackend::Exchange(bool tx, bool set, std::span<std::uint8_t> report, std::string& error) {

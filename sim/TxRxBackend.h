@@ -30,6 +30,11 @@ struct TxRxFirmware {
 inline constexpr const char* kSimTxPath = "sim:tx";
 inline constexpr const char* kSimRxPath = "sim:rx";
 
+// The lock file of a simulated device kept in `statePath`: STATE.tx.lock or STATE.rx.lock.
+// Every program that drives the device holds an exclusive flock on it for a whole sequence of
+// reports, as on the hidraw node of a real device (hid::Device::TryLock).
+std::string DeviceLockFile(const std::string& statePath, bool tx);
+
 class TxRxBackend final : public hid::Backend {
 public:
   // A backend whose state lives only in memory.

@@ -2,9 +2,10 @@
 //  - wake-ups per second of a program that shows a window and has no timer: its window thread
 //    should sleep (0), headless and on X11;
 //  - the time from starting the configuration window (`quillon --simulate`) to its first frame
-//    on the screen, and its peak memory, next to the same figures of a window-based mouse tool
-//    a Linux user would pick instead (Debian's solaar), in the same run on the same server,
-//    with the ratios. Without solaar installed, its figures are skipped with a line.
+//    on the screen, and its peak memory once the user has visited all four pages, next to the
+//    same figures of a window-based mouse tool a Linux user would pick instead (Debian's
+//    solaar, settled), in the same run on the same server, with the ratios. Without solaar
+//    installed, its figures are skipped with a line.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -29,6 +30,8 @@
 #include "platform/ui/Wnd.h"
 #include "platform/x11/X11Backend.h"
 #include "tests/platform/x11/XServer.h"
+
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -105,11 +108,17 @@ struct Start {
   bool ok = false;
 };
 
+// What the user does once the first frame is out: clicks at window pixels, each after a pause.
+struct Visit {
+  std::chrono::milliseconds pause;
+  CPoint at;
+};
+
 // Starts a program on the server, waits for its window titled `title` to show its first
-// frame (a pixel at `probe` inside it is no longer the black of the empty root), then reads
-// its peak memory once it has settled.
+// frame (a pixel at `probe` inside it is no longer the black of the empty root), plays
+// `visits`, then reads its peak memory once it has settled.
 Start StartProgram(xtest::XServer& server, const std::vector<std::string>& argv, const std::string& title,
-                   std::function<CPoint(CSize)> probe) {
+                   std::function<CPoint(CSize)> probe, const std::vector<Visit>& visits = {}) {
   Display* dpy = XOpenDisplay(server.Name().c_str());
   Start s;
   if (!dpy) return s;
@@ -150,6 +159,16 @@ Start StartProgram(xtest::XServer& server, const std::vector<std::string>& argv,
       },
       std::chrono::seconds(30), nullptr, std::chrono::milliseconds(1));
   s.firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  for (const Visit& v : visits) {
+    std::this_thread::sleep_for(v.pause);
+    int x, y;
+    Window child;
+    XTranslateCoordinates(dpy, found, DefaultRootWindow(dpy), v.at.x, v.at.y, &x, &y, &child);
+    XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XFlush(dpy);
+  }
   // Settled: what it holds once it has started, devices read and all.
   std::this_thread::sleep_for(std::chrono::seconds(3));
   s.peakMiB = static_cast<double>(PeakKiB(pid)) / 1024.0;
@@ -177,8 +196,16 @@ void BM_ConfigurationWindowStart(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 0; round < 3; ++round) {
       std::filesystem::remove(dir / "devices.state");
-      Start q = StartProgram(server, {QUILLON_PROGRAM, "--simulate=" + (dir / "devices.state").string()}, "Qiullon",
-                             [](CSize) { return CPoint(500, 15); });
+      // The page buttons wake once the simulated devices are read (about three seconds);
+      // then 系统设置, 高级设置, 灵敏度设置 and back to 按键设置.
+      using std::chrono::milliseconds;
+      const std::vector<Visit> pages = {{milliseconds(4000), {430, 250}},
+                                        {milliseconds(500), {550, 250}},
+                                        {milliseconds(500), {670, 250}},
+                                        {milliseconds(500), {310, 250}}};
+      Start q = StartProgram(
+          server, {QUILLON_PROGRAM, "--simulate=" + (dir / "devices.state").string()}, "Qiullon",
+          [](CSize) { return CPoint(500, 15); }, pages);
       if (q.ok) {
         ourMs.push_back(q.firstFrameMs);
         ourMiB.push_back(q.peakMiB);

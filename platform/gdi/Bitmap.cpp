@@ -78,7 +78,8 @@ bool CBitmap::DeleteObject() {
 bool CBitmap::LoadBitmap(unsigned id) {
   auto bytes = gdi::ResourceTable::Program().Find("BITMAP", id);
   if (!bytes) return false;
-  auto decoded = gdi::DecodeBmp(*bytes);
+  // Large bitmaps are carried as PNG, so they take less of the program; either decodes.
+  auto decoded = gdi::DecodeImage(*bytes);
   if (!decoded) return false;
   // A colour bitmap loaded for drawing is a plain colour bitmap, whatever its file depth.
   if (decoded->surface->Depth() == 32) decoded->surface->SetDepth(24);

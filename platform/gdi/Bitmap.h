@@ -35,7 +35,7 @@ public:
   // A bitmap of the context's depth: 1 bit for a memory context that still holds its initial
   // monochrome bitmap, else 32 bits. Zeroed (black).
   bool CreateCompatibleBitmap(CDC* dc, int width, int height);
-  // Loads a "BITMAP" resource of the program's embedded resources.
+  // Loads a "BITMAP" resource of the program's embedded resources (a BMP, or a PNG).
   bool LoadBitmap(unsigned id);
   // Takes over a decoded surface (e.g. from the BMP reader).
   bool Attach(std::shared_ptr<gdi::Surface> surface);

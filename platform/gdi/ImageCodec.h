@@ -5,6 +5,7 @@
 // the most that deflate can expand its bytes to), nor for more than Surface allows.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,6 +26,18 @@ struct DecodedImage {
 // PNG of any colour type. An alpha channel or a transparency chunk gives a 32-bit surface
 // with straight (not premultiplied) alpha; palette, RGB and grey give 24 bits.
 std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> data);
+
+// The same decoding a row at a time, top row first, each row as the surface would hold it:
+// `begin` learns the size first and may refuse (false); only one row is held at a time
+// (all of them for an interlaced picture). False when the bytes are not a PNG or `begin`
+// refused.
+struct PngHeader {
+  int width = 0;
+  int height = 0;
+  bool hasAlpha = false;
+};
+bool DecodePngRows(std::span<const std::uint8_t> data, const std::function<bool(const PngHeader&)>& begin,
+                   const std::function<void(int y, const Pixel* row)>& row);
 
 // BMP with a core (12-byte) or info (40 bytes and longer) header, 1, 4, 8, 24 or 32 bits
 // per pixel, uncompressed (32 bits may also give its channel masks), bottom-up or top-down.

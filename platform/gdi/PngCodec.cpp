@@ -31,22 +31,23 @@ void WarningCallback(png_structp, png_const_charp) {}
 
 }  // namespace
 
-std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> data) {
-  if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) return std::nullopt;
+bool DecodePngRows(std::span<const std::uint8_t> data, const std::function<bool(const PngHeader&)>& begin,
+                   const std::function<void(int y, const Pixel* row)>& row) {
+  if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
-  if (!png) return std::nullopt;
+  if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    return std::nullopt;
+    return false;
   }
   Reader reader{data, 0};
   // Everything that must survive a longjmp lives outside this frame's automatic variables.
-  auto result = std::make_unique<DecodedImage>();
-  auto rows = std::make_unique<std::vector<png_bytep>>();
+  auto rows = std::make_unique<std::vector<Pixel>>();
+  auto pointers = std::make_unique<std::vector<png_bytep>>();
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return std::nullopt;
+    return false;
   }
   png_set_read_fn(png, &reader, ReadCallback);
   png_set_user_limits(png, Surface::kMaxSide, Surface::kMaxSide);
@@ -62,7 +63,7 @@ std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> data) {
   if (!Surface::SizeIsSane(width, height) ||
       static_cast<std::uint64_t>(width) * height * (bitDepth > 8 ? 8 : 4) > data.size() * kMaxInflateRatio + 4096) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return std::nullopt;
+    return false;
   }
 
   if (bitDepth == 16) png_set_strip_16(png);
@@ -75,22 +76,47 @@ std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> data) {
   // Pixels without alpha get a zero fourth byte, as every 24-bit picture here.
   if (!alpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
   png_set_bgr(png);
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4) {
+  if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4 ||
+      !begin({static_cast<int>(width), static_cast<int>(height), alpha})) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return std::nullopt;
+    return false;
   }
-
-  result->surface = Surface::Create(static_cast<int>(width), static_cast<int>(height), alpha ? 32 : 24);
-  result->hasAlpha = alpha;
-  rows->resize(height);
-  for (png_uint_32 y = 0; y < height; ++y)
-    (*rows)[y] = result->surface->Bits() + static_cast<std::size_t>(y) * width * 4;
-  png_read_image(png, rows->data());
+  if (passes == 1) {
+    // Row by row: only one row of pixels is held here at a time.
+    rows->resize(width);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, reinterpret_cast<png_bytep>(rows->data()), nullptr);
+      row(static_cast<int>(y), rows->data());
+    }
+  } else {
+    // An interlaced picture fills its rows in several passes: it needs all of them at once.
+    rows->resize(static_cast<std::size_t>(width) * height);
+    pointers->resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) (*pointers)[y] = reinterpret_cast<png_bytep>(rows->data() + y * width);
+    png_read_image(png, pointers->data());
+    for (png_uint_32 y = 0; y < height; ++y) row(static_cast<int>(y), rows->data() + y * width);
+  }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
-  return std::move(*result);
+  return true;
+}
+
+std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> data) {
+  DecodedImage result;
+  const bool ok = DecodePngRows(
+      data,
+      [&](const PngHeader& h) {
+        result.surface = Surface::Create(h.width, h.height, h.hasAlpha ? 32 : 24);
+        result.hasAlpha = h.hasAlpha;
+        return !result.surface->Empty();
+      },
+      [&](int y, const Pixel* row) {
+        std::memcpy(result.surface->Row(y), row, static_cast<std::size_t>(result.surface->Width()) * 4);
+      });
+  if (!ok) return std::nullopt;
+  return result;
 }
 
 namespace {

@@ -12,7 +12,7 @@ Surface::Surface(int width, int height, int depth) : depth_(depth) {
   if (!SizeIsSane(width, height)) return;
   width_ = width;
   height_ = height;
-  pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
 }
 
 std::shared_ptr<Surface> Surface::Create(int width, int height, int depth) {

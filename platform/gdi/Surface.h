@@ -9,13 +9,42 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Color.h"
 #include "platform/gdi/Geometry.h"
 
 namespace gdi {
+
+// Pixel storage that starts zeroed without writing the zeros: calloc hands out fresh pages of
+// a large block as they are, so a window's surface takes memory only where it is painted.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  // Value-initialising is a no-op: the memory is zero already.
+  template <typename U>
+  void construct(U*) {}
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  bool operator==(const ZeroedAllocator<U>&) const {
+    return true;
+  }
+};
 
 class Surface {
 public:
@@ -53,7 +82,7 @@ private:
   int width_ = 0;
   int height_ = 0;
   int depth_ = 32;
-  std::vector<Pixel> pixels_;
+  std::vector<Pixel, ZeroedAllocator<Pixel>> pixels_;
 };
 
 // The pixel a colour becomes on a surface of the given depth: on a monochrome surface the

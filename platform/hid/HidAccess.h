@@ -32,6 +32,14 @@ public:
   // than the buffer is a failure.
   [[nodiscard]] virtual bool GetFeature(std::span<std::uint8_t> report) = 0;
   virtual const std::string& LastError() const = 0;
+
+  // The advisory lock that every program driving the device takes for a whole sequence of
+  // reports, so two programs never interleave theirs: an exclusive flock(2) on the hidraw
+  // node (any other program may take it the same way), or on the lock file of a simulated
+  // device. Never waits: false when another open of the device holds it. A device that no
+  // other program can reach is always free. The lock goes with Unlock or with the device.
+  [[nodiscard]] virtual bool TryLock() { return true; }
+  virtual void Unlock() {}
 };
 
 enum class OpenError { None, NotFound, PermissionDenied, Other };

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <libudev.h>
 #include <linux/hidraw.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -81,6 +82,13 @@ public:
   }
 
   const std::string& LastError() const override { return error_; }
+
+  bool TryLock() override {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    error_ = SysCallError("flock", errno);
+    return false;
+  }
+  void Unlock() override { (void)::flock(fd_, LOCK_UN); }
 
 private:
   int fd_;

@@ -193,6 +193,10 @@ enum : DWORD {
 };
 enum : DWORD {
   WS_EX_TOPMOST = 0x00000008,
+  // A child drawn over what lies under it (translucent pictures, captions without a
+  // background): it repaints together with that, its parent first, so it never blends over
+  // its own previous paint.
+  WS_EX_TRANSPARENT = 0x00000020,
   WS_EX_TOOLWINDOW = 0x00000080,
   WS_EX_LAYERED = 0x00080000,
 };

@@ -127,7 +127,7 @@ BOOL CDialog::CreateFromTemplate(const ui::DialogTemplate& tpl, CWnd* parent, bo
   // A dialog that ended already in its initialisation is not shown.
   if (SendMessage(WM_INITDIALOG, 0, 0) && !ended_) {
     std::vector<HWND> stops = TabStops();
-    if (!stops.empty()) d->SetFocus(stops.front());
+    if (!stops.empty()) FocusControl(stops.front());
   }
   if (ended_ && modal_) return TRUE;
   if ((tpl.style & WS_VISIBLE) || modal) ShowWindow(SW_SHOW);
@@ -235,7 +235,13 @@ void CDialog::MoveFocus(bool forward) {
     size_t at = static_cast<size_t>(it - stops.begin());
     i = forward ? (at + 1) % stops.size() : (at + stops.size() - 1) % stops.size();
   }
-  D()->SetFocus(stops[i]);
+  FocusControl(stops[i]);
+}
+
+void CDialog::FocusControl(HWND control) {
+  D()->SetFocus(control);
+  // A field the dialog moves to is selected whole, so what the user types replaces it.
+  if (::SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) ::SendMessage(control, EM_SETSEL, 0, -1);
 }
 
 void CDialog::NextDlgCtrl() { MoveFocus(true); }

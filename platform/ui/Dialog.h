@@ -63,6 +63,8 @@ public:
 
 protected:
   BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // Gives a control the focus as the dialog does on its own: a field comes selected whole.
+  void FocusControl(HWND control);
 
 private:
   BOOL CreateFromTemplate(const ui::DialogTemplate& tpl, CWnd* parent, bool modal);

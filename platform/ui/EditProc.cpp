@@ -13,6 +13,9 @@ namespace ui {
 
 namespace {
 
+// Behind selected text; the text keeps its colour.
+constexpr COLORREF kSelectionBack = RGB(173, 214, 255);
+
 class EditProc final : public ClassProc {
 public:
   std::optional<LRESULT> Handle(Desktop& d, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
@@ -31,6 +34,7 @@ public:
       case WM_LBUTTONDOWN:
         if (d.GetFocus() != h) d.SetFocus(h);
         caret_ = CaretAt(d, h, GET_X_LPARAM(lParam));
+        anchor_ = caret_;
         Redraw(d, h);
         return 0;
       case WM_CHAR: OnChar(d, h, static_cast<char32_t>(wParam)); return 0;
@@ -38,7 +42,7 @@ public:
       case WM_SETTEXT:
         d.SetWindowText(h, lParam ? reinterpret_cast<const char*>(lParam) : "");
         text_ = sys::DecodeUtf8(w->text);
-        caret_ = 0;
+        caret_ = anchor_ = 0;
         scroll_ = 0;
         d.Invalidate(h, nullptr, true);
         Notify(d, h, EN_CHANGE);
@@ -53,18 +57,37 @@ public:
         }
         d.Invalidate(h, nullptr, true);
         return TRUE;
-      case EM_SETSEL:
-        caret_ = std::min(text_.size(),
-                          static_cast<size_t>(std::max<LPARAM>(0, lParam < 0 ? LPARAM(text_.size()) : lParam)));
+      case EM_SETSEL: {
+        // (start, end) selects from start to end, the caret at end; an end of -1 is the end
+        // of the text, so (0, -1) selects everything; a start of -1 only drops the selection.
+        auto position = [&](std::intptr_t v) { return v < 0 ? text_.size() : std::min(text_.size(), size_t(v)); };
+        const auto start = static_cast<std::intptr_t>(static_cast<int>(wParam));
+        if (start >= 0) {
+          anchor_ = position(start);
+          caret_ = position(static_cast<std::intptr_t>(lParam));
+        } else {
+          anchor_ = caret_;
+        }
         Scroll(d, h);
         d.Invalidate(h, nullptr, true);
         return 0;
-      case EM_GETSEL: return MAKELPARAM(static_cast<int>(caret_), static_cast<int>(caret_));
+      }
+      case EM_GETSEL: return MAKELPARAM(static_cast<int>(SelectionStart()), static_cast<int>(SelectionEnd()));
       default: return std::nullopt;
     }
   }
 
 private:
+  size_t SelectionStart() const { return std::min(anchor_, caret_); }
+  size_t SelectionEnd() const { return std::max(anchor_, caret_); }
+  // Takes the selected text out; false when nothing was selected.
+  bool EraseSelection() {
+    if (anchor_ == caret_) return false;
+    text_.erase(SelectionStart(), SelectionEnd() - SelectionStart());
+    caret_ = anchor_ = SelectionStart();
+    return true;
+  }
+
   void Changed(Desktop& d, HWND h) {
     d.SetWindowText(h, sys::EncodeUtf8(text_));
     Scroll(d, h);
@@ -76,28 +99,35 @@ private:
     Window* w = d.Find(h);
     if (w->style & ES_READONLY) return;
     if (c == VK_BACK) {
-      if (caret_ == 0) return;
-      text_.erase(--caret_, 1);
+      if (!EraseSelection()) {
+        if (caret_ == 0) return;
+        text_.erase(--caret_, 1);
+        anchor_ = caret_;
+      }
       Changed(d, h);
       return;
     }
     if (c < 0x20 || c == 0x7F) return;
+    // A typed character replaces the selection.
+    std::u32string next = text_;
+    next.erase(SelectionStart(), SelectionEnd() - SelectionStart());
+    const size_t at = SelectionStart();
     std::u32string one(1, c);
-    if (sys::Utf16Length(text_) + sys::Utf16Length(one) > limit_) {
+    if (sys::Utf16Length(next) + sys::Utf16Length(one) > limit_) {
       Notify(d, h, EN_MAXTEXT);
       return;
     }
-    std::u32string next = text_;
-    next.insert(caret_, one);
+    next.insert(at, one);
     if (!(w->style & ES_AUTOHSCROLL) && Width(d, h, next) > VisibleWidth(w)) return;  // no room: refused
     text_ = std::move(next);
-    ++caret_;
+    caret_ = anchor_ = at + 1;
     Changed(d, h);
   }
 
   void OnKey(Desktop& d, HWND h, UINT vk) {
     Window* w = d.Find(h);
     size_t before = caret_;
+    const bool selected = anchor_ != caret_;
     switch (vk) {
       case VK_LEFT:
         if (caret_ > 0) --caret_;
@@ -108,14 +138,17 @@ private:
       case VK_HOME: caret_ = 0; break;
       case VK_END: caret_ = text_.size(); break;
       case VK_DELETE:
-        if (!(w->style & ES_READONLY) && caret_ < text_.size()) {
+        if (w->style & ES_READONLY) return;
+        if (!EraseSelection()) {
+          if (caret_ >= text_.size()) return;
           text_.erase(caret_, 1);
-          Changed(d, h);
         }
+        Changed(d, h);
         return;
       default: return;
     }
-    if (before != caret_) {
+    anchor_ = caret_;
+    if (before != caret_ || selected) {
       Scroll(d, h);
       Redraw(d, h);
     }
@@ -164,6 +197,12 @@ private:
     dc.SetBkMode(TRANSPARENT);
     CRect text(2 - scroll_, r.top, r.right + 10000, r.bottom);
     dc.IntersectClipRect(1, 0, r.right - 1, r.bottom);
+    if (focus_ && anchor_ != caret_) {
+      const std::u32string_view all(text_);
+      const int left = 2 - scroll_ + Width(d, h, all.substr(0, SelectionStart()));
+      const int right = 2 - scroll_ + Width(d, h, all.substr(0, SelectionEnd()));
+      dc.FillSolidRect(left, r.top + 1, right - left, r.Height() - 2, kSelectionBack);
+    }
     dc.DrawText(sys::EncodeUtf8(text_), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     if (focus_) {
       int x = 2 - scroll_ + Width(d, h, std::u32string_view(text_).substr(0, caret_));
@@ -176,6 +215,7 @@ private:
 
   std::u32string text_;
   size_t caret_ = 0;
+  size_t anchor_ = 0;  // the other end of the selection; equal to the caret when none
   int scroll_ = 0;
   size_t limit_ = 30000;
   bool focus_ = false;

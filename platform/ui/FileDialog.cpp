@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/ui/Controls.h"
@@ -76,6 +77,18 @@ std::vector<FolderEntry> ListFolder(const fs::path& folder, const FileFilter& fi
   return entries;
 }
 
+fs::path HomeFolder() {
+  std::error_code ec;
+  const char* home = std::getenv("HOME");
+  if (home && *home && fs::is_directory(home, ec)) return home;
+  return fs::current_path(ec);
+}
+
+bool AskToReplace(HWND owner, const fs::path& file, const std::string& caption) {
+  return ShowMessageBox(owner, file.filename().string() + " 已存在。\n要替换它吗?", caption,
+                        MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 }  // namespace ui
 
 namespace {
@@ -92,7 +105,7 @@ ui::DialogTemplate FileTemplate(bool open) {
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   t.cx = 280;
   t.cy = 200;
-  t.caption = open ? "打开" : "另存为";
+  t.caption = open ? "打开" : ui::kSaveDialogCaption;
   t.fontName = "宋体";
   t.fontPoints = 9;
   t.items = {
@@ -206,8 +219,7 @@ std::string CFileDialog::GetFolderPath() const { return fs::path(path_).parent_p
 INT_PTR CFileDialog::DoModal() {
   ui::Desktop* d = ui::Desktop::Current();
   if (!d) return IDCANCEL;
-  std::error_code ec;
-  folder_ = m_initialDir.empty() ? fs::current_path(ec) : fs::path(m_initialDir);
+  folder_ = m_initialDir.empty() ? ui::HomeFolder() : fs::path(m_initialDir);
   ui::FileDialogRequest request{open_, rawFilter_, defaultExt_, fileName_, folder_.string()};
   if (auto answer = d->AskFileDialogHook(request)) {
     if (!answer->ok) return IDCANCEL;
@@ -223,7 +235,8 @@ BOOL CFileDialog::OnInitDialog() {
   list_->Create("", "", WS_CHILD | WS_VISIBLE | WS_BORDER, area, this, 105);
   GetDlgItem(kNameEdit)->SetWindowText(fileName_);
   Fill();
-  GetDlgItem(kNameEdit)->SetFocus();
+  // The proposed name comes selected: a typed name replaces it.
+  FocusControl(GetDlgItem(kNameEdit)->m_hWnd);
   return FALSE;
 }
 
@@ -273,7 +286,7 @@ bool CFileDialog::Accept(std::string name) {
   }
   if (!p.has_extension() && !defaultExt_.empty()) p += "." + defaultExt_;
   HWND owner = m_hWnd ? m_hWnd : (m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr);
-  std::string caption = open_ ? "打开" : "另存为";
+  std::string caption = open_ ? "打开" : ui::kSaveDialogCaption;
   if (!fs::is_directory(p.parent_path(), ec)) {
     ui::ShowMessageBox(owner, "路径不存在。\n" + p.parent_path().string(), caption, MB_OK | MB_ICONWARNING);
     return false;
@@ -283,12 +296,7 @@ bool CFileDialog::Accept(std::string name) {
     ui::ShowMessageBox(owner, p.filename().string() + "\n找不到文件。", caption, MB_OK | MB_ICONWARNING);
     return false;
   }
-  if (!open_ && (m_flags & OFN_OVERWRITEPROMPT) && exists) {
-    if (ui::ShowMessageBox(owner, p.filename().string() + " 已存在。\n要替换它吗?", caption,
-                           MB_YESNO | MB_ICONWARNING) != IDYES) {
-      return false;
-    }
-  }
+  if (!open_ && (m_flags & OFN_OVERWRITEPROMPT) && exists && !ui::AskToReplace(owner, p, caption)) return false;
   path_ = p.string();
   return true;
 }

@@ -38,6 +38,14 @@ struct FolderEntry {
 // through, each group by name.
 std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, const FileFilter& filter);
 
+// Where a dialog without an initial folder starts: $HOME, or the current directory without one.
+std::filesystem::path HomeFolder();
+// The question the save dialog asks before an existing file is replaced ("NAME 已存在。
+// 要替换它吗?", Yes and No); true for Yes. Programs that write a second file beside the
+// chosen one ask it for that file too.
+bool AskToReplace(HWND owner, const std::filesystem::path& file, const std::string& caption);
+inline constexpr const char* kSaveDialogCaption = "另存为";
+
 }  // namespace ui
 
 class CFileDialog : public CDialog {
@@ -53,7 +61,7 @@ public:
   std::string GetFileExt() const;
   std::string GetFolderPath() const;
 
-  // The folder the dialog starts in (the current directory when empty).
+  // The folder the dialog starts in (the home folder when empty).
   std::string m_initialDir;
   DWORD m_flags;
 

@@ -42,6 +42,8 @@ struct MenuItem {
 
 // The items of a live menu; null for a destroyed or unknown handle.
 std::vector<MenuItem>* MenuItems(HMENU menu);
+// The command id of the menu's default item (CMenu::SetDefaultItem); -1 when it has none.
+UINT DefaultMenuItem(HMENU menu);
 
 class Desktop;
 // Runs the popup menu at screen point `at` until it closes; the chosen command id or 0.

@@ -40,6 +40,12 @@ class Tracker {
 public:
   Tracker(Desktop& desktop, HWND owner, UINT flags) : d_(desktop), owner_(owner), flags_(flags) {
     font_.CreatePointFont(90, "宋体");
+    // The default item (what a double click on the tray icon does) stands out in bold.
+    LOGFONT bold;
+    if (font_.GetLogFont(&bold)) {
+      bold.lfWeight = FW_BOLD;
+      boldFont_.CreateFontIndirect(&bold);
+    }
   }
 
   UINT Run(HMENU menu, CPoint at) {
@@ -77,10 +83,11 @@ public:
     dc.FillSolidRect(&all, kMenuFace);
     dc.Draw3dRect(&all, RGB(204, 204, 204), RGB(151, 151, 151));
     if (!items) return;
+    const UINT defaultItem = DefaultMenuItem(l.menu);
     for (size_t i = 0; i < items->size() && i < l.rects.size(); ++i) {
       const MenuItem& item = (*items)[i];
       bool selected = static_cast<int>(i) == l.selected;
-      dc.SelectObject(&font_);
+      dc.SelectObject(&FontOf(item, defaultItem));
       dc.SetBkMode(TRANSPARENT);
       dc.SetTextColor(!item.IsEnabled() ? RGB(109, 109, 109) : RGB(0, 0, 0));
       if (item.flags & MF_OWNERDRAW) {
@@ -99,6 +106,8 @@ public:
         dc.IntersectClipRect(&l.rects[i]);
         d_.Send(owner_, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
         dc.RestoreDC(saved);
+        // The owner draws the item; the arrow of a submenu is the menu's, as it is for text items.
+        if (item.submenu) DrawSubmenuArrow(dc, l.rects[i]);
         continue;
       }
       CRect r = l.rects[i];
@@ -114,16 +123,23 @@ public:
       }
       CRect text(r.left + 24, r.top, r.right - 20, r.bottom);
       dc.DrawText(item.text, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-      if (item.submenu) {
-        // A small solid triangle pointing right.
-        int cx = r.right - 12, cy = r.top + r.Height() / 2;
-        for (int k = 0; k < 4; ++k) dc.FillSolidRect(cx + k, cy - 3 + k, 1, 7 - 2 * k, dc.GetTextColor());
-      }
+      if (item.submenu) DrawSubmenuArrow(dc, r);
     }
   }
 
 private:
-  CSize Measure(const MenuItem& item) {
+  // A small solid triangle pointing right, at the right end of the item, in the text colour.
+  static void DrawSubmenuArrow(CDC& dc, const CRect& item) {
+    const int cx = item.right - 12, cy = item.top + item.Height() / 2;
+    for (int k = 0; k < 4; ++k) dc.FillSolidRect(cx + k, cy - 3 + k, 1, 7 - 2 * k, dc.GetTextColor());
+  }
+
+  CFont& FontOf(const MenuItem& item, UINT defaultItem) {
+    const bool isDefault = !item.submenu && !item.IsSeparator() && item.id == defaultItem;
+    return isDefault && boldFont_.IsCreated() ? boldFont_ : font_;
+  }
+
+  CSize Measure(const MenuItem& item, UINT defaultItem) {
     if (item.flags & MF_OWNERDRAW) {
       MEASUREITEMSTRUCT mis;
       mis.CtlType = ODT_MENU;
@@ -136,7 +152,7 @@ private:
     CDC dc;
     auto surface = gdi::Surface::Create(1, 1);
     dc.BindSurface(surface);
-    dc.SelectObject(&font_);
+    dc.SelectObject(&FontOf(item, defaultItem));
     return {dc.GetTextExtent(item.text).cx + 24 + 36, kItemHeight};
   }
 
@@ -145,9 +161,10 @@ private:
     Level l;
     l.menu = menu;
     auto* items = MenuItems(menu);
+    const UINT defaultItem = DefaultMenuItem(menu);
     int width = 0, y = kPad;
     for (const MenuItem& item : *items) {
-      CSize s = Measure(item);
+      CSize s = Measure(item, defaultItem);
       l.rects.emplace_back(kPad, y, kPad, y + s.cy);
       y += s.cy;
       width = std::max(width, s.cx);
@@ -338,6 +355,7 @@ private:
   HWND owner_;
   UINT flags_;
   CFont font_;
+  CFont boldFont_;
   std::vector<Level> levels_;
   UINT chosen_ = 0;
   bool done_ = false;

@@ -125,6 +125,19 @@ void PaintScheduler::Invalidate(HWND hwnd, const CRect* rect, bool erase) {
   }
   gdi::Region area(rect ? *rect : w->ClientRect());
   area = area.Intersect(w->ClientRect());
+  // A transparent child repaints with what lies under it: that part of its parent (and of the
+  // parent's parent, while they are transparent too) repaints first, then the children over it.
+  Window* under = w;
+  gdi::Region underArea = area;
+  while ((under->exStyle & WS_EX_TRANSPARENT) && under->IsChild()) {
+    Window* parent = d_.Find(under->parent);
+    if (!parent) break;
+    const CRect in = under->FrameInsets();
+    underArea.Offset(under->rect.left + in.left, under->rect.top + in.top);
+    underArea = underArea.Intersect(parent->ClientRect());
+    under = parent;
+  }
+  if (under != w) InvalidateTree(under->hwnd, underArea, erase, !(under->style & WS_CLIPCHILDREN));
   InvalidateTree(hwnd, area, erase, !(w->style & WS_CLIPCHILDREN));
   // The queue may be waiting; a paint is now due.
   w->queue->Wake();

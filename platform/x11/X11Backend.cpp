@@ -361,9 +361,14 @@ void X11Backend::FreeImage(Top& t) {
 
 void X11Backend::Present(HWND hwnd, const gdi::Surface& surface, const CRect& dirty) {
   Top* t = FindTop(hwnd);
-  if (!t || !EnsureImage(*t, surface.Width(), surface.Height())) return;
+  if (!t) return;
   CRect r;
   if (!r.IntersectRect(dirty, surface.Bounds())) return;
+  if (directPixels_) {
+    PutDirect(*t, surface, r);
+    return;
+  }
+  if (!EnsureImage(*t, surface.Width(), surface.Height())) return;
   if (t->shmInFlight) {
     // The server may still be reading the shared buffer: let it finish first.
     XSync(dpy_, False);
@@ -386,6 +391,31 @@ void X11Backend::Present(HWND hwnd, const gdi::Surface& surface, const CRect& di
     }
   }
   t->dirty.UnionRect(t->dirty, r);
+}
+
+void X11Backend::PutDirect(Top& t, const gdi::Surface& surface, const CRect& r) {
+  // An unmapped window is shown when it is mapped: the server then asks for the pixels with
+  // an Expose, and the desktop presents them again.
+  if (!t.mapped) return;
+  XImage image{};
+  image.width = surface.Width();
+  image.height = surface.Height();
+  image.format = ZPixmap;
+  image.data = reinterpret_cast<char*>(const_cast<std::uint8_t*>(surface.Bits()));
+  image.byte_order = LSBFirst;
+  image.bitmap_unit = 32;
+  image.bitmap_bit_order = LSBFirst;
+  image.bitmap_pad = 32;
+  image.depth = depth_;
+  image.bytes_per_line = surface.Pitch();
+  image.bits_per_pixel = 32;
+  image.red_mask = visual_->red_mask;
+  image.green_mask = visual_->green_mask;
+  image.blue_mask = visual_->blue_mask;
+  if (!XInitImage(&image)) return;
+  // XPutImage has taken the bytes when it returns; the surface may change right after.
+  XPutImage(dpy_, t.xwin, gc_, &image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
+            static_cast<unsigned>(r.Height()));
 }
 
 void X11Backend::Flush() {

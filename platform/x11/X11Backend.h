@@ -1,11 +1,13 @@
 #pragma once
 // The backend of the window layer on an X11 display. Each top-level framework window is an X
 // window of the root (menus and tooltips override-redirect); its region is an XShape shape;
-// painting reaches the screen from the window's surface through MIT-SHM where the server has
-// it, plain XPutImage otherwise. Pointer, buttons, wheel and keys become the desktop's input;
-// the window manager's moves, focus and close requests its display events. Other programs'
-// windows are X windows found by name and class; the messages between programs follow
-// README.md. Tray icons dock through the freedesktop system-tray protocol.
+// painting reaches the screen straight from the window's surface with XPutImage when the
+// visual takes our BGRA words as they are (no second copy of the window is kept), and through
+// a converted image (over MIT-SHM where the server has it) for other visuals. Pointer,
+// buttons, wheel and keys become the desktop's input; the window manager's moves, focus and
+// close requests its display events. Other programs' windows are X windows found by name and
+// class; the messages between programs follow README.md. Tray icons dock through the
+// freedesktop system-tray protocol.
 //
 // One Display connection, used only on the desktop's event thread (the Desktop carries every
 // backend call there). The input injector and the pointer settings use a connection of their
@@ -118,6 +120,8 @@ private:
   void SetProperties(Top& t);
   void SetTitleProperties(::Window xwin, const std::string& title);
   bool EnsureImage(Top& t, int width, int height);
+  // Puts a part of the surface on the window at once, from the surface's own memory.
+  void PutDirect(Top& t, const gdi::Surface& surface, const CRect& r);
   void FreeImage(Top& t);
   void Flush();
   void Handle(XEvent& e);

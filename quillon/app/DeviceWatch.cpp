@@ -6,6 +6,7 @@
 #include "platform/ui/Desktop.h"
 #include "quillon/app/QuillonDlg.h"
 #include "quillon/app/WatchRules.h"
+#include "quillon/device/DeviceLock.h"
 #include "quillon/res/Dialogs.h"
 
 namespace app {
@@ -59,7 +60,11 @@ void CQuillonDlg::RunRequest(const RequestSlot::Taken& taken) {
       enableWindow(true);
       break;
     case Request::Ok:
-      RunOk();
+      if (!RunOk()) {
+        // Another program held a device: nothing was written, the window stays.
+        enableWindow(true);
+        break;
+      }
       // Nothing else reaches the devices: the window closes.
       requests_.Close();
       PostMessage(kMsgCloseAfterOk);
@@ -81,10 +86,10 @@ void CQuillonDlg::RunApply() {
   (void)device::ApplyPath(state, parts);
 }
 
-void CQuillonDlg::RunOk() {
+bool CQuillonDlg::RunOk() {
   device::TransferState state = Transfer();
   device::WindowParts parts = Parts();
-  (void)device::OkPath(state, parts);
+  return !device::OkPath(state, parts).busy;
 }
 
 void CQuillonDlg::RunFactoryReset() {
@@ -102,19 +107,31 @@ void CQuillonDlg::Rescan() {
   txHandle_ = link_.FindDevice(identity_, device::DeviceKind::Mouse);
   rxHandle_ = link_.FindDevice(identity_, device::DeviceKind::Receiver);
 
+  // A new device is read with the device held; one that another program keeps busy is
+  // looked at again by the next rescan.
+  bool busy = false;
   if (!txHandle_.IsValid()) {
     txPresent_ = false;
     MousePresentStep(false);
   } else if (!txPresent_) {
-    SetUpMouse();
+    if (auto held = device::DeviceLock::Acquire({&txHandle_}, setup_.deviceClock)) {
+      SetUpMouse();
+    } else {
+      busy = true;
+    }
   }
 
   if (!rxHandle_.IsValid()) {
     rxPresent_ = false;
     ReceiverPresentStep(false);
   } else if (!rxPresent_) {
-    SetUpReceiver();
+    if (auto held = device::DeviceLock::Acquire({&rxHandle_}, setup_.deviceClock)) {
+      SetUpReceiver();
+    } else {
+      busy = true;
+    }
   }
+  if (busy) requests_.Store(Request::Rescan);
 
   if (!txPresent_ && !rxPresent_) {
     OnWindowThread([&] {
@@ -229,10 +246,15 @@ void CQuillonDlg::EnableDeviceControls(bool enable) {
 
 void CQuillonDlg::BatteryPoll() {
   if (busy_) return;
+  // A poll never waits for another program: it is skipped while one holds the device.
   if (txPresent_) {
-    txBattery_ = link_.QueryBattery(txHandle_, true);
+    if (auto held = device::DeviceLock::Acquire({&txHandle_}, setup_.deviceClock, 0)) {
+      txBattery_ = link_.QueryBattery(txHandle_, true);
+    }
   } else if (rxPresent_) {
-    rxBattery_ = link_.QueryBattery(rxHandle_, false);
+    if (auto held = device::DeviceLock::Acquire({&rxHandle_}, setup_.deviceClock, 0)) {
+      rxBattery_ = link_.QueryBattery(rxHandle_, false);
+    }
   } else {
     OnWindowThread([&] { ShowBattery(kBatteryEmpty); });
   }
@@ -243,7 +265,13 @@ void CQuillonDlg::BatteryPoll() {
 void CQuillonDlg::ProfilePoll() {
   const bool mouse = txPresent_;
   if (!mouse && !rxPresent_) return;
-  const int current = link_.QueryProfile(mouse ? txHandle_ : rxHandle_);
+  const device::DeviceHandle& handle = mouse ? txHandle_ : rxHandle_;
+  int current;
+  {
+    auto held = device::DeviceLock::Acquire({&handle}, setup_.deviceClock, 0);
+    if (!held) return;  // skipped, like a poll that would wait for a transfer
+    current = link_.QueryProfile(handle);
+  }
   const int last = mouse ? txLastProfile_ : rxLastProfile_;
   if (!ProfilePollSwitches(current, last, profileChangeCount_)) return;
 

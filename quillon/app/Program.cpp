@@ -4,14 +4,16 @@
 #include <cstdlib>
 #include <memory>
 
+#include "BuildVersion.h"
+
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/x11/Register.h"
 #include "platform/hid/HidrawBackend.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Desktop.h"
+#include "platform/x11/Register.h"
 #include "quillon/app/DeviceEvents.h"
 #include "quillon/app/QuillonApp.h"
 #include "quillon/app/RunDriver.h"
@@ -35,6 +37,20 @@ std::optional<int> Milliseconds(std::string_view text) {
   return value;
 }
 
+// The headless backend when asked for, else the display named by DISPLAY; none when that
+// cannot be opened.
+std::unique_ptr<ui::Backend> OpenBackend(bool headlessRequested) {
+  return ui::ChooseBackend(headlessRequested, [headlessRequested]() -> std::unique_ptr<ui::Backend> {
+    if (headlessRequested) return headless::MakeBackend();
+    return nullptr;
+  });
+}
+
+std::string CannotOpenDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return std::string("cannot open display \"") + (display ? display : "") + '"';
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -56,6 +72,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.statePath = *v;
     } else if (arg == "--help" || arg == "-h") {
       o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
     } else if (arg == "--headless") {
       o.headless = true;
     } else if (auto v = value(arg, "--script")) {
@@ -81,12 +99,22 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kUsageError;
   }
 
-  // A real window when there is a display and no --headless.
-  x11::RegisterBackend();
-  if (options->help) {
-    auto backend = ui::ChooseBackend(options->headless, [] { return headless::MakeBackend(); });
-    out << kUsage << "backend: " << backend->Name() << '\n';
+  if (options->version) {
+    out << "quillon " << build_info::kVersion << '\n';
     return 0;
+  }
+
+  // A real window when there is a display; headless only when asked for, so a run that was
+  // meant to show a window never goes on invisibly.
+  x11::RegisterBackend();
+  std::unique_ptr<ui::Backend> backend = OpenBackend(options->headless);
+  if (options->help) {
+    out << kUsage << "backend: " << (backend ? backend->Name() : "none, " + CannotOpenDisplay()) << '\n';
+    return 0;
+  }
+  if (!backend) {
+    err << "quillon: " << CannotOpenDisplay() << '\n';
+    return kFailed;
   }
 
   std::vector<ScriptAction> script;
@@ -126,10 +154,6 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
     events = std::make_unique<UdevDeviceEvents>();
   }
 
-  auto backend = ui::ChooseBackend(options->headless, [] { return headless::MakeBackend(); });
-  if (!options->headless && backend->Name() == "headless" && std::getenv("DISPLAY")) {
-    err << "quillon: the display cannot be opened; the window runs headless\n";
-  }
   const bool headless = backend->Name() == "headless";
   // Scripts go through the backend's own input: the desktop's routing headless, the display
   // server on a real display.
@@ -151,6 +175,7 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
   sys::PointerSettings pointer(store, desktop.GetBackend().Pointer());
 
   WatchSetup setup{*hid, sys::RealClock(), &pointer};
+  setup.store = &store;
   NotificationTarget target;
   RunDriver driver(desktop, input);
   driver.Play(std::move(script));

@@ -2,6 +2,7 @@
 // The quillon program: its command line and its run.
 //
 //   quillon [--simulate[=STATE]] [--headless] [--script=FILE] [--screenshot=FILE --exit-after=MS]
+//   quillon --help | --version
 
 #include <optional>
 #include <ostream>
@@ -18,17 +19,20 @@ struct Options {
   std::string screenshotPath;
   std::optional<int> exitAfterMs;
   bool help = false;
+  bool version = false;
 };
 
 inline constexpr const char* kUsage =
     "usage: quillon [--simulate[=STATE]] [--headless] [--script=FILE] [--screenshot=FILE --exit-after=MS]\n"
     "  --simulate[=STATE]  the simulated mouse and receiver (state file as quillonctl's)\n"
-    "  --headless          no display: the window lives in memory at 0,0\n"
+    "  --headless          no display: the window lives in memory at 0,0 (without it, a\n"
+    "                      display that cannot be opened ends the run with status 1)\n"
     "  --script=FILE       play user actions: move X Y, click X Y, key NAME, type TEXT,\n"
     "                      wait MS, screenshot FILE, quit\n"
     "  --screenshot=FILE   with --exit-after: save the window as PNG, then exit\n"
     "  --exit-after=MS     end the run after MS milliseconds\n"
-    "  --help              this text and the window backend a run would use now\n";
+    "  --help              this text and the window backend a run would use now\n"
+    "  --version           the version\n";
 
 // None, with the reason in `error`, for a command line that is not one of quillon's.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error);

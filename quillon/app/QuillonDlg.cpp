@@ -59,6 +59,7 @@ CQuillonDlg::CQuillonDlg(const WatchSetup& setup, CWnd* parent)
     : CDialogEx(res::kMainDialogId, parent),
       setup_(setup),
       link_(setup.hid, setup.deviceClock),
+      imageFolders_(setup.store),
       worker_(
           requests_, [this](const RequestSlot::Taken& taken) { RunRequest(taken); },
           [this] {
@@ -98,12 +99,13 @@ BOOL CQuillonDlg::OnInitDialog() {
   }
   SetIcon(&icon_, TRUE);
   SetIcon(&icon_, FALSE);
-  background_.LoadBitmap(res::kBackgroundBitmapId);
 
   LayOut();
 
   SetWindowText(kTaskbarTitle);
   ApplySkinRegion();
+  // After the mask has gone: the two full-size bitmaps are never held at once.
+  if (auto skin = gdi::PackedBitmap::LoadBitmap(res::kBackgroundBitmapId)) background_ = std::move(*skin);
   if (placeAt) SetWindowPos(nullptr, placeAt->x, placeAt->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   keyPage_.SetTxImage(txImage_.data());
@@ -126,12 +128,19 @@ void CQuillonDlg::LayOut() {
   pages::Page* all[] = {&keyPage_, &advancedPage_, &systemPage_, &sensitivityPage_};
   const int templates[] = {res::kKeyPageId, res::kAdvancedPageId, res::kSystemPageId, res::kSensitivityPageId};
   keyPage_.SetHost(this);
+  keyPage_.SetFolderMemory(&imageFolders_);
   advancedPage_.SetHost(this);
   systemPage_.SetHost(this);
   systemPage_.SetPointerSettings(setup_.pointer);
   sensitivityPage_.SetHost(this);
   for (int i = 0; i < 4; ++i) {
     all[i]->Create(static_cast<UINT>(templates[i]), this);
+    // A page draws its panels and pictures straight onto the skin: a part of it repaints with
+    // the skin under it, painted first by this window.
+    all[i]->ModifyStyleEx(0, WS_EX_TRANSPARENT);
+    // The page buttons reach 5 pixels into the page rectangle (their lit line): a page leaves
+    // them alone, whichever of the two repaints first.
+    all[i]->ModifyStyle(0, WS_CLIPSIBLINGS);
     all[i]->MoveWindow(&kPageRect);
     if (all[i] == &keyPage_) keyPage_.SetProfileName(pages::kProfileOneName);
   }
@@ -144,6 +153,8 @@ void CQuillonDlg::LayOut() {
     button->SetPressedImage(b.pressed, "PNG");
     button->SetDisabledImage(b.disabled, "PNG");
     button->MoveWindow(&b.rect);
+    // ...and stay above the pages.
+    button->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // Cancel closes without writing, which is always safe: it stays usable.
     button->EnableWindow(b.id == kCancelButton);
   }
@@ -181,13 +192,8 @@ void CQuillonDlg::OnPaint() {
     }
     return;
   }
-  if (!background_.IsCreated()) return;
   const CSize skin = region_.width > 0 ? CSize(region_.width, region_.height) : kSkinSize;
-  CDC source;
-  source.CreateCompatibleDC(&dc);
-  CBitmap* old = source.SelectObject(&background_);
-  dc.BitBlt(0, 0, skin.cx, skin.cy, &source, 0, 0, SRCCOPY);
-  source.SelectObject(old);
+  background_.Draw(dc, 0, 0, CRect(CPoint(0, 0), skin));
 }
 
 LRESULT CQuillonDlg::OnNcHitTest(CPoint screen) {
@@ -308,6 +314,10 @@ void CQuillonDlg::FillFromRx(const device::Image& rx) {
   OnWindowThread([&] { advancedPage_.StringsFromRxImage(rx); });
 }
 
+void CQuillonDlg::FillFromResetRx(const device::Image& rx) {
+  OnWindowThread([&] { advancedPage_.StringsFromRxImage(rx, pages::AdvancedSetting::MissingString::kEmptyBox); });
+}
+
 // --- Progress, outcome, system settings ---
 
 void CQuillonDlg::ShowProgress(bool visible) {
@@ -337,6 +347,10 @@ void CQuillonDlg::ShowWriteOutcome(bool success) {
       (void)MessageBox(device::kWriteFailedText, device::kOutcomeCaption, MB_OK | MB_ICONWARNING);
     }
   });
+}
+
+void CQuillonDlg::ShowDeviceBusy() {
+  OnWindowThread([&] { (void)MessageBox(device::kDeviceBusyText, device::kBusyCaption, MB_OK | MB_ICONWARNING); });
 }
 
 void CQuillonDlg::SystemToWindows() {

@@ -17,6 +17,7 @@
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Image.h"
+#include "platform/gdi/PackedBitmap.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/ui/Dialog.h"
 #include "quillon/app/DeviceWorker.h"
@@ -56,6 +57,8 @@ struct WatchSetup {
   UINT batteryPollMs = 60000;
   UINT iconMs = 1000;
   UINT profilePollMs = 200;
+  // The user's settings store (the image files' last folder); none in tests.
+  sys::RegistryStore* store = nullptr;
 };
 
 class CQuillonDlg : public CDialogEx,
@@ -128,7 +131,8 @@ private:
   void BatteryPoll();
   void ProfilePoll();
   void RunApply();
-  void RunOk();
+  // False when another program held a device and nothing was written.
+  bool RunOk();
   void RunFactoryReset();
   void MousePresentStep(bool present);
   void ReceiverPresentStep(bool present);
@@ -152,10 +156,12 @@ private:
   void FillFromTx(const device::Image& tx) override;
   void CollectRx(device::Image& rx) override;
   void FillFromRx(const device::Image& rx) override;
+  void FillFromResetRx(const device::Image& rx) override;
   // --- ProgressView, OutcomeView, SystemSettingsStep ---
   void ShowProgress(bool visible) override;
   void SetProgress(int percent) override;
   void ShowWriteOutcome(bool success) override;
+  void ShowDeviceBusy() override;
   void SystemToWindows() override;
   void SystemDefaults() override;
 
@@ -198,7 +204,8 @@ private:
   CWndRegion region_;
   std::atomic<int> deviceChanges_{0};
 
-  CBitmap background_;
+  gdi::PackedBitmap background_;  // the skin, bitmap 129
+  pages::FolderMemory imageFolders_;
   std::atomic<bool> stopping_{false};
   bool timersRunning_ = false;
   DeviceWorker worker_;

@@ -20,21 +20,19 @@ std::optional<CRgn> CWndRegion::BitmapToRegion(const CBitmap& bitmap) {
   if (!bitmap.GetBitmap(&info)) return std::nullopt;
   width = info.bmWidth;
   height = info.bmHeight;
-  const auto pixels = bitmap.GetDIBits32(true);  // bottom-up rows of B, G, R, x
-  if (!pixels || pixels->size() < static_cast<std::size_t>(width) * height * 4) return std::nullopt;
+  // The bitmap's own rows are already 32-bit B, G, R, x words (black or white for a monochrome
+  // mask): they are scanned where they are, bottom row first, rather than copied whole.
+  const std::shared_ptr<gdi::Surface>& pixels = bitmap.Surface();
+  if (!pixels || pixels->Width() < width || pixels->Height() < height) return std::nullopt;
 
   std::vector<CRect> rects;
   rects.reserve(kRectGrowth);
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = pixels->data() + static_cast<std::size_t>(y) * width * 4;
     const int top = height - 1 - y;
+    const gdi::Pixel* row = pixels->Row(top);
     int x = 0;
     while (x < width) {
-      auto opaque = [&](int at) {
-        const std::uint8_t* p = row + at * 4;
-        const std::uint32_t value = p[0] | p[1] << 8 | p[2] << 16;
-        return value != kTransparentMaskColor;
-      };
+      auto opaque = [&](int at) { return (row[at] & 0x00FFFFFFu) != kTransparentMaskColor; };
       while (x < width && !opaque(x)) ++x;
       if (x >= width) break;
       const int left = x;

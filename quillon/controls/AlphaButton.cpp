@@ -11,12 +11,16 @@ namespace controls {
 namespace {
 constexpr COLORREF kFrameNormal = RGB(255, 255, 255);
 constexpr COLORREF kFrameLit = RGB(255, 255, 0);
+// A disabled button (no mouse present) greys its frame and caption, as the picture buttons do.
+constexpr COLORREF kDisabled = RGB(120, 120, 120);
 }  // namespace
 
 CAlphaButton::CAlphaButton() : textColor_(RGB(255, 255, 255)) { font_.CreatePointFont(100, "宋体"); }
 
 void CAlphaButton::PreSubclassWindow() {
   ModifyStyle(0, BS_OWNERDRAW);
+  // Its box is translucent: it repaints with what lies under it, never over its own paint.
+  ModifyStyleEx(0, WS_EX_TRANSPARENT);
   tooltip_.Create(this, TTS_ALWAYSTIP);
   tooltip_.SetMaxTipWidth(tipWidth_);
   tooltip_.AddTool(this, GetWindowText());
@@ -131,13 +135,14 @@ void CAlphaButton::DrawItem(LPDRAWITEMSTRUCT) {
   clip.CreateRoundRectRgn(0, 0, w + 2, h + 2, corner_, corner_);
   dc.SelectClipRgn(&clip);
   BlendColor(dc, CRect(1, 1, w - 1, h - 1), RGB(0, 0, 0), fillAlpha);
-  const COLORREF frame = state_ == kNormal ? kFrameNormal : kFrameLit;
+  const bool enabled = IsWindowEnabled() != FALSE;
+  const COLORREF frame = !enabled ? kDisabled : state_ == kNormal ? kFrameNormal : kFrameLit;
   BlendColor(dc, CRect(0, 0, w, 1), frame, frameAlpha);
   BlendColor(dc, CRect(0, h - 1, w, h), frame, frameAlpha);
   BlendColor(dc, CRect(0, 0, 1, h), frame, frameAlpha);
   BlendColor(dc, CRect(w - 1, 0, w, h), frame, frameAlpha);
 
-  dc.SetTextColor(textColor_);
+  dc.SetTextColor(enabled ? textColor_ : kDisabled);
   dc.SetBkMode(TRANSPARENT);
   CFont* oldFont = dc.SelectObject(&font_);
   CRect text(textMargin_, 0, w - textMargin_, h);

@@ -33,7 +33,11 @@ void CPNGButton::SetHoverImage(unsigned id, std::string_view type) { SetPicture(
 void CPNGButton::SetPressedImage(unsigned id, std::string_view type) { SetPicture(ButtonPicture::Pressed, id, type); }
 void CPNGButton::SetDisabledImage(unsigned id, std::string_view type) { SetPicture(ButtonPicture::Disabled, id, type); }
 
-void CPNGButton::PreSubclassWindow() { ModifyStyle(0, BS_OWNERDRAW); }
+void CPNGButton::PreSubclassWindow() {
+  ModifyStyle(0, BS_OWNERDRAW);
+  // The pictures' edges are translucent: the button repaints with what lies under it.
+  ModifyStyleEx(0, WS_EX_TRANSPARENT);
+}
 
 void CPNGButton::OnMouseMove(UINT flags, CPoint point) {
   CRect client;

@@ -10,6 +10,8 @@ namespace controls {
 namespace {
 
 constexpr COLORREF kLayerCaptionColor[4] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 0), RGB(255, 0, 0)};
+// Between the box and its caption, so the caption does not touch the box.
+constexpr int kCaptionGap = 4;
 
 }  // namespace
 
@@ -23,7 +25,11 @@ std::vector<PNGCheckRadio::Layer> PNGCheckRadio::LayersFor(int state, UINT itemS
   return layers;
 }
 
-void PNGCheckRadio::PreSubclassWindow() { ModifyStyle(0, BS_OWNERDRAW); }
+void PNGCheckRadio::PreSubclassWindow() {
+  ModifyStyle(0, BS_OWNERDRAW);
+  // Its pictures and caption have no background of their own: it repaints with what lies under it.
+  ModifyStyleEx(0, WS_EX_TRANSPARENT);
+}
 
 void PNGCheckRadio::OnLButtonDown(UINT flags, CPoint point) {
   state = state == kChecked ? kUnchecked : kChecked;
@@ -86,7 +92,7 @@ void PNGCheckRadio::DrawLayer(CDC& dc, Layer layer) {
   GetClientRect(&client);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(kLayerCaptionColor[layer]);
-  const int left = image.GetWidth();
+  const int left = image.GetWidth() + kCaptionGap;
   CRect text(left, 0, left + 16 * static_cast<int>(sys::Utf16Length(caption_)), client.Height());
   dc.DrawText(caption_, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
 }

@@ -1,5 +1,10 @@
 #include "quillon/controls/PngImage.h"
 
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
 #include "platform/gdi/Blend.h"
 #include "platform/gdi/ImageCodec.h"
 #include "platform/gdi/Resources.h"
@@ -32,15 +37,40 @@ void LoadSkinImage(CImage& image, CWnd* owner, unsigned id) {
   PremultiplyAlpha(image);
 }
 
+namespace {
+
+struct SharedPicture {
+  std::weak_ptr<gdi::Surface> pixels;
+  bool alpha = false;
+};
+
+// The pixels of the pictures alive now, by resource; a picture's pixels go with its last user.
+std::mutex& PicturesLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<std::pair<std::string, unsigned>, SharedPicture>& Pictures() {
+  static std::map<std::pair<std::string, unsigned>, SharedPicture> pictures;
+  return pictures;
+}
+
+}  // namespace
+
 std::unique_ptr<CImage> CreatePngImage(unsigned id, std::string_view type) {
   auto bytes = gdi::ResourceTable::Program().Find(type, id);
   if (!bytes) return nullptr;
+  std::lock_guard lock(PicturesLock());
+  SharedPicture& shared = Pictures()[{std::string(type), id}];
+  auto image = std::make_unique<CImage>();
+  if (auto pixels = shared.pixels.lock()) {
+    image->Attach(std::move(pixels), shared.alpha);
+    return image;
+  }
   CImage decoded;
   if (!decoded.Load(*bytes)) return nullptr;
   const bool png = type == "PNG";
   if (png) PremultiplyAlpha(decoded);
 
-  auto image = std::make_unique<CImage>();
   const int depth = decoded.GetBPP();
   const bool alpha = png && depth == 32;
   if (!image->Create(decoded.GetWidth(), decoded.GetHeight(), depth,
@@ -51,6 +81,7 @@ std::unique_ptr<CImage> CreatePngImage(unsigned id, std::string_view type) {
   CDC* dc = image->GetDC();
   decoded.Draw(dc, 0, 0);
   image->ReleaseDC();
+  shared = {image->Surface(), alpha};
   return image;
 }
 

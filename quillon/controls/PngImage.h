@@ -30,7 +30,8 @@ void LoadSkinImage(CImage& image, CWnd* owner, unsigned id);
 
 // A new picture from resource (type, id): premultiplied and marked as carrying alpha when
 // the type is "PNG" and the picture is 32 bits; nothing when the resource is missing or
-// does not decode.
+// does not decode. Pictures of the same resource share their pixels (the page buttons load
+// the same four dozens of times): they are drawn from, never into.
 std::unique_ptr<CImage> CreatePngImage(unsigned id, std::string_view type);
 
 // The "not loaded" message box: no caption, an OK button, owned by `owner`.

@@ -6,7 +6,11 @@
 namespace controls {
 
 // The same style bits as the skinned buttons; the static paints itself entirely.
-void PNGStatic::PreSubclassWindow() { ModifyStyle(0, BS_OWNERDRAW); }
+void PNGStatic::PreSubclassWindow() {
+  ModifyStyle(0, BS_OWNERDRAW);
+  // A picture with translucent edges: it repaints with what lies under it.
+  ModifyStyleEx(0, WS_EX_TRANSPARENT);
+}
 
 void PNGStatic::Load(unsigned id) {
   LoadSkinImage(image_, this, id);

@@ -1,5 +1,7 @@
 #include "quillon/device/ImageTransfer.h"
 
+#include "quillon/device/DeviceLock.h"
+
 namespace device {
 namespace {
 
@@ -22,6 +24,19 @@ PathResult WriteDevices(TransferState& s, WindowParts& w) {
     result.rx = WriteRxImage(s.link, s.rxHandle, s.rx, w.progress);
   }
   if (s.txPresent || s.rxPresent) w.system.SystemToWindows();
+  return result;
+}
+
+// The devices the path writes, held against other programs.
+std::optional<DeviceLock> HoldPresentDevices(const TransferState& s) {
+  static const DeviceHandle kNone;
+  return DeviceLock::Acquire({s.txPresent ? &s.txHandle : &kNone, s.rxPresent ? &s.rxHandle : &kNone}, s.link.Clock());
+}
+
+PathResult Busy(WindowParts& w) {
+  w.outcome.ShowDeviceBusy();
+  PathResult result;
+  result.busy = true;
   return result;
 }
 
@@ -96,20 +111,27 @@ WriteResult WriteRxImage(DeviceLink& link, const DeviceHandle& handle, Image& im
 }
 
 PathResult ApplyPath(TransferState& s, WindowParts& w) {
-  s.busy = true;
-  w.progress.SetProgress(kProgressApplyStart);
-  w.progress.ShowProgress(true);
-  PathResult result = WriteDevices(s, w);
-  w.progress.SetProgress(kProgressDone);
-  s.link.Clock().SleepMs(kApplyEndPauseMs);
-  w.progress.ShowProgress(false);
+  PathResult result;
+  {
+    std::optional<DeviceLock> held = HoldPresentDevices(s);
+    if (!held) return Busy(w);
+    s.busy = true;
+    w.progress.SetProgress(kProgressApplyStart);
+    w.progress.ShowProgress(true);
+    result = WriteDevices(s, w);
+    w.progress.SetProgress(kProgressDone);
+    s.link.Clock().SleepMs(kApplyEndPauseMs);
+    w.progress.ShowProgress(false);
+  }
   w.outcome.ShowWriteOutcome(result.success());
   // Still set: the mouse write failed or did not run; the commit on an absent mouse sends
-  // nothing.
-  if (s.reconfigure) {
-    (void)s.link.SendFullCommit(s.txHandle);
-  } else if (s.txPresent) {
-    (void)s.link.SendPlainCommit(s.txHandle);
+  // nothing. A mouse that another program took meanwhile goes without it.
+  if (std::optional<DeviceLock> held = DeviceLock::Acquire({&s.txHandle}, s.link.Clock())) {
+    if (s.reconfigure) {
+      (void)s.link.SendFullCommit(s.txHandle);
+    } else if (s.txPresent) {
+      (void)s.link.SendPlainCommit(s.txHandle);
+    }
   }
   s.reconfigure = false;
   s.busy = false;
@@ -117,18 +139,29 @@ PathResult ApplyPath(TransferState& s, WindowParts& w) {
 }
 
 PathResult OkPath(TransferState& s, WindowParts& w) {
-  s.busy = true;
-  w.progress.SetProgress(kProgressOkStart);
-  w.progress.ShowProgress(true);
-  PathResult result = WriteDevices(s, w);
-  w.progress.SetProgress(kProgressDone);
-  w.progress.ShowProgress(false);
+  PathResult result;
+  {
+    std::optional<DeviceLock> held = HoldPresentDevices(s);
+    if (!held) return Busy(w);
+    s.busy = true;
+    w.progress.SetProgress(kProgressOkStart);
+    w.progress.ShowProgress(true);
+    result = WriteDevices(s, w);
+    w.progress.SetProgress(kProgressDone);
+    w.progress.ShowProgress(false);
+  }
   w.outcome.ShowWriteOutcome(result.success());
-  if (s.txPresent) (void)s.link.SendPlainCommit(s.txHandle);
+  if (s.txPresent) {
+    if (std::optional<DeviceLock> held = DeviceLock::Acquire({&s.txHandle}, s.link.Clock())) {
+      (void)s.link.SendPlainCommit(s.txHandle);
+    }
+  }
   return result;
 }
 
 PathResult FactoryResetPath(TransferState& s, WindowParts& w) {
+  std::optional<DeviceLock> held = HoldPresentDevices(s);
+  if (!held) return Busy(w);
   PathResult result;
   w.progress.SetProgress(kProgressResetStart);
   w.progress.ShowProgress(true);
@@ -142,7 +175,7 @@ PathResult FactoryResetPath(TransferState& s, WindowParts& w) {
   if (s.rxPresent) {
     CopyDefaults(s.rx, DefaultRxImage());
     result.rx = WriteRxImage(s.link, s.rxHandle, s.rx, w.progress);
-    w.steps.FillFromRx(s.rx);
+    w.steps.FillFromResetRx(s.rx);
   }
   w.system.SystemDefaults();
   s.busy = false;

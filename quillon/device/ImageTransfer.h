@@ -21,11 +21,13 @@ public:
   virtual void SetProgress(int percent) = 0;
 };
 
-// The message box that reports the outcome of OK and Apply.
+// The message box that reports the outcome of OK and Apply, and the one that says another
+// program holds a device the path wanted (OK, Apply and the factory reset).
 class OutcomeView {
 public:
   virtual ~OutcomeView() = default;
   virtual void ShowWriteOutcome(bool success) = 0;
+  virtual void ShowDeviceBusy() = 0;
 };
 
 // The collect steps bring the images up to date from the pages; the fill steps show an
@@ -37,6 +39,9 @@ public:
   virtual void FillFromTx(const Image& tx) = 0;
   virtual void CollectRx(Image& rx) = 0;
   virtual void FillFromRx(const Image& rx) = 0;
+  // The fill after a factory reset: a string the image no longer holds (header 0) empties its
+  // box, where FillFromRx would keep the old text there for the next Apply to write back.
+  virtual void FillFromResetRx(const Image& rx) = 0;
 };
 
 // The system page's pointer settings.
@@ -51,6 +56,9 @@ public:
 inline constexpr const char* kOutcomeCaption = "标题";
 inline constexpr const char* kWriteSucceededText = "成功写入设备!";
 inline constexpr const char* kWriteFailedText = "写入设备失败!";
+// Another program holds a device (caption kBusyCaption, warning icon).
+inline constexpr const char* kBusyCaption = "警告";
+inline constexpr const char* kDeviceBusyText = "设备忙,请稍后再试!";
 
 constexpr int kProgressOkStart = 5;
 constexpr int kProgressApplyStart = 0;
@@ -108,11 +116,15 @@ bool ReadImage(DeviceLink& link, const DeviceHandle& handle, DeviceKind kind, Im
 struct PathResult {
   std::optional<WriteResult> tx;  // none: the device was not present
   std::optional<WriteResult> rx;
-  bool success() const { return (tx || rx) && (!tx || tx->ok()) && (!rx || rx->ok()); }
+  bool busy = false;  // another program held a device: nothing was sent, nothing changed
+  bool success() const { return !busy && (tx || rx) && (!tx || tx->ok()) && (!rx || rx->ok()); }
 };
 
+// Each path holds the present devices (DeviceLock) for its writes and lets go before it
+// waits for the user's answer to its message. When another program keeps a device busy, the
+// path shows ShowDeviceBusy and changes nothing.
 PathResult ApplyPath(TransferState& state, WindowParts& window);
-// The caller closes the main window afterwards, as Cancel does.
+// The caller closes the main window afterwards, as Cancel does, unless the devices were busy.
 PathResult OkPath(TransferState& state, WindowParts& window);
 PathResult FactoryResetPath(TransferState& state, WindowParts& window);
 

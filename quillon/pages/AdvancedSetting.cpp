@@ -46,7 +46,6 @@ BOOL AdvancedSetting::OnInitDialog() {
 
 void AdvancedSetting::OnPaint() {
   CPaintDC dc(this);
-  PaintSkinUnder(dc);
   for (const CRect& panel : {kStringPanel, kAddressPanel}) {
     controls::DrawFramedPanel(dc, "", kYellow, 0, panel, 0, 10, controls::CaptionPlacement::TopLeft);
   }
@@ -82,13 +81,18 @@ void AdvancedSetting::BreathingFromTxImage(const device::Image& tx) {
 
 void AdvancedSetting::BreathingToTxImage(device::Image& tx) const { device::WriteBreathing(tx, BreathingChecked()); }
 
-void AdvancedSetting::StringsFromRxImage(const device::Image& rx) {
-  if (auto text = device::ReadProductString(rx)) {
-    if (CWnd* e = GetDlgItem(kProductEdit)) e->SetWindowText(*text);
-  }
-  if (auto text = device::ReadWebAddress(rx)) {
-    if (CWnd* e = GetDlgItem(kAddressEdit)) e->SetWindowText(*text);
-  }
+void AdvancedSetting::StringsFromRxImage(const device::Image& rx, MissingString missing) {
+  auto fill = [&](int id, const std::optional<std::string>& text) {
+    CWnd* edit = GetDlgItem(id);
+    if (!edit) return;
+    if (text) {
+      edit->SetWindowText(*text);
+    } else if (missing == MissingString::kEmptyBox) {
+      edit->SetWindowText("");
+    }
+  };
+  fill(kProductEdit, device::ReadProductString(rx));
+  fill(kAddressEdit, device::ReadWebAddress(rx));
 }
 
 void AdvancedSetting::StringsToRxImage(device::Image& rx) const {

@@ -20,7 +20,11 @@ public:
 
   void BreathingFromTxImage(const device::Image& tx);
   void BreathingToTxImage(device::Image& tx) const;
-  void StringsFromRxImage(const device::Image& rx);
+  // A string the image does not hold (header 0) leaves its box as it was after a read from
+  // the receiver; after a factory reset it empties the box, so the page shows what the
+  // receiver now holds and the next Apply keeps it.
+  enum class MissingString { kKeepBox, kEmptyBox };
+  void StringsFromRxImage(const device::Image& rx, MissingString missing = MissingString::kKeepBox);
   void StringsToRxImage(device::Image& rx) const;
 
   void EnableMouseControls(bool enable);  // the breathing switch

@@ -1,5 +1,7 @@
 #include "quillon/pages/KeySetting.h"
 
+#include <filesystem>
+
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/PaintDC.h"
 #include "quillon/controls/PngImage.h"
@@ -179,7 +181,6 @@ void KeySetting::ApplyFunction(int commandId, std::uint32_t code) {
   }
   if (!clicked_) return;
   // A plain caption change: the tool tip keeps its text until the next fill.
-  RefreshUnder(*clicked_);
   clicked_->SetWindowText(menu_.TextOfCommand(commandId));
   clicked_->Invalidate(FALSE);
 }
@@ -194,7 +195,6 @@ void KeySetting::OnCombinationKey() {
       tx_[targetWord_ + 1] = static_cast<std::uint16_t>(code & 0xFFFF);
     }
     if (clicked_) {
-      RefreshUnder(*clicked_);
       clicked_->SetWindowText(dialog.ResultText());
       clicked_->Invalidate(FALSE);
     }
@@ -216,18 +216,8 @@ void KeySetting::ButtonsFromTxImage() {
     const int word = b.profileOneWord + first;
     const std::uint32_t code = std::uint32_t{tx_[word]} << 16 | tx_[word + 1];
     controls::CAlphaButton& button = AssignButton(b.controlId);
-    RefreshUnder(button);
     button.SetCaption(DecodeFunction(code));
   }
-}
-
-void KeySetting::RefreshUnder(CWnd& control) {
-  CWnd* main = GetParent();
-  if (!main || !control.GetSafeHwnd() || !control.IsWindowVisible()) return;
-  CRect r;
-  control.GetWindowRect(&r);
-  main->ScreenToClient(&r);
-  main->InvalidateRect(&r, FALSE);
 }
 
 void KeySetting::EnableAssignButtons(bool enable) {
@@ -243,22 +233,39 @@ void KeySetting::Warn(const char* text) {
   owner->MessageBox(text, device::kWarningCaption, MB_OK | MB_ICONWARNING);
 }
 
+std::optional<std::string> KeySetting::AskForFile(bool open) {
+  CFileDialog dialog(open ? TRUE : FALSE, device::kImageFileExtension, open ? nullptr : device::kProposedTxFileName,
+                     OFN_HIDEREADONLY | (open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT),
+                     open ? device::kImageFileOpenFilter : device::kImageFileSaveFilter, GetParent());
+  if (folders_) dialog.m_initialDir = folders_->Folder();
+  if (dialog.DoModal() != IDOK) return std::nullopt;
+  if (folders_) folders_->Remember(dialog.GetPathName());
+  return dialog.GetPathName();
+}
+
 void KeySetting::OnSaveImages() {
-  CFileDialog dialog(FALSE, device::kImageFileExtension, device::kProposedTxFileName,
-                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, device::kImageFileSaveFilter, GetParent());
-  if (dialog.DoModal() != IDOK || !host_) return;
-  if (!device::SaveImageFiles(dialog.GetPathName(), host_->TxPresent(), host_->RxPresent(), host_->TxImage(),
-                              host_->RxImage(), host_->Steps())) {
+  const std::optional<std::string> chosen = AskForFile(false);
+  if (!chosen || !host_) return;
+  // The receiver's file beside the chosen one is replaced only when the user says so, as the
+  // chosen file was; No keeps it and saves the mouse file alone.
+  bool saveRx = host_->RxPresent();
+  const std::string rxPath = device::RxImageFilePathBeside(*chosen);
+  std::error_code ec;
+  if (saveRx && rxPath != *chosen && std::filesystem::exists(rxPath, ec)) {
+    CWnd* owner = GetParent() ? GetParent() : this;
+    saveRx = ui::AskToReplace(owner->m_hWnd, rxPath, ui::kSaveDialogCaption);
+  }
+  if (!device::SaveImageFiles(*chosen, host_->TxPresent(), saveRx, host_->TxImage(), host_->RxImage(),
+                              host_->Steps())) {
     Warn(kImageFileUnwritableText);
   }
 }
 
 void KeySetting::OnOpenImage() {
-  CFileDialog dialog(TRUE, device::kImageFileExtension, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                     device::kImageFileOpenFilter, GetParent());
-  if (dialog.DoModal() != IDOK || !host_) return;
-  const device::LoadOutcome outcome = device::LoadImageFile(
-      dialog.GetPathName(), host_->TxPresent(), host_->RxPresent(), host_->TxImage(), host_->RxImage(), host_->Steps());
+  const std::optional<std::string> chosen = AskForFile(true);
+  if (!chosen || !host_) return;
+  const device::LoadOutcome outcome = device::LoadImageFile(*chosen, host_->TxPresent(), host_->RxPresent(),
+                                                            host_->TxImage(), host_->RxImage(), host_->Steps());
   switch (outcome) {
     case device::LoadOutcome::LoadedTx:
     case device::LoadOutcome::LoadedRx: return;

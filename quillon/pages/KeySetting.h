@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 #include "quillon/controls/AlphaButton.h"
 #include "quillon/controls/IconColorMenu.h"
 #include "quillon/controls/PngButton.h"
+#include "quillon/pages/FolderMemory.h"
 #include "quillon/pages/Page.h"
 #include "quillon/pages/PageHost.h"
 
@@ -46,6 +48,8 @@ public:
 
   // Set by the main window right after it created the page.
   void SetHost(PageHost* host) { host_ = host; }
+  // Where the image-file dialogs start; none: in the home folder.
+  void SetFolderMemory(FolderMemory* folders) { folders_ = folders; }
   void SetTxImage(std::uint16_t* words) { tx_ = words; }
   void SetProfileName(std::string_view name) { profileName_ = name; }
   const std::string& ProfileName() const { return profileName_; }
@@ -77,12 +81,13 @@ private:
   void OnCombinationKey();
   void OnSaveImages();
   void OnOpenImage();
+  // The file dialog of "保存配置" or "打开配置", started in the remembered folder; the chosen
+  // path, none when the user cancelled.
+  std::optional<std::string> AskForFile(bool open);
   void Warn(const char* text);
-  // Restores the skin under a button before its caption changes, so the translucent box is
-  // drawn over the skin and not over the previous caption.
-  void RefreshUnder(CWnd& control);
 
   PageHost* host_ = nullptr;
+  FolderMemory* folders_ = nullptr;
   std::uint16_t* tx_ = nullptr;
   std::string profileName_;
   std::array<controls::CAlphaButton, 12> buttons_;

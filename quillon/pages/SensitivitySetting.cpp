@@ -129,7 +129,6 @@ BOOL SensitivitySetting::OnInitDialog() {
 
 void SensitivitySetting::OnPaint() {
   CPaintDC dc(this);
-  PaintSkinUnder(dc);
   for (int i = 0; i < 4; ++i) {
     controls::DrawFramedPanel(dc, kScaleCaption, kYellow, 0, PanelRect(i), 0, 10,
                               controls::CaptionPlacement::BottomLeft);

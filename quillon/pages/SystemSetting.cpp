@@ -16,22 +16,23 @@ constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr unsigned kWrite = sys::kUpdateStored | sys::kSendChange;
 
-// The four panels with their captions and the scale under each slider; the spaces in the
-// scales put each number under its slider step.
-constexpr const char* kElevenSteps = "1   2    3     4     5    6    7     8    9    10  11";
-constexpr const char* kTenSteps = "1   2    3     4     5    6    7     8    9    10";
+// The four panels with their captions, and the slider whose steps the scale under it numbers
+// from its first row.
 struct PanelPlace {
   CRect rect;
   const char* caption;
-  const char* scale;
-  CRect scaleRect;
+  int slider;
+  int scaleTop;
 };
 constexpr PanelPlace kPanels[] = {
-    {CRect(0, 32, 290, 132), "灵敏度选项", kElevenSteps, CRect(16, 77, 290, 132)},
-    {CRect(306, 32, 596, 132), "双击速度", kElevenSteps, CRect(325, 77, 596, 132)},
-    {CRect(0, 196, 290, 296), "垂直方向滚动速度", kTenSteps, CRect(24, 246, 290, 296)},
-    {CRect(306, 196, 596, 296), "水平方向滚动速度", kTenSteps, CRect(330, 246, 596, 296)},
+    {CRect(0, 32, 290, 132), "灵敏度选项", kSpeedSlider, 77},
+    {CRect(306, 32, 596, 132), "双击速度", kDoubleClickSlider, 77},
+    {CRect(0, 196, 290, 296), "垂直方向滚动速度", kVerticalSlider, 246},
+    {CRect(306, 196, 596, 296), "水平方向滚动速度", kHorizontalSlider, 246},
 };
+// Room for a number of two digits, centred on its step.
+constexpr int kScaleCell = 24;
+constexpr int kScaleRowHeight = 16;
 
 bool IsChecked(const controls::PNGCheckRadio& box) { return box.state == controls::PNGCheckRadio::kChecked; }
 
@@ -93,16 +94,32 @@ BOOL SystemSetting::OnInitDialog() {
 
 void SystemSetting::OnPaint() {
   CPaintDC dc(this);
-  PaintSkinUnder(dc);
   for (const PanelPlace& panel : kPanels) {
     controls::DrawFramedPanel(dc, panel.caption, kYellow, 0, panel.rect, 0, 12, controls::CaptionPlacement::TopLeft);
   }
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(kWhite);
   for (const PanelPlace& panel : kPanels) {
-    CRect scale = panel.scaleRect;
-    dc.DrawText(panel.scale, &scale, DT_SINGLELINE | DT_END_ELLIPSIS);
+    const auto* slider = static_cast<const controls::CBitmapSlider*>(GetDlgItem(panel.slider));
+    if (!slider) continue;
+    for (const ScaleMark& mark : ScaleMarks(*slider)) {
+      CRect cell(mark.x - kScaleCell / 2, panel.scaleTop, mark.x + kScaleCell / 2, panel.scaleTop + kScaleRowHeight);
+      dc.DrawText(std::to_string(mark.step), &cell, DT_SINGLELINE | DT_CENTER | DT_NOCLIP);
+    }
   }
+}
+
+std::vector<SystemSetting::ScaleMark> SystemSetting::ScaleMarks(const controls::CBitmapSlider& slider) const {
+  CRect placed;
+  slider.GetWindowRect(&placed);
+  ScreenToClient(&placed);
+  std::vector<ScaleMark> marks;
+  for (int step = slider.minimum; step <= slider.maximum; ++step) {
+    const int centre =
+        controls::SliderPixelFromPos(step, slider.minimum, slider.maximum, slider.Width(), slider.ThumbWidth());
+    marks.push_back({step, placed.left + centre});
+  }
+  return marks;
 }
 
 BOOL SystemSetting::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -5,6 +5,7 @@
 // Reading and applying happen only while a device is present.
 
 #include <optional>
+#include <vector>
 
 #include "platform/sys/PointerSettings.h"
 #include "quillon/controls/BitmapSlider.h"
@@ -52,6 +53,14 @@ public:
 
   // What the page shows.
   SystemPositions Shown() const;
+
+  // The numbers under a slider: each step, and the page pixel its number is centred on (the
+  // thumb's centre at that step, so the number stands under its tick).
+  struct ScaleMark {
+    int step;
+    int x;
+  };
+  std::vector<ScaleMark> ScaleMarks(const controls::CBitmapSlider& slider) const;
 
 protected:
   void DoDataExchange(CDataExchange* dx) override;

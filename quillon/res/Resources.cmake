@@ -7,9 +7,9 @@ include(Resources)
 
 set(QUILLON_SKIN_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(QUILLON_SKIN_RESOURCES
-  BITMAP 129 bmp/129.bmp
+  BITMAP 129 bmp/129.png
   BITMAP 178 bmp/178.bmp
-  BITMAP 183 bmp/183.bmp
+  BITMAP 183 bmp/183.png
   BITMAP 151 bmp/151.bmp
   BITMAP 152 bmp/152.bmp
   BITMAP 216 bmp/216.bmp

@@ -52,7 +52,7 @@ Shape Offset(Shape s, float dx, float dy);
 Shape Grow(Shape s, float amount);
 
 struct TextStyle {
-  const char* family = "宋体";
+  const char* family = "AR PL UMing CN";
   int pointTenths = 100;
   int weight = 400;
   unsigned format = 0;  // DrawText format bits

@@ -5,9 +5,9 @@ namespace artgen {
 const std::vector<Picture>& Pictures() {
   using enum Format;
   static const std::vector<Picture> kPictures = {
-      {129, 1000, 750, kBmp24, "main window background"},
+      {129, 1000, 750, kRgbPng, "main window background"},
       {178, 1000, 750, kBmp1, "main window shape mask, white is outside"},
-      {183, 406, 253, kBmp24, "background of the small dialogs"},
+      {183, 406, 253, kRgbPng, "background of the small dialogs"},
       {151, 270, 25, kBmp24, "slider channel, 11 steps, white is transparent"},
       {152, 244, 15, kBmp24, "slider channel, 8 steps, white is transparent"},
       {216, 246, 25, kBmp24, "slider channel, 10 steps, white is transparent"},
@@ -82,6 +82,7 @@ std::string RelativePath(const Picture& picture) {
   switch (picture.format) {
     case Format::kBmp24:
     case Format::kBmp1: return "bmp/" + std::to_string(picture.id) + ".bmp";
+    case Format::kRgbPng: return "bmp/" + std::to_string(picture.id) + ".png";
     case Format::kIconPng: return "icon/" + std::to_string(picture.id) + ".png";
     default: return "png/" + std::to_string(picture.id) + ".png";
   }
@@ -90,7 +91,8 @@ std::string RelativePath(const Picture& picture) {
 const char* ResourceType(const Picture& picture) {
   switch (picture.format) {
     case Format::kBmp24:
-    case Format::kBmp1: return "BITMAP";
+    case Format::kBmp1:
+    case Format::kRgbPng: return "BITMAP";
     case Format::kIconPng: return "ICON";
     default: return "PNG";
   }

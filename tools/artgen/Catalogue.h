@@ -11,6 +11,8 @@ enum class Format {
   kRgbaPng,     // "PNG" resource with an alpha channel
   kPalettePng,  // "PNG" resource, palette colour without transparency
   kBmp24,       // "BITMAP" resource, 24 bits
+  kRgbPng,      // "BITMAP" resource kept as an RGB PNG: the two big backgrounds, which would
+                // otherwise take 2.5 MB of the program, resident once loaded
   kBmp1,        // "BITMAP" resource, black and white
   kIconPng,     // "ICON" resource, a PNG with alpha
 };
@@ -25,7 +27,8 @@ struct Picture {
 
 const std::vector<Picture>& Pictures();
 const Picture* FindPicture(unsigned id);
-// Path below the resource folder: png/<id>.png, bmp/<id>.bmp or icon/<id>.png.
+// Path below the resource folder: png/<id>.png, bmp/<id>.bmp (bmp/<id>.png for a bitmap kept
+// as PNG) or icon/<id>.png.
 std::string RelativePath(const Picture& picture);
 // The resource type the program looks the picture up by.
 const char* ResourceType(const Picture& picture);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/gdi/ImageCodec.h"
+#include "platform/sys/ToolFlags.h"
 #include "tools/artgen/Artwork.h"
 #include "tools/artgen/Icons.h"
 #include "tools/artgen/Sheet.h"
@@ -56,6 +57,7 @@ int Generate(const std::string& root) {
       case Format::kIconPng: ok = WriteRgbaPng(pixels, path); break;
       case Format::kPalettePng: ok = WritePalettePng(pixels, path); break;
       case Format::kBmp24: ok = WriteBmp24(pixels, path); break;
+      case Format::kRgbPng: ok = WriteRgbPng(pixels, path); break;
       case Format::kBmp1: ok = WriteBmp1(pixels, path); break;
     }
     if (!ok) {
@@ -112,6 +114,9 @@ int Check(const std::string& root) {
       case Format::kBmp1:
         if (format->kind != FileFormat::kBmp || format->bmpBitsPerPixel != 1) fail(picture, "not a 1-bit BMP");
         break;
+      case Format::kRgbPng:
+        if (format->kind != FileFormat::kPng || format->pngColourType != 2) fail(picture, "not an RGB PNG");
+        break;
     }
     const gdi::Surface& s = *decoded->surface;
     auto isWhite = [&](int x, int y) { return (s.At(x, y) & 0x00FFFFFF) == 0x00FFFFFF; };
@@ -140,10 +145,14 @@ int Check(const std::string& root) {
 }  // namespace artgen
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: artgen RESDIR | artgen --check RESDIR | artgen --sheet RESDIR OUT.png | artgen --icons OUTDIR\n";
+  constexpr std::string_view kOwnOptions[] = {"--check", "--sheet", "--icons"};
+  if (auto status = sys::AnswerToolFlags({argv + 1, argv + argc}, "artgen", kUsage, kOwnOptions)) return *status;
   if (argc == 2 && argv[1][0] != '-') return artgen::Generate(argv[1]);
   if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return artgen::Check(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "--sheet") == 0) return artgen::WriteSheet(argv[2], argv[3]) ? 0 : 1;
   if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) return artgen::WriteDesktopIcons(argv[2]) ? 0 : 1;
-  std::fprintf(stderr, "usage: artgen RESDIR | artgen --check RESDIR | artgen --sheet RESDIR OUT.png | artgen --icons OUTDIR\n");
-  return 2;
+  std::fputs(kUsage, stderr);
+  return sys::kUsageStatus;
 }

@@ -48,7 +48,7 @@ public:
       }
     }
   }
-  void Caption(const char* text, CRect r, COLORREF colour, const char* family = "隶书", int tenths = 120) {
+  void Caption(const char* text, CRect r, COLORREF colour, const char* family = "AR PL UKai CN", int tenths = 120) {
     CFont font;
     font.CreatePointFont(tenths, family);
     const int saved = dc_.SaveDC();
@@ -59,7 +59,7 @@ public:
   }
   void Label(const char* text, CRect r, COLORREF colour, int tenths, unsigned format) {
     CFont font;
-    font.CreatePointFont(tenths, "楷体");
+    font.CreatePointFont(tenths, "AR PL UKai CN");
     const int saved = dc_.SaveDC();
     dc_.SelectObject(&font);
     dc_.SetTextColor(colour);
@@ -131,7 +131,7 @@ public:
       Blend({b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, RGB(0, 0, 0), 200);
       dc_.Draw3dRect(&b, i == 1 ? RGB(255, 255, 0) : RGB(255, 255, 255),
                      i == 1 ? RGB(255, 255, 0) : RGB(255, 255, 255));
-      Caption(names[i], b, RGB(255, 255, 255), "宋体", 100);
+      Caption(names[i], b, RGB(255, 255, 255), "AR PL UMing CN", 100);
     }
     Show(170, 450, 210);
     Caption("打开配置", CRect(450, 210, 553, 235), RGB(255, 255, 0));

@@ -77,7 +77,8 @@ void PaintTitle(Canvas& c) {
       }
     }
   }
-  Text(c, "无线游戏鼠标  ·  配置中心", {372, 130, 722, 158}, "楷体", 140, DT_CENTER | DT_VCENTER, Solid(kTeal));
+  Text(c, "无线游戏鼠标  ·  配置中心", {372, 130, 722, 158}, "AR PL UKai CN", 140, DT_CENTER | DT_VCENTER,
+       Solid(kTeal));
   c.Unlimit();
 }
 
@@ -133,8 +134,8 @@ void PaintStatusPlate(Canvas& c) {
   c.Fill(plate, kStatusPlate);
   c.Fill(Outline(plate, 1.5f), Colour(110, 12, 12));
   c.Unlimit();
-  Text(c, "设备状态", {604, 184, 670, 210}, "楷体", 110, DT_RIGHT | DT_VCENTER, Solid(kTeal));
-  Text(c, "配置中心 V1.0", {150, 184, 420, 210}, "楷体", 100, DT_LEFT | DT_VCENTER, Solid(kGrey));
+  Text(c, "设备状态", {604, 184, 670, 210}, "AR PL UKai CN", 110, DT_RIGHT | DT_VCENTER, Solid(kTeal));
+  Text(c, "配置中心 V1.0", {150, 184, 420, 210}, "AR PL UKai CN", 100, DT_LEFT | DT_VCENTER, Solid(kGrey));
 }
 
 void PaintFooter(Canvas& c) {

@@ -222,7 +222,7 @@ Canvas PaintRatePlate() {
   c.Fill(Intersect(plate, Capsule(10, 3, 104, 3, 1.2f)), WithAlpha(Colour(255, 200, 180), 0.35f));
   c.Fill(Outline(plate, 1.6f), kHotRed);
   TextStyle title;
-  title.family = "隶书";
+  title.family = "AR PL UKai CN";
   title.pointTenths = 150;
   title.format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
   c.OutlinedText("回报率", {0, 2, 109, 30}, title, kYellow, kInk);

@@ -122,6 +122,11 @@ bool WriteRgbaPng(const gdi::Surface& surface, const std::string& path) {
   return bytes && WriteFileAtomically(path, *bytes);
 }
 
+bool WriteRgbPng(const gdi::Surface& surface, const std::string& path) {
+  auto bytes = gdi::EncodePng(surface, false);
+  return bytes && WriteFileAtomically(path, *bytes);
+}
+
 bool WritePalettePng(const gdi::Surface& surface, const std::string& path) {
   const std::vector<Rgb> palette = ChoosePalette(surface);
   const int width = surface.Width(), height = surface.Height();

@@ -1,6 +1,6 @@
 #pragma once
-// File formats of the skin pictures: PNG with alpha, palette PNG without transparency, and
-// uncompressed BMP (24 bits, or 1 bit black/white for masks). Every writer goes through a
+// File formats of the skin pictures: PNG with alpha, RGB PNG, palette PNG without transparency,
+// and uncompressed BMP (24 bits, or 1 bit black/white for masks). Every writer goes through a
 // temporary file in the target folder, so a failed run never leaves half a picture.
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 namespace artgen {
 
 [[nodiscard]] bool WriteRgbaPng(const gdi::Surface& surface, const std::string& path);
+[[nodiscard]] bool WriteRgbPng(const gdi::Surface& surface, const std::string& path);
 // Colour type 3, 8 bits per index, no tRNS chunk. More than 256 colours are reduced to the
 // 256 most frequent (after merging near colours), each pixel taking its nearest entry.
 [[nodiscard]] bool WritePalettePng(const gdi::Surface& surface, const std::string& path);

@@ -9,6 +9,7 @@
 #include "platform/gdi/Image.h"
 #include "platform/gdi/ImageCodec.h"
 #include "platform/gdi/Resources.h"
+#include "platform/sys/ToolFlags.h"
 
 namespace {
 
@@ -91,9 +92,11 @@ void DrawMaskedSprite(CDC& dc, int x, int y) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: gdi-demo OUTPUT.png\n");
-    return 2;
+  constexpr const char* kUsage = "usage: gdi-demo OUTPUT.png\n";
+  if (auto status = sys::AnswerToolFlags({argv + 1, argv + argc}, "gdi-demo", kUsage)) return *status;
+  if (argc != 2) {
+    std::fputs(kUsage, stderr);
+    return sys::kUsageStatus;
   }
   const std::string output = argv[1];
   constexpr int kWidth = 1000;

@@ -9,6 +9,7 @@
 
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/ToolFlags.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/PaintDC.h"
 #include "quillon/controls/AlphaButton.h"
@@ -101,6 +102,12 @@ HWND MakeControl(ui::Desktop& desktop, CWnd& parent, const char* windowClass, co
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage = "usage: control-gallery [OUT.png]   (default: control-gallery.png)\n";
+  if (auto status = sys::AnswerToolFlags({argv + 1, argv + argc}, "control-gallery", kUsage)) return *status;
+  if (argc > 2) {
+    std::fputs(kUsage, stderr);
+    return sys::kUsageStatus;
+  }
   const std::string out = argc > 1 ? argv[1] : "control-gallery.png";
   sys::ManualClock clock;
   auto backendOwner = std::make_unique<headless::HeadlessBackend>();

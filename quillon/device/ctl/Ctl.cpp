@@ -1,7 +1,9 @@
 #include "quillon/device/ctl/Ctl.h"
 
+#include "BuildVersion.h"
 #include "platform/hid/HidrawBackend.h"
 #include "quillon/device/DeviceLink.h"
+#include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageFile.h"
 #include "quillon/device/ImageTransfer.h"
 #include "quillon/device/ctl/SimFirmware.h"
@@ -22,6 +24,7 @@ constexpr int kUsage = 2;
 
 constexpr const char* kUsageText =
     "usage: quillonctl [--simulate[=STATE]] [--trace] COMMAND\n"
+    "       quillonctl --help | --version\n"
     "  list                          the devices found\n"
     "  read tx|rx [--raw]            print an image as an image text file\n"
     "  write tx|rx FILE [--full-commit]\n"
@@ -29,7 +32,8 @@ constexpr const char* kUsageText =
     "  reset                         factory defaults to the devices present\n"
     "  battery | profile             ask the devices present\n"
     "  plug | unplug tx|rx           plug a simulated device in or out (--simulate=STATE)\n"
-    "  decode CODE                   the caption of a hexadecimal function code\n";
+    "  decode CODE                   the caption of a hexadecimal function code\n"
+    "                                (按键关 for 0, the button switched off)\n";
 
 constexpr const char* kRuleHint =
     "; install packaging/70-quillon.rules into /etc/udev/rules.d and plug the device in again";
@@ -39,10 +43,12 @@ struct Quiet final : ProgressView, OutcomeView, ImageSteps, SystemSettingsStep {
   void ShowProgress(bool) override {}
   void SetProgress(int) override {}
   void ShowWriteOutcome(bool) override {}
+  void ShowDeviceBusy() override {}
   void CollectTx(Image&) override {}
   void FillFromTx(const Image&) override {}
   void CollectRx(Image&) override {}
   void FillFromRx(const Image&) override {}
+  void FillFromResetRx(const Image&) override {}
   void SystemToWindows() override {}
   void SystemDefaults() override {}
 };
@@ -89,6 +95,9 @@ private:
   int Missing(const std::string& what);
   const DeviceHandle& Handle(DeviceKind kind) const { return kind == DeviceKind::Mouse ? tx_ : rx_; }
   int CheckSaved(int status);
+  // Holds the device for a whole command, as the window does for a read or a write; none
+  // (after saying so) when another program keeps it busy.
+  std::optional<DeviceLock> Hold(DeviceKind kind);
 
   int List();
   int Read(DeviceKind kind, bool raw);
@@ -144,6 +153,12 @@ int Session::Plug(DeviceKind kind, bool present) {
   return CheckSaved(kOk);
 }
 
+std::optional<DeviceLock> Session::Hold(DeviceKind kind) {
+  auto held = DeviceLock::Acquire({&Handle(kind)}, clock_);
+  if (!held) err_ << "quillonctl: device busy: " << Name(kind) << " is held by another program\n";
+  return held;
+}
+
 int Session::NoDevice() { return Missing("no mouse or receiver found"); }
 
 int Session::Missing(const std::string& what) {
@@ -181,6 +196,8 @@ int Session::List() {
 
 int Session::Read(DeviceKind kind, bool raw) {
   if (int status = Require(kind)) return status;
+  auto held = Hold(kind);
+  if (!held) return kFailed;
   Image image{};
   ReadImageWords(*link_, Handle(kind), kind, image);
   if (!raw) {
@@ -203,6 +220,8 @@ int Session::Write(DeviceKind kind, const std::string& file, bool fullCommit) {
   // a file that is not 64 four-digit words rather than write zeros in their place.
   if (!IsWellFormedImageText(*text)) return Fail(file + ": not an image text file (64 four-digit hex words)");
   if (int status = Require(kind)) return status;
+  auto held = Hold(kind);
+  if (!held) return kFailed;
   Image image = ParseImageText(*text);
   Quiet quiet;
   WriteResult result;
@@ -223,14 +242,22 @@ int Session::Write(DeviceKind kind, const std::string& file, bool fullCommit) {
 int Session::Reset() {
   if (!tx_.IsValid() && !rx_.IsValid()) return NoDevice();
   Image tx{}, rx{};
-  if (tx_.IsValid()) ReadImageWords(*link_, tx_, DeviceKind::Mouse, tx);
-  if (rx_.IsValid()) ReadImageWords(*link_, rx_, DeviceKind::Receiver, rx);
+  {
+    // The reset path holds the devices for its writes itself.
+    std::optional<DeviceLock> heldTx = Hold(DeviceKind::Mouse);
+    if (!heldTx) return kFailed;
+    std::optional<DeviceLock> heldRx = Hold(DeviceKind::Receiver);
+    if (!heldRx) return kFailed;
+    if (tx_.IsValid()) ReadImageWords(*link_, tx_, DeviceKind::Mouse, tx);
+    if (rx_.IsValid()) ReadImageWords(*link_, rx_, DeviceKind::Receiver, rx);
+  }
   bool reconfigure = false;
   std::atomic<bool> busy{false};
   TransferState state{*link_, tx_, rx_, tx_.IsValid(), rx_.IsValid(), tx, rx, reconfigure, busy};
   Quiet quiet;
   WindowParts parts{quiet, quiet, quiet, quiet};
   PathResult result = FactoryResetPath(state, parts);
+  if (result.busy) return Fail("device busy: a device is held by another program");
   bool ok = true;
   for (auto [kind, r] : {std::pair{DeviceKind::Mouse, result.tx}, std::pair{DeviceKind::Receiver, result.rx}}) {
     if (!r) continue;
@@ -250,6 +277,11 @@ int Session::Query(bool battery) {
   for (DeviceKind kind : {DeviceKind::Mouse, DeviceKind::Receiver}) {
     const DeviceHandle& handle = Handle(kind);
     if (!handle.IsValid()) continue;
+    auto held = Hold(kind);
+    if (!held) {
+      ok = false;
+      continue;
+    }
     const int answer = battery ? link_->QueryBattery(handle, kind == DeviceKind::Mouse) : link_->QueryProfile(handle);
     if (answer < 0) {
       ok = false;
@@ -317,9 +349,19 @@ int Decode(const std::vector<std::string>& w, std::ostream& out, std::ostream& e
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code, 16);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
     err << "quillonctl: '" << w[1] << "' is not a 32-bit hexadecimal code\n";
-    return kFailed;
+    return kUsage;
   }
-  out << pages::DecodeFunction(code) << '\n';
+  // The window shows the switched-off button with an empty caption; a line of its own says more.
+  if (code == pages::kButtonOff) {
+    out << pages::FindMenuFunction(pages::kButtonOffCommand)->text << '\n';
+    return kOk;
+  }
+  const std::string caption = pages::DecodeFunction(code);
+  if (caption.empty()) {
+    err << "quillonctl: " << w[1] << " is no function code a button can hold\n";
+    return kUsage;
+  }
+  out << caption << '\n';
   return kOk;
 }
 
@@ -328,16 +370,25 @@ int Decode(const std::vector<std::string>& w, std::ostream& out, std::ostream& e
 int RunCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, sys::Clock& clock) {
   Options options;
   for (const std::string& arg : args) {
-    if (options.words.empty() && arg == "--simulate") {
+    // Options come before the command; what follows it belongs to the command.
+    if (!options.words.empty()) {
+      options.words.push_back(arg);
+    } else if (arg == "--simulate") {
       options.simulate = true;
-    } else if (options.words.empty() && arg.starts_with("--simulate=")) {
+    } else if (arg.starts_with("--simulate=")) {
       options.simulate = true;
       options.statePath = arg.substr(std::string("--simulate=").size());
-    } else if (options.words.empty() && arg == "--trace") {
+    } else if (arg == "--trace") {
       options.trace = true;
-    } else if (options.words.empty() && (arg == "--help" || arg == "-h")) {
+    } else if (arg == "--help" || arg == "-h") {
       out << kUsageText;
       return kOk;
+    } else if (arg == "--version") {
+      out << "quillonctl " << build_info::kVersion << '\n';
+      return kOk;
+    } else if (arg.starts_with("-")) {
+      err << "quillonctl: unknown option '" << arg << "'\n" << kUsageText;
+      return kUsage;
     } else {
       options.words.push_back(arg);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GdiTestSupport.h"
+#include "platform/gdi/FontEngine.h"
 #include "platform/sys/Utf8.h"
 
 namespace {
@@ -36,19 +37,34 @@ struct TextFixture : ::testing::Test {
   }
 };
 
-TEST(FontTest, ChineseFamilyNamesMapToTheInstalledFonts) {
-  struct Case {
-    const char* asked;
-    const char* family;
-  };
-  const Case cases[] = {
-      {"宋体", "AR PL UMing"}, {"楷体", "AR PL UKai"}, {"隶书", "AR PL UKai"}, {"MS Shell Dlg", "WenQuanYi Zen Hei"}};
-  for (const Case& c : cases) {
-    CFont font;
-    ASSERT_TRUE(font.CreatePointFont(100, c.asked)) << c.asked;
-    EXPECT_EQ(font.Font()->Family().rfind(c.family, 0), 0u) << c.asked << " -> " << font.Font()->Family();
-    EXPECT_EQ(font.Font()->Metrics().emPixels, 13) << "10 pt at 96 DPI";
+// Every Chinese family name is drawn from one CJK face and Latin runs from one Latin face,
+// each file opened once, when a text first needs it, whatever the number of sizes.
+TEST(FontTest, ChineseFamiliesShareOneCjkFaceAndLatinRunsOneLatinFace) {
+  const std::string kCjk = "WenQuanYi Zen Hei";
+  gdi::FontEngine engine;
+  std::vector<std::shared_ptr<gdi::Font>> fonts;
+  for (const char* asked : {"宋体", "楷体", "隶书", "MS Shell Dlg"}) {
+    for (int height : {-13, -16}) {
+      LOGFONT d;
+      d.lfHeight = height;
+      d.lfFaceName = asked;
+      fonts.push_back(engine.Open(d));
+      ASSERT_TRUE(fonts.back()) << asked;
+      EXPECT_EQ(fonts.back()->Family(), kCjk) << asked;
+      EXPECT_EQ(fonts.back()->Metrics().emPixels, -height);
+    }
   }
+  EXPECT_EQ(engine.OpenFaceFiles(), 1u);
+  fonts[0]->GlyphFor(U'标');
+  EXPECT_EQ(engine.OpenFaceFiles(), 1u);
+  // "Ctrl": a CJK face's "l" reads as "1"; Latin letters come from the Latin face.
+  const std::string latin = fonts[0]->FamilyFor(U'l');
+  EXPECT_NE(latin, kCjk);
+  EXPECT_EQ(engine.OpenFaceFiles(), 2u);
+  for (const auto& font : fonts) font->GlyphFor(U'C');
+  EXPECT_EQ(engine.OpenFaceFiles(), 2u);
+  EXPECT_EQ(fonts[0]->FamilyFor(U'标'), kCjk);
+  EXPECT_NE(fonts[0]->GlyphFor(U'l').coverage, fonts[0]->GlyphFor(U'1').coverage);
 }
 
 TEST(FontTest, SameFamilyAndSizeShareOneGlyphCache) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 
 #include "tests/platform/hid/FakeHidrawIoctl.h"
 
@@ -41,6 +44,26 @@ TEST(HidrawDevice, AFeatureReplyShorterThanTheReportIsAFailedRead) {
   EXPECT_FALSE(opened.device->GetFeature(report));
   EXPECT_EQ(opened.device->LastError(), "ioctl(HIDIOCGFEATURE): Input/output error");
   fake_hidraw::Reset();
+}
+
+// Two programs driving the same node each open it; the lock is between the two opens.
+TEST(HidrawDevice, OneOpenOfANodeHoldsItsLockAtATime) {
+  char path[] = "/tmp/hidraw-lock.XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  HidrawBackend backend;
+  OpenResult first = backend.Open(path);
+  OpenResult second = backend.Open(path);
+  ASSERT_TRUE(first.device && second.device);
+  EXPECT_TRUE(first.device->TryLock());
+  EXPECT_FALSE(second.device->TryLock());
+  EXPECT_NE(second.device->LastError().find("flock"), std::string::npos);
+  first.device->Unlock();
+  EXPECT_TRUE(second.device->TryLock());
+  second.device.reset();  // closing lets go too
+  EXPECT_TRUE(first.device->TryLock());
+  ::unlink(path);
 }
 
 }  // namespace

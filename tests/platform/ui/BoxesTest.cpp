@@ -144,21 +144,35 @@ TEST_F(BoxesTest, FolderListingShowsFoldersThenFilteredFiles) {
   EXPECT_EQ(ui::ListFolder(dir_, filters[1]), (E{{"sub", true}, {"A.TXT", false}, {"b.txt", false}, {"c.bin", false}}));
 }
 
+// The proposed name comes selected, so what the user types replaces it; the dialog starts
+// in the folder it is given, else at home (never the program's working directory).
 TEST_F(BoxesTest, FileDialogTakesATypedName) {
   Touch("old.txt");
-  std::string typed = "new";
-  desktop_->SetIdleHook([&] {
-    if (typed.empty()) return false;
-    backend_->SetPumpAfterInput(false);
-    backend_->Type(typed);
-    backend_->KeyPress(VK_RETURN);
-    typed.clear();
-    return true;
+  const char* proposals[] = {nullptr, "PLV3086TXEEPROMData"};
+  for (const char* proposed : proposals) {
+    SCOPED_TRACE(proposed ? proposed : "no proposal");
+    std::string typed = "new";
+    desktop_->SetIdleHook([&] {
+      if (typed.empty()) return false;
+      backend_->SetPumpAfterInput(false);
+      backend_->Type(typed);
+      backend_->KeyPress(VK_RETURN);
+      typed.clear();
+      return true;
+    });
+    CFileDialog dlg(FALSE, "txt", proposed, OFN_OVERWRITEPROMPT, "TEXT File(*.txt)|*.txt|", &owner_);
+    dlg.m_initialDir = dir_.string();
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetPathName(), (dir_ / "new.txt").string());
+  }
+  std::string startedIn;
+  desktop_->SetFileDialogHook([&](const ui::FileDialogRequest& r) {
+    startedIn = r.folder;
+    return std::optional<ui::FileDialogAnswer>({false, {}});
   });
-  CFileDialog dlg(FALSE, "txt", nullptr, OFN_OVERWRITEPROMPT, "TEXT File(*.txt)|*.txt|", &owner_);
-  dlg.m_initialDir = dir_.string();
-  EXPECT_EQ(dlg.DoModal(), IDOK);
-  EXPECT_EQ(dlg.GetPathName(), (dir_ / "new.txt").string());
+  CFileDialog dlg(TRUE, "txt", nullptr, OFN_FILEMUSTEXIST, "TEXT File(*.txt)|*.txt|", &owner_);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(startedIn, ui::HomeFolder().string());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the system menu.
 
 #include <deque>
+#include <optional>
 
 #include "platform/ui/Menu.h"
 #include "tests/platform/ui/UiFixture.h"
@@ -194,6 +195,54 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnWithTheirState) {
   auto selected = std::find_if(menu.drawn.begin(), menu.drawn.end(), [](auto& d) { return d.second & ODS_SELECTED; });
   ASSERT_NE(selected, menu.drawn.end());
   EXPECT_EQ(selected->first, 100u);
+}
+
+// What the open menu looks like: a snapshot of its first level, taken while it is up.
+class MenuLookTest : public MenuTest {
+protected:
+  gdi::Surface Shot(CMenu& top) {
+    std::optional<gdi::Surface> shot;
+    Script(
+        {[&] { shot = backend_->Snapshot(desktop_->TopLevels().front()); }, [this] { backend_->KeyPress(VK_ESCAPE); }});
+    top.TrackPopupMenu(TPM_RETURNCMD, 200, 200, &owner_);
+    return shot.value_or(gdi::Surface());
+  }
+  // Dark pixels in a band of rows (text is black on the light menu face).
+  static int Ink(const gdi::Surface& s, int top, int bottom) {
+    int ink = 0;
+    for (int y = top; y < bottom && y < s.Height(); ++y) {
+      for (int x = 0; x < s.Width(); ++x) ink += (s.At(x, y) & 0xFF) < 0x80;
+    }
+    return ink;
+  }
+};
+
+TEST_F(MenuLookTest, TheDefaultItemIsBold) {
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(144));
+  CMenu* top = menu.GetSubMenu(0);
+  const int pasteTop = 2 + 22, pasteBottom = pasteTop + 22;  // the second item
+  const int plain = Ink(Shot(*top), pasteTop, pasteBottom);
+  top->SetDefaultItem(kPaste);
+  const int bold = Ink(Shot(*top), pasteTop, pasteBottom);
+  EXPECT_GT(plain, 0);
+  EXPECT_GT(bold, plain + plain / 5);
+}
+
+TEST_F(MenuLookTest, AnOwnerDrawnItemWithASubmenuShowsItsArrow) {
+  DrawnMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(144));
+  CMenu* top = menu.GetSubMenu(0);
+  for (UINT i = 0; i < top->GetMenuItemCount(); ++i) {
+    const UINT id = top->GetMenuItemID(static_cast<int>(i));
+    top->ModifyMenu(i, MF_BYPOSITION | MF_OWNERDRAW, id, reinterpret_cast<const void*>(ULONG_PTR{100 + i}));
+  }
+  const gdi::Surface shot = Shot(*top);
+  const int right = 2 + 120;
+  auto arrowInk = [&](int item) { return Ink(shot, 2 + item * 26, 2 + (item + 1) * 26) > 0; };
+  EXPECT_TRUE(arrowInk(2));   // 多媒体键 opens a submenu
+  EXPECT_FALSE(arrowInk(1));  // 粘贴 does not
+  EXPECT_EQ(shot.At(right - 12, 2 + 2 * 26 + 13) & 0xFFFFFF, 0u);
 }
 
 TEST_F(MenuTest, SystemMenuWithAppendedEntrySendsSysCommand) {

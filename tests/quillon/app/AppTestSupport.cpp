@@ -52,6 +52,34 @@ std::vector<hid::InterfaceInfo> CountingHid::Enumerate() {
   return inner_.Enumerate();
 }
 
+namespace {
+
+class CountingDevice final : public hid::Device {
+public:
+  CountingDevice(std::unique_ptr<hid::Device> inner, std::shared_ptr<std::atomic<int>> reports)
+      : inner_(std::move(inner)), reports_(std::move(reports)) {}
+  bool SetFeature(std::span<const std::uint8_t> report) override {
+    ++*reports_;
+    return inner_->SetFeature(report);
+  }
+  bool GetFeature(std::span<std::uint8_t> report) override { return inner_->GetFeature(report); }
+  const std::string& LastError() const override { return inner_->LastError(); }
+  bool TryLock() override { return inner_->TryLock(); }
+  void Unlock() override { inner_->Unlock(); }
+
+private:
+  std::unique_ptr<hid::Device> inner_;
+  std::shared_ptr<std::atomic<int>> reports_;
+};
+
+}  // namespace
+
+hid::OpenResult CountingHid::Open(const std::string& path) {
+  hid::OpenResult opened = inner_.Open(path);
+  if (opened.device) opened.device = std::make_unique<CountingDevice>(std::move(opened.device), reports_);
+  return opened;
+}
+
 std::vector<std::int64_t> CountingHid::EnumeratedAtMs() const {
   std::lock_guard lock(mutex_);
   return times_;
@@ -64,9 +92,13 @@ MainWindowTest::MainWindowTest() : initial_(sim::DefaultTxRxState(device::Simula
   res::RegisterResources(desktop_->Resources());
   desktop_->SetMessageBoxHook([this](const ui::MessageBoxRequest& r) -> std::optional<int> {
     boxes_.push_back(r);
-    return IDOK;
+    if (boxAnswers_.empty()) return IDOK;
+    const int answer = boxAnswers_.front();
+    boxAnswers_.pop_front();
+    return answer;
   });
-  desktop_->SetFileDialogHook([this](const ui::FileDialogRequest&) -> std::optional<ui::FileDialogAnswer> {
+  desktop_->SetFileDialogHook([this](const ui::FileDialogRequest& r) -> std::optional<ui::FileDialogAnswer> {
+    fileRequests_.push_back(r);
     if (fileAnswers_.empty()) return ui::FileDialogAnswer{false, {}};
     ui::FileDialogAnswer answer = fileAnswers_.front();
     fileAnswers_.pop_front();
@@ -74,7 +106,9 @@ MainWindowTest::MainWindowTest() : initial_(sim::DefaultTxRxState(device::Simula
   });
 }
 
-MainWindowTest::~MainWindowTest() {
+MainWindowTest::~MainWindowTest() { Close(); }
+
+void MainWindowTest::Close() {
   if (dlg_ && dlg_->m_hWnd) dlg_->Close(IDCANCEL);
   dlg_.reset();
   desktop_->PumpPending();
@@ -90,7 +124,7 @@ void MainWindowTest::Open() {
   }
   hid_ = std::make_unique<CountingHid>(*sim_);
   sys::Clock& clock = realDeviceClock_ ? sys::RealClock() : static_cast<sys::Clock&>(deviceClock_);
-  app::WatchSetup setup{*hid_, clock, pointer_, 0, 0, 0};
+  app::WatchSetup setup{*hid_, clock, pointer_, timerMs_, timerMs_, timerMs_, store_};
   dlg_ = std::make_unique<app::CQuillonDlg>(setup);
   dlg_->placeAt = CPoint(0, 0);
   ASSERT_TRUE(dlg_->Create(res::kMainDialogId, nullptr));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/RegistryStore.h"
 #include "platform/ui/Desktop.h"
 #include "quillon/app/QuillonDlg.h"
 #include "sim/TxRxBackend.h"
@@ -22,18 +24,21 @@
 namespace app_test {
 
 // The simulated devices as the window sees them, counting the enumerations (a rescan makes
-// one per device kind) and the time of each.
+// one per device kind) and the time of each, and the reports sent to the devices.
 class CountingHid final : public hid::Backend {
 public:
   explicit CountingHid(hid::Backend& inner) : inner_(inner) {}
   std::vector<hid::InterfaceInfo> Enumerate() override;
-  hid::OpenResult Open(const std::string& path) override { return inner_.Open(path); }
+  hid::OpenResult Open(const std::string& path) override;
   std::vector<std::int64_t> EnumeratedAtMs() const;
+  // Set-feature reports to either device, failed ones included.
+  int Reports() const { return *reports_; }
 
 private:
   hid::Backend& inner_;
   mutable std::mutex mutex_;
   std::vector<std::int64_t> times_;
+  std::shared_ptr<std::atomic<int>> reports_ = std::make_shared<std::atomic<int>>(0);
 };
 
 // A 24-bit BMP file, `inside(x, y)` black, the rest white.
@@ -48,6 +53,8 @@ protected:
   sim::TxRxState& Devices() { return initial_; }
   // Creates the main window and lets its first rescan finish.
   void Open();
+  // Closes the main window and lets it go, so Open() can start another on new devices.
+  void Close();
   // Lets the window thread and the worker finish what they have to do.
   void Settle();
   // A click on a control of the main window or of a page (its BN_CLICKED), then Settle.
@@ -83,6 +90,7 @@ protected:
   bool realDeviceClock_ = false;             // protocol waits and the rescan's quiet time take real time
   std::string statePath_;                    // the devices' state file; empty: memory only
   sys::PointerSettings* pointer_ = nullptr;  // the system page's settings; none by default
+  UINT timerMs_ = 0;                         // the three timers' interval; 0: they never run
   headless::HeadlessBackend* screen_ = nullptr;
   std::unique_ptr<ui::Desktop> desktop_;
   sim::TxRxState initial_;
@@ -90,7 +98,10 @@ protected:
   std::unique_ptr<CountingHid> hid_;
   std::unique_ptr<app::CQuillonDlg> dlg_;
   std::vector<ui::MessageBoxRequest> boxes_;
+  std::deque<int> boxAnswers_;  // the answers to the next boxes; IDOK once they are used up
   std::deque<ui::FileDialogAnswer> fileAnswers_;
+  std::vector<ui::FileDialogRequest> fileRequests_;  // every file dialog asked for
+  sys::RegistryStore* store_ = nullptr;              // the user's settings; none by default
 };
 
 }  // namespace app_test

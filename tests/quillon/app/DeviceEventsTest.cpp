@@ -7,8 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "tests/platform/sys/FileTestSupport.h"
 #include "tests/quillon/app/AppTestSupport.h"
 
@@ -16,8 +14,7 @@ namespace {
 
 // Runs quillonctl as its own process and returns its exit status.
 int RunCtl(const std::vector<std::string>& args) {
-  const char* bin = std::getenv("QUILLON_BIN_DIR");
-  const std::string program = std::string(bin ? bin : ".") + "/quillonctl";
+  const std::string program = QUILLONCTL_PROGRAM;
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

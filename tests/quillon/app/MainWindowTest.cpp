@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
 #include "quillon/app/RunDriver.h"
 #include "quillon/device/ImageFile.h"
+#include "quillon/device/ctl/SimFirmware.h"
 #include "quillon/pages/ButtonFunctions.h"
 #include "tests/platform/sys/FileTestSupport.h"
 #include "tests/quillon/app/AppTestSupport.h"
@@ -26,6 +28,10 @@ constexpr int kUsbGrey = 1084, kWirelessGrey = 1085, kUsbGreen = 1087, kWireless
 constexpr int kForward = 1005, kBack = 1006;  // on the key page
 constexpr int kSaveButton = 1013, kOpenButton = 1015;
 constexpr int kMuteCommand = 32857;
+// The advanced page and the warning before a factory reset.
+constexpr int kResetButton = 1005, kProductEdit = 1026, kAddressEdit = 1033;
+constexpr int kWarnCancel = 1082, kWarnOk = 1083;
+constexpr const char* kBusyText = "设备忙,请稍后再试!";
 
 // The overview's road of one change, played by the same driver as `quillon --script`: the
 // pointer opens the "前进" button's menu, goes to "办公功能键", picks "复制" and presses Apply.
@@ -214,6 +220,176 @@ TEST_F(MainWindowTest, AConfirmedFactoryResetWritesTheDefaults) {
   EXPECT_FALSE(dlg_->Reconfigure());
 }
 
+TEST_F(MainWindowTest, OnlyTheWarningsConfirmButtonStartsAFactoryReset) {
+  Open();
+  Click(kAdvancedPageButton);
+  struct Case {
+    const char* name;
+    DialogStep answer;
+    bool reset;
+  };
+  const Case cases[] = {
+      {"取消", ClickOn(kWarnCancel), false},
+      {"Esc", Press(VK_ESCAPE), false},
+      {"Enter", Press(VK_RETURN), false},  // the dialog's default OK, which confirms nothing
+      {"确定", ClickOn(kWarnOk), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int reports = hid_->Reports();
+    PlayInDialog(kWarnOk, {c.answer}, [&] { Click(kResetButton, &dlg_->AdvancedPage()); });
+    Settle();
+    EXPECT_EQ(hid_->Reports() > reports, c.reset);
+    EXPECT_EQ(sim_->State().tx.fullCommits, c.reset ? 1 : 0);
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// The receiver's strings are zero after a reset; the page shows it, and an Apply keeps it
+// instead of writing the old texts back.
+TEST_F(MainWindowTest, AnApplyAfterAFactoryResetKeepsTheReceiverStringsCleared) {
+  device::Image rx{};
+  device::BuildRxImage(rx, "Old Mouse", "www.old.example");
+  std::copy(rx.begin(), rx.begin() + 64, Devices().rx.words.begin());
+  Devices().rx.words[31] = 0x5A4D;
+  Open();
+  auto& advanced = dlg_->AdvancedPage();
+  ASSERT_EQ(Caption(kProductEdit, advanced), "Old Mouse");
+  Click(kAdvancedPageButton);
+  PlayInDialog(kWarnOk, {ClickOn(kWarnOk)}, [&] { Click(kResetButton, &advanced); });
+  Settle();
+  EXPECT_EQ(Caption(kProductEdit, advanced), "");
+  EXPECT_EQ(Caption(kAddressEdit, advanced), "");
+
+  Click(kApply);
+  const sim::TxRxState devices = sim_->State();
+  EXPECT_EQ(devices.rx.words[32], 0);  // the product string's header
+  EXPECT_EQ(devices.rx.words[48], 0);  // the web address's header
+  EXPECT_EQ(devices.rx.words[31], 0x5A4D);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "成功写入设备!");
+}
+
+TEST_F(MainWindowTest, CancelAndEscCloseWithoutAReport) {
+  for (bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc" : "取消");
+    Open();
+    ChooseFunction(kForward, kMuteCommand);
+    const int reports = hid_->Reports();
+    if (esc) {
+      screen_->KeyDown(VK_ESCAPE);
+      screen_->KeyUp(VK_ESCAPE);
+      Settle();
+    } else {
+      Click(kCancel);
+    }
+    EXPECT_FALSE(dlg_->IsWindowVisible());
+    EXPECT_EQ(hid_->Reports(), reports);
+    EXPECT_TRUE(boxes_.empty());
+    Close();
+  }
+}
+
+// A device unplugged in the middle of an Apply fails the step it is in (a marker or commit
+// that does not arrive is not reported); the window comes back usable and the rescan that
+// the unplug starts marks the device absent.
+TEST_F(MainWindowTest, UnpluggingADeviceDuringAnApplyAtEachStep) {
+  struct Case {
+    const char* name;
+    bool mouse;
+    int afterWrites;  // the device goes with this word write
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"mouse, among its words", true, 10, "写入设备失败!"},
+      {"mouse, before its read-back", true, 55, "写入设备失败!"},
+      {"mouse, with its marker", true, 56, "成功写入设备!"},
+      {"receiver, among its words", false, 10, "写入设备失败!"},
+      {"receiver, before its read-back", false, 33, "写入设备失败!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    initial_ = sim::DefaultTxRxState(device::SimulatedFirmware().defaults);
+    (c.mouse ? Devices().tx : Devices().rx).unplugAfterWrites = c.afterWrites;
+    boxes_.clear();
+    Open();
+    Click(kApply);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, c.outcome);
+    EXPECT_TRUE(dlg_->IsWindowEnabled());
+    EXPECT_FALSE(dlg_->Busy());
+    EXPECT_FALSE(Visible(1096));
+    if (c.mouse) {
+      EXPECT_EQ(sim_->State().rx.words[31], 0x5A4D);  // the receiver is written all the same
+    }
+
+    Notify();
+    EXPECT_EQ(dlg_->TxPresent(), !c.mouse);
+    EXPECT_EQ(dlg_->RxPresent(), c.mouse);
+    EXPECT_TRUE(Visible(c.mouse ? kUsbGrey : kWirelessGrey));
+    EXPECT_TRUE(Enabled(kApply));  // the other device is still there
+    Close();
+  }
+}
+
+TEST_F(MainWindowTest, AReceiverAloneStartsOnItsProfileAndItsTimersStopWhenItGoes) {
+  Devices().tx.present = false;
+  Devices().rx.profile = 2;
+  timerMs_ = 3'600'000;  // the timers are set but never due during the test
+  Open();
+  EXPECT_EQ(dlg_->KeyPage().ProfileName(), "KeySetting2");
+  EXPECT_TRUE(Enabled(kProfile1));
+  EXPECT_FALSE(Enabled(kProfile2));
+  EXPECT_TRUE(Enabled(kApply));
+  // A timer runs when the desktop can take it out; it is put back as it was.
+  auto running = [&](UINT_PTR id) {
+    if (!desktop_->KillTimer(dlg_->m_hWnd, id)) return false;
+    desktop_->SetTimer(dlg_->m_hWnd, id, timerMs_);
+    return true;
+  };
+  for (UINT_PTR id : {app::kBatteryTimer, app::kIconTimer, app::kProfileTimer}) EXPECT_TRUE(running(id)) << id;
+
+  Plug(false, false);
+  for (UINT_PTR id : {app::kBatteryTimer, app::kIconTimer, app::kProfileTimer}) EXPECT_FALSE(running(id)) << id;
+  EXPECT_FALSE(Enabled(kApply));
+  EXPECT_EQ(BatteryShown(), 1086);
+}
+
+// Another program (a second window, quillonctl) holds the mouse: Apply and OK wait a moment,
+// then say the device is busy and send nothing; the polls pass it by. Once it is free again
+// the same Apply goes through.
+TEST_F(MainWindowTest, WhileAnotherProgramHoldsTheMouseNothingIsSentToIt) {
+  testing_files::TempDir dir;
+  statePath_ = (dir / "devices.state").string();
+  Open();
+  std::string error;
+  auto other = sim::TxRxBackend::Open(device::SimulatedFirmware(), statePath_, &error);
+  ASSERT_TRUE(other) << error;
+  hid::OpenResult mouse = other->Open(sim::kSimTxPath);
+  ASSERT_TRUE(mouse.device && mouse.device->TryLock());
+
+  dlg_->TxImage()[40] = 0x4321;
+  const int reports = hid_->Reports();
+  Click(kApply);
+  Click(kOk);
+  Timer(app::kProfileTimer);
+  Timer(app::kBatteryTimer);
+  EXPECT_EQ(hid_->Reports(), reports);
+  ASSERT_EQ(boxes_.size(), 2u);
+  for (const ui::MessageBoxRequest& box : boxes_) {
+    EXPECT_EQ(box.text, kBusyText);
+    EXPECT_EQ(box.caption, "警告");
+    EXPECT_EQ(box.type, UINT(MB_OK | MB_ICONWARNING));
+  }
+  EXPECT_TRUE(dlg_->IsWindowVisible());  // OK wrote nothing, so the window stays
+  EXPECT_TRUE(dlg_->IsWindowEnabled());
+
+  mouse.device->Unlock();
+  Click(kApply);
+  EXPECT_EQ(sim_->State().tx.words[40], 0x4321);
+  EXPECT_EQ(boxes_.back().text, "成功写入设备!");
+}
+
 TEST_F(MainWindowTest, AChoiceLandsInTheProfileOfTheClickAndShowsTheMenuText) {
   Open();
   auto& key = dlg_->KeyPage();
@@ -299,6 +475,52 @@ TEST_F(ImageFileTest, SavingWritesBothImagesBesideEachOther) {
   EXPECT_EQ(testing_files::ReadAll(Path("PLV3086TXEEPROMData.txt")), device::FormatImageText(dlg_->TxImage()));
   EXPECT_EQ(testing_files::ReadAll(Path("PLV3086RXEEPROMData.txt")), device::FormatImageText(dlg_->RxImage()));
   EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(ImageFileTest, AnEarlierReceiverFileIsReplacedOnlyWhenTheUserSaysSo) {
+  Open();
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDNO ? "No" : "Yes");
+    testing_files::WriteAll(Path("PLV3086RXEEPROMData.txt"), "an earlier save\n");
+    std::filesystem::remove(Path("mouse.txt"));
+    boxes_.clear();
+    boxAnswers_ = {answer};
+    Answer(Path("mouse.txt"));
+    Click(kSaveButton, &dlg_->KeyPage());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "PLV3086RXEEPROMData.txt 已存在。\n要替换它吗?");
+    EXPECT_EQ(boxes_[0].type, UINT(MB_YESNO | MB_ICONWARNING));
+    EXPECT_EQ(testing_files::ReadAll(Path("mouse.txt")), device::FormatImageText(dlg_->TxImage()));
+    EXPECT_EQ(testing_files::ReadAll(Path("PLV3086RXEEPROMData.txt")),
+              answer == IDYES ? device::FormatImageText(dlg_->RxImage()) : "an earlier save\n");
+  }
+}
+
+// The dialogs start in the folder of the file chosen last, in this run and the next (the
+// user's settings store keeps it), and at home when there is none or it is gone.
+TEST_F(ImageFileTest, TheFileDialogsStartWhereTheLastFileWasChosen) {
+  testing_files::TempDir settings;
+  sys::RegistryStore store((settings / "registry").string());
+  store_ = &store;
+  Open();
+  const std::string home = ui::HomeFolder().string();
+  Click(kOpenButton, &dlg_->KeyPage());  // cancelled
+  Answer(Path("PLV3086TXEEPROMData.txt"));
+  Click(kSaveButton, &dlg_->KeyPage());
+  Click(kOpenButton, &dlg_->KeyPage());
+  Close();
+  Open();  // the next run
+  Click(kSaveButton, &dlg_->KeyPage());
+  std::filesystem::create_directories(dir_ / "gone");
+  Answer(Path("gone/PLV3086TXEEPROMData.txt"));
+  Click(kSaveButton, &dlg_->KeyPage());
+  std::filesystem::remove_all(dir_ / "gone");
+  Click(kOpenButton, &dlg_->KeyPage());
+
+  std::vector<std::string> folders;
+  for (const ui::FileDialogRequest& r : fileRequests_) folders.push_back(r.folder);
+  const std::string here = dir_.Path().string();
+  EXPECT_EQ(folders, (std::vector<std::string>{home, home, here, here, here, home}));
 }
 
 TEST_F(ImageFileTest, LoadingFillsThePagesAndWritesNothingToTheMouse) {

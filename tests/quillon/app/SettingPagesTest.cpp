@@ -258,6 +258,61 @@ TEST_F(SettingPagesTest, PagesLookTheSameHoweverOftenTheyRepaint) {
   }
 }
 
+// Every skinned control is translucent somewhere; passing the pointer over it again and again,
+// or switching it off and on, must leave the window exactly as it was.
+TEST_F(SettingPagesTest, HoveringAndSwitchingControlsLeavesNoTrace) {
+  Open();
+  Click(kAdvancedPageButton);
+  Click(1000);  // back to the key page
+  auto window = [&] {
+    screen_->MoveTo(CPoint(100, 100));  // on the skin, away from every control
+    desktop_->PumpPending();
+    return *screen_->Snapshot(dlg_->m_hWnd);
+  };
+  const gdi::Surface before = window();
+  const CPoint over[] = {
+      CentreOf(kForward, &dlg_->KeyPage()),  // a function button
+      CentreOf(1015, &dlg_->KeyPage()),      // "打开配置"
+      CentreOf(kSystemPageButton),           // a page button
+      CentreOf(kApply),
+  };
+  for (int pass = 0; pass < 5; ++pass) {
+    for (CPoint p : over) {
+      screen_->MoveTo(p);
+      desktop_->PumpPending();
+      screen_->MoveTo(CPoint(100, 100));
+      desktop_->PumpPending();
+    }
+    dlg_->KeyPage().EnableAssignButtons(false);
+    dlg_->KeyPage().EnableAssignButtons(true);
+  }
+  const gdi::Surface after = window();
+  int changed = 0;
+  for (int y = 0; y < after.Height(); ++y) {
+    for (int x = 0; x < after.Width(); ++x) changed += before.At(x, y) != after.At(x, y);
+  }
+  EXPECT_EQ(changed, 0);
+}
+
+TEST_F(SettingPagesTest, DisabledFunctionButtonsLookDisabled) {
+  Open();
+  auto captionInk = [&] {
+    desktop_->PumpPending();
+    const gdi::Surface shot = *screen_->Snapshot(dlg_->m_hWnd);
+    CRect r;
+    dlg_->KeyPage().GetDlgItem(kForward)->GetWindowRect(&r);
+    int brightest = 0;
+    for (int y = r.top + 3; y < r.bottom - 3; ++y) {
+      for (int x = r.left + 3; x < r.right - 3; ++x) brightest = std::max<int>(brightest, shot.At(x, y) & 0xFF);
+    }
+    return brightest;
+  };
+  const int enabled = captionInk();
+  Plug(true, false);  // no mouse: the function buttons are off
+  ASSERT_FALSE(Enabled(kForward, &dlg_->KeyPage()));
+  EXPECT_LT(captionInk(), enabled - 80);
+}
+
 class SystemPageTest : public SettingPagesTest {
 protected:
   SystemPageTest() : store_((dir_.Path() / "registry").string()), settings_(store_, screen_->Pointer()) {
@@ -316,6 +371,48 @@ TEST_F(SystemPageTest, OpeningThePageReadsTheSettingsAndApplyWritesThemBack) {
   }
   // Applied settings are stored for the next session and the other program.
   EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, sys::kMouseKey, sys::kSensitivityValue), "20");
+}
+
+// Each number of a scale stands under its step: its ink is centred where the thumb's tip is
+// when the slider is at that step.
+TEST_F(SystemPageTest, ScaleNumbersStandUnderTheirSteps) {
+  Open();
+  Click(kSystemPageButton);
+  auto& page = dlg_->SystemPage();
+  auto* slider = static_cast<controls::CBitmapSlider*>(page.GetDlgItem(1041));  // pointer speed, 11 steps
+  CRect track;
+  slider->GetWindowRect(&track);
+  auto shot = [&] {
+    page.Invalidate(FALSE);
+    desktop_->PumpPending();
+    return *screen_->Snapshot(dlg_->m_hWnd);
+  };
+  // The centre of the bright pixels in a band of rows between two x positions.
+  auto inkCentre = [](const gdi::Surface& s, int left, int right, int top, int bottom, auto bright) {
+    long sum = 0, count = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        if (bright(s.At(x, y))) {
+          sum += x;
+          ++count;
+        }
+      }
+    }
+    return count ? static_cast<int>(sum / count) : -1;
+  };
+  auto white = [](gdi::Pixel p) { return (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && ((p >> 16) & 0xFF) > 0xC0; };
+  auto red = [](gdi::Pixel p) { return ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x80; };
+  for (int step = 1; step <= 11; ++step) {
+    SCOPED_TRACE(step);
+    slider->SetPos(step);
+    const gdi::Surface s = shot();
+    const int thumb = inkCentre(s, track.left, track.right, track.top, track.top + 10, red);
+    ASSERT_GT(thumb, 0);
+    // The scale row lies below the track; the number is looked for within half a step.
+    const int half = (track.Width() - slider->ThumbWidth()) / 20;
+    const int number = inkCentre(s, thumb - half, thumb + half, track.bottom + 2, track.bottom + 20, white);
+    EXPECT_NEAR(number, thumb, 2);
+  }
 }
 
 TEST_F(SystemPageTest, PageWiseScrollingTurnsTheVerticalSliderOffUntilUnticked) {

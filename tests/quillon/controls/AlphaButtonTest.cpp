@@ -32,17 +32,15 @@ TEST_F(CAlphaButtonTest, StartsHiddenUntilTheOwnerShowsIt) {
   EXPECT_EQ(button.ToolTip().GetText(&button), "左键");
 }
 
-TEST_F(CAlphaButtonTest, EachRepaintBlendsOverThePreviousOne) {
+// The box is translucent: a repaint of the button repaints the page under it first, so it
+// blends over the page every time and never over its own previous paint.
+TEST_F(CAlphaButtonTest, EachRepaintBlendsOverThePageUnderIt) {
   CAlphaButton button;
   Make(button, CRect(10, 10, 110, 40), 1001);
   // Black at alpha 200 over the page: channel * 55 / 255.
   const COLORREF once = PagePixel(13, 13);
   EXPECT_EQ(once, RGB(2, 13, 24));
-  Repaint(button);
-  EXPECT_EQ(PagePixel(13, 13), RGB(0, 3, 5));
-  // Until the page repaints that area.
-  page_.Invalidate(FALSE);
-  Pump();
+  for (int i = 0; i < 3; ++i) Repaint(button);
   EXPECT_EQ(PagePixel(13, 13), once);
 }
 

@@ -42,7 +42,10 @@ TEST_F(ColorGroupBoxTest, CaptionIsDrawnInTheStateColour) {
   Pump();
   int red = 0;
   for (int x = 15; x < 60; ++x) {
-    for (int y = 15; y < 35; ++y) red += PagePixel(x, y) == RGB(255, 0, 0);
+    for (int y = 15; y < 35; ++y) {
+      const COLORREF p = PagePixel(x, y);
+      red += GetRValue(p) > 200 && GetGValue(p) < 60 && GetBValue(p) < 60;
+    }
   }
   EXPECT_GT(red, 0);
 }

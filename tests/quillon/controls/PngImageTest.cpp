@@ -82,6 +82,21 @@ TEST(CreatePngImage, GivesAPremultipliedCopyMarkedWithAlpha) {
   EXPECT_EQ(CreatePngImage(151, "PNG"), nullptr);
 }
 
+// Buttons that show the same resource hold one set of pixels between them.
+TEST(CreatePngImage, PicturesOfOneResourceShareTheirPixels) {
+  auto first = CreatePngImage(156, "PNG");
+  auto second = CreatePngImage(156, "PNG");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->Surface(), second->Surface());
+  EXPECT_TRUE(second->HasAlpha());
+  const gdi::Surface* shared = first->Surface().get();
+  first.reset();
+  EXPECT_EQ(second->Surface()->At(5, 5), gdi::MakePixel(100, 50, 25, 128));
+  auto third = CreatePngImage(156, "PNG");
+  EXPECT_EQ(third->Surface().get(), shared);
+  EXPECT_NE(CreatePngImage(188, "PNG")->Surface(), third->Surface());
+}
+
 using LoadSkinImageTest = controls_test::ControlsTest;
 
 TEST_F(LoadSkinImageTest, ReportsAMissingPictureAndPremultipliesAFoundOne) {

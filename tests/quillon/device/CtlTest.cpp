@@ -1,8 +1,11 @@
 #include "quillon/device/ctl/Ctl.h"
 
+#include "BuildVersion.h"
+#include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageFile.h"
 #include "quillon/device/ctl/SimFirmware.h"
 #include "sim/StateFile.h"
+#include "sim/TxRxBackend.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -198,7 +201,9 @@ TEST_F(CtlTest, ErrorsAreOneLineAndANonZeroStatus) {
       {{"write", "rx", junk, "--full-commit"}, 2, "tx only"},
       {{"read", "mouse"}, 2, "needs tx or rx"},
       {{"frobnicate"}, 2, "unknown command"},
-      {{"decode", "xyz"}, 1, "not a 32-bit hexadecimal code"},
+      {{"decode", "xyz"}, 2, "not a 32-bit hexadecimal code"},
+      {{"decode", "0x12345678"}, 2, "0x12345678 is no function code a button can hold"},
+      {{"--frobnicate", "list"}, 2, "unknown option '--frobnicate'\nusage: quillonctl"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.args), c.status);
@@ -216,11 +221,47 @@ TEST_F(CtlTest, ErrorsAreOneLineAndANonZeroStatus) {
   EXPECT_EQ(ErrLines(), 1);
 }
 
+// Another program (a window, a second quillonctl) holds the mouse: every command that talks
+// to it waits a moment, then says it is busy and sends nothing to it.
+TEST_F(CtlTest, ADeviceAnotherProgramHoldsIsBusyAfterAMoment) {
+  Plan([](sim::TxRxState&) {});
+  std::string error;
+  auto other = sim::TxRxBackend::Open(SimulatedFirmware(), state, &error);
+  ASSERT_TRUE(other) << error;
+  hid::OpenResult mouse = other->Open(sim::kSimTxPath);
+  ASSERT_TRUE(mouse.device && mouse.device->TryLock());
+  Image image = DefaultTxImage();
+  image[40] = 0x4040;
+  const std::string file = ImageFile(image);
+  const sim::TxRxState before = State();
+  const std::vector<std::string> commands[] = {{"read", "tx"}, {"write", "tx", file}, {"reset"}, {"profile"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    EXPECT_EQ(Run(args), 1);
+    EXPECT_THAT(err.str(), HasSubstr("device busy"));
+    EXPECT_GE(clock.TotalSleptMs(), kBusyWaitMs);
+    EXPECT_EQ(State().tx, before.tx);
+  }
+  mouse.device->Unlock();
+  EXPECT_EQ(Run({"write", "tx", file}), 0) << err.str();
+  EXPECT_EQ(State().tx.words[40], 0x4040);
+}
+
 TEST_F(CtlTest, DecodeNeedsNoDevice) {
-  EXPECT_EQ(Run({"decode", "0x02042C06"}, false), 0);
-  EXPECT_EQ(out.str(), "Alt+Space+C\n");
-  EXPECT_EQ(Run({"decode", "04022302"}, false), 0);
-  EXPECT_EQ(out.str(), "网页主页\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"0x02042C06", "Alt+Space+C\n"},
+      {"04022302", "网页主页\n"},
+      {"0", "按键关\n"},  // the button switched off, whose caption is empty
+  };
+  for (const auto& [code, caption] : cases) {
+    EXPECT_EQ(Run({"decode", code}, false), 0) << code;
+    EXPECT_EQ(out.str(), caption);
+  }
+}
+
+TEST_F(CtlTest, VersionNeedsNoDevice) {
+  EXPECT_EQ(Run({"--version"}, false), 0);
+  EXPECT_EQ(out.str(), std::string("quillonctl ") + build_info::kVersion + "\n");
 }
 
 }  // namespace

@@ -27,12 +27,14 @@ struct FakeStore {
   int failGets = 0;                              // the next N get-features fail
   int wrongEchoes = 0;                           // the next N replies carry a wrong echo
   std::map<int, std::uint16_t> readBackXor;      // word -> bits flipped when read
+  int heldElsewhere = 0;                         // the next N lock attempts find another holder
   // Record.
   std::vector<Report> sets;  // every set-feature that arrived
   int gets = 0;
   int fullCommits = 0;
   int plainCommits = 0;
   std::vector<int> writtenWords;  // addresses, in order, successful writes only
+  bool locked = false;            // held by this program now
 };
 
 class FakeDevice final : public hid::Device {
@@ -103,6 +105,20 @@ public:
   }
 
   const std::string& LastError() const override { return error_; }
+
+  bool TryLock() override {
+    EXPECT_FALSE(store_->locked) << "locked twice";
+    if (store_->heldElsewhere > 0) {
+      --store_->heldElsewhere;
+      return false;
+    }
+    store_->locked = true;
+    return true;
+  }
+  void Unlock() override {
+    EXPECT_TRUE(store_->locked) << "unlocked without a lock";
+    store_->locked = false;
+  }
 
 private:
   static Report Reply(int high, int low, int echo) {

@@ -87,6 +87,7 @@ struct CountingSteps : ImageSteps {
   void FillFromTx(const Image&) override { ++fillTx; }
   void CollectRx(Image&) override { ++collectRx; }
   void FillFromRx(const Image&) override { ++fillRx; }
+  void FillFromResetRx(const Image&) override { ADD_FAILURE() << "a file load is no reset"; }
 };
 
 class ImageFilesTest : public ::testing::Test {

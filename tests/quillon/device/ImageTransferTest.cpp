@@ -1,11 +1,13 @@
 #include "quillon/device/ImageTransfer.h"
 
+#include "quillon/device/DeviceLock.h"
 #include "tests/quillon/device/FakeHid.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace device {
@@ -24,7 +26,12 @@ struct RecordingWindow : ProgressView, OutcomeView, ImageSteps, SystemSettingsSt
     progress.push_back(percent);
     log.push_back(std::to_string(percent));
   }
-  void ShowWriteOutcome(bool success) override { log.push_back(success ? "success" : "failure"); }
+  void ShowWriteOutcome(bool success) override {
+    if (onOutcome) onOutcome();
+    log.push_back(success ? "success" : "failure");
+  }
+  std::function<void()> onOutcome;
+  void ShowDeviceBusy() override { log.push_back("busy"); }
   void CollectTx(Image&) override { log.push_back("collect tx"); }
   void FillFromTx(const Image&) override { log.push_back("fill tx"); }
   void CollectRx(Image& rx) override {
@@ -32,6 +39,7 @@ struct RecordingWindow : ProgressView, OutcomeView, ImageSteps, SystemSettingsSt
     BuildRxImage(rx, "Receiver", "abcde");
   }
   void FillFromRx(const Image&) override { log.push_back("fill rx"); }
+  void FillFromResetRx(const Image&) override { log.push_back("fill reset rx"); }
   void SystemToWindows() override { log.push_back("system"); }
   void SystemDefaults() override { log.push_back("system defaults"); }
 };
@@ -259,8 +267,8 @@ TEST_F(TransferTest, FactoryResetWritesTheDefaultsMarkerAndFullCommit) {
   rx.fill(0x4321);
   TransferState state = State();
   FactoryResetPath(state, parts);
-  EXPECT_THAT(window.log, ElementsAre("10", "show", "25", "50", "fill tx", "75", "100", "fill rx", "system defaults",
-                                      "100", "hide"));
+  EXPECT_THAT(window.log, ElementsAre("10", "show", "25", "50", "fill tx", "75", "100", "fill reset rx",
+                                      "system defaults", "100", "hide"));
   for (int w = 9; w < 63; ++w) {
     if (w != 10) EXPECT_EQ(txStore->words[w], DefaultTxImage()[w]) << w;
   }
@@ -275,6 +283,53 @@ TEST_F(TransferTest, FactoryResetWritesTheDefaultsMarkerAndFullCommit) {
   EXPECT_FALSE(reconfigure);
   EXPECT_FALSE(busy);
   EXPECT_EQ(clock.SleepsMs().back(), 200);
+}
+
+// Another program holding a device: the path waits a moment for it, then says so and sends
+// nothing; a holder that lets go within the moment only delays the path. The devices are
+// not held while the user answers the outcome message.
+TEST_F(TransferTest, PathsWaitAMomentForADeviceAnotherProgramHolds) {
+  using Path = PathResult (*)(TransferState&, WindowParts&);
+  struct Case {
+    const char* name;
+    Path path;
+    int heldForTries;  // lock attempts that find the receiver held elsewhere
+    bool busy;
+  };
+  const Case cases[] = {
+      {"apply, held throughout", &ApplyPath, 1000, true},
+      {"ok, held throughout", &OkPath, 1000, true},
+      {"reset, held throughout", &FactoryResetPath, 1000, true},
+      {"apply, let go after three looks", &ApplyPath, 3, false},
+  };
+  Plug(true, true);
+  window.onOutcome = [&] { EXPECT_FALSE(txStore->locked || rxStore->locked) << "held while the user answers"; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    txStore->sets.clear();
+    rxStore->sets.clear();
+    window.log.clear();
+    clock.ClearSleeps();
+    reconfigure = true;
+    const Image txBefore = tx;
+    rxStore->heldElsewhere = c.heldForTries;
+    TransferState state = State();
+    const PathResult result = c.path(state, parts);
+    EXPECT_EQ(result.busy, c.busy);
+    EXPECT_FALSE(txStore->locked || rxStore->locked);
+    if (c.busy) {
+      EXPECT_THAT(window.log, ElementsAre("busy"));
+      EXPECT_TRUE(txStore->sets.empty() && rxStore->sets.empty());
+      EXPECT_EQ(clock.TotalSleptMs(), kBusyWaitMs);
+      EXPECT_EQ(tx, txBefore);
+      EXPECT_TRUE(reconfigure);  // kept for the Apply that follows
+      rxStore->heldElsewhere = 0;
+    } else {
+      EXPECT_TRUE(result.success());
+      EXPECT_EQ(clock.SleepsMs().front(), kBusyPollMs);
+      EXPECT_EQ(rxStore->words[31], kRxMarker);
+    }
+  }
 }
 
 }  // namespace

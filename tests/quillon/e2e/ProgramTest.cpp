@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 
+#include "BuildVersion.h"
 #include "platform/gdi/ImageCodec.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
@@ -32,9 +32,14 @@ std::string ReadFd(int fd) {
   return text;
 }
 
-Result RunQuillon(const std::vector<std::string>& args, const std::string& configHome) {
-  const char* bin = std::getenv("QUILLON_BIN_DIR");
-  const std::string program = std::string(bin ? bin : ".") + "/quillon";
+// DISPLAY for the run: kept from the test's environment, removed, or set to a value.
+struct Display {
+  enum { kKeep, kUnset, kSet } how = kKeep;
+  std::string value;
+};
+
+Result RunQuillon(const std::vector<std::string>& args, const std::string& configHome, const Display& display) {
+  const std::string program = QUILLON_PROGRAM;
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -48,6 +53,8 @@ Result RunQuillon(const std::vector<std::string>& args, const std::string& confi
     ::close(err[0]);
     // The desktop settings of the run stay in the test's own folder.
     ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    if (display.how == Display::kUnset) ::unsetenv("DISPLAY");
+    if (display.how == Display::kSet) ::setenv("DISPLAY", display.value.c_str(), 1);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
@@ -72,7 +79,9 @@ protected:
     std::ofstream(file) << text;
     return "--script=" + file;
   }
-  Result Run(std::vector<std::string> args) { return RunQuillon(args, Path("config")); }
+  Result Run(std::vector<std::string> args, const Display& display = {}) {
+    return RunQuillon(args, Path("config"), display);
+  }
   sim::TxRxState Devices() {
     std::string error;
     auto state = sim::LoadTxRxState(Path("devices.state"), device::SimulatedFirmware().defaults, &error);
@@ -205,6 +214,38 @@ TEST_F(ProgramTest, HelpNamesTheBackendARunWouldUse) {
   EXPECT_NE(r.out.find("\nbackend: headless\n"), std::string::npos);
 }
 
+// A run meant to show a window never goes on invisibly: without a display it ends at once,
+// saying which display it could not open; only --headless runs without one.
+TEST_F(ProgramTest, WithoutADisplayOnlyAHeadlessRunGoesOn) {
+  const std::string shot = "--screenshot=" + Path("shot.png");
+  struct Case {
+    Display display;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      // --exit-after: a run that went on invisibly would end too, and fail here.
+      {{Display::kSet, ":4242"}, {"--simulate", "--exit-after=2000"}, 1, "quillon: cannot open display \":4242\"\n"},
+      {{Display::kUnset}, {"--simulate", "--exit-after=2000"}, 1, "quillon: cannot open display \"\"\n"},
+      {{Display::kSet, ":4242"}, {"--simulate", "--headless", shot, "--exit-after=300"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.args, c.display);
+    EXPECT_EQ(r.status, c.status) << c.display.value << "\n" << r.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  const Result help = Run({"--help"}, {Display::kSet, ":4242"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("\nbackend: none, cannot open display \":4242\"\n"), std::string::npos) << help.out;
+}
+
+TEST_F(ProgramTest, VersionNeedsNothingElse) {
+  const Result version = Run({"--version"}, {Display::kUnset});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("quillon ") + build_info::kVersion + "\n");
+}
+
 TEST_F(ProgramTest, BadCommandLinesAndScriptLinesFailWithTheirReason) {
   struct Case {
     std::vector<std::string> args;
@@ -212,7 +253,7 @@ TEST_F(ProgramTest, BadCommandLinesAndScriptLinesFailWithTheirReason) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"--headless", "--frobnicate"}, 2, "unknown argument: --frobnicate"},
+      {{"--headless", "--frobnicate"}, 2, "unknown argument: --frobnicate\nusage: quillon"},
       {{"--headless", "--screenshot=" + Path("x.png")}, 2, "--screenshot needs --exit-after"},
       {{"--simulate", "--headless", Script("wait 10\nmove 1 2\nfly 3 4\n")}, 2, "line 3: unknown action 'fly'"},
       {{"--simulate", "--headless", Script("wait 10\nscreenshot /nonexistent/folder/x.png\nquit\n")},

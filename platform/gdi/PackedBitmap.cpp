@@ -1,0 +1,116 @@
+#include "platform/gdi/PackedBitmap.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/ImageCodec.h"
+#include "platform/gdi/Resources.h"
+
+namespace gdi {
+
+namespace {
+
+// Packing happens once, unpacking on every repaint: the default level packs the window's skin
+// to 3 % of its size (level 1: 4.4 %), and less to read makes the unpacking a little faster.
+constexpr int kPackLevel = Z_DEFAULT_COMPRESSION;
+
+std::vector<std::uint8_t> Pack(const std::vector<std::uint32_t>& rows) {
+  const auto* bytes = reinterpret_cast<const Bytef*>(rows.data());
+  const uLong size = static_cast<uLong>(rows.size() * sizeof(std::uint32_t));
+  std::vector<std::uint8_t> packed(compressBound(size));
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  if (compress2(packed.data(), &packedSize, bytes, size, kPackLevel) != Z_OK) return {};
+  packed.resize(packedSize);
+  packed.shrink_to_fit();
+  return packed;
+}
+
+}  // namespace
+
+void PackedBitmap::AddRow(const std::uint32_t* row) {
+  pending_.insert(pending_.end(), row, row + width_);
+  if (pending_.size() == static_cast<std::size_t>(width_) * kBandRows) {
+    bands_.push_back(Pack(pending_));
+    pending_.clear();
+  }
+}
+
+std::optional<PackedBitmap> PackedBitmap::FromImage(std::span<const std::uint8_t> bytes) {
+  PackedBitmap picture;
+  const bool png = DecodePngRows(
+      bytes,
+      [&](const PngHeader& h) {
+        picture.width_ = h.width;
+        picture.height_ = h.height;
+        picture.depth_ = h.hasAlpha ? 32 : 24;
+        picture.pending_.reserve(static_cast<std::size_t>(h.width) * kBandRows);
+        return true;
+      },
+      [&](int, const Pixel* row) { picture.AddRow(row); });
+  if (!png) {
+    picture = PackedBitmap();
+    auto decoded = DecodeImage(bytes);
+    if (!decoded) return std::nullopt;
+    const Surface& s = *decoded->surface;
+    picture.width_ = s.Width();
+    picture.height_ = s.Height();
+    picture.depth_ = s.Depth();
+    for (int y = 0; y < s.Height(); ++y) picture.AddRow(s.Row(y));
+  }
+  if (!picture.pending_.empty()) picture.bands_.push_back(Pack(picture.pending_));
+  picture.pending_ = {};
+  for (const auto& band : picture.bands_) {
+    if (band.empty()) return std::nullopt;  // out of memory while packing
+  }
+  if (picture.width_ <= 0) return std::nullopt;
+  return picture;
+}
+
+std::optional<PackedBitmap> PackedBitmap::LoadBitmap(unsigned id) {
+  auto bytes = ResourceTable::Program().Find("BITMAP", id);
+  if (!bytes) return std::nullopt;
+  return FromImage(*bytes);
+}
+
+std::size_t PackedBitmap::PackedBytes() const {
+  std::size_t total = 0;
+  for (const auto& band : bands_) total += band.size();
+  return total;
+}
+
+void PackedBitmap::Draw(CDC& dc, int x, int y, const CRect& part) const {
+  CRect wanted;
+  if (!IsCreated() || !wanted.IntersectRect(part, CRect(0, 0, width_, height_))) return;
+  // Only what the context may draw on: its clip box, back in picture coordinates.
+  CRect clip;
+  dc.GetClipBox(&clip);
+  clip.OffsetRect(part.left - x, part.top - y);
+  if (!wanted.IntersectRect(wanted, clip)) return;
+
+  auto band = Surface::Create(width_, kBandRows, depth_);
+  CBitmap bitmap;
+  bitmap.Attach(band);
+  CDC source;
+  source.CreateCompatibleDC(&dc);
+  CBitmap* old = source.SelectObject(&bitmap);
+  const std::size_t bandBytes = static_cast<std::size_t>(width_) * kBandRows * sizeof(Pixel);
+  for (int b = wanted.top / kBandRows; b * kBandRows < wanted.bottom; ++b) {
+    uLongf size = static_cast<uLongf>(bandBytes);
+    if (uncompress(band->Bits(), &size, bands_[static_cast<std::size_t>(b)].data(),
+                   static_cast<uLong>(bands_[static_cast<std::size_t>(b)].size())) != Z_OK) {
+      break;
+    }
+    const int top = std::max(wanted.top, b * kBandRows);
+    const int bottom = std::min(wanted.bottom, (b + 1) * kBandRows);
+    dc.BitBlt(x + wanted.left - part.left, y + top - part.top, wanted.Width(), bottom - top, &source, wanted.left,
+              top - b * kBandRows, SRCCOPY);
+  }
+  source.SelectObject(old);
+}
+
+}  // namespace gdi
