@@ -48,7 +48,7 @@ bool WorkerThread::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
 
 void WorkerThread::Quit() {
   if (!state_) return;
-  (void)::PostThreadMessage(threadId_, WM_QUIT, 0, 0);
+  (void)::PostThreadMessage(threadId_, WM_QUIT, 0, 0);  // a thread already gone has no queue
   ui::WaitForThread(state_, false);
   state_.reset();
   threadId_ = 0;

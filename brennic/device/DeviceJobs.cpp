@@ -11,16 +11,49 @@ namespace brennic {
 
 namespace {
 
-constexpr int kWaitStepMs = 100;
+// The mouse takes one report at a time and must have stored one before it answers the next;
+// the jobs leave it the time below, which is what the mouse is known to need. Every wait is abortable in steps of
+// kWaitStepMs, except the sensor's programming time.
+constexpr int kWaitStepMs = 100;  // how soon a removal or shut-down ends a wait
 constexpr int kMaxStatusPolls = 10;
 constexpr int kMacroReadAttempts = 3;
+
+// Status polls after the first: a mouse still busy is given longer each time.
+constexpr int kSecondPollMs = 1000;
+constexpr int kThirdPollMs = 1500;
+constexpr int kLaterPollMs = 2000;
+
+// After each step of a full read or a write: the mouse stores (or gathers) a whole profile
+// page before it takes the next report.
+constexpr int kStepGapMs = 500;
+// Between a select and the read it prepares: the mouse fetches the page it selected.
+constexpr int kSelectToReadMs = 200;
+// First status poll after a write, by the size of what the mouse has to store: one value
+// (profile, OTG speed), a performance report or a macro, the fifteen button entries.
+constexpr int kValueWritePollMs = 100;
+constexpr int kReportWritePollMs = 200;
+constexpr int kButtonsWritePollMs = 500;
+// After the OTG speed write: one value, stored quickly.
+constexpr int kValueGapMs = 100;
+// After a profile's macros, read or written, before the next profile's.
+constexpr int kMacroProfileGapMs = 200;
+// A macro read: the select needs a ready mouse, and a failed read is tried again after a pause.
+constexpr int kMacroSelectPollMs = 300;
+constexpr int kMacroRetryGapMs = 500;
+// After a profile switch: the display shows the profile once the mouse has taken it.
+constexpr int kProfileSwitchMs = 500;
+// The sensor programs each firmware packet in this time; it is never cut short.
+constexpr int kFirmwarePacketMs = 1000;
+constexpr int kFirmwarePollMs = 200;
+// After the first packet's status: the sensor's loader is ready for the second only then.
+constexpr int kFirmwareLoaderMs = 500;
 
 int StatusWait(int attempt, int firstMs) {
   switch (attempt) {
     case 0: return firstMs;
-    case 1: return 1000;
-    case 2: return 1500;
-    default: return 2000;
+    case 1: return kSecondPollMs;
+    case 2: return kThirdPollMs;
+    default: return kLaterPollMs;
   }
 }
 
@@ -51,7 +84,7 @@ void DeviceJobs::Run(std::uintptr_t job, std::intptr_t argument) {
         host_.ApplyDone();
         break;
       case JOB_READ_ALL:
-        if (ReadAll()) (void)SendHostState(1);
+        if (ReadAll()) (void)SendHostState(1);  // a failure was told to the host
         break;
       case JOB_SET_PROFILE: SetProfile(); break;
       default: break;
@@ -146,36 +179,36 @@ bool DeviceJobs::SendHostStateAtShutdown() {
 
 bool DeviceJobs::ReadAll() {
   // Each step stores what it read at once; an abort ends the job before anything is saved.
-  (void)ReadIdentityLocked();
-  if (!WaitAfterStep(500)) return false;
+  (void)ReadIdentityLocked();  // a failed read leaves the version and type unknown, the rest goes on
+  if (!WaitAfterStep(kStepGapMs)) return false;
 
   std::array<std::uint8_t, kShortLength> profile;
   if (Read(kCmdProfile, profile) && IsProfileIndex(profile[five::kValueByte])) {
     std::lock_guard lock(state_.settingsLock);
     settings_.currentProfile = profile[five::kValueByte];
   }
-  if (!WaitAfterStep(500)) return false;
+  if (!WaitAfterStep(kStepGapMs)) return false;
 
   for (int p = 0; p < kProfileCount; ++p) {
     (void)Select(p, kSelectPerformance);  // a lost select shows as a failed read
-    clock_.SleepMs(200);
+    clock_.SleepMs(kSelectToReadMs);
     PerformanceReport report;
     if (Read(kCmdPerformance, report)) {
       std::lock_guard lock(state_.settingsLock);
       DecodePerformance(report, settings_.profiles[p]);
     }
-    if (!WaitAfterStep(500)) return false;
+    if (!WaitAfterStep(kStepGapMs)) return false;
   }
 
   for (int p = 0; p < kProfileCount; ++p) {
-    (void)Select(p, kSelectButtons);
-    clock_.SleepMs(200);
+    (void)Select(p, kSelectButtons);  // a lost select shows as a failed read
+    clock_.SleepMs(kSelectToReadMs);
     ButtonsReport report;
     if (Read(kCmdButtons, report)) {
       std::lock_guard lock(state_.settingsLock);
       DecodeButtons(report, settings_.profiles[p]);
     }
-    if (!WaitAfterStep(500)) return false;
+    if (!WaitAfterStep(kStepGapMs)) return false;
   }
 
   std::array<std::uint8_t, kOtgLength> otg;
@@ -183,7 +216,7 @@ bool DeviceJobs::ReadAll() {
     std::lock_guard lock(state_.settingsLock);
     if (ProfileRecord* current = CurrentProfile(settings_)) current->OTGSpeed = otg[five::kValueByte];
   }
-  if (!WaitAfterStep(500)) return false;
+  if (!WaitAfterStep(kStepGapMs)) return false;
 
   bool macrosRead = true;
   for (int p = 0; p < kProfileCount && macrosRead; ++p) {
@@ -196,14 +229,16 @@ bool DeviceJobs::ReadAll() {
       if (type != kFunctionMacro) continue;
       bool read = false;
       for (int attempt = 0; attempt < kMacroReadAttempts && !read; ++attempt) {
-        if (Select(p, static_cast<std::uint8_t>(b))) (void)WaitDeviceReady(300);
+        if (Select(p, static_cast<std::uint8_t>(b))) {
+          (void)WaitDeviceReady(kMacroSelectPollMs);  // a mouse still busy fails the read below
+        }
         MacroReport report;
         if (Read(kCmdMacro, report)) {
           std::lock_guard lock(state_.settingsLock);
           DecodeMacro(report, p, b, settings_.profiles[p].buttons[b]);
           read = true;
         }
-        if (attempt + 1 < kMacroReadAttempts) AbortableWait(500);
+        if (attempt + 1 < kMacroReadAttempts) AbortableWait(kMacroRetryGapMs);
         if (Aborted()) return false;
       }
       if (!read) {
@@ -213,7 +248,7 @@ bool DeviceJobs::ReadAll() {
     }
     if (!macrosRead) break;
     // An abort here comes after a profile whose macros all arrived: what was read is kept.
-    AbortableWait(200);
+    AbortableWait(kMacroProfileGapMs);
     if (Aborted()) break;
   }
 
@@ -237,8 +272,8 @@ void DeviceJobs::WriteChanged() {
   }
   if (profileChanged == 1 && IsProfileIndex(current)) {
     const five::ShortReport report = five::ValueReport(kCmdProfile, static_cast<std::uint8_t>(current));
-    (void)WriteStep(report, 100);
-    if (!WaitAfterStep(500)) return;
+    (void)WriteStep(report, kValueWritePollMs);  // a failed write was told to the host; the next goes on
+    if (!WaitAfterStep(kStepGapMs)) return;
   }
 
   for (int p = 0; p < kProfileCount; ++p) {
@@ -248,8 +283,8 @@ void DeviceJobs::WriteChanged() {
       if (settings_.performanceChanged[p] != 1) continue;
       report = EncodePerformance(settings_.profiles[p], p);
     }
-    (void)WriteStep(report, 200);
-    if (!WaitAfterStep(500)) return;
+    (void)WriteStep(report, kReportWritePollMs);  // as above
+    if (!WaitAfterStep(kStepGapMs)) return;
   }
 
   for (int p = 0; p < kProfileCount; ++p) {
@@ -261,8 +296,8 @@ void DeviceJobs::WriteChanged() {
       if (!any) continue;
       report = EncodeButtons(settings_.profiles[p], p);
     }
-    (void)WriteStep(report, 500);
-    if (!WaitAfterStep(500)) return;
+    (void)WriteStep(report, kButtonsWritePollMs);  // as above
+    if (!WaitAfterStep(kStepGapMs)) return;
   }
 
   five::OtgReport otg = five::OtgSpeedReport(0);
@@ -275,8 +310,8 @@ void DeviceJobs::WriteChanged() {
     }
   }
   if (otgChanged) {
-    (void)WriteStep(otg, 100);
-    if (!WaitAfterStep(100)) return;
+    (void)WriteStep(otg, kValueWritePollMs);  // as above
+    if (!WaitAfterStep(kValueGapMs)) return;
   }
 
   for (int p = 0; p < kProfileCount; ++p) {
@@ -288,10 +323,10 @@ void DeviceJobs::WriteChanged() {
         if (settings_.buttonChanged[p * kButtonCount + b] != 1 || record.type != kFunctionMacro) continue;
         report = EncodeMacro(record, p, b);
       }
-      (void)WriteStep(report, 200);
+      (void)WriteStep(report, kReportWritePollMs);  // as above
       if (Aborted()) return;
     }
-    if (!WaitAfterStep(200)) return;
+    if (!WaitAfterStep(kMacroProfileGapMs)) return;
   }
 }
 
@@ -303,8 +338,8 @@ void DeviceJobs::SetProfile() {
   }
   if (IsProfileIndex(current)) {
     const five::ShortReport report = five::ValueReport(kCmdProfile, static_cast<std::uint8_t>(current));
-    (void)Write(report);
-    AbortableWait(500);
+    (void)Write(report);  // a failed write was told to the host; the display still shows the profile
+    AbortableWait(kProfileSwitchMs);
   }
   host_.ShowProfile();
 }
@@ -315,18 +350,19 @@ bool DeviceJobs::DownloadFirmware() {
   if (!image) return false;
   // The sleeps are the sensor's programming time and are not cut short; the status polls
   // still end on an abort.
+  // Only the last packet's status decides the outcome: the sensor accepts the image whole.
   if (!Write(BuildFirmwarePacket(*image, 1))) return false;
-  clock_.SleepMs(1000);
-  (void)WaitDeviceReady(200);
-  clock_.SleepMs(500);
+  clock_.SleepMs(kFirmwarePacketMs);
+  (void)WaitDeviceReady(kFirmwarePollMs);
+  clock_.SleepMs(kFirmwareLoaderMs);
 
   const bool second = Write(BuildFirmwarePacket(*image, 2));
-  clock_.SleepMs(1000);
-  if (second) (void)WaitDeviceReady(200);
+  clock_.SleepMs(kFirmwarePacketMs);
+  if (second) (void)WaitDeviceReady(kFirmwarePollMs);
 
   const bool third = Write(BuildFirmwarePacket(*image, 3));
-  clock_.SleepMs(1000);
-  return third && WaitDeviceReady(200);
+  clock_.SleepMs(kFirmwarePacketMs);
+  return third && WaitDeviceReady(kFirmwarePollMs);
 }
 
 }  // namespace brennic

@@ -87,6 +87,7 @@ void HidLinkLibrary::ForgetFunctions() {
 }
 
 void HidLinkLibrary::OpenDevMonitor(std::uintptr_t window, std::uint32_t eventMessage, std::uint32_t presenceMessage) {
+  // A monitor that fails only means no events.
   if (openDevMonitor_) (void)openDevMonitor_(window, eventMessage, presenceMessage);
 }
 

@@ -55,7 +55,7 @@ void CMonitorWnd::ButtonAction(int button, bool press) {
       keys_.Release(keyValue);
     }
   } else if (record.type == kFunctionMacro && press) {
-    (void)macroThread_.StartOrStop(record);
+    (void)macroThread_.StartOrStop(record);  // refused only once the monitor ends
   }
 }
 
@@ -74,7 +74,7 @@ void CMonitorWnd::RunProgram(int button) {
     path = FieldText(p->buttons[button - 1].program);
   }
   // The path comes from the settings: it is opened as a path, never read by a shell.
-  if (!path.empty()) (void)setup_.programs.Open(path);
+  if (!path.empty()) (void)setup_.programs.Open(path);  // a program that does not start is not reported
 }
 
 // --- Media ---
@@ -98,12 +98,13 @@ void CMonitorWnd::SwitchProfileByMouse(int profile) {
     std::lock_guard lock(state_.settingsLock);
     settings_.currentProfile = profile;
   }
+  // File failures are not reported: the switch stands, the display shows the old text.
   (void)sys::WriteProfileString(configPath_, kOsdDataSection, kOsdMessageKey, "Profile " + std::to_string(profile + 1));
   (void)files_.WriteCurrentProfile(profile);
-  (void)CopyOut();
+  (void)CopyOut();  // a tool not running reads the files instead
   {
     std::lock_guard lock(state_.settingsLock);
-    (void)mouse_.WriteMouseRegistry(settings_.profiles[profile]);
+    (void)mouse_.WriteMouseRegistry(settings_.profiles[profile]);  // not a file of ours; failures stay silent
   }
   ApplyCurrentMouseSettings();
   TellTool(UM_CFG_PROFILE_CHANGED);
@@ -133,11 +134,11 @@ void CMonitorWnd::SwitchProfileByProgram() {
     settings_.currentProfile = chosen;
   }
   ReleaseHeldInput(false);
-  (void)CopyOut();
-  (void)jobThread_.PostJob(JOB_SET_PROFILE);
+  (void)CopyOut();                            // a tool not running reads the files instead
+  (void)jobThread_.PostJob(JOB_SET_PROFILE);  // refused only once the monitor ends
   {
     std::lock_guard lock(state_.settingsLock);
-    (void)mouse_.WriteMouseRegistry(settings_.profiles[chosen]);
+    (void)mouse_.WriteMouseRegistry(settings_.profiles[chosen]);  // not a file of ours; failures stay silent
   }
   ApplyCurrentMouseSettings();
   TellTool(UM_CFG_PROFILE_CHANGED);
@@ -155,7 +156,7 @@ void CMonitorWnd::SettingChanged(const SettingChange& change) {
     }
   }
   // The mouse made the change itself: only the tool hears of it.
-  (void)CopyOut();
+  (void)CopyOut();  // a tool not running reads the files instead
   TellTool(UM_CFG_STATE_CHANGED);
 }
 
@@ -182,7 +183,7 @@ void CMonitorWnd::ShowMacroOnDisplay(int button) {
     if (!p || p->buttons[button - 1].type != kFunctionMacro) return;
     name = MacroName(p->buttons[button - 1]);
   }
-  (void)sys::UpdateIniFile(configPath_, [&](sys::IniFile& ini) {
+  (void)sys::UpdateIniFile(configPath_, [&](sys::IniFile& ini) {  // the display shows the old text
     ini.SetInt(kMacroOsdSection, kMacroNumberKey, button - 1);
     ini.SetString(kMacroOsdSection, kMacroNameKey, name);
   });
@@ -190,7 +191,7 @@ void CMonitorWnd::ShowMacroOnDisplay(int button) {
 }
 
 void CMonitorWnd::OnDisplayMessage(const std::string& text) {
-  (void)sys::WriteProfileString(configPath_, kOsdDataSection, kOsdMessageKey, text);
+  (void)sys::WriteProfileString(configPath_, kOsdDataSection, kOsdMessageKey, text);  // the display shows the old text
   if (state_.deviceState.load() != kDeviceConnected) return;
   if (HWND display = DisplayWindow()) ::PostMessage(display, UM_OSD_SHOW, kOsdShowMessage, 0);
 }

@@ -58,7 +58,7 @@ void CMonitorWnd::RemoveTrayIcon() {
   NOTIFYICONDATA nid;
   nid.hWnd = m_hWnd;
   nid.uID = kTrayIconId;
-  (void)Shell_NotifyIcon(NIM_DELETE, &nid);
+  (void)Shell_NotifyIcon(NIM_DELETE, &nid);  // an icon never added has nothing to remove
   trayShown_ = false;
 }
 
@@ -110,18 +110,18 @@ void CMonitorWnd::OnCustomizer() {
     const std::string text = setup_.text ? setup_.text(kTextToolMissing) : std::string();
     const std::string folder = setup_.paths.programDir.string();
     // Owned by nobody: the monitor's window is never shown, a box placed by it would sit in
-    // a corner.
+    // a corner. Its one button: the answer says nothing.
     (void)::MessageBox(nullptr, text.empty() ? tool.string() : Filled(text, kToolProgram, folder), "",
                        MB_OK | MB_ICONWARNING);
     return;
   }
-  (void)setup_.programs.Open(tool);
+  (void)setup_.programs.Open(tool);  // a tool that does not start is not reported
 }
 
 void CMonitorWnd::OnApplyAllSetting(WPARAM firmwareRequest) {
-  (void)CopyIn();
+  (void)CopyIn();  // an unreadable block keeps the settings held
   ApplyCurrentMouseSettings();
-  (void)ReadOsdSetting(configPath_, osd_);
+  (void)ReadOsdSetting(configPath_, osd_);  // a missing record leaves the display flags off
   if (HWND display = DisplayWindow()) ::PostMessage(display, UM_OSD_CONFIG, 0, OsdConfigParam(osd_));
   if (state_.deviceState.load() == kDeviceConnected &&
       jobThread_.PostJob(JOB_WRITE_CHANGED, static_cast<std::intptr_t>(firmwareRequest))) {

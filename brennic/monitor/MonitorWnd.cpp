@@ -80,7 +80,7 @@ int CMonitorWnd::OnCreate(CREATESTRUCT* cs) {
   if (!shared_.OpenMutex(&existed, &createError_)) return -1;
   std::string problem;
   if (shared_.OpenMapping(&problem)) {
-    (void)CopyOut();
+    (void)CopyOut();  // a tool not running reads the files instead
   } else {
     trace.Diagnostic(problem + "; the settings are not shared with the configuration tool");
   }
@@ -96,12 +96,12 @@ int CMonitorWnd::OnCreate(CREATESTRUCT* cs) {
   if (present) {
     AddTrayIcon();
     if (setup_.openToolAtStart) {
-      (void)jobs_.ReadIdentity();
+      (void)jobs_.ReadIdentity();  // the full read asks again
       OnCustomizer();
     }
   }
   state_.deviceState = present ? kDeviceConnected : kDeviceAbsentAtStart;
-  (void)files_.WriteDevice(present ? 1 : 0);
+  (void)files_.WriteDevice(present ? 1 : 0);  // file failures are not reported
   ApplyCurrentMouseSettings();
   media_.SetWindow(m_hWnd);
   StartDisplayPrograms();
@@ -114,7 +114,7 @@ void CMonitorWnd::OnDestroy() {
     // Nothing the mouse held down stays down once the monitor has gone.
     ReleaseHeldInput(true);
     // The mouse hears that the host is going; a running job stops at its next check first.
-    (void)jobs_.SendHostStateAtShutdown();
+    (void)jobs_.SendHostStateAtShutdown();  // nothing is left to do when it fails
     watch_.Stop();
     for (UINT_PTR timer : {kTrayCheckTimer, kInstanceCheckTimer}) KillTimer(timer);
     TellTool(WM_CLOSE);
@@ -136,9 +136,9 @@ void CMonitorWnd::OnDestroy() {
 LRESULT CMonitorWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case UM_APPLY_ALL_SETTING: OnApplyAllSetting(wParam); return 0;
-    case UM_RELOAD_SETTING: (void)CopyIn(); return 0;
+    case UM_RELOAD_SETTING: (void)CopyIn(); return 0;  // an unreadable block keeps the settings held
     case UM_RELOAD_MOUSE_SETTING:
-      (void)CopyIn();
+      (void)CopyIn();  // as above
       ApplyCurrentMouseSettings();
       return 0;
     case UM_SYSTRAY_NOTIFY: OnSystrayNotify(wParam, lParam); return 0;
@@ -225,12 +225,12 @@ SettingsBlock CMonitorWnd::Settings() const {
 
 // --- The job thread's side ---
 
-void CMonitorWnd::FirmwareVersionRead(int version) { (void)files_.WriteFWVersion(version); }
+void CMonitorWnd::FirmwareVersionRead(int version) { (void)files_.WriteFWVersion(version); }  // shown only by the tool
 
 void CMonitorWnd::SettingsRead() {
   const SettingsBlock copy = Settings();
   if (!files_.SaveAllSettings(copy)) trace.Diagnostic("the settings read from the mouse could not all be saved");
-  (void)shared_.Write(copy);
+  (void)shared_.Write(copy);  // the tool reads the files when the block is gone
   PostMessage(kMsgTellTool, UM_CFG_DEVICE_READ);
 }
 
@@ -244,14 +244,14 @@ void CMonitorWnd::JobFailed() { PostMessage(kMsgJobFailed); }
 
 void CMonitorWnd::MouseConnected() {
   AddTrayIcon();
-  (void)files_.WriteDevice(1);
+  (void)files_.WriteDevice(1);  // file failures are not reported
 }
 
 void CMonitorWnd::MouseRemoved() {
   // No release can come from a mouse that has gone.
   ReleaseHeldInput(true);
   RemoveTrayIcon();
-  (void)files_.WriteDevice(0);
+  (void)files_.WriteDevice(0);  // file failures are not reported
   TellTool(WM_CLOSE);
 }
 

@@ -27,8 +27,9 @@ void MouseSettings::ApplyMouseSettings(ProfileRecord& p) {
   // system's own settings dialog, a refused value simply leaves the setting as it was.
   (void)pointer_.SetDoubleClickTime(p.DbleClickSpeed, 0);
 
-  (void)pointer_.SetButtonsSwapped(p.Orientation != 0, sys::kSendChange);
+  (void)pointer_.SetButtonsSwapped(p.Orientation != 0, sys::kSendChange);  // as above
 
+  // A closed key writes nothing.
   if (!mouseKey_.IsOpen()) (void)mouseKey_.Open(sys::RegistryRoot::kCurrentUser, sys::kMouseKey);
   const auto stored = [&](std::string_view name) {
     return ParseDecimal(mouseKey_.ReadString(name, kApplyBufferBytes)).value_or(0);
@@ -38,12 +39,12 @@ void MouseSettings::ApplyMouseSettings(ProfileRecord& p) {
   int threshold1 = stored(sys::kThreshold1Value);
   if (p.AccelerationFlag != 1 && (level != 0 || threshold2 != 0 || threshold1 != 0)) {
     p.Acceleration = 0;
-    (void)mouseKey_.WriteString(sys::kAccelerationLevelValue, "0");
+    (void)mouseKey_.WriteString(sys::kAccelerationLevelValue, "0");  // like the system's own writes
     (void)mouseKey_.WriteString(sys::kThreshold2Value, "0");
     (void)mouseKey_.WriteString(sys::kThreshold1Value, "0");
     level = threshold2 = threshold1 = 0;
   }
-  (void)pointer_.SetAcceleration({threshold1, threshold2, level}, sys::kSendChange);
+  (void)pointer_.SetAcceleration({threshold1, threshold2, level}, sys::kSendChange);  // refused: left as it was
   (void)pointer_.SetSpeed(p.MouseSpeed, sys::kSendChange);
 
   const int lines = p.ScrollWheelFlag != 0 ? sys::kWheelPage : p.ScrollWheelSpeed;
@@ -73,7 +74,7 @@ MouseRegistryResult MouseSettings::WriteMouseRegistry(const ProfileRecord& p) {
     return MouseRegistryResult::kDesktopKeyFailed;
   }
   const std::string lines = p.ScrollWheelFlag == 1 ? "-1" : std::to_string(p.ScrollWheelSpeed);
-  (void)key.WriteString(sys::kWheelLinesValue, lines);
+  (void)key.WriteString(sys::kWheelLinesValue, lines);  // not reported, as above
   return MouseRegistryResult::kOk;
 }
 

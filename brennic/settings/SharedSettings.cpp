@@ -47,7 +47,7 @@ bool SharedSettings::Read(SettingsBlock& out) {
   std::string problem;
   SettingsBlock read;
   const bool whole = !abandoned && mapping_->Read({reinterpret_cast<std::uint8_t*>(&read), sizeof read}, &problem);
-  (void)mutex_->Release();
+  (void)mutex_->Release();  // only fails for a mutex not held, which the wait above rules out
   if (!problem.empty()) trace.Diagnostic(problem);
   if (whole) std::memcpy(&out, &read, sizeof out);
   return whole;
@@ -58,7 +58,7 @@ bool SharedSettings::Write(const SettingsBlock& block) {
   if (!Sharing() || !Lock("copy-out", &abandoned)) return false;
   std::string problem;
   const bool written = mapping_->Write({reinterpret_cast<const std::uint8_t*>(&block), sizeof block}, &problem);
-  (void)mutex_->Release();
+  (void)mutex_->Release();  // as above
   if (!problem.empty()) trace.Diagnostic(problem);
   return written;
 }

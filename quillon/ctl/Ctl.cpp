@@ -202,9 +202,9 @@ int Session::Read(DeviceKind kind, bool raw) {
   ReadImageWords(*link_, Handle(kind), kind, image);
   if (!raw) {
     if (kind == DeviceKind::Mouse) {
-      (void)ApplyTxValidityTest(image);
+      (void)ApplyTxValidityTest(image);  // the defaults are what gets printed
     } else {
-      (void)ApplyRxValidityTest(image);
+      (void)ApplyRxValidityTest(image);  // as above
     }
   }
   out_ << FormatImageText(image);
