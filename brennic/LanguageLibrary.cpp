@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "brennic/DebugTrace.h"
+#include "brennic/common/MonitorTrace.h"
 
 namespace brennic {
 
@@ -14,12 +14,12 @@ bool LanguageLibrary::Load(const std::filesystem::path& directory) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
-    Diagnostic(std::string(why ? why : "cannot load " + path.string()) + "; the tray texts are empty");
+    trace.Diagnostic(std::string(why ? why : "cannot load " + path.string()) + "; the tray texts are empty");
     return false;
   }
   auto fn = reinterpret_cast<LexiPack_LoadStringFn>(dlsym(handle, "LexiPack_LoadString"));
   if (!fn) {
-    Diagnostic(path.string() + " has no function LexiPack_LoadString; the tray texts are empty");
+    trace.Diagnostic(path.string() + " has no function LexiPack_LoadString; the tray texts are empty");
     dlclose(handle);
     return false;
   }

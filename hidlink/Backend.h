@@ -5,7 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string_view>
+
+#include "wire/FiveProfileEvents.h"
 
 namespace hidlink {
 
@@ -13,9 +17,12 @@ namespace hidlink {
 struct Notice {
   enum class Kind { Connected, Removed, Event };
   Kind kind = Kind::Event;
-  std::uint16_t eventClass = 0;
-  std::uint16_t eventValue = 0;
+  wire::five::DeviceEvent event{};  // Kind::Event
 };
+
+// The notice of one input report from the mouse, through the one decoder both backends use;
+// none for a report that is not an event (dropped with a trace line).
+std::optional<Notice> NoticeOfInputReport(std::string_view backend, std::span<const std::uint8_t> report);
 
 class Backend {
 public:

@@ -3,7 +3,7 @@
 #include "BuildVersion.h"
 
 #include "hidlink/BackendChoice.h"
-#include "hidlink/Diagnostics.h"
+#include "hidlink/BridgeTrace.h"
 #include "hidlink/HidrawBackend.h"
 #include "hidlink/SimBackend.h"
 
@@ -15,13 +15,14 @@ namespace hidlink {
 namespace {
 
 std::unique_ptr<Backend> MakeBackend() {
+  trace.ReadSwitch();
   switch (ChosenBackend()) {
     case BackendChoice::kSim: {
       const char* state = std::getenv("HIDLINK_SIM_STATE");
       return std::make_unique<SimBackend>(state ? state : "");
     }
     case BackendChoice::kUnknown:
-      Diagnose("unknown HIDLINK_BACKEND \"" + std::string(std::getenv("HIDLINK_BACKEND")) + "\"; using hidraw");
+      trace.Diagnostic("unknown HIDLINK_BACKEND \"" + std::string(std::getenv("HIDLINK_BACKEND")) + "\"; using hidraw");
       break;
     case BackendChoice::kHidraw: break;
   }
@@ -71,14 +72,14 @@ void Bridge::Deliver(const Notice& notice) {
       break;
     default:
       message = eventMessage_.load();
-      wParam = notice.eventClass;
-      lParam = notice.eventValue;
+      wParam = static_cast<std::uint16_t>(notice.event.eventClass);
+      lParam = notice.event.value;
       break;
   }
   const HidLinkPoster post = poster_.load();
   if (!post) {
-    Diagnose("no poster registered; message " + std::to_string(message) + " (" + std::to_string(wParam) + ", " +
-             std::to_string(lParam) + ") dropped");
+    trace.Diagnostic("no poster registered; message " + std::to_string(message) + " (" + std::to_string(wParam) + ", " +
+                     std::to_string(lParam) + ") dropped");
     return;
   }
   post(window, message, wParam, lParam);

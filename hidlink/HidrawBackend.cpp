@@ -1,6 +1,6 @@
 #include "hidlink/HidrawBackend.h"
 
-#include "hidlink/Diagnostics.h"
+#include "hidlink/BridgeTrace.h"
 #include "platform/hid/HidrawBackend.h"
 #include "wire/TxRxReports.h"
 
@@ -16,7 +16,9 @@ namespace hidlink {
 
 namespace {
 
-constexpr std::size_t kEventReportLength = 5;
+// An input report of the mouse fits; a longer one is cut, and its event is in its first bytes.
+constexpr std::size_t kInputBufferLength = 64;
+static_assert(kInputBufferLength >= wire::five::kEventReportLength);
 
 std::string Errno(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
 
@@ -29,22 +31,11 @@ bool IsFiveProfileMouse(const hid::InterfaceInfo& info) {
 
 int OpenEventNode(const std::string& node) {
   const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) Diagnose(Errno("open") + " (" + node + ")");
+  if (fd < 0) trace.Diagnostic(Errno("open") + " (" + node + ")");
   return fd;
 }
 
 }  // namespace
-
-std::optional<Notice> DecodeEventReport(std::span<const std::uint8_t> r) {
-  if (r.size() < kEventReportLength || r[0] != kEventReportId) {
-    return std::nullopt;
-  }
-  Notice n;
-  n.kind = Notice::Kind::Event;
-  n.eventClass = static_cast<std::uint16_t>(r[1] | r[2] << 8);
-  n.eventValue = static_cast<std::uint16_t>(r[3] | r[4] << 8);
-  return n;
-}
 
 HidrawBackend::HidrawBackend()
     : override_([] {
@@ -82,7 +73,7 @@ bool HidrawBackend::OpenDevice() {
   if (node.empty()) return false;
   hid::OpenResult opened = hid::HidrawBackend().Open(node);
   if (!opened.device) {
-    Diagnose(opened.message);
+    trace.Diagnostic(opened.message);
     return false;
   }
   device_ = std::move(opened.device);
@@ -98,8 +89,8 @@ bool HidrawBackend::SetFeature(std::span<const std::uint8_t> report) {
   std::lock_guard lock(deviceMutex_);
   if (!device_) return false;
   const bool ok = device_->SetFeature(report);
-  if (!ok) Diagnose(device_->LastError());
-  TraceReport("hidraw set", report, ok);
+  if (!ok) trace.Diagnostic(device_->LastError());
+  TraceExchange("hidraw set", report, ok);
   return ok;
 }
 
@@ -108,8 +99,8 @@ bool HidrawBackend::GetFeature(std::span<std::uint8_t> report) {
   if (!device_) return false;
   // A reply shorter than the report fails here too (see hid::Device).
   const bool ok = device_->GetFeature(report);
-  if (!ok) Diagnose(device_->LastError());
-  TraceReport("hidraw get", report, ok);
+  if (!ok) trace.Diagnostic(device_->LastError());
+  TraceExchange("hidraw get", report, ok);
   return ok;
 }
 
@@ -117,13 +108,13 @@ bool HidrawBackend::StartMonitor(NoticeSink sink) {
   if (thread_.joinable()) return true;
   monitor_ = std::make_unique<hid::HidrawMonitor>();
   if (!monitor_->Start()) {
-    Diagnose("hidraw: cannot start the device monitor: " + monitor_->LastError());
+    trace.Diagnostic("hidraw: cannot start the device monitor: " + monitor_->LastError());
     monitor_.reset();
     return false;
   }
   stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stopFd_ < 0) {
-    Diagnose(Errno("eventfd"));
+    trace.Diagnostic(Errno("eventfd"));
     monitor_.reset();
     return false;
   }
@@ -157,7 +148,7 @@ void HidrawBackend::MonitorLoop() {
     pollfd fds[3] = {{stopFd_, POLLIN, 0}, {monitor_->Fd(), POLLIN, 0}, {eventFd, POLLIN, 0}};
     if (::poll(fds, eventFd >= 0 ? 3 : 2, -1) < 0) {
       if (errno == EINTR) continue;
-      Diagnose(Errno("poll") + "; monitor stopped");
+      trace.Diagnostic(Errno("poll") + "; monitor stopped");
       break;
     }
     if (fds[0].revents != 0) break;
@@ -175,10 +166,10 @@ void HidrawBackend::MonitorLoop() {
       }
     }
     if (eventFd >= 0 && fds[2].revents != 0) {
-      std::uint8_t report[64];
+      std::uint8_t report[kInputBufferLength];
       const ssize_t n = ::read(eventFd, report, sizeof report);
       if (n > 0) {
-        if (auto notice = DecodeEventReport({report, static_cast<std::size_t>(n)})) sink_(*notice);
+        if (auto notice = NoticeOfInputReport("hidraw", {report, static_cast<std::size_t>(n)})) sink_(*notice);
       } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
         // Gone; the removal reports it. Stop polling the dead node meanwhile.
         ::close(eventFd);

@@ -6,9 +6,8 @@
 //
 // Feature reports: the buffer is the whole report, byte 0 the report id (the command code).
 //
-// Device events: the mouse sends them as input reports on the same node:
-//   byte 0 kEventReportId, bytes 1..2 event class, bytes 3..4 event value (little-endian).
-// Presence: arrival and removal of the node.
+// Device events: the mouse sends them as input reports on the same node
+// (wire/FiveProfileEvents.h). Presence: arrival and removal of the node.
 
 #include "hidlink/Backend.h"
 #include "platform/hid/HidAccess.h"
@@ -23,11 +22,6 @@
 #include <thread>
 
 namespace hidlink {
-
-inline constexpr std::uint8_t kEventReportId = 0x0B;
-
-// Decodes one input report; nullopt for anything that is not a whole event report.
-std::optional<Notice> DecodeEventReport(std::span<const std::uint8_t> report);
 
 class HidrawBackend final : public Backend {
 public:

@@ -1,6 +1,6 @@
 #include "hidlink/SimBackend.h"
 
-#include "hidlink/Diagnostics.h"
+#include "hidlink/BridgeTrace.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -12,7 +12,7 @@ namespace hidlink {
 
 SimBackend::SimBackend(std::string statePath) : statePath_(std::move(statePath)) {
   if (statePath_.empty()) {
-    Diagnose("sim: HIDLINK_SIM_STATE not set; the mouse lives in memory, no control channel");
+    trace.Diagnostic("sim: HIDLINK_SIM_STATE not set; the mouse lives in memory, no control channel");
     return;
   }
   struct stat st {};
@@ -22,7 +22,7 @@ SimBackend::SimBackend(std::string statePath) : statePath_(std::move(statePath))
   } else if (mouse_.Load(statePath_)) {
     persist_ = true;
   } else {
-    Diagnose("sim: " + statePath_ + " is not a valid state file; running from factory state, not saving");
+    trace.Diagnostic("sim: " + statePath_ + " is not a valid state file; running from factory state, not saving");
   }
 }
 
@@ -30,7 +30,7 @@ SimBackend::~SimBackend() { StopMonitor(); }
 
 void SimBackend::SaveLocked() {
   if (persist_ && !mouse_.Save(statePath_)) {
-    Diagnose("sim: cannot save " + statePath_);
+    trace.Diagnostic("sim: cannot save " + statePath_);
   }
 }
 
@@ -44,12 +44,12 @@ bool SimBackend::StartMonitor(NoticeSink sink) {
   std::string error;
   control_ = sim::ControlReader::Create(sim::ControlPathFor(statePath_), &error);
   if (!control_) {
-    Diagnose("sim: no control channel: " + error);
+    trace.Diagnostic("sim: no control channel: " + error);
     return false;
   }
   stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stopFd_ < 0) {
-    Diagnose("sim: eventfd failed");
+    trace.Diagnostic("sim: eventfd failed");
     control_.reset();
     return false;
   }
@@ -77,7 +77,7 @@ void SimBackend::MonitorLoop() {
   for (;;) {
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      Diagnose("sim: poll failed; monitor stopped");
+      trace.Diagnostic("sim: poll failed; monitor stopped");
       return;
     }
     if (fds[1].revents != 0) {
@@ -100,8 +100,9 @@ void SimBackend::MonitorLoop() {
         case sim::ControlOutcome::Report::None: break;
         case sim::ControlOutcome::Report::Connected: sink_({Notice::Kind::Connected}); break;
         case sim::ControlOutcome::Report::Removed: sink_({Notice::Kind::Removed}); break;
-        case sim::ControlOutcome::Report::Event:
-          sink_({Notice::Kind::Event, outcome.eventClass, outcome.eventValue});
+        case sim::ControlOutcome::Report::Input:
+          // The same road as the real mouse's reports.
+          if (auto notice = NoticeOfInputReport("sim", outcome.input)) sink_(*notice);
           break;
       }
     }
@@ -122,7 +123,7 @@ void SimBackend::CloseDevice() {
 bool SimBackend::SetFeature(std::span<const std::uint8_t> report) {
   std::lock_guard lock(mutex_);
   const bool ok = open_ && mouse_.SetFeature(report);
-  TraceReport("sim set", report, ok);
+  TraceExchange("sim set", report, ok);
   if (ok) SaveLocked();
   return ok;
 }
@@ -130,7 +131,7 @@ bool SimBackend::SetFeature(std::span<const std::uint8_t> report) {
 bool SimBackend::GetFeature(std::span<std::uint8_t> report) {
   std::lock_guard lock(mutex_);
   const bool ok = open_ && mouse_.GetFeature(report);
-  TraceReport("sim get", report, ok);
+  TraceExchange("sim get", report, ok);
   if (ok) SaveLocked();
   return ok;
 }

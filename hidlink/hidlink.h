@@ -20,7 +20,11 @@
  * reads the environment again.
  *
  * Diagnostics are single lines on stderr starting with "hidlink: "; HIDLINK_TRACE=1 also
- * dumps every report in hex.
+ * dumps every report in hex, and names each input report that is not a device event and was
+ * dropped (read, like HIDLINK_BACKEND, when the library is opened).
+ *
+ * Device events come from the mouse as input reports (wire/FiveProfileEvents.h); both
+ * backends decode them with the same decoder and post only well-formed events.
  */
 
 #include <stdint.h>

@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
   # build, tests, benchmarks
-  cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3
   # fuzzing and sanitizers (clang's fuzzer runtime)
   clang libclang-rt-14-dev
   # images and text: the programs' CJK face and Latin face; artgen draws the skin's titles

@@ -1,12 +1,13 @@
 #include "sim/FiveProfileControl.h"
 
+#include "platform/sys/Hex.h"
+#include "platform/sys/Text.h"
 #include "sim/FiveProfileMouse.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -15,17 +16,15 @@ namespace sim {
 namespace {
 
 std::optional<std::uint32_t> Number(std::string_view text, std::uint32_t min, std::uint32_t max) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  std::uint32_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-    return std::nullopt;
-  }
-  return value;
+  return sys::ParseNumber<std::uint32_t>(text, sys::NumberBase::kDecimalOrHex, min, max);
+}
+
+// Two hex digits per byte, 1..kMaxRawReport bytes.
+std::optional<std::vector<std::uint8_t>> RawReport(std::string_view text) {
+  if (text.empty() || text.size() % 2 != 0 || text.size() / 2 > kMaxRawReport) return std::nullopt;
+  std::vector<std::uint8_t> bytes(text.size() / 2);
+  if (!sys::ParseHexBytes(text, bytes)) return std::nullopt;
+  return bytes;
 }
 
 std::string SystemError(const char* call, const std::string& path) {
@@ -39,7 +38,18 @@ bool IsPrivateFifo(const struct stat& st) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+ControlOutcome InputOutcome(std::span<const std::uint8_t> report) {
+  ControlOutcome out;
+  out.report = ControlOutcome::Report::Input;
+  out.input.assign(report.begin(), report.end());
+  return out;
+}
+
 }  // namespace
+
+ControlCommand EventCommand(const wire::five::DeviceEvent& event) {
+  return {ControlCommand::Kind::Event, static_cast<std::uint32_t>(event.eventClass), event.value};
+}
 
 std::optional<ControlCommand> ParseControlWords(const std::vector<std::string_view>& w) {
   using Kind = ControlCommand::Kind;
@@ -54,12 +64,18 @@ std::optional<ControlCommand> ParseControlWords(const std::vector<std::string_vi
     if (verb == "press" || verb == "release") {
       auto n = Number(w[1], 1, five::kButtons);
       if (!n) return std::nullopt;
-      return ControlCommand{Kind::Event, kButtonEventClass, verb == "press" ? *n : (kReleaseFlag | *n)};
+      const int button = static_cast<int>(*n);
+      return EventCommand(verb == "press" ? wire::five::ButtonPress(button) : wire::five::ButtonRelease(button));
     }
     if (verb == "profile") {
       auto n = Number(w[1], 1, five::kProfiles);
       if (!n) return std::nullopt;
       return ControlCommand{Kind::Profile, *n};
+    }
+    if (verb == "report") {
+      auto bytes = RawReport(w[1]);
+      if (!bytes) return std::nullopt;
+      return ControlCommand{Kind::Report, 0, 0, std::move(*bytes)};
     }
     if (verb == "status" && w[1] == "done") return ControlCommand{Kind::StatusDone};
     if (verb == "status" && w[1] == "fail") return ControlCommand{Kind::StatusFail};
@@ -101,6 +117,7 @@ std::string FormatControlLine(const ControlCommand& c) {
     case Kind::Unplug: return "unplug\n";
     case Kind::Event: return "event " + std::to_string(c.a) + " " + std::to_string(c.b) + "\n";
     case Kind::Profile: return "profile " + std::to_string(c.a) + "\n";
+    case Kind::Report: return "report " + sys::HexBytes(c.bytes, '\0') + "\n";
     case Kind::StatusDone: return "status done\n";
     case Kind::StatusBusy: return "status busy " + std::to_string(c.a) + "\n";
     case Kind::StatusFail: return "status fail\n";
@@ -126,19 +143,19 @@ ControlOutcome ApplyControl(FiveProfileMouse& mouse, const ControlCommand& c) {
     }
     case Kind::Event:
       if (s.plugged) {
-        out.report = Report::Event;
-        out.eventClass = static_cast<std::uint16_t>(c.a);
-        out.eventValue = static_cast<std::uint16_t>(c.b);
+        const wire::five::DeviceEvent event{static_cast<wire::five::EventClass>(c.a), static_cast<std::uint16_t>(c.b)};
+        out = InputOutcome(wire::five::EncodeEventReport(event));
       }
       break;
     case Kind::Profile:
       if (s.plugged && c.a >= 1 && c.a <= five::kProfiles) {
         s.currentProfile = static_cast<std::uint8_t>(c.a - 1);
+        out = InputOutcome(wire::five::EncodeEventReport(wire::five::ProfileSwitched(static_cast<int>(c.a))));
         out.changedState = true;
-        out.report = Report::Event;
-        out.eventClass = kProfileEventClass;
-        out.eventValue = static_cast<std::uint16_t>(c.a);
       }
+      break;
+    case Kind::Report:
+      if (s.plugged) out = InputOutcome(c.bytes);
       break;
     case Kind::StatusDone:
       s.statusBusyPolls = 0;

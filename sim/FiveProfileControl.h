@@ -8,8 +8,13 @@
 //   press N | release N          button N (1..15): event 0x4000 with value N / 0x100 | N
 //   profile N                    the mouse switches itself to profile N (1..5): it changes
 //                                its current profile and reports event 0x3000 N
+//   report HEX                   the mouse sends these bytes as one input report, whatever
+//                                they are (1..kMaxRawReport bytes, two hex digits each)
 //   status done | busy N | fail  how status polls answer after the following writes
 // A line that does not parse is ignored by the reader.
+// The mouse reports events as the real one does: as input reports (wire/FiveProfileEvents.h),
+// which the reading side decodes like those of the real mouse. An event of a class the mouse
+// does not have is sent all the same, for the reader to refuse.
 
 #include <cstdint>
 #include <optional>
@@ -17,22 +22,27 @@
 #include <string_view>
 #include <vector>
 
+#include "wire/FiveProfileEvents.h"
+
 namespace sim {
 
 class FiveProfileMouse;
 
 inline constexpr std::size_t kMaxControlLine = 64;
-inline constexpr std::uint16_t kButtonEventClass = 0x4000;
-inline constexpr std::uint16_t kProfileEventClass = 0x3000;
-inline constexpr std::uint16_t kReleaseFlag = 0x0100;
+// What fits on a control line after "report ".
+inline constexpr std::size_t kMaxRawReport = 28;
 
 struct ControlCommand {
-  enum class Kind { Plug, Unplug, Event, Profile, StatusDone, StatusBusy, StatusFail };
+  enum class Kind { Plug, Unplug, Event, Profile, Report, StatusDone, StatusBusy, StatusFail };
   Kind kind = Kind::Plug;
-  std::uint32_t a = 0;  // event class, profile 1..5 or busy polls
-  std::uint32_t b = 0;  // event value
+  std::uint32_t a = 0;                // event class, profile 1..5 or busy polls
+  std::uint32_t b = 0;                // event value
+  std::vector<std::uint8_t> bytes{};  // the input report of Report
   bool operator==(const ControlCommand&) const = default;
 };
+
+// The command that makes the mouse report `event`.
+ControlCommand EventCommand(const wire::five::DeviceEvent& event);
 
 // Parses one command from its words (the arguments of `hidlink-sim`, or a line split at
 // blanks); press and release become events.
@@ -43,14 +53,13 @@ std::string FormatControlLine(const ControlCommand& command);
 
 // What a command does to the mouse and what the mouse reports.
 struct ControlOutcome {
-  enum class Report { None, Connected, Removed, Event };
+  enum class Report { None, Connected, Removed, Input };
   Report report = Report::None;
-  std::uint16_t eventClass = 0;
-  std::uint16_t eventValue = 0;
-  bool changedState = false;  // the state file needs saving
+  std::vector<std::uint8_t> input;  // the input report the mouse sends (Report::Input)
+  bool changedState = false;        // the state file needs saving
 };
-// Applies `command` to `mouse`. Presence is reported only when it changes; events only while
-// the mouse is plugged (an unplugged mouse reports nothing).
+// Applies `command` to `mouse`. Presence is reported only when it changes; input reports only
+// while the mouse is plugged (an unplugged mouse reports nothing).
 ControlOutcome ApplyControl(FiveProfileMouse& mouse, const ControlCommand& command);
 
 std::string ControlPathFor(const std::string& statePath);

@@ -2,10 +2,10 @@
 
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Hex.h"
+#include "platform/sys/Text.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <sstream>
 
@@ -226,17 +226,7 @@ std::string Hex(std::span<const std::uint8_t> bytes) { return sys::HexBytes(byte
 bool Unhex(std::string_view text, std::span<std::uint8_t> out) { return sys::ParseHexBytes(text, out); }
 
 std::optional<std::uint64_t> Number(std::string_view text, std::uint64_t max) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  std::uint64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > max) {
-    return std::nullopt;
-  }
-  return value;
+  return sys::ParseNumber<std::uint64_t>(text, sys::NumberBase::kDecimalOrHex, 0, max);
 }
 
 std::vector<std::string_view> Words(std::string_view line) {

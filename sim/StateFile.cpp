@@ -1,6 +1,7 @@
 #include "sim/StateFile.h"
 
 #include "platform/sys/AtomicFile.h"
+#include "platform/sys/Text.h"
 
 #include <cerrno>
 #include <charconv>
@@ -14,29 +15,9 @@ namespace {
 
 constexpr std::size_t kMaxStateFileBytes = 1 << 16;
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
-std::optional<long> Number(std::string_view text) {
-  text = Trim(text);
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  long value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
-  return value;
-}
-
+// A non-negative number, decimal or 0x-prefixed hex, at most `max`; blanks around it are fine.
 std::optional<long> NumberIn(std::string_view text, long max) {
-  auto n = Number(text);
-  if (!n || *n > max) return std::nullopt;
-  return n;
+  return sys::ParseNumber<long>(sys::Trim(text), sys::NumberBase::kDecimalOrHex, 0, max);
 }
 
 // "0N:" followed by sixteen words of exactly four hex digits.
@@ -45,7 +26,7 @@ bool ParseWordLine(std::string_view line, std::array<std::uint16_t, 64>& words, 
   lineIndex = line[1] - '0';
   std::string_view rest = line.substr(3);
   for (int i = 0; i < 16; ++i) {
-    rest = Trim(rest);
+    rest = sys::Trim(rest);
     if (rest.size() < 4) return false;
     unsigned value = 0;
     auto [end, ec] = std::from_chars(rest.data(), rest.data() + 4, value, 16);
@@ -54,7 +35,7 @@ bool ParseWordLine(std::string_view line, std::array<std::uint16_t, 64>& words, 
     rest.remove_prefix(4);
     if (!rest.empty() && rest.front() != ' ' && rest.front() != '\t') return false;
   }
-  return Trim(rest).empty();
+  return sys::Trim(rest).empty();
 }
 
 bool ApplyKey(WordStoreState& s, std::string_view key, std::string_view value) {
@@ -148,7 +129,7 @@ std::optional<TxRxState> ParseTxRxState(std::string_view text, const TxRxDefault
   };
   while (!text.empty()) {
     const auto eol = text.find('\n');
-    std::string_view line = Trim(text.substr(0, eol));
+    std::string_view line = sys::Trim(text.substr(0, eol));
     text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
     ++lineNumber;
     if (line.empty() || line.front() == '#') continue;
@@ -170,7 +151,7 @@ std::optional<TxRxState> ParseTxRxState(std::string_view text, const TxRxDefault
     }
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) return fail("expected key = value");
-    const std::string_view key = Trim(line.substr(0, equals));
+    const std::string_view key = sys::Trim(line.substr(0, equals));
     if (!ApplyKey(*section, key, line.substr(equals + 1))) {
       return fail("bad key or value '" + std::string(key) + "'");
     }

@@ -72,8 +72,7 @@ struct Session {
     return false;
   }
   static sim::ControlCommand Button(int button, bool press) {
-    return {sim::ControlCommand::Kind::Event, sim::kButtonEventClass,
-            static_cast<std::uint32_t>(press ? button : (sim::kReleaseFlag | button))};
+    return sim::EventCommand(press ? wire::five::ButtonPress(button) : wire::five::ButtonRelease(button));
   }
   // The time stamp of the next key line `prefix` ("key d 65 ") the window prints after
   // `from` (a position in its output); -1 after 5 s.

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/gdi/DC.h"
 #include "platform/gdi/ImageCodec.h"
 #include "platform/gdi/Resources.h"
 
@@ -32,14 +31,6 @@ bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bits
     }
   }
   surface_ = std::move(surface);
-  return true;
-}
-
-bool CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
-  if (!gdi::Surface::SizeIsSane(width, height)) return false;
-  int depth = 32;
-  if (dc && dc->IsMemoryDC() && dc->Surface()) depth = dc->Surface()->IsMonochrome() ? 1 : 32;
-  surface_ = gdi::Surface::Create(width, height, depth);
   return true;
 }
 

@@ -6,6 +6,16 @@
 
 #include "platform/gdi/Blend.h"
 
+// CBitmap's one member that asks a device context lives here, so the bitmap does not depend
+// on the context that selects it.
+bool CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
+  if (!gdi::Surface::SizeIsSane(width, height)) return false;
+  int depth = 32;
+  if (dc && dc->IsMemoryDC() && dc->Surface()) depth = dc->Surface()->IsMonochrome() ? 1 : 32;
+  surface_ = gdi::Surface::Create(width, height, depth);
+  return true;
+}
+
 CDC::CDC() {
   stockPens_[0].CreateStockObject(WHITE_PEN);
   stockPens_[1].CreateStockObject(BLACK_PEN);

@@ -7,26 +7,11 @@
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Hex.h"
+#include "platform/sys/Text.h"
 
 namespace sys {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerName(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) c = Lower(c);
-  return lower;
-}
 
 enum class LineKind { kSection, kKey, kOther };
 
@@ -116,23 +101,23 @@ void IniFile::Reindex() {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const ParsedLine line = ParseLine(lines_[i]);
     if (line.kind == LineKind::kSection) {
-      const auto [it, first] = sections_.try_emplace(LowerName(line.name));
+      const auto [it, first] = sections_.try_emplace(Lower(line.name));
       current = first ? &it->second : nullptr;
       if (current) current->header = current->lastKey = i;
     } else if (line.kind == LineKind::kKey && current) {
-      current->keys.try_emplace(LowerName(line.name), i);
+      current->keys.try_emplace(Lower(line.name), i);
       current->lastKey = i;
     }
   }
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view section) const {
-  const auto it = sections_.find(LowerName(section));
+  const auto it = sections_.find(Lower(section));
   return it == sections_.end() ? nullptr : &it->second;
 }
 
 std::size_t IniFile::FindKey(const Section& section, std::string_view key) {
-  const auto it = section.keys.find(LowerName(key));
+  const auto it = section.keys.find(Lower(key));
   return it == section.keys.end() ? kNone : it->second;
 }
 
@@ -175,13 +160,13 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
   assert(!key.empty() && key.find('=') == std::string_view::npos);
   assert(section.find(']') == std::string_view::npos);
   const std::string clean = Sanitised(value);
-  const std::string name = LowerName(key);
-  const auto it = sections_.find(LowerName(section));
+  const std::string name = Lower(key);
+  const auto it = sections_.find(Lower(section));
   if (it == sections_.end()) {
     lines_.push_back(NewLine("[" + std::string(section) + "]"));
     lines_.push_back(NewLine(std::string(key) + "=" + clean));
     finalNewline_ = true;
-    Section& added = sections_[LowerName(section)];
+    Section& added = sections_[Lower(section)];
     added.header = lines_.size() - 2;
     added.lastKey = lines_.size() - 1;
     added.keys.emplace(name, added.lastKey);

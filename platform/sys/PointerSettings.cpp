@@ -1,10 +1,11 @@
 #include "platform/sys/PointerSettings.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/sys/Text.h"
 
 namespace sys {
 
@@ -13,11 +14,7 @@ namespace {
 std::optional<int> StoredInt(const RegistryStore& store, std::string_view key, std::string_view name) {
   const std::optional<std::string> text = store.ReadValue(RegistryRoot::kCurrentUser, key, name);
   if (!text) return std::nullopt;
-  int value = 0;
-  const char* end = text->data() + text->size();
-  const auto [ptr, ec] = std::from_chars(text->data(), end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+  return ParseNumber<int>(*text);
 }
 
 }  // namespace

@@ -9,26 +9,11 @@
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Hex.h"
 #include "platform/sys/SettingsFolder.h"
+#include "platform/sys/Text.h"
 
 namespace sys {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerName(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) c = Lower(c);
-  return lower;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 // Root name and path components joined by single backslashes, empty components dropped.
 std::string FullPath(RegistryRoot root, std::string_view path) {
@@ -105,7 +90,7 @@ struct Index {
   std::vector<std::unordered_map<std::string, std::size_t>> values;  // per key
 
   std::size_t KeyFor(RegistryStore::Contents& contents, std::string_view path) {
-    const auto [it, added] = keys.try_emplace(LowerName(path), contents.keys.size());
+    const auto [it, added] = keys.try_emplace(Lower(path), contents.keys.size());
     if (added) {
       contents.keys.push_back({std::string(path), {}, {}});
       values.emplace_back();
@@ -197,7 +182,7 @@ RegistryStore::Contents ParseIndexed(std::string_view text, Index& index) {
       continue;
     }
     RegistryStore::Key& key = contents.keys[*current];
-    if (!index.values[*current].try_emplace(LowerName(*name), key.values.size()).second) {
+    if (!index.values[*current].try_emplace(Lower(*name), key.values.size()).second) {
       keepAsItIs();  // a value named twice
       continue;
     }
@@ -214,14 +199,14 @@ struct RegistryStore::Parsed {
   Index index;
 
   const Key* FindKey(std::string_view full) const {
-    const auto it = index.keys.find(LowerName(full));
+    const auto it = index.keys.find(Lower(full));
     return it == index.keys.end() ? nullptr : &contents.keys[it->second];
   }
   std::optional<std::string> FindValue(std::string_view full, std::string_view name) const {
-    const auto key = index.keys.find(LowerName(full));
+    const auto key = index.keys.find(Lower(full));
     if (key == index.keys.end()) return std::nullopt;
     const auto& values = index.values[key->second];
-    const auto value = values.find(LowerName(name));
+    const auto value = values.find(Lower(name));
     if (value == values.end()) return std::nullopt;
     return contents.keys[key->second].values[value->second].second;
   }

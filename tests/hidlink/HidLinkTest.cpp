@@ -265,6 +265,29 @@ TEST_F(HidLink, PresenceAndEventsReachThePosterInOrder) {
   EXPECT_EQ((*Get(kCmdProfile, kShortLength))[2], 1) << "the mouse switched itself to profile 2";
 }
 
+TEST_F(HidLink, InputReportsThatAreNoEventsAreDroppedWithATraceLine) {
+  // The simulated mouse's reports go through the decoder the hidraw node's reports go through.
+  ::setenv("HIDLINK_TRACE", "1", 1);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(lib_.openMonitor(kWindow, kEventMessage, kPresenceMessage), 1);
+  Control("report 0b004003");    // one byte short
+  Control("report 0c00400300");  // another report id
+  Control("report 0b00900100");  // a class the mouse does not have
+  Control("report 0b00400200");  // button 2, as the mouse sends it
+  const auto posted = TheInbox().WaitFor(1);
+  lib_.closeMonitor();  // its thread has written every line once this returns
+  ::unsetenv("HIDLINK_TRACE");
+  const std::string trace = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(posted, (std::vector<Posted>{Event(0x4000, 2)})) << "only the event reached the monitor";
+  for (const char* line :
+       {"hidlink: sim input dropped, shorter than an event report: 0b 00 40 03\n",
+        "hidlink: sim input dropped, not the event report id: 0c 00 40 03 00\n",
+        "hidlink: sim input dropped, unknown event class: 0b 00 90 01 00\n", "hidlink: sim input: 0b 00 40 02 00\n"}) {
+    EXPECT_NE(trace.find(line), std::string::npos) << line << "in:\n" << trace;
+  }
+}
+
 TEST_F(HidLink, CloseDevMonitorStopsDeliveryAndTheMonitorCanRestart) {
   ASSERT_EQ(lib_.openMonitor(kWindow, kEventMessage, kPresenceMessage), 1);
   lib_.closeMonitor();

@@ -21,7 +21,7 @@ constexpr const char* kUsage =
     "       hidlink-sim --help | --version\n"
     "  PATH defaults to $HIDLINK_SIM_STATE\n"
     "  COMMAND: plug | unplug | event CLASS VALUE | press N | release N | profile N\n"
-    "           | status done | status busy N | status fail\n";
+    "           | report HEX | status done | status busy N | status fail\n";
 constexpr int kExitUsage = 2;
 
 int Usage(const std::string& problem) {

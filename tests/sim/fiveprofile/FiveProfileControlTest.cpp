@@ -15,7 +15,7 @@ using Kind = ControlCommand::Kind;
 
 TEST(FiveProfileControl, ParsesTheCommandsOfTheTool) {
   struct Case {
-    const char* line;
+    std::string line;
     std::optional<ControlCommand> expected;
   };
   const Case cases[] = {
@@ -29,6 +29,8 @@ TEST(FiveProfileControl, ParsesTheCommandsOfTheTool) {
       {"status busy 12", ControlCommand{Kind::StatusBusy, 12}},
       {"status done", ControlCommand{Kind::StatusDone}},
       {"status fail", ControlCommand{Kind::StatusFail}},
+      {"report 0B00400300", ControlCommand{Kind::Report, 0, 0, {0x0B, 0x00, 0x40, 0x03, 0x00}}},
+      {"report ff", ControlCommand{Kind::Report, 0, 0, {0xFF}}},
       {"", std::nullopt},
       {"plug now", std::nullopt},
       {"press 0", std::nullopt},
@@ -40,6 +42,11 @@ TEST(FiveProfileControl, ParsesTheCommandsOfTheTool) {
       {"press 3x", std::nullopt},
       {"status busy", std::nullopt},
       {"reboot", std::nullopt},
+      {"report", std::nullopt},
+      {"report 0b0", std::nullopt},
+      {"report 0x0b", std::nullopt},
+      {"report 0b 00", std::nullopt},
+      {"report " + std::string(2 * (kMaxRawReport + 1), '0'), std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseControlLine(c.line), c.expected) << '"' << c.line << '"';
@@ -57,13 +64,21 @@ TEST(FiveProfileControl, PresenceOnChangeOnlyAndNoEventsWhileUnplugged) {
   EXPECT_FALSE(mouse.State().plugged);
   EXPECT_EQ(ApplyControl(mouse, {Kind::Event, 0x4000, 3}).report, Report::None);
   EXPECT_EQ(ApplyControl(mouse, {Kind::Profile, 2}).report, Report::None);
+  EXPECT_EQ(ApplyControl(mouse, {Kind::Report, 0, 0, {0x0B}}).report, Report::None);
   EXPECT_EQ(mouse.State().currentProfile, 0);
   EXPECT_EQ(ApplyControl(mouse, {Kind::Plug}).report, Report::Connected);
 
+  // Events go out as the mouse's input reports; raw bytes go out as they are.
+  EXPECT_EQ(ApplyControl(mouse, *ParseControlLine("release 3")).input,
+            (std::vector<std::uint8_t>{0x0B, 0x00, 0x40, 0x03, 0x01}));
+  EXPECT_EQ(ApplyControl(mouse, {Kind::Report, 0, 0, {0x0B, 0x01}}).input, (std::vector<std::uint8_t>{0x0B, 0x01}));
+
   const auto profile = ApplyControl(mouse, {Kind::Profile, 4});
-  EXPECT_EQ(profile.report, Report::Event);
-  EXPECT_EQ(profile.eventClass, 0x3000);
-  EXPECT_EQ(profile.eventValue, 4);
+  EXPECT_EQ(profile.report, Report::Input);
+  const auto event = wire::five::DecodeEventReport(profile.input);
+  ASSERT_TRUE(event);
+  EXPECT_EQ(static_cast<int>(event.event.eventClass), 0x3000);
+  EXPECT_EQ(event.event.value, 4);
   EXPECT_EQ(mouse.State().currentProfile, 3);
 
   ApplyControl(mouse, {Kind::StatusBusy, 3});

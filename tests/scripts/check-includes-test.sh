@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The include check on small trees: a clean one passes; an include up the layers and a circle
+# of two classes in one folder each fail with their line.
+set -euo pipefail
+check=${1:?usage: check-includes-test.sh PATH/TO/check-includes.py}
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+
+mkdir -p "$tree/low" "$tree/high"
+echo 'set(QUILLON_FOLDERS low high)' > "$tree/CMakeLists.txt"
+echo '#pragma once' > "$tree/low/Base.h"
+printf '#include "low/Base.h"\n' > "$tree/high/Top.h"
+printf '#include "high/Top.h"\n#include "Helper.h"\n' > "$tree/high/Top.cpp"
+echo '#pragma once' > "$tree/high/Helper.h"
+"$check" "$tree" > "$tree/out" || { echo "a clean tree failed:"; cat "$tree/out"; exit 1; }
+
+expect_fault() {
+  local what=$1 line=$2
+  if "$check" "$tree" > "$tree/out"; then echo "$what: passed"; exit 1; fi
+  grep -qF "$line" "$tree/out" || { echo "$what: no line \"$line\" in:"; cat "$tree/out"; exit 1; }
+}
+
+printf '#include "high/Top.h"\n' > "$tree/low/Base.cpp"
+expect_fault "include up the layers" "low/Base.cpp: includes high/Top.h, but low/ lies below high/"
+rm "$tree/low/Base.cpp"
+
+printf '#include "high/Top.h"\n' > "$tree/high/Helper.cpp"
+expect_fault "circle of two classes" "include circle: high/Helper -> high/Top -> high/Helper"
+echo "check-includes: all cases as expected"
