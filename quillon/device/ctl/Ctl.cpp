@@ -13,6 +13,7 @@
 #include "quillon/pages/ButtonFunctions.h"
 #include "sim/TxRxBackend.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -520,6 +521,13 @@ int RunCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (options.words.empty()) {
     err << kUsageText;
     return kUsage;
+  }
+  // "COMMAND --help" helps rather than refuse the option.
+  const auto& words = options.words;
+  if (std::find_if(words.begin() + 1, words.end(), [](const std::string& w) { return w == "--help" || w == "-h"; }) !=
+      words.end()) {
+    out << kUsageText;
+    return kOk;
   }
   if (options.words[0] == "decode") return Decode(options.words, out, err);
   Session session(options, out, err, clock);

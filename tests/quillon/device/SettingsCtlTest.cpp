@@ -306,6 +306,15 @@ TEST_F(SettingsCtlTest, DiffPrintsOnlyWhatDiffers) {
   EXPECT_EQ(err.str(), "quillonctl: no mouse or receiver found\n");
 }
 
+TEST_F(SettingsCtlTest, EveryCommandAnswersHelpWithoutADevice) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"show", "--help"}, {"set", "-h"}, {"import", "--help"}, {"diff", "a", "--help"}}) {
+    EXPECT_EQ(Run(args, false), 0) << args[0];
+    EXPECT_THAT(out.str(), HasSubstr("  set SETTING..."));
+    EXPECT_EQ(err.str(), "");
+  }
+}
+
 TEST(FunctionWordsTest, EveryMenuFunctionAndCombinationReadsBackAsItsCode) {
   std::set<std::string> words;
   for (const pages::MenuFunction& f : pages::MenuFunctions()) {
