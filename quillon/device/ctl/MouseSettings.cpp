@@ -63,9 +63,10 @@ TxSettings ReadTxSettings(const Image& tx) {
     profile.dpi = fill.dpi->levels;
     // The page's boxes start unchecked; a block without a valid count or level leaves them so.
     profile.levels = pages::LevelsAfterFill(pages::LevelState{}, *fill.dpi);
-    settings.rate = fill.rate;
-    settings.light = fill.breathingOn;
   }
+  const TxFill common = FillFromTx(tx, "");  // the report rate and the light belong to no profile
+  settings.rate = common.rate;
+  settings.light = common.breathingOn;
   return settings;
 }
 
@@ -269,7 +270,7 @@ void SettingsEdit::CollectTx(Image& tx) const {
   }
   if (!collected) ::device::CollectTx(tx, "", values);  // no profile: word 9 and the light only
   // Switch words the page could not show stay as the mouse has them unless the light was set.
-  if (!tx_.light && !lightChanged_) std::copy(light.begin(), light.end(), tx.begin() + kTxBreathingWord1);
+  if (!tx_.light) std::copy(light.begin(), light.end(), tx.begin() + kTxBreathingWord1);
 }
 
 void SettingsEdit::CollectRx(Image& rx) const { BuildRxImage(rx, rx_.product, rx_.web); }
