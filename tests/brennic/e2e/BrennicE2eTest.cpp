@@ -263,3 +263,63 @@ TEST_F(BrennicE2eTest, ASecondMonitorStillFindsTheFirstAfterTheObjectsFolderWasR
 }
 
 }  // namespace
+
+namespace brennic_e2e_ctl {
+
+using brennic_e2e::MonitorRun;
+using brennic_e2e::PeerOutput;
+using namespace std::chrono_literals;
+using xtest::XServer;
+
+class BrennicctlTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!server_.Running()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(run_.Prepare([](sim::FiveProfileMouse&) {}));
+    run_.Attach(server_);
+  }
+  // The mouse's accepted writes of the profile command, in order.
+  std::vector<int> ProfileWrites() {
+    std::vector<int> profiles;
+    for (const auto& w : run_.MouseState().writeLog) {
+      if (w.command == wire::five::kCmdProfile) profiles.push_back(w.arg1);
+    }
+    return profiles;
+  }
+
+  XServer server_;
+  MonitorRun run_;
+};
+
+// With the monitor running the switch goes through it, the way the configuration tool's
+// changes go; without it, through the bridge library; a bad number reaches nothing.
+TEST_F(BrennicctlTest, ProfileReachesTheMouseThroughTheMonitorOrTheBridge) {
+  PeerOutput tool = run_.StartPeer("tool");
+  ASSERT_TRUE(run_.StartMonitor({}));
+  ASSERT_TRUE(tool.WaitFor("posted 1254 0 0", 40s)) << "no full read:\n" << tool.Text();
+  tool.Clear();
+  const std::size_t before = ProfileWrites().size();
+  std::string output;
+  ASSERT_EQ(server_.Run({BRENNICCTL, "profile", "3"}, &output), 0) << output;
+  EXPECT_EQ(output, "profile 3: sent to the monitor\n");
+  ASSERT_TRUE(tool.WaitFor("posted 1256 0 0", 30s)) << tool.Text();  // the monitor's write job ended
+  EXPECT_EQ(run_.MouseState().currentProfile, 2);
+  EXPECT_EQ(ProfileWrites().size(), before + 1);
+
+  for (const char* bad : {"0", "6", "x"}) {
+    EXPECT_EQ(server_.Run({BRENNICCTL, "profile", bad}, &output), 2) << bad;
+  }
+  EXPECT_EQ(ProfileWrites().size(), before + 1);
+  run_.StopMonitor();
+
+  // Two at once without the monitor: one after the other under the settings mutex.
+  const std::size_t alone = ProfileWrites().size();
+  const pid_t first = server_.Start({"env", "-u", "DISPLAY", BRENNICCTL, "profile", "5"});
+  ASSERT_EQ(server_.Run({"env", "-u", "DISPLAY", BRENNICCTL, "profile", "4"}, &output), 0) << output;
+  ASSERT_TRUE(run_.EndsWithin(first, 10s));
+  const std::vector<int> writes = ProfileWrites();
+  ASSERT_EQ(writes.size(), alone + 2);
+  EXPECT_EQ(run_.MouseState().currentProfile, writes.back());
+}
+
+}  // namespace brennic_e2e_ctl

@@ -1,0 +1,18 @@
+#pragma once
+// brennicctl: the five-profile mouse from the command line. `profile N` switches the mouse to
+// profile N (1..5). While the monitor runs, the change goes the way the configuration tool
+// sends it: into the shared settings block under the settings mutex, then message 1224 to the
+// monitor, which writes it to the mouse with its own jobs, so the two never write the mouse at
+// once. Without the monitor it goes to the mouse through the bridge library, under the same
+// mutex. Errors are one line on `err`; the result is the exit status (0 done, 1 failed, 2 bad
+// input).
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace brennic {
+
+int RunBrennicCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace brennic
