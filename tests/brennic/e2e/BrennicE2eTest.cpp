@@ -16,10 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "brennic/MacroReport.h"
 #include "brennic/MonitorMessages.h"
@@ -320,6 +323,70 @@ TEST_F(BrennicctlTest, ProfileReachesTheMouseThroughTheMonitorOrTheBridge) {
   const std::vector<int> writes = ProfileWrites();
   ASSERT_EQ(writes.size(), alone + 2);
   EXPECT_EQ(run_.MouseState().currentProfile, writes.back());
+}
+
+// Profiles as files, with the monitor running: export, one key changed, import; show --json
+// then differs in that field alone, and the mouse holds what the files say.
+TEST_F(BrennicctlTest, ProfileFilesGoOutAndComeBackThroughTheMonitor) {
+  PeerOutput tool = run_.StartPeer("tool");
+  ASSERT_TRUE(run_.StartMonitor({}));
+  ASSERT_TRUE(tool.WaitFor("posted 1254 0 0", 40s)) << "no full read:\n" << tool.Text();
+  const std::string dir = (run_.Folder() / "exported").string();
+  std::string output;
+  ASSERT_EQ(server_.Run({BRENNICCTL, "export", dir}, &output), 0) << output;
+  auto show = [&] {
+    std::string json;
+    EXPECT_EQ(server_.Run({BRENNICCTL, "show", "--json"}, &json), 0) << json;
+    return nlohmann::json::parse(json, nullptr, false);
+  };
+  auto edit = [&](int profile, const std::string& key, const std::string& value) {
+    const std::filesystem::path file = std::filesystem::path(dir) / "config" / ("Default" + std::to_string(profile) + ".gmp");
+    std::ifstream in(file);
+    std::string text, line;
+    while (std::getline(in, line)) text += (line.rfind(key + "=", 0) == 0 ? key + "=" + value : line) + "\n";
+    in.close();
+    std::ofstream(file) << text;
+  };
+  struct Case {
+    int profile;
+    std::string key, value, pointer;
+  };
+  const Case cases[] = {
+      {1, "PollingRate", "1", "/profiles/1/pollingRate"},
+      {0, "CpiLevel_X2", "16", "/profiles/0/cpiLevels/2/x"},
+      {3, "LightIntensity", "1", "/profiles/3/lightIntensity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const nlohmann::json before = show();
+    edit(c.profile, c.key, c.value);
+    tool.Clear();
+    ASSERT_EQ(server_.Run({BRENNICCTL, "import", dir}, &output), 0) << output;
+    ASSERT_TRUE(tool.WaitFor("posted 1256 0 0", 30s)) << tool.Text();
+    std::set<std::string> changed;
+    for (const auto& op : nlohmann::json::diff(before, show())) changed.insert(op["path"].get<std::string>());
+    EXPECT_EQ(changed, std::set<std::string>{c.pointer});
+  }
+
+  // Refused before anything reaches the mouse.
+  const std::size_t writes = run_.MouseState().writeLog.size();
+  const std::string broken = (run_.Folder() / "broken").string();
+  std::filesystem::copy(dir, broken, std::filesystem::copy_options::recursive);
+  { std::ofstream(std::filesystem::path(broken) / "config" / "Default4.gmp") << "[Setting]\nProFileName=cut\n"; }
+  const std::string binary = (run_.Folder() / "binary").string();
+  std::filesystem::copy(dir, binary, std::filesystem::copy_options::recursive);
+  { std::ofstream(std::filesystem::path(binary) / "config" / "Default2.gmp") << std::string("\x89PNG\0\0\x01", 8); }
+  const std::vector<std::string> refused[] = {
+      {BRENNICCTL, "import", broken}, {BRENNICCTL, "import", binary}, {BRENNICCTL, "import", dir + "/none"},
+      {BRENNICCTL, "show", "6"},      {BRENNICCTL, "frobnicate"},     {BRENNICCTL, "diff", dir, broken}};
+  for (const auto& args : refused) {
+    EXPECT_EQ(server_.Run(args, &output), 2) << args[1] << " " << args.back();
+  }
+  EXPECT_EQ(run_.MouseState().writeLog.size(), writes);
+
+  // Without the monitor, the mouse itself is read: it holds what the files say.
+  run_.StopMonitor();
+  EXPECT_EQ(server_.Run({"env", "-u", "DISPLAY", BRENNICCTL, "diff", dir, "device"}, &output), 0) << output;
 }
 
 }  // namespace brennic_e2e_ctl
