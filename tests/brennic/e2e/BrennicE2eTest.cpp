@@ -4,6 +4,7 @@
 // ordinary program's window (brennic-e2e-peer).
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -25,6 +26,8 @@
 #include <nlohmann/json.hpp>
 
 #include "brennic/MacroReport.h"
+#include "brennic/ctl/BrennicCtl.h"
+#include "tests/platform/sys/JsonSchemaCheck.h"
 #include "brennic/MonitorMessages.h"
 #include "brennic/OsdLink.h"
 #include "platform/sys/IniFile.h"
@@ -356,9 +359,13 @@ TEST_F(BrennicctlTest, ProfileFilesGoOutAndComeBackThroughTheMonitor) {
       {0, "CpiLevel_X2", "16", "/profiles/0/cpiLevels/2/x"},
       {3, "LightIntensity", "1", "/profiles/3/lightIntensity"},
   };
+  std::ifstream schemaFile(BRENNICCTL_SCHEMA);
+  const nlohmann::json schema = nlohmann::json::parse(schemaFile);
+  EXPECT_EQ(schema["$id"], "brennicctl-settings-" + std::to_string(brennic::kBrennicJsonVersion));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     const nlohmann::json before = show();
+    EXPECT_THAT(testing_json::Check(schema, before), ::testing::IsEmpty()) << before.dump(2);
     edit(c.profile, c.key, c.value);
     tool.Clear();
     ASSERT_EQ(server_.Run({BRENNICCTL, "import", dir}, &output), 0) << output;

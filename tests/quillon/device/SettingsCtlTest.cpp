@@ -7,7 +7,7 @@
 #include "quillon/device/ctl/FunctionNames.h"
 #include "quillon/device/ctl/SettingsCommands.h"
 #include "quillon/pages/ButtonFunctions.h"
-#include "tests/quillon/device/JsonSchemaCheck.h"
+#include "tests/platform/sys/JsonSchemaCheck.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
