@@ -25,11 +25,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "brennic/MacroReport.h"
+#include "brennic/common/MonitorMessages.h"
 #include "brennic/ctl/BrennicCtl.h"
+#include "brennic/device/MacroReport.h"
+#include "brennic/monitor/OsdLink.h"
 #include "tests/platform/sys/JsonSchemaCheck.h"
-#include "brennic/MonitorMessages.h"
-#include "brennic/OsdLink.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/NamedObject.h"
 #include "platform/sys/RegistryStore.h"

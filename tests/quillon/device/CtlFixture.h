@@ -2,8 +2,8 @@
 // quillonctl run in-process on a simulator state file of its own, on a manual clock.
 
 #include "quillon/device/ImageFile.h"
-#include "quillon/device/ctl/Ctl.h"
-#include "quillon/device/ctl/SimFirmware.h"
+#include "quillon/ctl/Ctl.h"
+#include "quillon/ctl/SimFirmware.h"
 #include "sim/StateFile.h"
 #include "sim/TxRxBackend.h"
 

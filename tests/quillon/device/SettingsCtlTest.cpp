@@ -4,8 +4,8 @@
 
 #include "tests/quillon/device/CtlFixture.h"
 
-#include "quillon/device/ctl/FunctionNames.h"
-#include "quillon/device/ctl/SettingsCommands.h"
+#include "quillon/ctl/FunctionNames.h"
+#include "quillon/ctl/SettingsCommands.h"
 #include "quillon/pages/ButtonFunctions.h"
 #include "tests/platform/sys/JsonSchemaCheck.h"
 
