@@ -19,6 +19,8 @@ packages=(
   libx11-dev libxext-dev libxtst-dev
   # HID enumeration and hot-plug
   libudev-dev
+  # JSON output of quillonctl (header-only)
+  nlohmann-json3-dev
   # real-window tests
   xvfb xauth xdotool trayer openbox x11-utils
 )

@@ -108,7 +108,7 @@ done
 for rules in 70-quillon.rules 70-brennic.rules; do
   grep -q "/udev/rules.d/$rules\$" "$work/all.list" || fail "no udev rule $rules"
 done
-for page in quillon quillonctl brennic hidlink-sim; do
+for page in quillon quillonctl brennic brennicctl hidlink-sim; do
   grep -qx "/usr/share/man/man1/$page.1.gz" "$work/all.list" || fail "no manual page for $page"
 done
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
@@ -154,11 +154,11 @@ user_checks() {
   }
 
   [[ $(id -u) -ne 0 && -z "${LD_LIBRARY_PATH:-}" ]] || bad "not an ordinary user's environment"
-  for program in quillon quillonctl brennic hidlink-sim; do
+  for program in quillon quillonctl brennic brennicctl hidlink-sim; do
     [[ $(command -v "$program") == "/usr/bin/$program" ]] || bad "$program is not /usr/bin/$program"
   done
 
-  for program in quillon quillonctl brennic hidlink-sim; do
+  for program in quillon quillonctl brennic brennicctl hidlink-sim; do
     out=$("$program" --version)
     [[ $out == "$program $VERSION" ]] || bad "$program --version printed \"$out\", not \"$program $VERSION\""
     echo "$out"
@@ -166,7 +166,7 @@ user_checks() {
 
   # Each manual page names exactly the options that the program's --help names.
   options() { grep -o -- '--[a-z][a-z-]*' | sort -u | tr '\n' ' '; }
-  for program in quillon quillonctl brennic hidlink-sim; do
+  for program in quillon quillonctl brennic brennicctl hidlink-sim; do
     help=$("$program" --help | options)
     page=$(zcat "/usr/share/man/man1/$program.1.gz" | sed 's/\\-/-/g' | options)
     [[ $help == "$page" ]] || bad "$program: --help names $help, its manual page $page"

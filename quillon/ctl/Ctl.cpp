@@ -2,6 +2,9 @@
 
 #include "BuildVersion.h"
 #include "platform/hid/HidrawBackend.h"
+#include "platform/sys/AtomicFile.h"
+#include "quillon/ctl/SettingsCommands.h"
+#include "quillon/ctl/SettingsFile.h"
 #include "quillon/ctl/SimFirmware.h"
 #include "quillon/device/DeviceLink.h"
 #include "quillon/device/DeviceLock.h"
@@ -10,6 +13,7 @@
 #include "quillon/pages/ButtonFunctions.h"
 #include "sim/TxRxBackend.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -21,6 +25,10 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+constexpr int kDiffers = 1;  // diff, as diff(1) says it
+
+// The name diff takes for what the devices hold now.
+constexpr const char* kDeviceSource = "device";
 
 constexpr const char* kUsageText =
     "usage: quillonctl [--simulate[=STATE]] [--trace] COMMAND\n"
@@ -33,7 +41,20 @@ constexpr const char* kUsageText =
     "  battery | profile             ask the devices present\n"
     "  plug | unplug tx|rx           plug a simulated device in or out (--simulate=STATE)\n"
     "  decode CODE                   the caption of a hexadecimal function code\n"
-    "                                (按键关 for 0, the button switched off)\n";
+    "                                (按键关 for 0, the button switched off)\n"
+    "  show [--json]                 the settings of the mouse and the receiver\n"
+    "  set SETTING... [set SETTING...]\n"
+    "                                change settings, all in one write:\n"
+    "      button PROFILE BUTTON FUNCTION   BUTTON left|right|middle|cpi|forward|back,\n"
+    "                                       FUNCTION e.g. copy, volume-up, Ctrl+Shift+A\n"
+    "      dpi PROFILE LEVEL DPI            DPI 250|500|1000|1250|1500|2000|2500|3000\n"
+    "      dpi-on PROFILE LEVEL on|off      dpi-current PROFILE LEVEL\n"
+    "      rate 125|500|1000                light on|off\n"
+    "      product TEXT (at most 30)        web URL (at most 28)\n"
+    "  export FILE                   save the settings as a settings file\n"
+    "  import FILE                   set everything a settings file holds, in one write\n"
+    "  diff A B                      what differs; A and B are settings files or 'device'\n"
+    "                                (status 0 the same, 1 different, 2 trouble)\n";
 
 constexpr const char* kRuleHint =
     "; install packaging/70-quillon.rules into /etc/udev/rules.d and plug the device in again";
@@ -62,14 +83,20 @@ struct Options {
 
 const char* Name(DeviceKind kind) { return kind == DeviceKind::Mouse ? "tx" : "rx"; }
 
-std::string Describe(const WriteResult& r) {
-  switch (r.failure) {
-    case WriteResult::Failure::None: return "ok";
-    case WriteResult::Failure::InvalidHandle: return "device not present";
-    case WriteResult::Failure::WordWrite: return "word " + std::to_string(r.word) + " could not be written";
-    case WriteResult::Failure::ReadBack: return "word " + std::to_string(r.word) + " read back different";
+// A settings file read and checked; none after saying why on `err`.
+std::optional<ParsedSettings> ReadSettingsFile(const std::string& path, std::ostream& err) {
+  const sys::FileContent content = sys::ReadFileLimited(path, kMaxSettingsFileBytes);
+  if (content.status != sys::FileStatus::kRead) {
+    err << "quillonctl: " << path << ": "
+        << (content.status == sys::FileStatus::kMissing ? std::string("no such file") : content.problem) << '\n';
+    return std::nullopt;
   }
-  return "failed";
+  ParsedSettings parsed = ParseSettingsText(content.data);
+  if (!parsed.error.empty()) {
+    err << "quillonctl: " << path << ": " << parsed.error << '\n';
+    return std::nullopt;
+  }
+  return parsed;
 }
 
 class Session {
@@ -83,6 +110,11 @@ private:
   int Fail(const std::string& message) {
     err_ << "quillonctl: " << message << '\n';
     return kFailed;
+  }
+  // A value refused: the message names what is allowed, without the whole usage.
+  int Refuse(const std::string& message) {
+    err_ << "quillonctl: " << message << '\n';
+    return kUsage;
   }
   int Usage(const std::string& message) {
     err_ << "quillonctl: " << message << '\n' << kUsageText;
@@ -105,6 +137,12 @@ private:
   int Reset();
   int Plug(DeviceKind kind, bool present);
   int Query(bool battery);
+  int Show(bool json);
+  int Write(const std::vector<Change>& changes);
+  int Export(const std::string& file);
+  // The settings of a file or ("device") of the devices; none after saying why.
+  std::optional<std::vector<SettingLine>> LinesOf(const std::string& source);
+  int Diff(const std::string& a, const std::string& b);
 
   const Options& options_;
   std::ostream& out_;
@@ -232,7 +270,7 @@ int Session::Write(DeviceKind kind, const std::string& file, bool fullCommit) {
   } else {
     result = WriteRxImage(*link_, rx_, image, quiet);
   }
-  if (!result.ok()) return CheckSaved(Fail(std::string("write ") + Name(kind) + " failed: " + Describe(result)));
+  if (!result.ok()) return CheckSaved(Fail(std::string("write ") + Name(kind) + " failed: " + DescribeWriteResult(result)));
   out_ << Name(kind) << ": written and verified, marker set";
   if (kind == DeviceKind::Mouse) out_ << ", " << (fullCommit ? "full" : "plain") << " commit sent";
   out_ << '\n';
@@ -265,7 +303,7 @@ int Session::Reset() {
       out_ << Name(kind) << ": factory defaults written\n";
     } else {
       ok = false;
-      err_ << "quillonctl: reset " << Name(kind) << " failed: " << Describe(*r) << '\n';
+      err_ << "quillonctl: reset " << Name(kind) << " failed: " << DescribeWriteResult(*r) << '\n';
     }
   }
   return CheckSaved(ok ? kOk : kFailed);
@@ -293,6 +331,62 @@ int Session::Query(bool battery) {
   return CheckSaved(ok ? kOk : kFailed);
 }
 
+int Session::Show(bool json) {
+  if (!tx_.IsValid() && !rx_.IsValid()) return NoDevice();
+  SettingsCommands commands(*link_, tx_, rx_, out_, err_);
+  const auto settings = commands.Read();
+  if (!settings) return kFailed;
+  out_ << (json ? FormatSettingsJson(*settings) : FormatSettingsReport(*settings));
+  return CheckSaved(kOk);
+}
+
+int Session::Write(const std::vector<Change>& changes) {
+  if (!tx_.IsValid() && !rx_.IsValid()) return NoDevice();
+  SettingsCommands commands(*link_, tx_, rx_, out_, err_);
+  return CheckSaved(commands.Write(changes));
+}
+
+int Session::Export(const std::string& file) {
+  if (!tx_.IsValid() && !rx_.IsValid()) return NoDevice();
+  SettingsCommands commands(*link_, tx_, rx_, out_, err_);
+  const auto settings = commands.Read();
+  if (!settings) return kFailed;
+  std::string problem;
+  if (!sys::WriteFileAtomically(file, FormatSettingsText(SettingLinesOf(*settings)), sys::Durability::kSynced,
+                                &problem)) {
+    return Fail(problem);
+  }
+  return CheckSaved(kOk);
+}
+
+std::optional<std::vector<SettingLine>> Session::LinesOf(const std::string& source) {
+  if (source == kDeviceSource) {
+    if (!tx_.IsValid() && !rx_.IsValid()) {
+      (void)NoDevice();
+      return std::nullopt;
+    }
+    SettingsCommands commands(*link_, tx_, rx_, out_, err_);
+    const auto settings = commands.Read();
+    if (!settings) return std::nullopt;
+    return SettingLinesOf(*settings);
+  }
+  const auto parsed = ReadSettingsFile(source, err_);
+  if (!parsed) return std::nullopt;
+  std::vector<SettingLine> lines;
+  for (const Change& change : parsed->changes) lines.push_back(LineOf(change));
+  return lines;
+}
+
+int Session::Diff(const std::string& a, const std::string& b) {
+  // Any trouble is status 2 here: 1 says that the two differ.
+  const auto linesA = LinesOf(a);
+  const auto linesB = linesA ? LinesOf(b) : std::nullopt;
+  if (!linesB || CheckSaved(kOk) != kOk) return kUsage;
+  const std::string differences = DiffSettingLines(*linesA, *linesB);
+  out_ << differences;
+  return differences.empty() ? kOk : kDiffers;
+}
+
 int Session::Run() {
   const auto& w = options_.words;
   const std::string& command = w[0];
@@ -305,6 +399,7 @@ int Session::Run() {
   std::optional<DeviceKind> kind;
   bool flag = false;
   std::string file;
+  std::vector<Change> changes;
   if (command == "read" || command == "write") {
     if (w.size() < 2 || !(kind = kindOf(w[1]))) return Usage(command + " needs tx or rx");
     const std::string flagName = command == "read" ? "--raw" : "--full-commit";
@@ -322,6 +417,32 @@ int Session::Run() {
     if (w.size() != 2 || !(kind = kindOf(w[1]))) return Usage(command + " needs tx or rx");
     if (!options_.simulate || options_.statePath.empty())
       return Usage(command + " works on a state file: --simulate=STATE");
+  } else if (command == "show") {
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      if (w[i] != "--json") return Usage("unexpected argument '" + w[i] + "'");
+      flag = true;
+    }
+  } else if (command == "set") {
+    ParsedSettings parsed = ParseSetWords(std::span(w).subspan(1));
+    if (!parsed.error.empty()) return Refuse(parsed.error);
+    changes = std::move(parsed.changes);
+  } else if (command == "export") {
+    if (w.size() != 2) return Usage("export needs one file");
+    file = w[1];
+  } else if (command == "import") {
+    if (w.size() != 2) return Usage("import needs one file");
+    auto parsed = ReadSettingsFile(w[1], err_);
+    if (!parsed) return kUsage;
+    changes = std::move(parsed->changes);
+  } else if (command == "diff") {
+    if (w.size() != 3) return Usage("diff needs two settings files, or 'device' for either");
+    // Files are checked before any device is touched.
+    for (std::size_t i = 1; i < 3; ++i) {
+      if (w[i] != kDeviceSource && !ReadSettingsFile(w[i], err_)) return kUsage;
+    }
+    if (w[1] != kDeviceSource && w[2] != kDeviceSource) {
+      return Diff(w[1], w[2]);
+    }
   } else if (command == "list" || command == "reset" || command == "battery" || command == "profile") {
     if (w.size() != 1) return Usage(command + " takes no arguments");
   } else {
@@ -334,6 +455,10 @@ int Session::Run() {
   if (command == "read") return Read(*kind, flag);
   if (command == "write") return Write(*kind, file, flag);
   if (command == "reset") return Reset();
+  if (command == "show") return Show(flag);
+  if (command == "set" || command == "import") return Write(changes);
+  if (command == "export") return Export(file);
+  if (command == "diff") return Diff(w[1], w[2]);
   if (command == "plug" || command == "unplug") return Plug(*kind, command == "plug");
   return Query(command == "battery");
 }
@@ -396,6 +521,13 @@ int RunCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (options.words.empty()) {
     err << kUsageText;
     return kUsage;
+  }
+  // "COMMAND --help" helps rather than refuse the option.
+  const auto& words = options.words;
+  if (std::find_if(words.begin() + 1, words.end(), [](const std::string& w) { return w == "--help" || w == "-h"; }) !=
+      words.end()) {
+    out << kUsageText;
+    return kOk;
   }
   if (options.words[0] == "decode") return Decode(options.words, out, err);
   Session session(options, out, err, clock);

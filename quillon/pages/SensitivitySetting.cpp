@@ -70,6 +70,14 @@ LevelState NormalizeLevels(LevelState state) {
   return state;
 }
 
+LevelState LevelsAfterFill(LevelState before, const device::DpiBlockView& block) {
+  if (block.enabledCount) {
+    for (int i = 0; i < 4; ++i) before.checked[static_cast<size_t>(i)] = i < *block.enabledCount;
+  }
+  if (block.selected) before.selected = *block.selected;
+  return NormalizeLevels(before);
+}
+
 LevelEnables EnablesFor(const std::array<bool, 4>& checked) {
   LevelEnables e;
   for (size_t i = 0; i < 4; ++i) {
@@ -252,12 +260,7 @@ void SensitivitySetting::DpiFromTxImage(const device::Image& tx, std::string_vie
     sliders_[static_cast<size_t>(i)].SetPos(view.levels[static_cast<size_t>(i)]);
     ShowValue(i);
   }
-  LevelState state = Levels();
-  if (view.enabledCount) {
-    for (int i = 0; i < 4; ++i) state.checked[static_cast<size_t>(i)] = i < *view.enabledCount;
-  }
-  if (view.selected) state.selected = *view.selected;
-  ShowLevels(NormalizeLevels(state));
+  ShowLevels(LevelsAfterFill(Levels(), view));
 }
 
 void SensitivitySetting::RateFromTxImage(const device::Image& tx) {

@@ -35,6 +35,10 @@ LevelState AfterLevelBoxClick(LevelState state, int level);
 // above it, and a current level among the checked ones (level 1 when there was none).
 LevelState NormalizeLevels(LevelState state);
 
+// What a fill makes of the boxes shown before: the block's count and current level where the
+// block holds valid ones, the boxes as they were otherwise, then normalised.
+LevelState LevelsAfterFill(LevelState before, const device::DpiBlockView& block);
+
 // Which level controls are usable for a set of checked boxes: boxes 1 and 2 always, box k
 // once box k - 1 is checked; a level's slider and group box once its own box is checked
 // (level 1's always).

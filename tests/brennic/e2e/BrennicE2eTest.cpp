@@ -4,6 +4,7 @@
 // ordinary program's window (brennic-e2e-peer).
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -16,14 +17,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "brennic/common/MonitorMessages.h"
+#include "brennic/ctl/BrennicCtl.h"
 #include "brennic/device/MacroReport.h"
 #include "brennic/monitor/OsdLink.h"
+#include "tests/platform/sys/JsonSchemaCheck.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/NamedObject.h"
 #include "platform/sys/RegistryStore.h"
@@ -263,3 +269,131 @@ TEST_F(BrennicE2eTest, ASecondMonitorStillFindsTheFirstAfterTheObjectsFolderWasR
 }
 
 }  // namespace
+
+namespace brennic_e2e_ctl {
+
+using brennic_e2e::MonitorRun;
+using brennic_e2e::PeerOutput;
+using namespace std::chrono_literals;
+using xtest::XServer;
+
+class BrennicctlTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!server_.Running()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(run_.Prepare([](sim::FiveProfileMouse&) {}));
+    run_.Attach(server_);
+  }
+  // The mouse's accepted writes of the profile command, in order.
+  std::vector<int> ProfileWrites() {
+    std::vector<int> profiles;
+    for (const auto& w : run_.MouseState().writeLog) {
+      if (w.command == wire::five::kCmdProfile) profiles.push_back(w.arg1);
+    }
+    return profiles;
+  }
+
+  XServer server_;
+  MonitorRun run_;
+};
+
+// With the monitor running the switch goes through it, the way the configuration tool's
+// changes go; without it, through the bridge library; a bad number reaches nothing.
+TEST_F(BrennicctlTest, ProfileReachesTheMouseThroughTheMonitorOrTheBridge) {
+  PeerOutput tool = run_.StartPeer("tool");
+  ASSERT_TRUE(run_.StartMonitor({}));
+  ASSERT_TRUE(tool.WaitFor("posted 1254 0 0", 40s)) << "no full read:\n" << tool.Text();
+  tool.Clear();
+  const std::size_t before = ProfileWrites().size();
+  std::string output;
+  ASSERT_EQ(server_.Run({BRENNICCTL, "profile", "3"}, &output), 0) << output;
+  EXPECT_EQ(output, "profile 3: sent to the monitor\n");
+  ASSERT_TRUE(tool.WaitFor("posted 1256 0 0", 30s)) << tool.Text();  // the monitor's write job ended
+  EXPECT_EQ(run_.MouseState().currentProfile, 2);
+  EXPECT_EQ(ProfileWrites().size(), before + 1);
+
+  for (const char* bad : {"0", "6", "x"}) {
+    EXPECT_EQ(server_.Run({BRENNICCTL, "profile", bad}, &output), 2) << bad;
+  }
+  EXPECT_EQ(ProfileWrites().size(), before + 1);
+  run_.StopMonitor();
+
+  // Two at once without the monitor: one after the other under the settings mutex.
+  const std::size_t alone = ProfileWrites().size();
+  const pid_t first = server_.Start({"env", "-u", "DISPLAY", BRENNICCTL, "profile", "5"});
+  ASSERT_EQ(server_.Run({"env", "-u", "DISPLAY", BRENNICCTL, "profile", "4"}, &output), 0) << output;
+  ASSERT_TRUE(run_.EndsWithin(first, 10s));
+  const std::vector<int> writes = ProfileWrites();
+  ASSERT_EQ(writes.size(), alone + 2);
+  EXPECT_EQ(run_.MouseState().currentProfile, writes.back());
+}
+
+// Profiles as files, with the monitor running: export, one key changed, import; show --json
+// then differs in that field alone, and the mouse holds what the files say.
+TEST_F(BrennicctlTest, ProfileFilesGoOutAndComeBackThroughTheMonitor) {
+  PeerOutput tool = run_.StartPeer("tool");
+  ASSERT_TRUE(run_.StartMonitor({}));
+  ASSERT_TRUE(tool.WaitFor("posted 1254 0 0", 40s)) << "no full read:\n" << tool.Text();
+  const std::string dir = (run_.Folder() / "exported").string();
+  std::string output;
+  ASSERT_EQ(server_.Run({BRENNICCTL, "export", dir}, &output), 0) << output;
+  auto show = [&] {
+    std::string json;
+    EXPECT_EQ(server_.Run({BRENNICCTL, "show", "--json"}, &json), 0) << json;
+    return nlohmann::json::parse(json, nullptr, false);
+  };
+  auto edit = [&](int profile, const std::string& key, const std::string& value) {
+    const std::filesystem::path file = std::filesystem::path(dir) / "config" / ("Default" + std::to_string(profile) + ".gmp");
+    std::ifstream in(file);
+    std::string text, line;
+    while (std::getline(in, line)) text += (line.rfind(key + "=", 0) == 0 ? key + "=" + value : line) + "\n";
+    in.close();
+    std::ofstream(file) << text;
+  };
+  struct Case {
+    int profile;
+    std::string key, value, pointer;
+  };
+  const Case cases[] = {
+      {1, "PollingRate", "1", "/profiles/1/pollingRate"},
+      {0, "CpiLevel_X2", "16", "/profiles/0/cpiLevels/2/x"},
+      {3, "LightIntensity", "1", "/profiles/3/lightIntensity"},
+  };
+  std::ifstream schemaFile(BRENNICCTL_SCHEMA);
+  const nlohmann::json schema = nlohmann::json::parse(schemaFile);
+  EXPECT_EQ(schema["$id"], "brennicctl-settings-" + std::to_string(brennic::kBrennicJsonVersion));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const nlohmann::json before = show();
+    EXPECT_THAT(testing_json::Check(schema, before), ::testing::IsEmpty()) << before.dump(2);
+    edit(c.profile, c.key, c.value);
+    tool.Clear();
+    ASSERT_EQ(server_.Run({BRENNICCTL, "import", dir}, &output), 0) << output;
+    ASSERT_TRUE(tool.WaitFor("posted 1256 0 0", 30s)) << tool.Text();
+    std::set<std::string> changed;
+    for (const auto& op : nlohmann::json::diff(before, show())) changed.insert(op["path"].get<std::string>());
+    EXPECT_EQ(changed, std::set<std::string>{c.pointer});
+  }
+
+  // Refused before anything reaches the mouse.
+  const std::size_t writes = run_.MouseState().writeLog.size();
+  const std::string broken = (run_.Folder() / "broken").string();
+  std::filesystem::copy(dir, broken, std::filesystem::copy_options::recursive);
+  { std::ofstream(std::filesystem::path(broken) / "config" / "Default4.gmp") << "[Setting]\nProFileName=cut\n"; }
+  const std::string binary = (run_.Folder() / "binary").string();
+  std::filesystem::copy(dir, binary, std::filesystem::copy_options::recursive);
+  { std::ofstream(std::filesystem::path(binary) / "config" / "Default2.gmp") << std::string("\x89PNG\0\0\x01", 8); }
+  const std::vector<std::string> refused[] = {
+      {BRENNICCTL, "import", broken}, {BRENNICCTL, "import", binary}, {BRENNICCTL, "import", dir + "/none"},
+      {BRENNICCTL, "show", "6"},      {BRENNICCTL, "frobnicate"},     {BRENNICCTL, "diff", dir, broken}};
+  for (const auto& args : refused) {
+    EXPECT_EQ(server_.Run(args, &output), 2) << args[1] << " " << args.back();
+  }
+  EXPECT_EQ(run_.MouseState().writeLog.size(), writes);
+
+  // Without the monitor, the mouse itself is read: it holds what the files say.
+  run_.StopMonitor();
+  EXPECT_EQ(server_.Run({"env", "-u", "DISPLAY", BRENNICCTL, "diff", dir, "device"}, &output), 0) << output;
+}
+
+}  // namespace brennic_e2e_ctl

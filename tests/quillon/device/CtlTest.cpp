@@ -1,18 +1,12 @@
-#include "quillon/ctl/Ctl.h"
+#include "tests/quillon/device/CtlFixture.h"
 
 #include "BuildVersion.h"
-#include "quillon/ctl/SimFirmware.h"
 #include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageFile.h"
-#include "sim/StateFile.h"
-#include "sim/TxRxBackend.h"
 
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include "tests/platform/sys/FileTestSupport.h"
 
 namespace device {
@@ -20,50 +14,7 @@ namespace {
 
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
-
-class CtlTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ctl-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-    state = (dir / "devices.state").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  int Run(std::vector<std::string> args, bool simulate = true) {
-    if (simulate) args.insert(args.begin(), "--simulate=" + state);
-    out.str({});
-    err.str({});
-    clock.ClearSleeps();
-    return RunCtl(args, out, err, clock);
-  }
-  sim::TxRxState State() {
-    std::string error;
-    auto s = sim::LoadTxRxState(state, SimulatedFirmware().defaults, &error);
-    EXPECT_TRUE(s) << error;
-    return s.value_or(sim::TxRxState{});
-  }
-  void Plan(const std::function<void(sim::TxRxState&)>& change) {
-    sim::TxRxState s = State();
-    change(s);
-    ASSERT_TRUE(sim::SaveTxRxState(state, s, nullptr));
-  }
-  std::string ImageFile(const Image& image) {
-    const std::string path = (dir / kTxImageFileName).string();
-    EXPECT_TRUE(WriteImageFile(path, image));
-    return path;
-  }
-  int ErrLines() const {
-    const std::string e = err.str();
-    return static_cast<int>(std::count(e.begin(), e.end(), '\n'));
-  }
-
-  fs::path dir;
-  std::string state;
-  std::ostringstream out, err;
-  sys::ManualClock clock;
-};
+using testing_ctl::CtlTest;
 
 TEST_F(CtlTest, ListReadAndQueriesOnAFreshSimulator) {
   EXPECT_EQ(Run({"list"}), 0);

@@ -1,0 +1,511 @@
+#include "brennic/ctl/BrennicCtl.h"
+
+#include "BuildVersion.h"
+#include "brennic/common/MonitorMessages.h"
+#include "brennic/device/DeviceJobs.h"
+#include "brennic/device/HidLinkLibrary.h"
+#include "brennic/settings/ProfileFiles.h"
+#include "brennic/settings/SettingsBlock.h"
+#include "brennic/settings/SharedSettings.h"
+#include "platform/sys/IniFile.h"
+#include "platform/sys/NamedObject.h"
+#include "platform/sys/Text.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/WindowQuery.h"
+#include "platform/ui/Wnd.h"
+#include "platform/x11/X11Backend.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+namespace brennic {
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+constexpr int kDiffers = 1;  // diff, as diff(1) says it
+constexpr const char* kDeviceSource = "device";
+
+constexpr const char* kUsageText =
+    "usage: brennicctl COMMAND\n"
+    "       brennicctl --help | --version\n"
+    "  profile N              switch the five-profile mouse to profile N (1..5)\n"
+    "  show [PROFILE] [--json]\n"
+    "                         its settings: per profile the buttons, CPI levels, report\n"
+    "                         rate and light, and the current profile\n"
+    "  export DIR             its five profiles as the monitor's profile files\n"
+    "                         (DIR/config/Default0.gmp .. Default4.gmp)\n"
+    "  import DIR             the five profile files of DIR to the mouse\n"
+    "  diff A B               the profile keys that differ; A and B are folders or 'device'\n"
+    "                         (status 0 the same, 1 different, 2 trouble)\n"
+    "While the monitor (brennic) runs, the mouse is read and changed through it; otherwise\n"
+    "through libhidlink.so beside this program.\n";
+
+// How long a command waits for the settings mutex. Unlike the monitor, it serves no window
+// meanwhile; another brennicctl holds it for a whole read of the mouse through the bridge
+// (about 15 s), and waiting beats failing.
+constexpr std::chrono::seconds kMutexWait{30};
+
+// The settings mutex, held for a whole read or change; none after saying why.
+std::unique_ptr<sys::NamedMutex> HoldSettingsMutex(std::ostream& err) {
+  std::string error;
+  bool existed = false;
+  auto mutex = sys::NamedMutex::Create(kSettingsMutexName, &existed, &error);
+  if (!mutex) {
+    err << "brennicctl: settings mutex: " << error << '\n';
+    return nullptr;
+  }
+  if (mutex->Wait(kMutexWait) == sys::NamedMutex::WaitResult::kTimeout) {
+    err << "brennicctl: busy: another program holds the settings\n";
+    return nullptr;
+  }
+  return mutex;
+}
+
+struct MutexHold {
+  std::unique_ptr<sys::NamedMutex> mutex;
+  ~MutexHold() {
+    if (mutex) (void)mutex->Release();
+  }
+};
+
+std::span<std::uint8_t> BytesOf(SettingsBlock& block) {
+  return {reinterpret_cast<std::uint8_t*>(&block), sizeof block};
+}
+
+// The mouse as the command reaches it: through the running monitor, or the bridge alone.
+class Route {
+public:
+  virtual ~Route() = default;
+  // What the mouse holds; none after saying why.
+  virtual std::unique_ptr<SettingsBlock> Read(std::ostream& err) = 0;
+  // Writes what `block` flags as changed (current profile, performance, buttons, report).
+  virtual int Apply(SettingsBlock& block, std::ostream& err) = 0;
+  // The block a change starts from: what Apply sends beside the change must be there.
+  virtual std::unique_ptr<SettingsBlock> Base(std::ostream& err) = 0;
+  virtual const char* Done() const = 0;
+};
+
+// As the configuration tool does it: the shared block under the settings mutex, then 1224 to
+// the monitor, which copies the block and writes what is flagged with its own jobs.
+class MonitorRoute final : public Route {
+public:
+  // The desktop stays open: the monitor's window is reached through it.
+  MonitorRoute(std::unique_ptr<ui::Desktop> desktop, HWND monitor) : desktop_(std::move(desktop)), monitor_(monitor) {}
+
+  std::unique_ptr<SettingsBlock> Read(std::ostream& err) override {
+    MutexHold hold{HoldSettingsMutex(err)};
+    if (!hold.mutex) return nullptr;
+    auto block = std::make_unique<SettingsBlock>();
+    auto mapping = Mapping(err);
+    if (!mapping || !mapping->Read(BytesOf(*block))) {
+      err << "brennicctl: the shared settings cannot be read\n";
+      return nullptr;
+    }
+    SanitizeSharedBlock(*block, 0);
+    return block;
+  }
+
+  int Apply(SettingsBlock& block, std::ostream& err) override {
+    {
+      MutexHold hold{HoldSettingsMutex(err)};
+      if (!hold.mutex) return kFailed;
+      auto mapping = Mapping(err);
+      if (!mapping || !mapping->Write(BytesOf(block))) {
+        err << "brennicctl: the shared settings cannot be written\n";
+        return kFailed;
+      }
+    }
+    if (!::PostMessage(monitor_, UM_APPLY_ALL_SETTING, 0, 0)) {
+      err << "brennicctl: the monitor cannot be reached\n";
+      return kFailed;
+    }
+    return kOk;
+  }
+  // The monitor takes the whole block: every profile must stay as it is.
+  std::unique_ptr<SettingsBlock> Base(std::ostream& err) override { return Read(err); }
+  const char* Done() const override { return "sent to the monitor"; }
+
+private:
+  static std::unique_ptr<sys::SharedMapping> Mapping(std::ostream& err) {
+    std::string error;
+    bool existed = false;
+    auto mapping = sys::SharedMapping::Create(kSharedSettingsName, sizeof(SettingsBlock), &existed, &error);
+    if (!mapping) err << "brennicctl: shared settings: " << error << '\n';
+    return mapping;
+  }
+
+  std::unique_ptr<ui::Desktop> desktop_;
+  HWND monitor_;
+};
+
+// What a job tells its host; only a failed exchange matters here.
+class QuietHost final : public DeviceJobHost {
+public:
+  bool failed = false;
+
+private:
+  void FirmwareVersionRead(int) override {}
+  void SettingsRead() override {}
+  void ShowProfile() override {}
+  void ApplyDone() override {}
+  void JobFailed() override { failed = true; }
+};
+
+// The monitor's own jobs over libhidlink.so, under the settings mutex, so that a monitor or
+// a second brennicctl starting meanwhile waits rather than write the mouse at once.
+class BridgeRoute final : public Route {
+public:
+  std::unique_ptr<SettingsBlock> Read(std::ostream& err) override {
+    auto block = std::make_unique<SettingsBlock>();
+    ResetSettings(*block);
+    // What the mouse does not keep (names, pointer settings) reads as a new profile's.
+    for (int p = 0; p < kProfileCount; ++p) NewProfile(block->profiles[p], p);
+    block->currentProfile = 0;
+    bool read = false;
+    if (Run(*block, err, [&](DeviceJobs& jobs) { read = jobs.ReadAll(); }) != kOk) return nullptr;
+    if (!read) {
+      err << "brennicctl: the mouse could not be read\n";
+      return nullptr;
+    }
+    return block;
+  }
+  int Apply(SettingsBlock& block, std::ostream& err) override {
+    return Run(block, err, [](DeviceJobs& jobs) { jobs.WriteChanged(); });
+  }
+  // Only what is flagged goes out, so nothing needs reading first.
+  std::unique_ptr<SettingsBlock> Base(std::ostream&) override { return std::make_unique<SettingsBlock>(); }
+  const char* Done() const override { return "written"; }
+
+private:
+  int Run(SettingsBlock& block, std::ostream& err, const std::function<void(DeviceJobs&)>& job) {
+    MutexHold hold{HoldSettingsMutex(err)};
+    if (!hold.mutex) return kFailed;
+    HidLinkLibrary bridge;
+    if (!bridge.Load(HidLinkLibrary::ProgramDirectory())) {
+      err << "brennicctl: " << bridge.Error() << '\n';
+      return kFailed;
+    }
+    if (!bridge.OpenFeatureDevice()) {
+      err << "brennicctl: the five-profile mouse is not there\n";
+      return kFailed;
+    }
+    MonitorState state;
+    state.deviceState = kDeviceConnected;
+    QuietHost host;
+    DeviceJobs jobs(bridge, sys::RealClock(), state, block, host);
+    {
+      std::lock_guard device(state.deviceLock);
+      job(jobs);
+    }
+    bridge.CloseFeatureDevice();
+    if (host.failed) {
+      err << "brennicctl: an exchange with the mouse failed\n";
+      return kFailed;
+    }
+    return kOk;
+  }
+};
+
+// The monitor lives on the user's display; without one it is not running.
+std::unique_ptr<Route> FindRoute() {
+  if (auto backend = x11::X11Backend::Open()) {
+    auto desktop = std::make_unique<ui::Desktop>(std::move(backend));
+    if (HWND monitor = ::FindWindow(nullptr, kMonitorWindowTitle)) {
+      return std::make_unique<MonitorRoute>(std::move(desktop), monitor);
+    }
+  }
+  return std::make_unique<BridgeRoute>();
+}
+
+std::filesystem::path ProfileFile(const std::filesystem::path& dir, int index) {
+  return dir / "config" / ("Default" + std::to_string(index) + ".gmp");
+}
+
+// The five profile files of `dir`, checked whole: a file missing, unreadable, without its
+// section or with a damaged button entry refuses the import. None after saying why.
+std::optional<std::array<ProfileRecord, kProfileCount>> LoadProfiles(const std::filesystem::path& dir,
+                                                                     std::ostream& err) {
+  auto profiles = std::make_optional<std::array<ProfileRecord, kProfileCount>>();
+  for (int i = 0; i < kProfileCount; ++i) {
+    const std::filesystem::path path = ProfileFile(dir, i);
+    const sys::IniFile file = sys::IniFile::Load(path);
+    if (!file.Opened()) {
+      err << "brennicctl: " << (file.Problem().empty() ? path.string() + ": no such file" : file.Problem()) << '\n';
+      return std::nullopt;
+    }
+    if (!file.Get(kSettingSection, "ProFileName")) {
+      err << "brennicctl: " << path.string() << ": not a profile file (no ProFileName in [Setting])\n";
+      return std::nullopt;
+    }
+    for (int b = 0; b < kButtonCount; ++b) {
+      ButtonRecord record;
+      const std::string key = "MacroKeyInfo" + std::to_string(b);
+      if (!file.GetStruct(kSettingSection, key, {reinterpret_cast<std::uint8_t*>(&record), sizeof record})) {
+        err << "brennicctl: " << path.string() << ": " << key << " is missing or damaged\n";
+        return std::nullopt;
+      }
+    }
+    LoadProfile(file, (*profiles)[static_cast<std::size_t>(i)]);
+    // The monitor writes the indicators under another key than it reads; a file it wrote
+    // keeps them all the same.
+    for (int l = 0; l < kLevelCount - 1; ++l) {
+      const std::string written = "dpiIndicator" + std::to_string(l);
+      if (!file.Get(kSettingSection, "dpibyDpiIndicator" + std::to_string(l))) {
+        if (auto value = file.Get(kSettingSection, written)) {
+          (*profiles)[static_cast<std::size_t>(i)].dpiIndicator[l] =
+              static_cast<std::uint8_t>(file.GetInt(kSettingSection, written, 255));
+        }
+      }
+    }
+  }
+  return profiles;
+}
+
+// A profile's keys as its file holds them, "KEY=VALUE" in file order.
+std::vector<std::string> ProfileLines(const ProfileRecord& profile) {
+  sys::IniFile file = sys::IniFile::Parse("");
+  StoreProfile(profile, file);
+  std::vector<std::string> lines;
+  std::istringstream text(file.Text());
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.front() != '[') lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string ButtonText(const ButtonRecord& b) {
+  std::string text = "type " + std::to_string(b.type);
+  if (b.type == kFunctionMacro) {
+    text += ", macro \"" + FieldText(b.name) + "\", " + std::to_string(b.eventCount) + " events";
+  } else if (b.type == kFunctionKey && b.eventCount > 0) {
+    text += ", key " + std::to_string(b.events[0].key) + " modifiers " + std::to_string(b.events[0].state);
+  } else if (b.type == kFunctionRunProgram) {
+    text += ", runs " + FieldText(b.program);
+  }
+  return text;
+}
+
+using Json = nlohmann::ordered_json;
+
+Json ProfileJson(const ProfileRecord& p, int index) {
+  Json profile;
+  profile["profile"] = index + 1;
+  profile["name"] = FieldText(p.ProFileName);
+  profile["cpiLevels"] = Json::array();
+  for (int l = 0; l < kLevelCount - 1; ++l) {
+    profile["cpiLevels"].push_back({{"level", l + 1}, {"x", p.CpiLevel_X[l]}, {"y", p.CpiLevel_Y[l]},
+                                    {"on", p.dpiStepFlag[l] != 0}});
+  }
+  profile["cpiStep"] = p.CpiStep;
+  profile["pollingRate"] = p.PollingRate;
+  profile["lightIntensity"] = p.LightIntensity;
+  profile["breathSpeed"] = p.BreathSpeed;
+  profile["buttons"] = Json::array();
+  for (int b = 0; b < kButtonCount; ++b) {
+    const ButtonRecord& r = p.buttons[b];
+    Json button{{"button", b + 1}, {"type", r.type}};
+    if (r.type == kFunctionMacro) {
+      button["macro"] = FieldText(r.name);
+      button["events"] = r.eventCount;
+      button["repeat"] = r.repeatCount;
+    } else if (r.type == kFunctionKey && r.eventCount > 0) {
+      button["key"] = r.events[0].key;
+      button["modifiers"] = r.events[0].state;
+    } else if (r.type == kFunctionRunProgram) {
+      button["program"] = FieldText(r.program);
+    }
+    profile["buttons"].push_back(button);
+  }
+  return profile;
+}
+
+std::string ShowJson(const SettingsBlock& block, std::optional<int> only) {
+  Json doc;
+  doc["format"] = "brennicctl-settings";
+  doc["version"] = kBrennicJsonVersion;
+  doc["currentProfile"] = block.currentProfile + 1;
+  doc["profiles"] = Json::array();
+  for (int p = 0; p < kProfileCount; ++p) {
+    if (!only || *only == p) doc["profiles"].push_back(ProfileJson(block.profiles[p], p));
+  }
+  return doc.dump(2) + '\n';
+}
+
+std::string ShowText(const SettingsBlock& block, std::optional<int> only) {
+  std::ostringstream text;
+  text << "current profile " << block.currentProfile + 1 << '\n';
+  for (int p = 0; p < kProfileCount; ++p) {
+    if (only && *only != p) continue;
+    const ProfileRecord& r = block.profiles[p];
+    text << "profile " << p + 1 << " \"" << FieldText(r.ProFileName) << "\"\n";
+    text << "  cpi levels";
+    for (int l = 0; l < kLevelCount - 1; ++l) {
+      text << ' ' << r.CpiLevel_X[l] << (r.dpiStepFlag[l] ? "" : "(off)") << (r.CpiStep == l ? "*" : "");
+    }
+    text << "\n  polling rate " << r.PollingRate << ", light intensity " << r.LightIntensity << ", breath speed "
+         << r.BreathSpeed << '\n';
+    for (int b = 0; b < kButtonCount; ++b) text << "  button " << b + 1 << ": " << ButtonText(r.buttons[b]) << '\n';
+  }
+  return text.str();
+}
+
+// A folder's profiles or ("device") the mouse's, as the lines diff compares.
+std::optional<std::array<std::vector<std::string>, kProfileCount>> DiffSide(const std::string& source, Route* route,
+                                                                            std::ostream& err) {
+  std::array<std::vector<std::string>, kProfileCount> lines;
+  if (source == kDeviceSource) {
+    const auto block = route->Read(err);
+    if (!block) return std::nullopt;
+    for (int p = 0; p < kProfileCount; ++p) lines[static_cast<std::size_t>(p)] = ProfileLines(block->profiles[p]);
+  } else {
+    const auto profiles = LoadProfiles(source, err);
+    if (!profiles) return std::nullopt;
+    for (int p = 0; p < kProfileCount; ++p) lines[static_cast<std::size_t>(p)] = ProfileLines((*profiles)[p]);
+  }
+  return lines;
+}
+
+int Diff(const std::string& a, const std::string& b, std::ostream& out, std::ostream& err) {
+  std::unique_ptr<Route> route;
+  if (a == kDeviceSource || b == kDeviceSource) route = FindRoute();
+  const auto left = DiffSide(a, route.get(), err);
+  const auto right = left ? DiffSide(b, route.get(), err) : std::nullopt;
+  if (!right) return kUsage;
+  bool same = true;
+  for (int p = 0; p < kProfileCount; ++p) {
+    const auto& l = (*left)[static_cast<std::size_t>(p)];
+    const auto& r = (*right)[static_cast<std::size_t>(p)];
+    // Both sides hold the same keys in the same order: StoreProfile wrote them.
+    for (std::size_t i = 0; i < l.size() && i < r.size(); ++i) {
+      if (l[i] == r[i]) continue;
+      same = false;
+      out << "- profile " << p + 1 << ' ' << l[i] << "\n+ profile " << p + 1 << ' ' << r[i] << '\n';
+    }
+  }
+  return same ? kOk : kDiffers;
+}
+
+int Export(Route& route, const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  const auto block = route.Read(err);
+  if (!block) return kFailed;
+  std::error_code ec;
+  std::filesystem::create_directories(dir / "config", ec);
+  for (int p = 0; p < kProfileCount; ++p) {
+    sys::IniFile file = sys::IniFile::Load(ProfileFile(dir, p));
+    StoreProfile(block->profiles[p], file);
+    std::string problem;
+    if (!file.Save(&problem)) {
+      err << "brennicctl: " << problem << '\n';
+      return kFailed;
+    }
+  }
+  std::string problem;
+  if (!sys::WriteProfileInt(dir / "config.ini", kSettingSection, "CurrentProfile", block->currentProfile, &problem)) {
+    err << "brennicctl: " << problem << '\n';
+    return kFailed;
+  }
+  out << "exported to " << dir.string() << '\n';
+  return kOk;
+}
+
+int Import(Route& route, const std::array<ProfileRecord, kProfileCount>& profiles, std::ostream& out,
+           std::ostream& err) {
+  auto block = route.Read(err);
+  if (!block) return kFailed;
+  for (int p = 0; p < kProfileCount; ++p) {
+    block->profiles[p] = profiles[static_cast<std::size_t>(p)];
+    block->performanceChanged[p] = 1;
+    for (int b = 0; b < kButtonCount; ++b) block->buttonChanged[p * kButtonCount + b] = 1;
+  }
+  block->reportChanged[block->currentProfile] = 1;
+  const int status = route.Apply(*block, err);
+  if (status == kOk) out << "imported: " << route.Done() << '\n';
+  return status;
+}
+
+int SwitchProfile(Route& route, int profile, std::ostream& out, std::ostream& err) {
+  std::unique_ptr<SettingsBlock> block = route.Base(err);
+  if (!block) return kFailed;
+  block->currentProfile = profile;
+  block->currentProfileChanged = 1;
+  const int status = route.Apply(*block, err);
+  if (status == kOk) out << "profile " << profile + 1 << ": " << route.Done() << '\n';
+  return status;
+}
+
+}  // namespace
+
+int RunBrennicCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      out << kUsageText;
+      return kOk;
+    }
+    if (arg == "--version") {
+      out << "brennicctl " << build_info::kVersion << '\n';
+      return kOk;
+    }
+  }
+  if (args.empty()) {
+    err << kUsageText;
+    return kUsage;
+  }
+  const std::string& command = args[0];
+  auto profileNumber = [](const std::string& text) {
+    return sys::ParseNumber<int>(text, sys::NumberBase::kDecimal, 1, kProfileCount);
+  };
+  auto refuse = [&](const std::string& message) {
+    err << "brennicctl: " << message << '\n';
+    return kUsage;
+  };
+  // Everything is checked before the mouse is touched.
+  if (command == "profile") {
+    const std::optional<int> number = args.size() == 2 ? profileNumber(args[1]) : std::nullopt;
+    if (!number) return refuse("profile takes one number, 1.." + std::to_string(kProfileCount));
+    return SwitchProfile(*FindRoute(), *number - 1, out, err);
+  }
+  if (command == "show") {
+    std::optional<int> only;
+    bool json = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--json") {
+        json = true;
+      } else if (auto number = profileNumber(args[i]); number && !only) {
+        only = *number - 1;
+      } else {
+        return refuse("show takes a profile 1.." + std::to_string(kProfileCount) + " and --json, not '" + args[i] + "'");
+      }
+    }
+    const auto block = FindRoute()->Read(err);
+    if (!block) return kFailed;
+    out << (json ? ShowJson(*block, only) : ShowText(*block, only));
+    return kOk;
+  }
+  if (command == "export") {
+    if (args.size() != 2) return refuse("export needs one folder");
+    return Export(*FindRoute(), args[1], out, err);
+  }
+  if (command == "import") {
+    if (args.size() != 2) return refuse("import needs one folder");
+    const auto profiles = LoadProfiles(args[1], err);
+    if (!profiles) return kUsage;
+    return Import(*FindRoute(), *profiles, out, err);
+  }
+  if (command == "diff") {
+    if (args.size() != 3) return refuse("diff needs two folders, or 'device' for either");
+    return Diff(args[1], args[2], out, err);
+  }
+  err << "brennicctl: unknown command '" << command << "'\n" << kUsageText;
+  return kUsage;
+}
+
+}  // namespace brennic

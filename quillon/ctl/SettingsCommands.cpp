@@ -1,0 +1,267 @@
+#include "quillon/ctl/SettingsCommands.h"
+
+#include "quillon/device/DeviceLock.h"
+#include "quillon/device/ImageTransfer.h"
+#include "quillon/ctl/FunctionNames.h"
+#include "quillon/pages/ButtonFunctions.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <map>
+
+namespace device {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kJsonFormat = "quillonctl-settings";
+
+std::string HexCode(std::uint32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", code);
+  return text;
+}
+
+Json OrNull(const std::optional<int>& value) { return value ? Json(*value) : Json(nullptr); }
+
+// The window's parts the Apply path talks to: the collect steps make the edit's changes, the
+// rest is quiet, and a busy device is remembered for the message.
+class EditSteps final : public ProgressView, public OutcomeView, public ImageSteps, public SystemSettingsStep {
+public:
+  explicit EditSteps(const SettingsEdit& edit) : edit_(edit) {}
+  bool busy = false;
+
+private:
+  void ShowProgress(bool) override {}
+  void SetProgress(int) override {}
+  void ShowWriteOutcome(bool) override {}
+  void ShowDeviceBusy() override { busy = true; }
+  void CollectTx(Image& tx) override { edit_.CollectTx(tx); }
+  void FillFromTx(const Image&) override {}
+  void CollectRx(Image& rx) override { edit_.CollectRx(rx); }
+  void FillFromRx(const Image&) override {}
+  void FillFromResetRx(const Image&) override {}
+  void SystemToWindows() override {}
+  void SystemDefaults() override {}
+
+  const SettingsEdit& edit_;
+};
+
+struct Images {
+  Image tx{}, rx{};
+};
+
+}  // namespace
+
+std::string DescribeWriteResult(const WriteResult& r) {
+  switch (r.failure) {
+    case WriteResult::Failure::None: return "ok";
+    case WriteResult::Failure::InvalidHandle: return "device not present";
+    case WriteResult::Failure::WordWrite: return "word " + std::to_string(r.word) + " could not be written";
+    case WriteResult::Failure::ReadBack: return "word " + std::to_string(r.word) + " read back different";
+  }
+  return "failed";
+}
+
+std::string FormatSettingsJson(const DeviceSettings& s) {
+  Json doc;
+  doc["format"] = kJsonFormat;
+  doc["version"] = kSettingsJsonVersion;
+  doc["profile"] = OrNull(s.profile);
+  doc["mouse"] = nullptr;
+  if (s.tx) {
+    Json mouse;
+    mouse["battery"] = OrNull(s.txBattery);
+    mouse["reportRateHz"] = RateHz(s.tx->rate);
+    mouse["breathingLight"] = s.tx->light ? Json(*s.tx->light) : Json(nullptr);
+    mouse["profiles"] = Json::array();
+    for (int p = 0; p < kProfileCount; ++p) {
+      const ProfileSettings& profile = s.tx->profiles[static_cast<std::size_t>(p)];
+      Json entry;
+      entry["profile"] = p + 1;
+      entry["buttons"] = Json::array();
+      for (std::size_t b = 0; b < kVisibleButtons; ++b) {
+        entry["buttons"].push_back({{"button", kButtonNames[b]},
+                                    {"function", FunctionWord(profile.buttons[b])},
+                                    {"caption", pages::DecodeFunction(profile.buttons[b])},
+                                    {"code", HexCode(profile.buttons[b])}});
+      }
+      entry["dpi"] = Json::array();
+      for (std::size_t l = 0; l < 4; ++l) {
+        entry["dpi"].push_back({{"level", l + 1},
+                                {"dpi", kDpiLadder[static_cast<std::size_t>(profile.dpi[l])]},
+                                {"on", profile.levels.checked[l]},
+                                {"current", profile.levels.selected == static_cast<int>(l)}});
+      }
+      mouse["profiles"].push_back(entry);
+    }
+    doc["mouse"] = mouse;
+  }
+  doc["receiver"] = nullptr;
+  if (s.rx) {
+    doc["receiver"] = {{"battery", OrNull(s.rxBattery)}, {"productString", s.rx->product}, {"webAddress", s.rx->web}};
+  }
+  return doc.dump(2) + '\n';
+}
+
+std::string FormatSettingsReport(const DeviceSettings& s) {
+  std::string text;
+  auto row = [&](std::string_view indent, std::string_view name, const std::string& value) {
+    std::string line = std::string(indent) + std::string(name);
+    line.resize(std::max<std::size_t>(line.size() + 1, 22), ' ');
+    text += line + value + '\n';
+  };
+  auto battery = [](const std::optional<int>& b) { return b ? std::to_string(*b) : std::string("unknown"); };
+  if (s.tx) {
+    text += "mouse\n";
+    row("  ", "battery", battery(s.txBattery));
+    row("  ", "report rate", std::to_string(RateHz(s.tx->rate)) + " Hz");
+    row("  ", "breathing light", s.tx->light ? (*s.tx->light ? "on" : "off") : "unknown");
+    for (int p = 0; p < kProfileCount; ++p) {
+      const ProfileSettings& profile = s.tx->profiles[static_cast<std::size_t>(p)];
+      text += "  profile " + std::to_string(p + 1) + '\n';
+      for (std::size_t b = 0; b < kVisibleButtons; ++b) {
+        const std::string caption = pages::DecodeFunction(profile.buttons[b]);
+        row("    button ", kButtonNames[b],
+            FunctionWord(profile.buttons[b]) + (caption.empty() ? "" : "  " + caption));
+      }
+      for (std::size_t l = 0; l < 4; ++l) {
+        std::string value = std::to_string(kDpiLadder[static_cast<std::size_t>(profile.dpi[l])]);
+        if (!profile.levels.checked[l]) value += "  off";
+        if (profile.levels.selected == static_cast<int>(l)) value += "  current";
+        row("    dpi ", std::to_string(l + 1), value);
+      }
+    }
+  }
+  if (s.rx) {
+    text += "receiver\n";
+    row("  ", "battery", battery(s.rxBattery));
+    row("  ", "product string", s.rx->product.empty() ? "(none)" : s.rx->product);
+    row("  ", "web address", s.rx->web.empty() ? "(none)" : s.rx->web);
+  }
+  row("", "current profile", s.profile ? std::to_string(*s.profile) : "unknown");
+  return text;
+}
+
+std::vector<SettingLine> SettingLinesOf(const DeviceSettings& s) {
+  std::vector<SettingLine> lines;
+  if (s.tx) lines = TxSettingLines(*s.tx);
+  if (s.rx) {
+    for (SettingLine& line : RxSettingLines(*s.rx)) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string DiffSettingLines(const std::vector<SettingLine>& a, const std::vector<SettingLine>& b) {
+  // A key set twice counts with its last value, as an import would leave it.
+  std::map<std::string, std::string> inB;
+  for (const SettingLine& line : b) inB[line.key] = line.value;
+  std::map<std::string, std::string> inA;
+  for (const SettingLine& line : a) inA[line.key] = line.value;
+  std::string text;
+  std::map<std::string, bool> done;
+  for (const SettingLine& line : a) {
+    if (done[line.key]) continue;
+    done[line.key] = true;
+    const std::string& value = inA[line.key];
+    const auto other = inB.find(line.key);
+    if (other != inB.end() && other->second == value) continue;
+    text += "- " + SettingLine{line.key, value}.Text() + '\n';
+    if (other != inB.end()) text += "+ " + other->first + ' ' + other->second + '\n';
+  }
+  for (const SettingLine& line : b) {
+    if (inA.count(line.key) || done[line.key]) continue;
+    done[line.key] = true;
+    text += "+ " + SettingLine{line.key, inB[line.key]}.Text() + '\n';
+  }
+  return text;
+}
+
+namespace {
+
+// The reads of a show or of a write, the devices already held.
+DeviceSettings ReadHeld(DeviceLink& link, const DeviceHandle& tx, const DeviceHandle& rx, Images& images) {
+  DeviceSettings s;
+  auto known = [](int answer) { return answer < 0 ? std::nullopt : std::optional<int>(answer); };
+  if (tx.IsValid()) {
+    ReadImageWords(link, tx, DeviceKind::Mouse, images.tx);
+    (void)ApplyTxValidityTest(images.tx);
+    s.tx = ReadTxSettings(images.tx);
+    s.txBattery = known(link.QueryBattery(tx, true));
+    s.profile = known(link.QueryProfile(tx));
+  }
+  if (rx.IsValid()) {
+    ReadImageWords(link, rx, DeviceKind::Receiver, images.rx);
+    (void)ApplyRxValidityTest(images.rx);
+    s.rx = ReadRxSettings(images.rx);
+    s.rxBattery = known(link.QueryBattery(rx, false));
+    if (!s.profile) s.profile = known(link.QueryProfile(rx));
+  }
+  return s;
+}
+
+}  // namespace
+
+std::optional<DeviceSettings> SettingsCommands::Read() {
+  auto held = DeviceLock::Acquire({&tx_, &rx_}, link_.Clock());
+  if (!held) {
+    err_ << "quillonctl: device busy: held by another program\n";
+    return std::nullopt;
+  }
+  Images images;
+  return ReadHeld(link_, tx_, rx_, images);
+}
+
+int SettingsCommands::Write(const std::vector<Change>& changes) {
+  // Held from the read to the write, so that no other program's write falls between them.
+  // (The Apply path takes the same locks again and lets go after its writes.)
+  auto held = DeviceLock::Acquire({&tx_, &rx_}, link_.Clock());
+  if (!held) {
+    err_ << "quillonctl: device busy: held by another program\n";
+    return 1;
+  }
+  Images images;
+  const DeviceSettings read = ReadHeld(link_, tx_, rx_, images);
+  for (const Change& change : changes) {
+    if (change.OnMouse() && !read.tx) {
+      err_ << "quillonctl: mouse (tx) not found\n";
+      return 1;
+    }
+    if (!change.OnMouse() && !read.rx) {
+      err_ << "quillonctl: receiver (rx) not found\n";
+      return 1;
+    }
+  }
+  SettingsEdit edit(read.tx.value_or(TxSettings{}), read.rx.value_or(RxSettings{}));
+  for (const Change& change : changes) {
+    if (auto refused = edit.Make(change)) {
+      err_ << "quillonctl: " << *refused << "; nothing written\n";
+      return 2;
+    }
+  }
+  bool reconfigure = edit.Reconfigure();
+  std::atomic<bool> busy{false};
+  TransferState state{link_,     tx_,       rx_, edit.TouchesTx(), edit.TouchesRx(), images.tx, images.rx,
+                      reconfigure, busy};
+  EditSteps steps(edit);
+  WindowParts parts{steps, steps, steps, steps};
+  const PathResult result = ApplyPath(state, parts);
+  if (steps.busy) {
+    err_ << "quillonctl: device busy: held by another program\n";
+    return 1;
+  }
+  bool ok = true;
+  for (auto [name, r] : {std::pair{"tx", result.tx}, std::pair{"rx", result.rx}}) {
+    if (!r) continue;
+    if (r->ok()) {
+      out_ << name << ": written and verified\n";
+    } else {
+      ok = false;
+      err_ << "quillonctl: write " << name << " failed: " << DescribeWriteResult(*r) << '\n';
+    }
+  }
+  return ok ? 0 : 1;
+}
+
+}  // namespace device

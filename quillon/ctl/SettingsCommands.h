@@ -1,0 +1,62 @@
+#pragma once
+// quillonctl's readable commands over the devices found: show (text or JSON), set, export,
+// import and diff. Every write goes through the Apply path of the window, only to the devices
+// whose settings change.
+
+#include "quillon/device/DeviceLink.h"
+#include "quillon/device/ImageTransfer.h"
+#include "quillon/ctl/MouseSettings.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace device {
+
+// Version of the JSON document `show --json` prints (its "version" member). Raise it with
+// every change of settings.schema.json.
+constexpr int kSettingsJsonVersion = 1;
+
+// What was read from the devices present.
+struct DeviceSettings {
+  std::optional<TxSettings> tx;
+  std::optional<RxSettings> rx;
+  std::optional<int> txBattery, rxBattery;  // none: the query failed
+  std::optional<int> profile;               // as the mouse (else the receiver) reports it
+};
+
+// One line for the outcome of a device write ("word 20 could not be written").
+std::string DescribeWriteResult(const WriteResult& result);
+
+std::string FormatSettingsJson(const DeviceSettings& settings);
+std::string FormatSettingsReport(const DeviceSettings& settings);
+// The lines export writes: the mouse's, then the receiver's, of the devices present.
+std::vector<SettingLine> SettingLinesOf(const DeviceSettings& settings);
+// Only what differs between `a` and `b`: "- LINE" for a's line, "+ LINE" for b's, in a's
+// order, then the lines b alone has.
+std::string DiffSettingLines(const std::vector<SettingLine>& a, const std::vector<SettingLine>& b);
+
+class SettingsCommands {
+public:
+  SettingsCommands(DeviceLink& link, const DeviceHandle& tx, const DeviceHandle& rx, std::ostream& out,
+                   std::ostream& err)
+      : link_(link), tx_(tx), rx_(rx), out_(out), err_(err) {}
+
+  // Reads both images (with their validity test), the battery and the profile; none when a
+  // device is held by another program (said on err).
+  std::optional<DeviceSettings> Read();
+  // Makes the changes in turn on what was read, then writes the devices they touch with one
+  // Apply. Exit status: 0 written, 1 a device failed, 2 a change the devices' state refuses
+  // (nothing written).
+  int Write(const std::vector<Change>& changes);
+
+private:
+  DeviceLink& link_;
+  const DeviceHandle& tx_;
+  const DeviceHandle& rx_;
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
+}  // namespace device
