@@ -46,7 +46,7 @@ public:
     return false;
   }
   void Unlock() override {
-    if (lockFd_ >= 0) (void)::flock(lockFd_, LOCK_UN);
+    if (lockFd_ >= 0) (void)::flock(lockFd_, LOCK_UN);  // closing the file unlocks it anyway
   }
 
 private:

@@ -88,7 +88,7 @@ public:
     error_ = SysCallError("flock", errno);
     return false;
   }
-  void Unlock() override { (void)::flock(fd_, LOCK_UN); }
+  void Unlock() override { (void)::flock(fd_, LOCK_UN); }  // closing the node unlocks it anyway
 
 private:
   int fd_;

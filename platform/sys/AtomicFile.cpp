@@ -46,7 +46,7 @@ void SyncFolder(const std::filesystem::path& dir) {
   // Makes the rename itself durable; a failure here cannot un-rename, so it is only best effort.
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  (void)::fsync(fd);
+  (void)::fsync(fd);  // the file itself is on disk; only its name may wait
   ::close(fd);
 }
 
@@ -121,7 +121,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view dat
   const bool root = ::geteuid() == 0;
   if (replacing && (st.st_uid == ::geteuid() || root)) (void)::fchmod(fd.Get(), st.st_mode & 0755);
   if (replacing && root) {
-    (void)::fchown(fd.Get(), st.st_uid, st.st_gid);
+    (void)::fchown(fd.Get(), st.st_uid, st.st_gid);  // as above: the file stays root's
   } else if (!replacing) {
     AdoptFolderOwner(fd.Get(), dir);
   }
@@ -166,7 +166,7 @@ void AdoptFolderOwner(int fd, const std::filesystem::path& folder) {
   if (::geteuid() != 0) return;
   struct stat st {};
   if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || st.st_uid == 0) return;
-  (void)::fchown(fd, st.st_uid, st.st_gid);
+  (void)::fchown(fd, st.st_uid, st.st_gid);  // else it stays root's
 }
 
 }  // namespace sys

@@ -37,7 +37,7 @@ bool FdWatcher::Start(int fd, std::function<void()> readable) {
 void FdWatcher::Stop() {
   if (thread_.joinable()) {
     const std::uint64_t one = 1;
-    (void)!::write(wake_, &one, sizeof one);
+    (void)!::write(wake_, &one, sizeof one);  // a full counter wakes the thread as well
     thread_.join();
   }
   if (wake_ >= 0) ::close(wake_);

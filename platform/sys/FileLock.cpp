@@ -28,7 +28,7 @@ void InstallWakeHandler() {
     struct sigaction action {};
     action.sa_handler = [](int) {};
     sigemptyset(&action.sa_mask);
-    (void)::sigaction(WakeSignal(), &action, nullptr);
+    (void)::sigaction(WakeSignal(), &action, nullptr);  // cannot fail for a valid signal
   });
 }
 
@@ -41,7 +41,7 @@ public:
     sigset_t wake;
     sigemptyset(&wake);
     sigaddset(&wake, WakeSignal());
-    (void)::pthread_sigmask(SIG_UNBLOCK, &wake, &saved_);
+    (void)::pthread_sigmask(SIG_UNBLOCK, &wake, &saved_);  // cannot fail with a valid how
     struct sigevent event {};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = WakeSignal();
@@ -53,11 +53,11 @@ public:
     when.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
     when.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
     if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
-    (void)::timer_settime(timer_, 0, &when, nullptr);
+    (void)::timer_settime(timer_, 0, &when, nullptr);  // cannot fail for a timer just made
   }
   ~WaitTimer() {
     if (armed_) ::timer_delete(timer_);
-    (void)::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    (void)::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);  // cannot fail with a valid how
   }
   WaitTimer(const WaitTimer&) = delete;
   WaitTimer& operator=(const WaitTimer&) = delete;

@@ -224,7 +224,7 @@ std::shared_ptr<ObjectFile> OpenObject(std::string_view name, std::size_t mappin
     if (ok && resize && ::ftruncate(object->fd, static_cast<off_t>(mappingSize)) == -1) ok = false;
     if (!ok) *error = path.string() + ": " + Errno("ftruncate");
   }
-  (void)LockByte(object->fd, F_SETLK, F_UNLCK, kCreateByte);
+  (void)LockByte(object->fd, F_SETLK, F_UNLCK, kCreateByte);  // an unlock of our own lock cannot fail
   if (!ok) return nullptr;
   guard.object = nullptr;
   object->handles = 1;
@@ -279,7 +279,7 @@ NamedMutex::LinkState NamedMutex::KeepLinked(std::string* error) {
   const bool taken = OtherProcessLocks(fd, kOpenByte);
   const bool locked = LockByte(fd, F_SETLK, F_RDLCK, kOpenByte) != -1;
   if (!locked) *error = f.path.string() + ": " + Errno("fcntl(F_SETLK)");
-  (void)LockByte(fd, F_SETLK, F_UNLCK, kCreateByte);
+  (void)LockByte(fd, F_SETLK, F_UNLCK, kCreateByte);  // as above
   if (!locked) {
     ::close(fd);
     return LinkState::kFailed;
@@ -337,7 +337,7 @@ NamedMutex::WaitResult NamedMutex::Wait(std::optional<std::chrono::milliseconds>
   const bool abandoned = ::pread(f.fd, &held, 1, kHeldByte) == 1 && held == 1;
   const std::uint8_t one = 1;
   if (::pwrite(f.fd, &one, 1, kHeldByte) != 1) {
-    (void)LockByte(f.fd, F_SETLK, F_UNLCK, kHolderByte);
+    (void)LockByte(f.fd, F_SETLK, F_UNLCK, kHolderByte);  // as above
     return giveBack(WaitResult::kFailed);
   }
   return abandoned ? WaitResult::kAbandoned : WaitResult::kAcquired;
@@ -350,7 +350,7 @@ bool NamedMutex::Release() {
   if (--f.count > 0) return true;
   const std::uint8_t zero = 0;
   const bool cleared = ::pwrite(f.fd, &zero, 1, kHeldByte) == 1;
-  (void)LockByte(f.fd, F_SETLK, F_UNLCK, kHolderByte);
+  (void)LockByte(f.fd, F_SETLK, F_UNLCK, kHolderByte);  // as above
   f.owner = {};
   f.released.notify_one();
   return cleared;

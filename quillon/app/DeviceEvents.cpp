@@ -6,6 +6,7 @@
 namespace app {
 
 void NotificationTarget::Post() const {
+  // A closed window drops it.
   if (HWND h = hwnd_.load()) (void)::PostMessage(h, WM_DEVICECHANGE, kDeviceNodesChanged, 0);
 }
 
@@ -27,6 +28,7 @@ void UdevDeviceEvents::Stop() { watcher_.Stop(); }
 
 bool SimDeviceEvents::Start(NotificationTarget& target, std::string* error) {
   backend_.SetPresenceListener([&target] { target.Post(); });
+  // A file caught half-written is read again at its next change.
   if (!watcher_.Start(statePath_, [this] { (void)backend_.ReloadFromFile(); })) {
     if (error) *error = watcher_.LastError();
     return false;

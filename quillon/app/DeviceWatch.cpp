@@ -83,7 +83,7 @@ device::WindowParts CQuillonDlg::Parts() { return device::WindowParts{*this, *th
 void CQuillonDlg::RunApply() {
   device::TransferState state = Transfer();
   device::WindowParts parts = Parts();
-  (void)device::ApplyPath(state, parts);
+  (void)device::ApplyPath(state, parts);  // the outcome box has told the user
 }
 
 bool CQuillonDlg::RunOk() {
@@ -95,7 +95,7 @@ bool CQuillonDlg::RunOk() {
 void CQuillonDlg::RunFactoryReset() {
   device::TransferState state = Transfer();
   device::WindowParts parts = Parts();
-  (void)device::FactoryResetPath(state, parts);
+  (void)device::FactoryResetPath(state, parts);  // the pages show what the devices hold
 }
 
 // --- Rescan ---

@@ -342,14 +342,16 @@ void CQuillonDlg::SetProgress(int percent) {
 void CQuillonDlg::ShowWriteOutcome(bool success) {
   OnWindowThread([&] {
     if (success) {
+      // Either answer only closes it.
       (void)MessageBox(device::kWriteSucceededText, device::kOutcomeCaption, MB_OKCANCEL);
     } else {
-      (void)MessageBox(device::kWriteFailedText, device::kOutcomeCaption, MB_OK | MB_ICONWARNING);
+      (void)MessageBox(device::kWriteFailedText, device::kOutcomeCaption, MB_OK | MB_ICONWARNING);  // its one button
     }
   });
 }
 
 void CQuillonDlg::ShowDeviceBusy() {
+  // Its one button: the answer says nothing.
   OnWindowThread([&] { (void)MessageBox(device::kDeviceBusyText, device::kBusyCaption, MB_OK | MB_ICONWARNING); });
 }
 

@@ -79,7 +79,7 @@ void PNGCheckRadio::DrawItem(LPDRAWITEMSTRUCT dis) {
 void PNGCheckRadio::DrawLayer(CDC& dc, Layer layer) {
   const unsigned ids[4] = {underLayerId, uncheckedId, hoverId, checkedId};
   CImage& image = images_[layer];
-  if (ids[layer] != 0) (void)LoadPngResource(image, ids[layer]);
+  if (ids[layer] != 0) (void)LoadPngResource(image, ids[layer]);  // a missing layer is not drawn
   if (image.IsNull()) {
     ShowLoadFailure(this);
     return;

@@ -29,7 +29,7 @@ void PremultiplyAlpha(CImage& image) {
 }
 
 void LoadSkinImage(CImage& image, CWnd* owner, unsigned id) {
-  (void)LoadPngResource(image, id);
+  (void)LoadPngResource(image, id);  // a missing skin picture is left empty
   if (image.IsNull()) {
     ShowLoadFailure(owner);
     return;

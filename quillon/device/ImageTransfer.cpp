@@ -81,9 +81,9 @@ WriteResult WriteTxImage(DeviceLink& link, const DeviceHandle& handle, Image& im
   // A lost marker only makes the next read take the defaults; it is not reported.
   (void)link.WriteWord(handle, kTxMarkerWord, kTxMarker);
   if (reconfigure) {
-    (void)link.SendFullCommit(handle);
+    (void)link.SendFullCommit(handle);  // a lost commit is sent again by the next write
   } else {
-    (void)link.SendPlainCommit(handle);
+    (void)link.SendPlainCommit(handle);  // as above
   }
   reconfigure = false;
   return {};
@@ -128,9 +128,9 @@ PathResult ApplyPath(TransferState& s, WindowParts& w) {
   // nothing. A mouse that another program took meanwhile goes without it.
   if (std::optional<DeviceLock> held = DeviceLock::Acquire({&s.txHandle}, s.link.Clock())) {
     if (s.reconfigure) {
-      (void)s.link.SendFullCommit(s.txHandle);
+      (void)s.link.SendFullCommit(s.txHandle);  // as above
     } else if (s.txPresent) {
-      (void)s.link.SendPlainCommit(s.txHandle);
+      (void)s.link.SendPlainCommit(s.txHandle);  // as above
     }
   }
   s.reconfigure = false;
@@ -153,7 +153,7 @@ PathResult OkPath(TransferState& s, WindowParts& w) {
   w.outcome.ShowWriteOutcome(result.success());
   if (s.txPresent) {
     if (std::optional<DeviceLock> held = DeviceLock::Acquire({&s.txHandle}, s.link.Clock())) {
-      (void)s.link.SendPlainCommit(s.txHandle);
+      (void)s.link.SendPlainCommit(s.txHandle);  // as above
     }
   }
   return result;
