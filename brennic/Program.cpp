@@ -15,13 +15,11 @@
 #include "brennic/monitor/MonitorApp.h"
 #include "brennic/res/TrayIconImage.h"
 #include "brennic/settings/AppPaths.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MessageQueue.h"
-#include "platform/x11/Register.h"
 
 namespace brennic {
 
@@ -86,10 +84,9 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   EndSignals signals;
-  x11::RegisterBackend();
-  std::unique_ptr<ui::Backend> backend = ui::ChooseBackend(line->headless, [] { return headless::MakeBackend(); });
+  std::unique_ptr<ui::Backend> backend = ui::OpenBackend(line->headless);
   // A monitor nobody can see or reach serves nothing: without a display it ends at once.
-  if (!line->headless && backend->Name() == "headless") {
+  if (!backend) {
     const char* display = std::getenv("DISPLAY");
     err << "brennic: cannot open display \"" << (display ? display : "") << "\"\n";
     return CMonitorApp::kExitFailed;

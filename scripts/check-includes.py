@@ -7,6 +7,9 @@ so no folder includes one that includes it back. Inside a folder, the classes (a
 its source, X.h and X.cpp) form no circle either: when X includes Y, Y includes nothing that
 leads back to X.
 
+The programs (and their tools) reach the window system through platform/ui only: no file
+under a program folder includes a backend's header; ui::OpenBackend gives them theirs.
+
 Tests, benchmarks and fuzz targets may include anything and are not checked. A folder not in
 the list (a tool's own folder) counts as part of the nearest listed folder above it.
 
@@ -25,6 +28,9 @@ UNCHECKED = ("tests/", "bench/", "fuzz/", "build")
 # it is made of (router, painter, windows, threads) reach one another through the current
 # desktop, and the X11 backend and its tray host share one connection.
 CIRCLES_LEFT = {"platform/ui", "platform/x11"}
+# The window system's backends, and the folders of the programs that must not include them.
+BACKENDS = ("platform/headless/", "platform/x11/")
+PROGRAMS = ("quillon/", "brennic/", "tools/")
 
 
 def layered_folders(root):
@@ -104,6 +110,8 @@ def main():
             target = resolve(root, path, include)
             if target is None or target.startswith(UNCHECKED):
                 continue
+            if path.startswith(PROGRAMS) and target.startswith(BACKENDS):
+                faults.append(f"{path}: includes {include}, a backend's header; programs use platform/ui")
             other = folder_of(target, folders)
             if other is None:
                 continue

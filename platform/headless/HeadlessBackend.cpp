@@ -30,10 +30,10 @@ HeadlessBackend::HeadlessBackend(CSize screen) : screen_(screen) {}
 
 std::unique_ptr<ui::Backend> MakeBackend() { return std::make_unique<HeadlessBackend>(); }
 
-void HeadlessBackend::Attach(ui::Desktop* desktop) {
-  Backend::Attach(desktop);
-  tray_.Attach(desktop);
-  injected_ = std::make_shared<sys::RecordingInputInjector>(desktop->Clock());
+void HeadlessBackend::Attach(ui::DisplaySink& sink) {
+  Backend::Attach(sink);
+  tray_.Attach(sink);
+  injected_ = std::make_shared<sys::RecordingInputInjector>(sink.Clock());
 }
 
 std::unique_ptr<sys::InputInjector> HeadlessBackend::MakeInjector() {
@@ -67,7 +67,7 @@ void HeadlessBackend::ShowTopLevel(HWND hwnd, bool visible) {
 
 void HeadlessBackend::BeginMoveDrag(HWND hwnd, CPoint screen) {
   // No window manager here: the desktop moves the window with the pointer itself.
-  desktop_->StartMoveDrag(hwnd, screen);
+  sink_->StartMoveDrag(hwnd, screen);
 }
 
 void HeadlessBackend::WarpPointer(CPoint screen) { MoveTo(screen); }
@@ -96,46 +96,46 @@ void HeadlessBackend::Present(HWND hwnd, const gdi::Surface& surface, const CRec
 }
 
 void HeadlessBackend::Pump() {
-  if (pumpAfterInput_ && desktop_) desktop_->PumpPending();
+  if (pumpAfterInput_ && sink_) sink_->PumpPending();
 }
 
 void HeadlessBackend::MoveTo(CPoint screen) {
-  desktop_->MouseMove(screen);
+  sink_->MouseMove(screen);
   Pump();
 }
 
 void HeadlessBackend::Press(CPoint screen, ui::MouseButtonId button) {
-  if (desktop_->CursorPos() != screen) MoveTo(screen);
-  desktop_->MouseButton(button, true, screen);
+  if (sink_->CursorPos() != screen) MoveTo(screen);
+  sink_->MouseButton(button, true, screen);
   Pump();
 }
 
 void HeadlessBackend::Release(CPoint screen, ui::MouseButtonId button) {
-  if (desktop_->CursorPos() != screen) MoveTo(screen);
-  desktop_->MouseButton(button, false, screen);
+  if (sink_->CursorPos() != screen) MoveTo(screen);
+  sink_->MouseButton(button, false, screen);
   Pump();
 }
 
 void HeadlessBackend::Wheel(CPoint screen, int notches, bool horizontal) {
-  if (desktop_->CursorPos() != screen) MoveTo(screen);
+  if (sink_->CursorPos() != screen) MoveTo(screen);
   // One message per notch, as a wheel gives them.
   for (int i = 0; i < std::abs(notches); ++i)
-    desktop_->Wheel(notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA, horizontal, screen);
+    sink_->Wheel(notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA, horizontal, screen);
   Pump();
 }
 
 void HeadlessBackend::KeyDown(UINT vk) {
-  desktop_->Key(vk, true);
+  sink_->Key(vk, true);
   Pump();
 }
 
 void HeadlessBackend::KeyUp(UINT vk) {
-  desktop_->Key(vk, false);
+  sink_->Key(vk, false);
   Pump();
 }
 
 void HeadlessBackend::Type(const std::string& utf8) {
-  for (char32_t c : sys::DecodeUtf8(utf8)) desktop_->Char(c);
+  for (char32_t c : sys::DecodeUtf8(utf8)) sink_->Char(c);
   Pump();
 }
 
@@ -294,7 +294,7 @@ LRESULT HeadlessBackend::SendCopyData(HWND target, HWND sender, const COPYDATAST
 bool HeadlessBackend::ActivateForeign(HWND hwnd) {
   if (!FindForeignRecord(hwnd)) return false;
   foreground_ = hwnd;
-  desktop_->FocusChanged(nullptr, false);
+  sink_->FocusChanged(nullptr, false);
   return true;
 }
 

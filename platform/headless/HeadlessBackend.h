@@ -31,7 +31,7 @@ public:
 
   std::string Name() const override { return "headless"; }
   CSize ScreenSize() const override { return screen_; }
-  void Attach(ui::Desktop* desktop) override;
+  void Attach(ui::DisplaySink& sink) override;
 
   void CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& desc) override;
   void DestroyTopLevel(HWND hwnd) override;
@@ -57,6 +57,8 @@ public:
   ui::TrayIconHost& Tray() override { return tray_; }
   std::unique_ptr<sys::InputInjector> MakeInjector() override;
   sys::PointerDevice& Pointer() override { return pointer_; }
+  // The backend is its own driver: input goes straight to the sink.
+  ui::InputDriver* SyntheticInput() override { return this; }
 
   // --- Synthetic input (ui::InputDriver), screen coordinates; each call goes through the
   // desktop's routing and then lets the calling thread handle what it queued. ---

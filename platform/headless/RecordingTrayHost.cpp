@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/ui/Desktop.h"
-
 namespace headless {
 
 std::vector<ui::TrayIconSpec>::iterator RecordingTrayHost::Locate(HWND owner, UINT id) {
@@ -39,9 +37,9 @@ std::optional<ui::TrayIconSpec> RecordingTrayHost::Find(HWND owner, UINT id) con
 
 bool RecordingTrayHost::Click(HWND owner, UINT id, UINT mouseMessage) {
   auto it = Locate(owner, id);
-  if (it == icons_.end() || !desktop_) return false;
-  bool posted = desktop_->Post(owner, it->callbackMessage, id, static_cast<LPARAM>(mouseMessage));
-  desktop_->PumpPending();
+  if (it == icons_.end() || !sink_) return false;
+  bool posted = sink_->TrayIconEvent(owner, it->callbackMessage, id, mouseMessage);
+  sink_->PumpPending();
   return posted;
 }
 

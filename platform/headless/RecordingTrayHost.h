@@ -5,17 +5,14 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ui/DisplaySink.h"
 #include "platform/ui/TrayIcon.h"
-
-namespace ui {
-class Desktop;
-}
 
 namespace headless {
 
 class RecordingTrayHost final : public ui::TrayIconHost {
 public:
-  void Attach(ui::Desktop* desktop) { desktop_ = desktop; }
+  void Attach(ui::DisplaySink& sink) { sink_ = &sink; }
 
   bool Add(const ui::TrayIconSpec& desc) override;
   bool Modify(const ui::TrayIconSpec& desc) override;
@@ -33,7 +30,7 @@ public:
 private:
   std::vector<ui::TrayIconSpec>::iterator Locate(HWND owner, UINT id);
 
-  ui::Desktop* desktop_ = nullptr;
+  ui::DisplaySink* sink_ = nullptr;
   std::vector<ui::TrayIconSpec> icons_;
   bool trayPresent_ = true;
 };

@@ -15,7 +15,7 @@ namespace {
 class ButtonProc final : public ClassProc {
 public:
   std::optional<LRESULT> Handle(Desktop& d, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
-    Window* w = d.Find(h);
+    Window* w = d.Tree().Find(h);
     UINT kind = w->style & BS_TYPEMASK;
     switch (msg) {
       case WM_GETDLGCODE:
@@ -32,8 +32,8 @@ public:
       case WM_LBUTTONDOWN:
         tracking_ = true;
         pushed_ = true;
-        d.SetCapture(h);
-        if (d.GetFocus() != h) d.SetFocus(h);
+        d.Input().SetCapture(h);
+        if (d.Input().Focus() != h) d.Input().SetFocus(h);
         Redraw(d, h);
         return 0;
       case WM_MOUSEMOVE: {
@@ -42,7 +42,7 @@ public:
           TRACKMOUSEEVENT tme;
           tme.dwFlags = TME_LEAVE;
           tme.hwndTrack = h;
-          d.TrackMouseEvent(tme);
+          d.Input().TrackMouseEvent(tme);
           if (kind == BS_OWNERDRAW) Redraw(d, h);
         }
         if (tracking_) {
@@ -63,7 +63,7 @@ public:
         tracking_ = false;
         bool click = pushed_;
         pushed_ = false;
-        if (d.GetCapture() == h) d.ReleaseCapture();
+        if (d.Input().Capture() == h) d.Input().ReleaseCapture();
         Redraw(d, h);
         if (click) Clicked(d, h);
         return 0;
@@ -121,7 +121,7 @@ public:
       case BM_CLICK: Clicked(d, h); return 0;
       case WM_SETTEXT:
         d.SetWindowText(h, lParam ? reinterpret_cast<const char*>(lParam) : "");
-        d.Invalidate(h, nullptr, true);
+        d.Painter().Invalidate(h, nullptr, true);
         return TRUE;
       default: return std::nullopt;
     }
@@ -130,7 +130,7 @@ public:
 private:
   // The click: auto boxes change first, then the owner hears BN_CLICKED.
   void Clicked(Desktop& d, HWND h) {
-    Window* w = d.Find(h);
+    Window* w = d.Tree().Find(h);
     UINT kind = w->style & BS_TYPEMASK;
     if (kind == BS_AUTOCHECKBOX) {
       check_ = check_ ? 0 : 1;
@@ -144,16 +144,16 @@ private:
   }
 
   static void UncheckGroup(Desktop& d, HWND h) {
-    Window* w = d.Find(h);
-    Window* p = d.Find(w->parent);
+    Window* w = d.Tree().Find(h);
+    Window* p = d.Tree().Find(w->parent);
     if (!p) return;
     auto& sib = p->children;
     auto at = std::find(sib.begin(), sib.end(), h);
     // The group runs from the last WS_GROUP control at or before this one to the next one.
     auto first = at;
-    while (first != sib.begin() && !(d.Find(*first)->style & WS_GROUP)) --first;
+    while (first != sib.begin() && !(d.Tree().Find(*first)->style & WS_GROUP)) --first;
     for (auto it = first; it != sib.end(); ++it) {
-      Window* s = d.Find(*it);
+      Window* s = d.Tree().Find(*it);
       if (it != first && (s->style & WS_GROUP)) break;
       if (*it != h && (s->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON && s->className == kButtonClass) {
         d.Send(*it, BM_SETCHECK, BST_UNCHECKED, 0);
@@ -171,7 +171,7 @@ private:
   }
 
   void Paint(Desktop& d, HWND h) {
-    Window* w = d.Find(h);
+    Window* w = d.Tree().Find(h);
     CPaintDC dc(w->object);
     CRect r = w->ClientRect();
     UINT kind = w->style & BS_TYPEMASK;

@@ -21,15 +21,15 @@ bool IsPopupRole(DWORD style, DWORD exStyle) { return (style & WS_POPUP) && (exS
 Desktop::Desktop(std::unique_ptr<Backend> backend, sys::Clock& clock) : backend_(std::move(backend)), clock_(clock) {
   eventQueue_ = CurrentQueue();
   eventThread_ = eventQueue_->ThreadId();
-  backend_->Attach(this);
+  backend_->Attach(Sink());
   currentDesktop.store(this);
 }
 
 Desktop::~Desktop() {
   // Windows still alive belong to objects that outlive us only by mistake; end them quietly.
-  for (HWND h : TopLevels()) {
-    Window* w = Find(h);
-    if (w && (IsOwnerThread(h) || w->queue->Closed())) DestroyWindow(h);
+  for (HWND h : tree_.TopLevels()) {
+    Window* w = tree_.Find(h);
+    if (w && (tree_.IsOwnerThread(h) || w->queue->Closed())) DestroyWindow(h);
   }
   Desktop* self = this;
   currentDesktop.compare_exchange_strong(self, nullptr);
@@ -70,14 +70,14 @@ void Desktop::TellBackend(std::function<void(Backend&)> fn) {
 }
 
 void Desktop::RestackBackend() {
-  TellBackend([order = TopLevels()](Backend& b) { b.Restack(order); });
+  TellBackend([order = tree_.TopLevels()](Backend& b) { b.Restack(order); });
 }
 
 HWND Desktop::CreateWindowFor(CWnd* object, const CREATESTRUCT& cs, std::unique_ptr<ClassProc> classProc) {
-  Window* parent = Find(cs.hwndParent);
+  Window* parent = tree_.Find(cs.hwndParent);
   bool child = (cs.style & WS_CHILD) != 0;
   if (child && !parent) return nullptr;
-  if (parent && !IsOwnerThread(parent->hwnd) && child) return nullptr;
+  if (parent && !tree_.IsOwnerThread(parent->hwnd) && child) return nullptr;
 
   auto w = std::make_unique<Window>();
   if (!object) {
@@ -97,7 +97,7 @@ HWND Desktop::CreateWindowFor(CWnd* object, const CREATESTRUCT& cs, std::unique_
   if (child) {
     w->parent = parent->hwnd;
   } else if (parent) {
-    w->owner = TopLevelOf(parent->hwnd);
+    w->owner = tree_.TopLevelOf(parent->hwnd);
   }
   if (!child) w->surface = gdi::Surface::Create(std::max(1, cs.rect.Width()), std::max(1, cs.rect.Height()));
 
@@ -122,7 +122,7 @@ HWND Desktop::CreateWindowFor(CWnd* object, const CREATESTRUCT& cs, std::unique_
 }
 
 bool Desktop::Rebind(HWND hwnd, CWnd* object) {
-  Window* w = Find(hwnd);
+  Window* w = tree_.Find(hwnd);
   if (!w || !object) return false;
   std::unique_ptr<CWnd> dropped;
   if (w->ownedObject && w->ownedObject.get() != object) dropped = std::move(w->ownedObject);
@@ -134,9 +134,9 @@ bool Desktop::Rebind(HWND hwnd, CWnd* object) {
 }
 
 bool Desktop::DestroyWindow(HWND hwnd) {
-  Window* w = Find(hwnd);
+  Window* w = tree_.Find(hwnd);
   if (!w) return false;
-  if (!IsOwnerThread(hwnd)) {
+  if (!tree_.IsOwnerThread(hwnd)) {
     // The thread that made it has ended: nobody can run its messages any more.
     if (w->queue->Closed()) {
       ForgetTree(hwnd);
@@ -147,11 +147,11 @@ bool Desktop::DestroyWindow(HWND hwnd) {
   if (w->destroying) return true;
 
   // Windows it owns (dialogs, popups) go first, as they cannot outlive it.
-  for (HWND top : TopLevels()) {
-    Window* t = Find(top);
+  for (HWND top : tree_.TopLevels()) {
+    Window* t = tree_.Find(top);
     if (t && t->owner == hwnd) DestroyWindow(top);
   }
-  bool wasVisible = IsWindowVisible(hwnd);
+  bool wasVisible = tree_.IsVisible(hwnd);
   CRect oldRect = w->rect;
   HWND parent = w->parent;
   if (!w->IsChild() && w->Visible()) {
@@ -159,11 +159,11 @@ bool Desktop::DestroyWindow(HWND hwnd) {
     TellBackend([hwnd](Backend& b) { b.ShowTopLevel(hwnd, false); });
   }
   DestroyTree(hwnd);
-  if (parent && wasVisible) Invalidate(parent, &oldRect, true);
-  if (GetActiveWindow() == nullptr) {
+  if (parent && wasVisible) paint_.Invalidate(parent, &oldRect, true);
+  if (input_.Active() == nullptr) {
     // Give activation back to the next visible top-level of this thread.
-    for (HWND top : TopLevels()) {
-      Window* t = Find(top);
+    for (HWND top : tree_.TopLevels()) {
+      Window* t = tree_.Find(top);
       if (t && t->Visible() && t->Enabled() && t->queue == CurrentQueue() && !IsPopupRole(t->style, t->exStyle)) {
         input_.Activate(top, false);
         break;
@@ -180,7 +180,7 @@ std::unique_ptr<Window> Desktop::Unlink(Window& w) {
 }
 
 void Desktop::ForgetTree(HWND hwnd) {
-  Window* w = Find(hwnd);
+  Window* w = tree_.Find(hwnd);
   if (!w) return;
   for (HWND c : std::vector<HWND>(w->children)) ForgetTree(c);
   std::unique_ptr<Window> record = Unlink(*w);
@@ -188,7 +188,7 @@ void Desktop::ForgetTree(HWND hwnd) {
 }
 
 void Desktop::DestroyTree(HWND hwnd) {
-  Window* w = Find(hwnd);
+  Window* w = tree_.Find(hwnd);
   if (!w) return;
   w->destroying = true;
   Send(hwnd, WM_DESTROY, 0, 0);
@@ -210,13 +210,13 @@ void Desktop::DestroyTree(HWND hwnd) {
 }
 
 HWND Desktop::SetActiveWindow(HWND hwnd) {
-  HWND old = GetActiveWindow();
-  input_.Activate(TopLevelOf(hwnd), false);
+  HWND old = input_.Active();
+  input_.Activate(tree_.TopLevelOf(hwnd), false);
   return old;
 }
 
 void Desktop::BeginDrag(HWND topLevel, CPoint screen) {
-  if (!KeyDown(VK_LBUTTON) || !IsWindow(topLevel)) return;
+  if (!input_.KeyDown(VK_LBUTTON) || !IsWindow(topLevel)) return;
   TellBackend([topLevel, screen](Backend& b) { b.BeginMoveDrag(topLevel, screen); });
 }
 
@@ -228,8 +228,8 @@ void Desktop::SetInputGrab(InputGrab grab, HWND grabWindow) {
     TellBackend([grabWindow](Backend& b) { b.GrabPointer(grabWindow, true); });
   } else if (!on && trackerGrab_) {
     trackerGrab_ = false;
-    HWND capture = GetCapture();
-    TellBackend([top = capture ? TopLevelOf(capture) : nullptr](Backend& b) { b.GrabPointer(top, false); });
+    HWND capture = input_.Capture();
+    TellBackend([top = capture ? tree_.TopLevelOf(capture) : nullptr](Backend& b) { b.GrabPointer(top, false); });
   }
 }
 

@@ -12,7 +12,8 @@
 // and this class, which creates and destroys windows, carries messages between threads, runs
 // the message loops and timers, and is the one door to the backend: backend calls made on any
 // thread run on the event thread (the thread that made the desktop), and display events come
-// in through the entry points below.
+// in through Sink() (DisplaySink.h), which only backends and tests that play one call.
+// Questions about one part go to that part: Tree(), Input(), Painter(), Dialogs().
 
 #include <chrono>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Defs.h"
+#include "platform/ui/DisplaySink.h"
 #include "platform/ui/InputDriver.h"
 #include "platform/ui/InputRouter.h"
 #include "platform/ui/PaintScheduler.h"
@@ -68,6 +70,8 @@ public:
   InputRouter& Input() { return input_; }
   PaintScheduler& Painter() { return paint_; }
   StandardDialogs& Dialogs() { return dialogs_; }
+  // Where the backend reports what happens on the display (event thread).
+  DisplaySink& Sink();
 
   // --- Windows ---
   // Makes a window for `object` (or for a plain object the desktop owns when null) and sends
@@ -75,16 +79,10 @@ public:
   // refused by a handler.
   HWND CreateWindowFor(CWnd* object, const CREATESTRUCT& cs, std::unique_ptr<ClassProc> classProc = nullptr);
   bool DestroyWindow(HWND hwnd);
-  // The record of a live window, or null. Owning thread only for anything but the lookup.
-  Window* Find(HWND hwnd) const { return tree_.Find(hwnd); }
-  CWnd* ObjectOf(HWND hwnd) const { return tree_.ObjectOf(hwnd); }
-  bool IsWindow(HWND hwnd) const { return Find(hwnd) != nullptr; }
+  bool IsWindow(HWND hwnd) const { return tree_.Find(hwnd) != nullptr; }
   // Hands the window to another object (subclassing); the previous object is dropped if the
   // desktop owned it.
   bool Rebind(HWND hwnd, CWnd* object);
-  std::vector<HWND> TopLevels() const { return tree_.TopLevels(); }  // front() is the top
-  HWND TopLevelOf(HWND hwnd) const { return tree_.TopLevelOf(hwnd); }
-  bool IsOwnerThread(HWND hwnd) const { return tree_.IsOwnerThread(hwnd); }
 
   // --- Messages ---
   LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -121,14 +119,9 @@ public:
   bool KillTimer(HWND hwnd, UINT_PTR id);
 
   // --- Geometry ---
-  CRect WindowRectOnScreen(HWND hwnd) const { return tree_.WindowRectOnScreen(hwnd); }
-  CRect ClientRectOnScreen(HWND hwnd) const { return tree_.ClientRectOnScreen(hwnd); }
-  // Where the window's client area lies on its top-level surface.
-  CPoint ClientOriginOnSurface(HWND hwnd) const { return tree_.ClientOriginOnSurface(hwnd); }
   bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
   bool ShowWindow(HWND hwnd, int cmd);
   bool EnableWindow(HWND hwnd, bool enable);
-  bool IsWindowVisible(HWND hwnd) const { return tree_.IsVisible(hwnd); }  // with all its parents
   bool SetWindowText(HWND hwnd, const std::string& text);
   // From now on other programs may post to `hwnd` only what `rules` lists (owner thread).
   void RestrictForeignMessages(HWND hwnd, std::vector<ForeignMessageRule> rules);
@@ -136,63 +129,10 @@ public:
   // Deepest visible window of ours under a screen point, not asking the windows.
   HWND WindowFromPoint(CPoint screen) const;
 
-  // --- Painting (PaintScheduler) ---
-  void Invalidate(HWND hwnd, const CRect* rect, bool erase) { paint_.Invalidate(hwnd, rect, erase); }
-  void Validate(HWND hwnd, const CRect* rect) { paint_.Validate(hwnd, rect); }
-  bool UpdateWindow(HWND hwnd) { return paint_.UpdateWindow(hwnd); }
-  bool RedrawWindow(HWND hwnd, const CRect* rect, UINT flags) { return paint_.RedrawWindow(hwnd, rect, flags); }
-  gdi::Region VisibleClientRegion(HWND hwnd) const { return paint_.VisibleClientRegion(hwnd); }
-  gdi::Region VisibleWindowRegion(HWND hwnd) const { return paint_.VisibleWindowRegion(hwnd); }
-  bool BindDC(HWND hwnd, CDC& dc, bool wholeWindow) const { return paint_.BindDC(hwnd, dc, wholeWindow); }
-  CRect BeginPaint(HWND hwnd, CDC& dc, bool* erased) { return paint_.BeginPaint(hwnd, dc, erased); }
-  void EndPaint(HWND hwnd, const CRect& painted) { paint_.EndPaint(hwnd, painted); }
-  void PresentWindow(HWND hwnd, const CRect& clientRect) { paint_.Present(hwnd, clientRect); }
-
-  // --- Input state (InputRouter) ---
-  HWND SetCapture(HWND hwnd) { return input_.SetCapture(hwnd); }
-  bool ReleaseCapture() { return input_.ReleaseCapture(); }
-  HWND GetCapture() const { return input_.Capture(); }
-  HWND SetFocus(HWND hwnd) { return input_.SetFocus(hwnd); }
-  HWND GetFocus() const { return input_.Focus(); }
+  // --- Input ---
   HWND SetActiveWindow(HWND hwnd);
-  HWND GetActiveWindow() const { return input_.Active(); }
-  bool TrackMouseEvent(const TRACKMOUSEEVENT& tme) { return input_.TrackMouseEvent(tme); }
-  // Read from any thread (posted messages carry it).
-  CPoint CursorPos() const { return input_.CursorPos(); }
-  bool KeyDown(UINT vk) const { return input_.KeyDown(vk); }
-
-  // --- Input entry points (screen coordinates), event thread ---
-  void MouseMove(CPoint screen) { input_.MouseMove(screen); }
-  void MouseButton(MouseButtonId button, bool down, CPoint screen) { input_.MouseButton(button, down, screen); }
-  // delta in WHEEL_DELTA units per notch.
-  void Wheel(int delta, bool horizontal, CPoint screen) { input_.Wheel(delta, horizontal, screen); }
-  void Key(UINT vk, bool down) { input_.Key(vk, down); }
-  void Char(char32_t character) { input_.Char(character); }
   // A press on the caption of a top-level window: the backend lets the user move it.
   void BeginDrag(HWND topLevel, CPoint screen);
-  // The move of a caption drag done here in the process (backends without a window manager).
-  void StartMoveDrag(HWND topLevel, CPoint screen) { input_.StartMoveDrag(topLevel, screen); }
-
-  // --- Display events, event thread ---
-  // The display lost what it showed of an area (window coordinates) of a top-level window.
-  void Exposed(HWND top, const CRect& area) { paint_.Exposed(top, area); }
-  // The window manager moved or resized a top-level window (screen rectangle).
-  void MovedByManager(HWND top, const CRect& screenRect);
-  // The keyboard focus of the session came to one of our top-level windows (in) or went to
-  // another program (out).
-  void FocusChanged(HWND top, bool in);
-  // The window manager asks a top-level window to close (its close button).
-  void CloseRequested(HWND top);
-  // The pointer left all our windows.
-  void PointerLeft() { input_.PointerLeft(); }
-  // The window manager took a button's release for itself (it moves a window by its caption).
-  void ButtonTakenByManager(MouseButtonId button) { input_.ForgetButton(button); }
-  // A message another program posted to one of our windows (null: to none in particular).
-  // `sender` is the window the message names as its sender (null when it names none). False
-  // when it was refused: not a message the window takes from outside, or its queue is full.
-  bool ForeignPosted(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, HWND sender = nullptr);
-  // WM_COPYDATA from another program (sender: its foreign handle); returns the answer.
-  LRESULT ForeignCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data);
 
   // A popup menu or similar modal tracker takes all input while it runs; with a window, the
   // display's pointer and keyboard are grabbed for it too.
@@ -202,15 +142,15 @@ public:
   // The stacking of our top-level windows changed: the backend hears the new order.
   void RestackBackend();
 
-  // --- Standard dialogs' answers (StandardDialogs) ---
-  void SetMessageBoxHook(StandardDialogs::MessageBoxHook hook) { dialogs_.SetMessageBoxHook(std::move(hook)); }
-  void SetFileDialogHook(StandardDialogs::FileDialogHook hook) { dialogs_.SetFileDialogHook(std::move(hook)); }
-  std::optional<int> AskMessageBoxHook(const MessageBoxRequest& r) const { return dialogs_.AskMessageBoxHook(r); }
-  std::optional<FileDialogAnswer> AskFileDialogHook(const FileDialogRequest& r) const {
-    return dialogs_.AskFileDialogHook(r);
-  }
-
 private:
+  // The DisplaySink, defined beside what it does (DesktopEvents.cpp).
+  class Events;
+  struct EventsDeleter {
+    void operator()(Events* events) const;
+  };
+  using EventsPtr = std::unique_ptr<Events, EventsDeleter>;
+  EventsPtr MakeEvents();
+
   void DestroyTree(HWND hwnd);
   void ForgetTree(HWND hwnd);
   // Whether a post from another program passes the window's rules.
@@ -229,6 +169,7 @@ private:
   InputRouter input_{*this};
   PaintScheduler paint_{*this};
   StandardDialogs dialogs_;
+  EventsPtr events_{MakeEvents()};
 
   std::function<bool()> idleHook_;
   DWORD idleThread_ = 0;

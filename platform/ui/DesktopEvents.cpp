@@ -1,5 +1,6 @@
-// What the display tells the desktop besides input: the window manager moved a window, the
-// keyboard focus came or went, a close request, and messages from other programs.
+// What the display tells the desktop (DisplaySink): input, handed to the router; the window
+// manager moved a window, the keyboard focus came or went, a close request; tray clicks; and
+// messages from other programs.
 
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MessageQueue.h"
@@ -8,17 +9,60 @@
 
 namespace ui {
 
-void Desktop::MovedByManager(HWND top, const CRect& screenRect) {
-  Window* w = Find(top);
+class Desktop::Events final : public DisplaySink {
+public:
+  explicit Events(Desktop& desktop) : d_(desktop) {}
+
+  void MouseMove(CPoint screen) override { d_.input_.MouseMove(screen); }
+  void MouseButton(MouseButtonId button, bool down, CPoint screen) override {
+    d_.input_.MouseButton(button, down, screen);
+  }
+  void Wheel(int delta, bool horizontal, CPoint screen) override { d_.input_.Wheel(delta, horizontal, screen); }
+  void Key(UINT vk, bool down) override { d_.input_.Key(vk, down); }
+  void Char(char32_t character) override { d_.input_.Char(character); }
+  void PointerLeft() override { d_.input_.PointerLeft(); }
+  void ButtonTakenByManager(MouseButtonId button) override { d_.input_.ForgetButton(button); }
+  CPoint CursorPos() const override { return d_.input_.CursorPos(); }
+
+  void StartMoveDrag(HWND topLevel, CPoint screen) override { d_.input_.StartMoveDrag(topLevel, screen); }
+  void Exposed(HWND top, const CRect& area) override { d_.paint_.Exposed(top, area); }
+  void MovedByManager(HWND top, const CRect& screenRect) override;
+  void FocusChanged(HWND top, bool in) override;
+  void CloseRequested(HWND top) override;
+
+  bool TrayIconEvent(HWND owner, UINT callbackMessage, UINT id, UINT mouseMessage) override {
+    return d_.Post(owner, callbackMessage, id, static_cast<LPARAM>(mouseMessage));
+  }
+
+  bool ForeignPosted(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, HWND sender) override;
+  LRESULT ForeignCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data) override;
+  HWND TopLevelOf(HWND hwnd) const override { return d_.tree_.TopLevelOf(hwnd); }
+
+  int PumpPending() override { return d_.PumpPending(); }
+  sys::Clock& Clock() override { return d_.clock_; }
+
+private:
+  Desktop& d_;
+};
+
+Desktop::EventsPtr Desktop::MakeEvents() { return EventsPtr(new Events(*this)); }
+
+void Desktop::EventsDeleter::operator()(Events* events) const { delete events; }
+
+DisplaySink& Desktop::Sink() { return *events_; }
+
+void Desktop::Events::MovedByManager(HWND top, const CRect& screenRect) {
+  Window* w = d_.tree_.Find(top);
   if (!w || w->IsChild()) return;
-  RunOnOwner(top, [this, w, top, screenRect] {
-    if (!IsWindow(top) || w->rect == screenRect) return LRESULT(0);
+  Desktop& d = d_;
+  d.RunOnOwner(top, [&d, w, top, screenRect] {
+    if (!d.IsWindow(top) || w->rect == screenRect) return LRESULT(0);
     bool sized = w->rect.Size() != screenRect.Size();
     w->rect = screenRect;
     if (sized) {
       w->surface = gdi::Surface::Create(std::max(1, screenRect.Width()), std::max(1, screenRect.Height()));
       w->framePending = true;
-      Invalidate(top, nullptr, true);
+      d.paint_.Invalidate(top, nullptr, true);
     }
     WINDOWPOS pos{top,
                   screenRect.left,
@@ -26,22 +70,22 @@ void Desktop::MovedByManager(HWND top, const CRect& screenRect) {
                   screenRect.Width(),
                   screenRect.Height(),
                   UINT(SWP_NOZORDER | SWP_NOACTIVATE | (sized ? 0 : SWP_NOSIZE))};
-    Send(top, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    d.Send(top, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     return LRESULT(0);
   });
 }
 
-void Desktop::FocusChanged(HWND top, bool in) {
+void Desktop::Events::FocusChanged(HWND top, bool in) {
   if (in) {
-    if (IsWindow(top)) input_.Activate(top, false, true);
-  } else if (!top || GetActiveWindow() == top) {
-    input_.Deactivate();
+    if (d_.IsWindow(top)) d_.input_.Activate(top, false, true);
+  } else if (!top || d_.input_.Active() == top) {
+    d_.input_.Deactivate();
   }
 }
 
-void Desktop::CloseRequested(HWND top) {
+void Desktop::Events::CloseRequested(HWND top) {
   // As the close button of a window's own frame would.
-  if (IsWindow(top)) (void)Post(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+  if (d_.IsWindow(top)) (void)d_.Post(top, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 namespace {
@@ -65,10 +109,10 @@ bool PointerFreeSystemMessage(UINT msg) {
 
 }  // namespace
 
-bool Desktop::ForeignPosted(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, HWND sender) {
-  Window* w = Find(target);
-  if (!w || !ForeignMessageAllowed(*w, msg, wParam, sender)) return false;
-  return PostToQueue(target, msg, wParam, lParam, true);
+bool Desktop::Events::ForeignPosted(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, HWND sender) {
+  Window* w = d_.tree_.Find(target);
+  if (!w || !d_.ForeignMessageAllowed(*w, msg, wParam, sender)) return false;
+  return d_.PostToQueue(target, msg, wParam, lParam, true);
 }
 
 bool Desktop::ForeignMessageAllowed(const Window& w, UINT msg, WPARAM wParam, HWND sender) {
@@ -99,13 +143,13 @@ bool Desktop::ForeignMessageAllowed(const Window& w, UINT msg, WPARAM wParam, HW
 }
 
 void Desktop::RestrictForeignMessages(HWND hwnd, std::vector<ForeignMessageRule> rules) {
-  if (Window* w = Find(hwnd)) w->foreignRules = std::move(rules);
+  if (Window* w = tree_.Find(hwnd)) w->foreignRules = std::move(rules);
 }
 
-LRESULT Desktop::ForeignCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data) {
-  if (!IsWindow(target)) return 0;
+LRESULT Desktop::Events::ForeignCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data) {
+  if (!d_.IsWindow(target)) return 0;
   COPYDATASTRUCT copy = data;
-  return Send(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&copy));
+  return d_.Send(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&copy));
 }
 
 }  // namespace ui

@@ -32,7 +32,7 @@ LRESULT Desktop::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Desktop::Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  CWnd* object = ObjectOf(hwnd);
+  CWnd* object = tree_.ObjectOf(hwnd);
   if (!object) return 0;
   return object->WindowProc(msg, wParam, lParam);
 }
@@ -55,12 +55,12 @@ bool Desktop::PostToQueue(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, boo
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = static_cast<DWORD>(clock_.NowMs());
-  m.pt = CursorPos();
+  m.pt = input_.CursorPos();
   return target->Post(m, fromOtherProgram ? MessageQueue::Origin::kOtherProgram : MessageQueue::Origin::kThisProcess);
 }
 
 LRESULT Desktop::RunOnOwner(HWND hwnd, const std::function<LRESULT()>& fn) {
-  if (IsOwnerThread(hwnd)) return fn();
+  if (tree_.IsOwnerThread(hwnd)) return fn();
   return Send(hwnd, kMsgRunOnOwner, 0, reinterpret_cast<LPARAM>(&fn));
 }
 
@@ -71,7 +71,7 @@ bool Desktop::PeekMessage(MSG* out, HWND filter, bool remove) {
   std::function<bool(HWND)> matches;
   if (filter) {
     matches = [this, filter](HWND h) {
-      for (Window* w = Find(h); w; w = Find(w->parent)) {
+      for (Window* w = tree_.Find(h); w; w = tree_.Find(w->parent)) {
         if (w->hwnd == filter) return true;
       }
       return false;
@@ -138,7 +138,7 @@ LRESULT Desktop::DispatchMessage(const MSG& msg) {
 }
 
 bool Desktop::PreTranslate(MSG& msg) {
-  for (Window* w = Find(msg.hwnd); w; w = Find(w->IsChild() ? w->parent : nullptr)) {
+  for (Window* w = tree_.Find(msg.hwnd); w; w = tree_.Find(w->IsChild() ? w->parent : nullptr)) {
     HWND h = w->hwnd;
     CWnd* object = w->object;
     if (object && object->PreTranslateMessage(&msg)) return true;
@@ -151,7 +151,7 @@ bool Desktop::TranslateMessage(const MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
   if (backend_->TypesCharacters()) return false;
   UINT vk = static_cast<UINT>(msg.wParam);
-  bool shift = KeyDown(VK_SHIFT);
+  bool shift = input_.KeyDown(VK_SHIFT);
   UINT ch = 0;
   if (vk >= 'A' && vk <= 'Z') {
     ch = shift ? vk : vk - 'A' + 'a';
@@ -161,7 +161,7 @@ bool Desktop::TranslateMessage(const MSG& msg) {
     ch = vk;
   }
   if (!ch) return false;
-  if (KeyDown(VK_CONTROL) && vk >= 'A' && vk <= 'Z') ch = vk - 'A' + 1;
+  if (input_.KeyDown(VK_CONTROL) && vk >= 'A' && vk <= 'Z') ch = vk - 'A' + 1;
   return Post(msg.hwnd, msg.message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg.lParam);
 }
 
@@ -213,9 +213,9 @@ bool Desktop::NextTimer(MSG* out) {
 }
 
 UINT_PTR Desktop::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs) {
-  Window* w = Find(hwnd);
+  Window* w = tree_.Find(hwnd);
   if (!w) return 0;
-  if (!IsOwnerThread(hwnd)) {
+  if (!tree_.IsOwnerThread(hwnd)) {
     return static_cast<UINT_PTR>(RunOnOwner(hwnd, [=, this] { return LRESULT(SetTimer(hwnd, id, elapseMs)); }));
   }
   w->queue->SetTimer(hwnd, id, std::chrono::milliseconds(std::max<UINT>(elapseMs, 1)), clock_.Now());
@@ -223,9 +223,9 @@ UINT_PTR Desktop::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs) {
 }
 
 bool Desktop::KillTimer(HWND hwnd, UINT_PTR id) {
-  Window* w = Find(hwnd);
+  Window* w = tree_.Find(hwnd);
   if (!w) return false;
-  if (!IsOwnerThread(hwnd)) return RunOnOwner(hwnd, [=, this] { return LRESULT(KillTimer(hwnd, id)); }) != 0;
+  if (!tree_.IsOwnerThread(hwnd)) return RunOnOwner(hwnd, [=, this] { return LRESULT(KillTimer(hwnd, id)); }) != 0;
   return w->queue->KillTimer(hwnd, id);
 }
 

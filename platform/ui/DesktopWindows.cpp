@@ -11,9 +11,9 @@
 namespace ui {
 
 bool Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-  Window* w = Find(hwnd);
+  Window* w = tree_.Find(hwnd);
   if (!w) return false;
-  if (!IsOwnerThread(hwnd)) {
+  if (!tree_.IsOwnerThread(hwnd)) {
     return RunOnOwner(hwnd, [=, this] { return LRESULT(SetWindowPos(hwnd, insertAfter, x, y, cx, cy, flags)); }) != 0;
   }
   CRect old = w->rect;
@@ -25,16 +25,16 @@ bool Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
   }
   bool moved = now.TopLeft() != old.TopLeft();
   bool sized = now.Size() != old.Size();
-  bool visible = IsWindowVisible(hwnd);
+  bool visible = tree_.IsVisible(hwnd);
 
   if (!(flags & SWP_NOZORDER)) {
     tree_.Place(hwnd, insertAfter);
     if (!w->IsChild()) RestackBackend();
-    if (visible) Invalidate(hwnd, nullptr, true);
+    if (visible) paint_.Invalidate(hwnd, nullptr, true);
   }
 
   if (moved || sized) {
-    if (w->IsChild() && visible && !(flags & SWP_NOREDRAW)) Invalidate(w->parent, &old, true);
+    if (w->IsChild() && visible && !(flags & SWP_NOREDRAW)) paint_.Invalidate(w->parent, &old, true);
     w->rect = now;
     if (!w->IsChild()) {
       if (sized) {
@@ -47,7 +47,7 @@ bool Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
     Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (visible && !(flags & SWP_NOREDRAW)) {
       w->framePending = true;
-      Invalidate(hwnd, nullptr, true);
+      paint_.Invalidate(hwnd, nullptr, true);
     }
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
@@ -56,9 +56,9 @@ bool Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
 }
 
 bool Desktop::ShowWindow(HWND hwnd, int cmd) {
-  Window* w = Find(hwnd);
+  Window* w = tree_.Find(hwnd);
   if (!w) return false;
-  if (!IsOwnerThread(hwnd)) return RunOnOwner(hwnd, [=, this] { return LRESULT(ShowWindow(hwnd, cmd)); }) != 0;
+  if (!tree_.IsOwnerThread(hwnd)) return RunOnOwner(hwnd, [=, this] { return LRESULT(ShowWindow(hwnd, cmd)); }) != 0;
   bool was = w->Visible();
   bool show = cmd != SW_HIDE;
   if (was == show) {
@@ -70,26 +70,26 @@ bool Desktop::ShowWindow(HWND hwnd, int cmd) {
     w->style |= WS_VISIBLE;
     w->framePending = true;
     if (!w->IsChild()) TellBackend([hwnd](Backend& b) { b.ShowTopLevel(hwnd, true); });
-    Invalidate(hwnd, nullptr, true);
+    paint_.Invalidate(hwnd, nullptr, true);
     if (!w->IsChild() && cmd != SW_SHOWNA) input_.Activate(hwnd, false);
   } else {
     // Focus and capture do not stay in a hidden window.
-    for (Window* f = Find(GetFocus()); f; f = Find(f->parent)) {
+    for (Window* f = tree_.Find(input_.Focus()); f; f = tree_.Find(f->parent)) {
       if (f->hwnd == hwnd) {
-        SetFocus(nullptr);
+        input_.SetFocus(nullptr);
         break;
       }
     }
-    if (GetCapture() == hwnd) ReleaseCapture();
+    if (input_.Capture() == hwnd) input_.ReleaseCapture();
     w->style &= ~WS_VISIBLE;
     if (w->IsChild()) {
       CRect r = w->rect;
-      Invalidate(w->parent, &r, true);
+      paint_.Invalidate(w->parent, &r, true);
     } else {
       TellBackend([hwnd](Backend& b) { b.ShowTopLevel(hwnd, false); });
-      if (GetActiveWindow() == hwnd) {
+      if (input_.Active() == hwnd) {
         input_.Deactivate();
-        if (w->owner && IsWindowVisible(w->owner)) input_.Activate(w->owner, false);
+        if (w->owner && tree_.IsVisible(w->owner)) input_.Activate(w->owner, false);
       }
     }
   }
@@ -97,32 +97,34 @@ bool Desktop::ShowWindow(HWND hwnd, int cmd) {
 }
 
 bool Desktop::EnableWindow(HWND hwnd, bool enable) {
-  Window* w = Find(hwnd);
+  Window* w = tree_.Find(hwnd);
   if (!w) return false;
-  if (!IsOwnerThread(hwnd)) return RunOnOwner(hwnd, [=, this] { return LRESULT(EnableWindow(hwnd, enable)); }) != 0;
+  if (!tree_.IsOwnerThread(hwnd))
+    return RunOnOwner(hwnd, [=, this] { return LRESULT(EnableWindow(hwnd, enable)); }) != 0;
   bool wasDisabled = !w->Enabled();
   if (wasDisabled == !enable) return wasDisabled;
   if (!enable) {
-    for (Window* f = Find(GetFocus()); f; f = Find(f->parent)) {
+    for (Window* f = tree_.Find(input_.Focus()); f; f = tree_.Find(f->parent)) {
       if (f->hwnd == hwnd) {
-        SetFocus(nullptr);
+        input_.SetFocus(nullptr);
         break;
       }
     }
-    if (GetCapture() == hwnd) ReleaseCapture();
+    if (input_.Capture() == hwnd) input_.ReleaseCapture();
     w->style |= WS_DISABLED;
   } else {
     w->style &= ~WS_DISABLED;
   }
   Send(hwnd, WM_ENABLE, enable, 0);
-  Invalidate(hwnd, nullptr, true);
+  paint_.Invalidate(hwnd, nullptr, true);
   return wasDisabled;
 }
 
 bool Desktop::SetWindowText(HWND hwnd, const std::string& text) {
-  Window* w = Find(hwnd);
+  Window* w = tree_.Find(hwnd);
   if (!w) return false;
-  if (!IsOwnerThread(hwnd)) return RunOnOwner(hwnd, [=, this] { return LRESULT(SetWindowText(hwnd, text)); }) != 0;
+  if (!tree_.IsOwnerThread(hwnd))
+    return RunOnOwner(hwnd, [=, this] { return LRESULT(SetWindowText(hwnd, text)); }) != 0;
   w->text = text;
   if (!w->IsChild()) TellBackend([hwnd, text](Backend& b) { b.SetTopLevelTitle(hwnd, text); });
   if ((w->style & WS_CAPTION) == WS_CAPTION && w->Visible()) {
@@ -132,20 +134,20 @@ bool Desktop::SetWindowText(HWND hwnd, const std::string& text) {
 }
 
 bool Desktop::SetWindowShape(HWND hwnd, std::optional<gdi::Region> shape, bool redraw) {
-  Window* w = Find(hwnd);
+  Window* w = tree_.Find(hwnd);
   if (!w) return false;
-  if (!IsOwnerThread(hwnd)) {
+  if (!tree_.IsOwnerThread(hwnd)) {
     return RunOnOwner(hwnd, [=, this] { return LRESULT(SetWindowShape(hwnd, shape, redraw)); }) != 0;
   }
   w->shape = std::move(shape);
   if (!w->IsChild()) TellBackend([hwnd, shape = w->shape](Backend& b) { b.SetTopLevelShape(hwnd, shape); });
-  if (redraw && IsWindowVisible(hwnd)) {
+  if (redraw && tree_.IsVisible(hwnd)) {
     if (w->IsChild()) {
       CRect r = w->rect;
-      Invalidate(w->parent, &r, true);
+      paint_.Invalidate(w->parent, &r, true);
     }
     w->framePending = true;
-    Invalidate(hwnd, nullptr, true);
+    paint_.Invalidate(hwnd, nullptr, true);
   }
   return true;
 }

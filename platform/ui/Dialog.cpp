@@ -89,7 +89,7 @@ BOOL CDialog::CreateFromTemplate(const ui::DialogTemplate& tpl, CWnd* parent, bo
     rect = CRect(CPoint(ui::DluToPixelsX(tpl.x), ui::DluToPixelsY(tpl.y)), outer);
   } else {
     CRect area(CPoint(0, 0), d->ScreenSize());
-    if (parent && parent->m_hWnd) area = d->WindowRectOnScreen(d->TopLevelOf(parent->m_hWnd));
+    if (parent && parent->m_hWnd) area = d->Tree().WindowRectOnScreen(d->Tree().TopLevelOf(parent->m_hWnd));
     if ((tpl.style & DS_CENTER) || (tpl.x == 0 && tpl.y == 0)) {
       rect = CRect(CPoint(area.left + (area.Width() - outer.cx) / 2, area.top + (area.Height() - outer.cy) / 2), outer);
     } else {
@@ -108,7 +108,7 @@ BOOL CDialog::CreateFromTemplate(const ui::DialogTemplate& tpl, CWnd* parent, bo
   cs.name = tpl.caption;
   cs.className = ui::kDialogClass;
   if (!d->CreateWindowFor(this, cs)) return FALSE;
-  if (font_) d->Find(m_hWnd)->font = font_.get();
+  if (font_) d->Tree().Find(m_hWnd)->font = font_.get();
 
   for (const ui::DialogItem& item : tpl.items) {
     CREATESTRUCT ic;
@@ -140,17 +140,17 @@ INT_PTR CDialog::DoModal() {
   if (!tpl || !d) return -1;
   HWND owner = nullptr;
   if (m_pParentWnd && m_pParentWnd->m_hWnd) {
-    owner = d->TopLevelOf(m_pParentWnd->m_hWnd);
+    owner = d->Tree().TopLevelOf(m_pParentWnd->m_hWnd);
   } else if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd && app->m_pMainWnd->m_hWnd) {
     owner = app->m_pMainWnd->m_hWnd;
   } else {
-    owner = d->GetActiveWindow();
+    owner = d->Input().Active();
   }
   CWnd* ownerWnd = FromHandle(owner);
   ui::DialogTemplate modalTpl = *tpl;
   modalTpl.style &= ~WS_CHILD;
   modalTpl.style |= WS_POPUP;
-  bool ownerWasEnabled = owner && d->Find(owner)->Enabled();
+  bool ownerWasEnabled = owner && d->Tree().Find(owner)->Enabled();
   if (ownerWasEnabled) d->EnableWindow(owner, false);
   if (!CreateFromTemplate(modalTpl, ownerWnd, true)) {
     if (ownerWasEnabled) d->EnableWindow(owner, true);
@@ -207,10 +207,10 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 std::vector<HWND> CDialog::TabStops() const {
   std::vector<HWND> out;
   std::function<void(HWND)> walk = [&](HWND h) {
-    ui::Window* w = D()->Find(h);
+    ui::Window* w = D()->Tree().Find(h);
     if (!w) return;
     for (HWND c : w->children) {
-      ui::Window* cw = D()->Find(c);
+      ui::Window* cw = D()->Tree().Find(c);
       if (!cw->Visible() || !cw->Enabled()) continue;
       if (cw->className == ui::kDialogClass) {
         walk(c);  // a page inside the dialog: its controls take part
@@ -226,7 +226,7 @@ std::vector<HWND> CDialog::TabStops() const {
 void CDialog::MoveFocus(bool forward) {
   std::vector<HWND> stops = TabStops();
   if (stops.empty()) return;
-  HWND f = D()->GetFocus();
+  HWND f = D()->Input().Focus();
   auto it = std::find(stops.begin(), stops.end(), f);
   size_t i;
   if (it == stops.end()) {
@@ -239,7 +239,7 @@ void CDialog::MoveFocus(bool forward) {
 }
 
 void CDialog::FocusControl(HWND control) {
-  D()->SetFocus(control);
+  D()->Input().SetFocus(control);
   // A field the dialog moves to is selected whole, so what the user types replaces it.
   if (::SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) ::SendMessage(control, EM_SETSEL, 0, -1);
 }

@@ -18,7 +18,7 @@ public:
     switch (msg) {
       case WM_ERASEBKGND: {
         auto* dc = reinterpret_cast<CDC*>(wParam);
-        Window* w = d.Find(h);
+        Window* w = d.Tree().Find(h);
         auto* brush = reinterpret_cast<CBrush*>(d.Send(h, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(h)));
         CRect r = w->ClientRect();
         if (!brush) {

@@ -19,7 +19,7 @@ constexpr COLORREF kSelectionBack = RGB(173, 214, 255);
 class EditProc final : public ClassProc {
 public:
   std::optional<LRESULT> Handle(Desktop& d, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
-    Window* w = d.Find(h);
+    Window* w = d.Tree().Find(h);
     switch (msg) {
       case WM_CREATE: text_ = sys::DecodeUtf8(w->text); return std::nullopt;
       case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
@@ -32,7 +32,7 @@ public:
         Redraw(d, h);
         return 0;
       case WM_LBUTTONDOWN:
-        if (d.GetFocus() != h) d.SetFocus(h);
+        if (d.Input().Focus() != h) d.Input().SetFocus(h);
         caret_ = CaretAt(d, h, GET_X_LPARAM(lParam));
         anchor_ = caret_;
         Redraw(d, h);
@@ -44,7 +44,7 @@ public:
         text_ = sys::DecodeUtf8(w->text);
         caret_ = anchor_ = 0;
         scroll_ = 0;
-        d.Invalidate(h, nullptr, true);
+        d.Painter().Invalidate(h, nullptr, true);
         Notify(d, h, EN_CHANGE);
         return TRUE;
       case EM_LIMITTEXT: limit_ = wParam ? static_cast<size_t>(wParam) : 0x7FFFFFFE; return 0;
@@ -55,7 +55,7 @@ public:
         } else {
           w->style &= ~static_cast<DWORD>(ES_READONLY);
         }
-        d.Invalidate(h, nullptr, true);
+        d.Painter().Invalidate(h, nullptr, true);
         return TRUE;
       case EM_SETSEL: {
         // (start, end) selects from start to end, the caret at end; an end of -1 is the end
@@ -69,7 +69,7 @@ public:
           anchor_ = caret_;
         }
         Scroll(d, h);
-        d.Invalidate(h, nullptr, true);
+        d.Painter().Invalidate(h, nullptr, true);
         return 0;
       }
       case EM_GETSEL: return MAKELPARAM(static_cast<int>(SelectionStart()), static_cast<int>(SelectionEnd()));
@@ -91,12 +91,12 @@ private:
   void Changed(Desktop& d, HWND h) {
     d.SetWindowText(h, sys::EncodeUtf8(text_));
     Scroll(d, h);
-    d.Invalidate(h, nullptr, true);
+    d.Painter().Invalidate(h, nullptr, true);
     Notify(d, h, EN_CHANGE);
   }
 
   void OnChar(Desktop& d, HWND h, char32_t c) {
-    Window* w = d.Find(h);
+    Window* w = d.Tree().Find(h);
     if (w->style & ES_READONLY) return;
     if (c == VK_BACK) {
       if (!EraseSelection()) {
@@ -125,7 +125,7 @@ private:
   }
 
   void OnKey(Desktop& d, HWND h, UINT vk) {
-    Window* w = d.Find(h);
+    Window* w = d.Tree().Find(h);
     size_t before = caret_;
     const bool selected = anchor_ != caret_;
     switch (vk) {
@@ -157,7 +157,7 @@ private:
   static int VisibleWidth(const Window* w) { return std::max(0, w->ClientRect().Width() - 4); }
 
   int Width(Desktop& d, HWND h, std::u32string_view s) const {
-    Window* w = d.Find(h);
+    Window* w = d.Tree().Find(h);
     CClientDC dc(w->object);
     SelectFont(w, dc);
     return dc.GetTextExtent(sys::EncodeUtf8(s)).cx;
@@ -165,7 +165,7 @@ private:
 
   // Keeps the caret in view by moving the text sideways, as far as the style allows.
   void Scroll(Desktop& d, HWND h) {
-    Window* w = d.Find(h);
+    Window* w = d.Tree().Find(h);
     if (!(w->style & ES_AUTOHSCROLL)) {
       scroll_ = 0;
       return;
@@ -186,7 +186,7 @@ private:
   }
 
   void Paint(Desktop& d, HWND h) {
-    Window* w = d.Find(h);
+    Window* w = d.Tree().Find(h);
     CPaintDC dc(w->object);
     CRect r = w->ClientRect();
     SelectFont(w, dc);

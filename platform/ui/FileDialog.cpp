@@ -221,7 +221,7 @@ INT_PTR CFileDialog::DoModal() {
   if (!d) return IDCANCEL;
   folder_ = m_initialDir.empty() ? ui::HomeFolder() : fs::path(m_initialDir);
   ui::FileDialogRequest request{open_, rawFilter_, defaultExt_, fileName_, folder_.string()};
-  if (auto answer = d->AskFileDialogHook(request)) {
+  if (auto answer = d->Dialogs().AskFileDialogHook(request)) {
     if (!answer->ok) return IDCANCEL;
     return Accept(answer->path) ? IDOK : IDCANCEL;
   }

@@ -48,7 +48,7 @@ WPARAM InputRouter::MouseKeys() const {
 
 // A window takes no input while it or its top-level window is disabled.
 bool InputRouter::IsInputBlocked(HWND hwnd) const {
-  for (Window* w = d_.Find(hwnd); w; w = d_.Find(w->IsChild() ? w->parent : nullptr)) {
+  for (Window* w = d_.Tree().Find(hwnd); w; w = d_.Tree().Find(w->IsChild() ? w->parent : nullptr)) {
     if (!w->Enabled()) return true;
   }
   return false;
@@ -59,11 +59,11 @@ HWND InputRouter::HitTest(CPoint screen, int* hit) {
   // the siblings beneath it, then its parent.
   std::vector<HWND> order;
   std::function<void(HWND)> collect = [&](HWND h) {
-    Window* w = d_.Find(h);
+    Window* w = d_.Tree().Find(h);
     for (HWND c : w->children) {
-      Window* cw = d_.Find(c);
+      Window* cw = d_.Tree().Find(c);
       if (!cw->Visible() || !cw->Enabled()) continue;
-      CRect r = d_.WindowRectOnScreen(c);
+      CRect r = d_.Tree().WindowRectOnScreen(c);
       if (!r.PtInRect(screen) || !ShapeContains(*cw, r, screen)) continue;
       collect(c);
     }
@@ -102,11 +102,11 @@ void InputRouter::RouteMouse(UINT clientMsg, UINT ncMsg, CPoint screen, WPARAM w
   bool down = clientMsg == WM_LBUTTONDOWN || clientMsg == WM_RBUTTONDOWN || clientMsg == WM_MBUTTONDOWN ||
               clientMsg == WM_XBUTTONDOWN;
   if (down) {
-    HWND top = d_.TopLevelOf(target);
+    HWND top = d_.Tree().TopLevelOf(target);
     if (top != active_) Activate(top, true);
   }
   if (hit == HTCLIENT) {
-    CRect client = d_.ClientRectOnScreen(target);
+    CRect client = d_.Tree().ClientRectOnScreen(target);
     PostInput(target, clientMsg, MouseKeys() | wParamHigh, MAKELPARAM(screen.x - client.left, screen.y - client.top));
   } else if (ncMsg) {
     PostInput(target, ncMsg, static_cast<WPARAM>(hit), LParamFromPoint(screen));
@@ -168,7 +168,7 @@ void InputRouter::Wheel(int delta, bool horizontal, CPoint screen) {
 }
 
 void InputRouter::StartMoveDrag(HWND top, CPoint screen) {
-  Window* w = d_.Find(top);
+  Window* w = d_.Tree().Find(top);
   if (!w || !keys_[VK_LBUTTON]) return;
   drag_.hwnd = top;
   drag_.grab = {screen.x - w->rect.left, screen.y - w->rect.top};
@@ -217,7 +217,7 @@ void InputRouter::ForgetButton(MouseButtonId button) { keys_[MessagesOf(button).
 HWND InputRouter::SetCapture(HWND hwnd) {
   HWND old = capture_;
   capture_ = hwnd;
-  d_.TellBackend([top = hwnd ? d_.TopLevelOf(hwnd) : nullptr](Backend& b) { b.GrabPointer(top, false); });
+  d_.TellBackend([top = hwnd ? d_.Tree().TopLevelOf(hwnd) : nullptr](Backend& b) { b.GrabPointer(top, false); });
   if (old && old != hwnd) d_.Send(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   return old;
 }
@@ -234,7 +234,7 @@ HWND InputRouter::SetFocus(HWND hwnd) {
   if (hwnd == focus_) return focus_;
   if (hwnd && !d_.IsWindow(hwnd)) return nullptr;
   if (hwnd) {
-    HWND top = d_.TopLevelOf(hwnd);
+    HWND top = d_.Tree().TopLevelOf(hwnd);
     if (top != active_) Activate(top, false);
   }
   HWND old = focus_;

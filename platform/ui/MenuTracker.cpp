@@ -181,7 +181,7 @@ private:
     if (rect.bottom > screen.cy) rect.OffsetRect(0, std::max(-rect.top, screen.cy - rect.bottom));
     if (rect.right > screen.cx) {
       if (besideParent && !levels_.empty()) {
-        CRect parent = d_.WindowRectOnScreen(levels_.back().popup->m_hWnd);
+        CRect parent = d_.Tree().WindowRectOnScreen(levels_.back().popup->m_hWnd);
         rect.MoveToXY(parent.left - size.cx + 3, rect.top);
       } else {
         rect.OffsetRect(screen.cx - rect.right, 0);
@@ -195,7 +195,7 @@ private:
                           0);
     d_.SetWindowPos(added.popup->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     d_.ShowWindow(added.popup->m_hWnd, SW_SHOWNA);
-    d_.UpdateWindow(added.popup->m_hWnd);
+    d_.Painter().UpdateWindow(added.popup->m_hWnd);
   }
 
   void CloseLevel() {
@@ -212,8 +212,8 @@ private:
     Level& l = levels_[level];
     if (l.selected == index) return;
     l.selected = index;
-    d_.Invalidate(l.popup->m_hWnd, nullptr, false);
-    d_.UpdateWindow(l.popup->m_hWnd);
+    d_.Painter().Invalidate(l.popup->m_hWnd, nullptr, false);
+    d_.Painter().UpdateWindow(l.popup->m_hWnd);
     if (index >= 0) {
       const MenuItem& item = (*MenuItems(l.menu))[static_cast<size_t>(index)];
       d_.Send(owner_, WM_MENUSELECT, MAKEWPARAM(static_cast<int>(item.id), static_cast<int>(item.flags)),
@@ -248,7 +248,7 @@ private:
     const MenuItem& item = (*MenuItems(l.menu))[static_cast<size_t>(l.selected)];
     if (!item.submenu || !item.IsEnabled() || !MenuItems(item.submenu) || MenuItems(item.submenu)->empty()) return;
     CloseAbove(level);
-    CRect popup = d_.WindowRectOnScreen(l.popup->m_hWnd);
+    CRect popup = d_.Tree().WindowRectOnScreen(l.popup->m_hWnd);
     CRect r = l.rects[static_cast<size_t>(l.selected)];
     Open(item.submenu, {popup.right - 3, popup.top + r.top - kPad}, true);
     if (selectFirst) Step(+1);
@@ -264,7 +264,7 @@ private:
   // The level and item under a screen point; level -1 when outside every popup.
   std::pair<int, int> ItemAt(CPoint screen) const {
     for (size_t k = levels_.size(); k-- > 0;) {
-      CRect popup = d_.WindowRectOnScreen(levels_[k].popup->m_hWnd);
+      CRect popup = d_.Tree().WindowRectOnScreen(levels_[k].popup->m_hWnd);
       if (!popup.PtInRect(screen)) continue;
       CPoint p(screen.x - popup.left, screen.y - popup.top);
       for (size_t i = 0; i < levels_[k].rects.size(); ++i) {

@@ -56,7 +56,7 @@ public:
     int bandTop = kMargin + textHeight + kMargin;
     int height = bandTop + kButtonHeight + 2 * 12;
 
-    ui::Window* w = Desktop()->Find(m_hWnd);
+    ui::Window* w = Desktop()->Tree().Find(m_hWnd);
     CRect in = w->FrameInsets();
     CRect outer(0, 0, width + in.left + in.right, height + in.top + in.bottom);
     CRect area(CPoint(0, 0), Desktop()->ScreenSize());
@@ -166,7 +166,7 @@ int ShowMessageBox(HWND owner, std::string_view text, std::string_view caption, 
   Desktop* d = Desktop::Current();
   if (!d) return 0;
   MessageBoxRequest request{owner, std::string(text), std::string(caption), type};
-  if (auto answer = d->AskMessageBoxHook(request)) return *answer;
+  if (auto answer = d->Dialogs().AskMessageBoxHook(request)) return *answer;
 
   DialogTemplate tpl;
   tpl.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;

@@ -18,18 +18,18 @@ gdi::Region Shift(gdi::Region r, CPoint d) {
 // The window's area on its top-level surface, frame included, as far as its parents let it be
 // seen; siblings above it are left out when it has WS_CLIPSIBLINGS.
 gdi::Region PaintScheduler::VisibleWindowRegion(HWND hwnd) const {
-  Window* w = d_.Find(hwnd);
+  Window* w = d_.Tree().Find(hwnd);
   if (!w) return {};
   CPoint origin;  // window's top-left on the surface
   if (w->IsChild()) {
-    CPoint pc = d_.ClientOriginOnSurface(w->parent);
+    CPoint pc = d_.Tree().ClientOriginOnSurface(w->parent);
     origin = {pc.x + w->rect.left, pc.y + w->rect.top};
   }
   gdi::Region area(CRect(origin, w->rect.Size()));
   if (w->shape) area = area.Intersect(Shift(*w->shape, origin));
   if (w->IsChild()) {
-    Window* p = d_.Find(w->parent);
-    CPoint pc = d_.ClientOriginOnSurface(w->parent);
+    Window* p = d_.Tree().Find(w->parent);
+    CPoint pc = d_.Tree().ClientOriginOnSurface(w->parent);
     // The parent's own visible area, from its window coordinates to the surface.
     gdi::Region parentArea = VisibleWindowRegion(w->parent);
     CPoint parentOrigin = {pc.x - p->FrameInsets().left, pc.y - p->FrameInsets().top};
@@ -39,7 +39,7 @@ gdi::Region PaintScheduler::VisibleWindowRegion(HWND hwnd) const {
     if (w->style & WS_CLIPSIBLINGS) {
       for (HWND s : p->children) {
         if (s == hwnd) break;
-        Window* sw = d_.Find(s);
+        Window* sw = d_.Tree().Find(s);
         if (!sw->Visible()) continue;
         gdi::Region sr(CRect(CPoint(pc.x + sw->rect.left, pc.y + sw->rect.top), sw->rect.Size()));
         if (sw->shape) sr = sr.Intersect(Shift(*sw->shape, {pc.x + sw->rect.left, pc.y + sw->rect.top}));
@@ -54,7 +54,7 @@ gdi::Region PaintScheduler::VisibleWindowRegion(HWND hwnd) const {
 }
 
 gdi::Region PaintScheduler::VisibleClientRegion(HWND hwnd) const {
-  Window* w = d_.Find(hwnd);
+  Window* w = d_.Tree().Find(hwnd);
   if (!w) return {};
   CRect in = w->FrameInsets();
   gdi::Region area = VisibleWindowRegion(hwnd);
@@ -62,7 +62,7 @@ gdi::Region PaintScheduler::VisibleClientRegion(HWND hwnd) const {
   area = area.Intersect(w->ClientRect());
   if (w->style & WS_CLIPCHILDREN) {
     for (HWND c : w->children) {
-      Window* cw = d_.Find(c);
+      Window* cw = d_.Tree().Find(c);
       if (!cw->Visible()) continue;
       gdi::Region cr(cw->rect);
       if (cw->shape) cr = cr.Intersect(Shift(*cw->shape, cw->rect.TopLeft()));
@@ -73,10 +73,10 @@ gdi::Region PaintScheduler::VisibleClientRegion(HWND hwnd) const {
 }
 
 bool PaintScheduler::BindDC(HWND hwnd, CDC& dc, bool wholeWindow) const {
-  Window* w = d_.Find(hwnd);
-  Window* top = d_.Find(d_.TopLevelOf(hwnd));
+  Window* w = d_.Tree().Find(hwnd);
+  Window* top = d_.Tree().Find(d_.Tree().TopLevelOf(hwnd));
   if (!w || !top || !top->surface) return false;
-  CPoint origin = d_.ClientOriginOnSurface(hwnd);
+  CPoint origin = d_.Tree().ClientOriginOnSurface(hwnd);
   gdi::Region clip;
   if (wholeWindow) {
     CRect in = w->FrameInsets();
@@ -91,7 +91,7 @@ bool PaintScheduler::BindDC(HWND hwnd, CDC& dc, bool wholeWindow) const {
 }
 
 void PaintScheduler::InvalidateTree(HWND hwnd, const gdi::Region& area, bool erase, bool children) {
-  Window* w = d_.Find(hwnd);
+  Window* w = d_.Tree().Find(hwnd);
   if (!w || !w->Visible() || area.Empty()) return;
   w->invalid = w->invalid.Union(area);
   w->erasePending = w->erasePending || erase;
@@ -100,7 +100,7 @@ void PaintScheduler::InvalidateTree(HWND hwnd, const gdi::Region& area, bool era
 
 void PaintScheduler::InvalidateChildren(const Window& w, const gdi::Region& area, bool erase) {
   for (HWND c : w.children) {
-    Window* cw = d_.Find(c);
+    Window* cw = d_.Tree().Find(c);
     if (!cw->Visible()) continue;
     gdi::Region under = area.Intersect(cw->rect);
     if (under.Empty()) continue;
@@ -112,9 +112,9 @@ void PaintScheduler::InvalidateChildren(const Window& w, const gdi::Region& area
 }
 
 void PaintScheduler::Invalidate(HWND hwnd, const CRect* rect, bool erase) {
-  Window* w = d_.Find(hwnd);
+  Window* w = d_.Tree().Find(hwnd);
   if (!w) return;
-  if (!d_.IsOwnerThread(hwnd)) {
+  if (!d_.Tree().IsOwnerThread(hwnd)) {
     std::optional<CRect> copy;
     if (rect) copy = *rect;
     d_.RunOnOwner(hwnd, [=, this] {
@@ -130,7 +130,7 @@ void PaintScheduler::Invalidate(HWND hwnd, const CRect* rect, bool erase) {
   Window* under = w;
   gdi::Region underArea = area;
   while ((under->exStyle & WS_EX_TRANSPARENT) && under->IsChild()) {
-    Window* parent = d_.Find(under->parent);
+    Window* parent = d_.Tree().Find(under->parent);
     if (!parent) break;
     const CRect in = under->FrameInsets();
     underArea.Offset(under->rect.left + in.left, under->rect.top + in.top);
@@ -144,7 +144,7 @@ void PaintScheduler::Invalidate(HWND hwnd, const CRect* rect, bool erase) {
 }
 
 void PaintScheduler::Validate(HWND hwnd, const CRect* rect) {
-  Window* w = d_.Find(hwnd);
+  Window* w = d_.Tree().Find(hwnd);
   if (!w) return;
   if (!rect) {
     w->invalid = {};
@@ -155,15 +155,16 @@ void PaintScheduler::Validate(HWND hwnd, const CRect* rect) {
 }
 
 bool PaintScheduler::UpdateWindow(HWND hwnd) {
-  Window* w = d_.Find(hwnd);
+  Window* w = d_.Tree().Find(hwnd);
   if (!w) return false;
-  if (!d_.IsOwnerThread(hwnd)) return d_.RunOnOwner(hwnd, [=, this] { return LRESULT(UpdateWindow(hwnd)); }) != 0;
+  if (!d_.Tree().IsOwnerThread(hwnd))
+    return d_.RunOnOwner(hwnd, [=, this] { return LRESULT(UpdateWindow(hwnd)); }) != 0;
   // Parents first, so children draw over what their parent has just painted.
   for (int guard = 0; guard < 10000; ++guard) {
     HWND target = FindPaintTarget(hwnd);
-    if (!target || !d_.IsWindowVisible(target)) break;
+    if (!target || !d_.Tree().IsVisible(target)) break;
     d_.Send(target, WM_PAINT, 0, 0);
-    Window* t = d_.Find(target);
+    Window* t = d_.Tree().Find(target);
     if (t && (!t->invalid.Empty() || t->framePending)) {
       // A handler that paints nothing still leaves its window validated.
       Validate(target, nullptr);
@@ -174,7 +175,7 @@ bool PaintScheduler::UpdateWindow(HWND hwnd) {
 }
 
 bool PaintScheduler::RedrawWindow(HWND hwnd, const CRect* rect, UINT flags) {
-  Window* w = d_.Find(hwnd);
+  Window* w = d_.Tree().Find(hwnd);
   if (!w) return false;
   if (flags & RDW_FRAME) w->framePending = true;
   if (flags & RDW_INVALIDATE) {
@@ -189,7 +190,7 @@ bool PaintScheduler::RedrawWindow(HWND hwnd, const CRect* rect, UINT flags) {
 }
 
 CRect PaintScheduler::BeginPaint(HWND hwnd, CDC& dc, bool* erased) {
-  Window* w = d_.Find(hwnd);
+  Window* w = d_.Tree().Find(hwnd);
   if (erased) *erased = false;
   if (!w) return {};
   if (w->framePending) {
@@ -216,10 +217,10 @@ CRect PaintScheduler::BeginPaint(HWND hwnd, CDC& dc, bool* erased) {
 void PaintScheduler::EndPaint(HWND hwnd, const CRect& painted) { Present(hwnd, painted); }
 
 void PaintScheduler::Present(HWND hwnd, const CRect& clientRect) {
-  Window* top = d_.Find(d_.TopLevelOf(hwnd));
-  Window* w = d_.Find(hwnd);
+  Window* top = d_.Tree().Find(d_.Tree().TopLevelOf(hwnd));
+  Window* w = d_.Tree().Find(hwnd);
   if (!w || !top || !top->surface || clientRect.IsRectEmpty()) return;
-  CPoint origin = d_.ClientOriginOnSurface(hwnd);
+  CPoint origin = d_.Tree().ClientOriginOnSurface(hwnd);
   CRect r = clientRect;
   r.OffsetRect(origin.x, origin.y);
   CRect clipped;
@@ -235,7 +236,7 @@ void PaintScheduler::Present(HWND hwnd, const CRect& clientRect) {
 }
 
 void PaintScheduler::Exposed(HWND top, const CRect& area) {
-  Window* t = d_.Find(top);
+  Window* t = d_.Tree().Find(top);
   if (!t || t->IsChild() || !t->surface || !t->Visible()) return;
   // The surface still holds every pixel: showing it again is enough, on the window's thread,
   // which alone draws on it.
@@ -250,8 +251,8 @@ void PaintScheduler::Exposed(HWND top, const CRect& area) {
 
 bool PaintScheduler::NextPaint(MSG* out) {
   auto q = CurrentQueue();
-  for (HWND top : d_.TopLevels()) {
-    Window* t = d_.Find(top);
+  for (HWND top : d_.Tree().TopLevels()) {
+    Window* t = d_.Tree().Find(top);
     if (!t || t->queue != q || !t->Visible()) continue;
     if (HWND h = FindPaintTarget(top)) {
       *out = MSG{};
@@ -264,7 +265,7 @@ bool PaintScheduler::NextPaint(MSG* out) {
 }
 
 HWND PaintScheduler::FindPaintTarget(HWND hwnd) const {
-  Window* w = d_.Find(hwnd);
+  Window* w = d_.Tree().Find(hwnd);
   if (!w || !w->Visible()) return nullptr;
   if (!w->invalid.Empty() || w->framePending) return hwnd;
   for (HWND c : w->children) {

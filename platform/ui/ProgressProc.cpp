@@ -18,13 +18,13 @@ public:
     auto set = [&](int pos) {
       int old = pos_;
       pos_ = std::clamp(pos, low_, high_);
-      if (pos_ != old) d.Invalidate(h, nullptr, true);
+      if (pos_ != old) d.Painter().Invalidate(h, nullptr, true);
       return static_cast<LRESULT>(old);
     };
     switch (msg) {
       case WM_ERASEBKGND: return 1;
       case WM_PAINT: {
-        Window* w = d.Find(h);
+        Window* w = d.Tree().Find(h);
         CPaintDC dc(w->object);
         CRect r = w->ClientRect();
         dc.FillSolidRect(&r, RGB(230, 230, 230));
@@ -41,7 +41,7 @@ public:
         low_ = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam)));
         high_ = static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam)));
         pos_ = std::clamp(pos_, low_, std::max(low_, high_));
-        d.Invalidate(h, nullptr, true);
+        d.Painter().Invalidate(h, nullptr, true);
         return old;
       }
       case PBM_SETPOS: return set(static_cast<int>(wParam));

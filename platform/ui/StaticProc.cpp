@@ -15,7 +15,7 @@ namespace {
 class StaticProc final : public ClassProc {
 public:
   std::optional<LRESULT> Handle(Desktop& d, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
-    Window* w = d.Find(h);
+    Window* w = d.Tree().Find(h);
     switch (msg) {
       case WM_NCHITTEST:
         // Clicks go through a static to what is under it unless it asks to hear them.
@@ -29,7 +29,7 @@ public:
         return 0;
       case WM_SETTEXT:
         d.SetWindowText(h, lParam ? reinterpret_cast<const char*>(lParam) : "");
-        d.Invalidate(h, nullptr, true);
+        d.Painter().Invalidate(h, nullptr, true);
         return TRUE;
       default: return std::nullopt;
     }
@@ -37,7 +37,7 @@ public:
 
 private:
   static void Paint(Desktop& d, HWND h) {
-    Window* w = d.Find(h);
+    Window* w = d.Tree().Find(h);
     CPaintDC dc(w->object);
     CRect r = w->ClientRect();
     if ((w->style & 0x1F) == SS_OWNERDRAW) {

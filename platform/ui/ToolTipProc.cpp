@@ -19,7 +19,7 @@ public:
       case WM_NCHITTEST: return HTTRANSPARENT;
       case WM_ERASEBKGND: return 1;
       case WM_PAINT: {
-        Window* w = d.Find(h);
+        Window* w = d.Tree().Find(h);
         CPaintDC dc(w->object);
         CRect r = w->ClientRect();
         dc.FillSolidRect(&r, RGB(255, 255, 225));
@@ -42,7 +42,7 @@ public:
         for (auto& t : tools_) {
           if (t.hwnd == info->hwnd) t.text = info->text;
         }
-        if (d.IsWindowVisible(h)) d.Invalidate(h, nullptr, true);
+        if (d.Tree().IsVisible(h)) d.Painter().Invalidate(h, nullptr, true);
         return 0;
       }
       case TTM_GETTEXT: {
@@ -87,7 +87,8 @@ private:
   }
 
   bool PointerOnTool(Desktop& d) const {
-    return current_ && d.IsWindowVisible(current_) && d.WindowRectOnScreen(current_).PtInRect(d.CursorPos());
+    return current_ && d.Tree().IsVisible(current_) &&
+           d.Tree().WindowRectOnScreen(current_).PtInRect(d.Input().CursorPos());
   }
 
   void Relay(Desktop& d, HWND h, const MSG& m) {
@@ -108,7 +109,7 @@ private:
   void Show(Desktop& d, HWND h) {
     std::string text = Text(current_);
     if (text.empty()) return;
-    Window* w = d.Find(h);
+    Window* w = d.Tree().Find(h);
     CSize size;
     {
       CClientDC dc(w->object);
@@ -116,7 +117,7 @@ private:
       dc.DrawText(text, &calc, DT_LEFT | DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
       size = {calc.Width() + 10, calc.Height() + 6};
     }
-    CPoint at = d.CursorPos();
+    CPoint at = d.Input().CursorPos();
     d.SetWindowPos(h, HWND_TOPMOST, at.x, at.y + 20, size.cx, size.cy, SWP_NOACTIVATE);
     d.ShowWindow(h, SW_SHOWNA);
     d.SetTimer(h, kWatchTimer, 100);
@@ -124,7 +125,7 @@ private:
 
   void Hide(Desktop& d, HWND h) {
     d.KillTimer(h, kWatchTimer);
-    if (d.IsWindowVisible(h)) d.ShowWindow(h, SW_HIDE);
+    if (d.Tree().IsVisible(h)) d.ShowWindow(h, SW_HIDE);
   }
 
   std::vector<TOOLINFO> tools_;

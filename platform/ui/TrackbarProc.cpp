@@ -18,7 +18,7 @@ public:
     switch (msg) {
       case WM_ERASEBKGND: return 1;
       case WM_PAINT: {
-        Window* w = d.Find(h);
+        Window* w = d.Tree().Find(h);
         CPaintDC dc(w->object);
         CRect r = w->ClientRect();
         PaintBackground(d, h, WM_CTLCOLORSTATIC, dc, r, kFace);
@@ -34,18 +34,18 @@ public:
       case TBM_SETRANGEMIN:
         min_ = static_cast<int>(lParam);
         pos_ = std::max(pos_, min_);
-        if (wParam) d.Invalidate(h, nullptr, true);
+        if (wParam) d.Painter().Invalidate(h, nullptr, true);
         return 0;
       case TBM_SETRANGEMAX:
         max_ = static_cast<int>(lParam);
         pos_ = std::min(pos_, max_);
-        if (wParam) d.Invalidate(h, nullptr, true);
+        if (wParam) d.Painter().Invalidate(h, nullptr, true);
         return 0;
       case TBM_GETRANGEMIN: return min_;
       case TBM_GETRANGEMAX: return max_;
       case TBM_SETPOS:
         pos_ = std::clamp(static_cast<int>(lParam), min_, std::max(min_, max_));
-        if (wParam) d.Invalidate(h, nullptr, true);
+        if (wParam) d.Painter().Invalidate(h, nullptr, true);
         return 0;
       case TBM_GETPOS: return pos_;
       default: return std::nullopt;

@@ -46,7 +46,7 @@ bool EnumTree(Desktop* d, HWND parent, const std::function<BOOL(HWND)>& fn) {
   std::vector<HWND> children;
   if (ui::IsForeign(parent)) {
     children = ForeignChildren(d, parent);
-  } else if (ui::Window* w = d->Find(parent)) {
+  } else if (ui::Window* w = d->Tree().Find(parent)) {
     children = w->children;
   }
   for (HWND c : children) {
@@ -61,8 +61,8 @@ bool EnumTree(Desktop* d, HWND parent, const std::function<BOOL(HWND)>& fn) {
 HWND FindWindow(const char* className, const char* windowName) {
   Desktop* d = D();
   if (!d) return nullptr;
-  for (HWND top : d->TopLevels()) {
-    ui::Window* w = d->Find(top);
+  for (HWND top : d->Tree().TopLevels()) {
+    ui::Window* w = d->Tree().Find(top);
     if (!w) continue;
     if (className && w->className != className) continue;
     if (windowName && ::GetWindowText(top) != windowName) continue;
@@ -81,7 +81,7 @@ HWND GetForegroundWindow() {
   if (!d) return nullptr;
   std::optional<HWND> foreground;
   d->WithBackend([&](ui::Backend& b) { foreground = b.ForegroundWindow(); });
-  return foreground ? *foreground : d->GetActiveWindow();
+  return foreground ? *foreground : d->Input().Active();
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
@@ -92,7 +92,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
     d->WithBackend([&](ui::Backend& b) { done = b.ActivateForeign(hwnd); });
     return done;
   }
-  HWND top = d->TopLevelOf(hwnd);
+  HWND top = d->Tree().TopLevelOf(hwnd);
   if (!top) return FALSE;
   d->RunOnOwner(top, [d, top] {
     d->SetActiveWindow(top);
@@ -148,7 +148,7 @@ std::string GetClassName(HWND hwnd) {
     auto info = Describe(d, hwnd);
     return info ? info->className : std::string();
   }
-  ui::Window* w = d->Find(hwnd);
+  ui::Window* w = d->Tree().Find(hwnd);
   return w ? w->className : std::string();
 }
 
@@ -159,7 +159,7 @@ std::string GetWindowText(HWND hwnd) {
     auto info = Describe(d, hwnd);
     return info ? info->title : std::string();
   }
-  CWnd* object = d->ObjectOf(hwnd);
+  CWnd* object = d->Tree().ObjectOf(hwnd);
   return object ? object->GetWindowText() : std::string();
 }
 
@@ -173,7 +173,7 @@ BOOL GetWindowRect(HWND hwnd, CRect* rect) {
     return TRUE;
   }
   if (!d->IsWindow(hwnd)) return FALSE;
-  *rect = d->WindowRectOnScreen(hwnd);
+  *rect = d->Tree().WindowRectOnScreen(hwnd);
   return TRUE;
 }
 
@@ -181,7 +181,7 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
   Desktop* d = D();
   if (!d || !hwnd) return nullptr;
   if (!ui::IsForeign(hwnd)) {
-    CWnd* object = d->ObjectOf(hwnd);
+    CWnd* object = d->Tree().ObjectOf(hwnd);
     CWnd* other = object ? object->GetWindow(cmd) : nullptr;
     return other ? other->m_hWnd : nullptr;
   }
@@ -209,7 +209,7 @@ HWND GetParent(HWND hwnd) {
     auto info = Describe(d, hwnd);
     return info ? info->parent : nullptr;
   }
-  ui::Window* w = d->Find(hwnd);
+  ui::Window* w = d->Tree().Find(hwnd);
   if (!w) return nullptr;
   return w->IsChild() ? w->parent : w->owner;
 }
@@ -221,7 +221,7 @@ DWORD GetWindowStyle(HWND hwnd) {
     auto info = Describe(d, hwnd);
     return info ? info->style : 0;
   }
-  CWnd* object = d->ObjectOf(hwnd);
+  CWnd* object = d->Tree().ObjectOf(hwnd);
   return object ? object->GetStyle() : 0;
 }
 
@@ -230,7 +230,7 @@ BOOL GetCursorPos(CPoint* point) {
   if (!d || !point) return FALSE;
   std::optional<CPoint> at;
   d->WithBackend([&](ui::Backend& b) { at = b.QueryPointer(); });
-  *point = at ? *at : d->CursorPos();
+  *point = at ? *at : d->Input().CursorPos();
   return TRUE;
 }
 

@@ -15,15 +15,15 @@ namespace {
 
 Desktop* D() { return Desktop::Current(); }
 
-ui::Window* Rec(HWND h) { return D() ? D()->Find(h) : nullptr; }
+ui::Window* Rec(HWND h) { return D() ? D()->Tree().Find(h) : nullptr; }
 
 // The window menu of a top-level window with WS_SYSMENU; its choice arrives as WM_SYSCOMMAND.
 void ShowSystemMenu(Desktop* d, HWND top, std::optional<CPoint> at = std::nullopt) {
-  ui::Window* w = d->Find(top);
+  ui::Window* w = d->Tree().Find(top);
   if (!w || !(w->style & WS_SYSMENU) || !w->object) return;
   CMenu* menu = w->object->GetSystemMenu(FALSE);
   if (!menu) return;
-  CPoint where = at ? *at : d->ClientRectOnScreen(top).TopLeft();
+  CPoint where = at ? *at : d->Tree().ClientRectOnScreen(top).TopLeft();
   UINT id = ui::TrackMenu(*d, menu->m_hMenu, TPM_RETURNCMD, where, top);
   if (id) (void)d->Post(top, WM_SYSCOMMAND, id, 0);
 }
@@ -31,7 +31,7 @@ void ShowSystemMenu(Desktop* d, HWND top, std::optional<CPoint> at = std::nullop
 // The common default of every window, after its class behaviour.
 LRESULT CommonDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Desktop* d = D();
-  ui::Window* w = d ? d->Find(hwnd) : nullptr;
+  ui::Window* w = d ? d->Tree().Find(hwnd) : nullptr;
   if (!w) return 0;
   switch (msg) {
     case WM_NCCREATE: return TRUE;
@@ -41,9 +41,9 @@ LRESULT CommonDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCHITTEST: {
       CPoint p = PointFromLParam(lParam);
-      CRect client = d->ClientRectOnScreen(hwnd);
+      CRect client = d->Tree().ClientRectOnScreen(hwnd);
       if (client.PtInRect(p)) return HTCLIENT;
-      CRect win = d->WindowRectOnScreen(hwnd);
+      CRect win = d->Tree().WindowRectOnScreen(hwnd);
       if (!win.PtInRect(p)) return HTNOWHERE;
       if ((w->style & WS_CAPTION) == WS_CAPTION && p.y < client.top && p.y > win.top) return HTCAPTION;
       return HTBORDER;
@@ -63,7 +63,7 @@ LRESULT CommonDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       dc.Draw3dRect(&r, RGB(100, 100, 100), RGB(100, 100, 100));
       if ((w->style & WS_CAPTION) == WS_CAPTION) {
         CRect cap(in.left, 1, r.right - in.right, in.top);
-        bool active = d->GetActiveWindow() == hwnd;
+        bool active = d->Input().Active() == hwnd;
         dc.FillSolidRect(&cap, active ? RGB(40, 90, 160) : RGB(120, 140, 170));
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(RGB(255, 255, 255));
@@ -79,15 +79,15 @@ LRESULT CommonDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_SETFONT:
       w->font = reinterpret_cast<CFont*>(wParam);
-      if (lParam) d->Invalidate(hwnd, nullptr, true);
+      if (lParam) d->Painter().Invalidate(hwnd, nullptr, true);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) d->Send(hwnd, WM_CLOSE, 0, 0);
       return 0;
     case WM_SYSKEYDOWN:
-      if (wParam == VK_F1 + 3) d->Send(d->TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
-      if (wParam == VK_SPACE) ShowSystemMenu(d, d->TopLevelOf(hwnd));
+      if (wParam == VK_F1 + 3) d->Send(d->Tree().TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
+      if (wParam == VK_SPACE) ShowSystemMenu(d, d->Tree().TopLevelOf(hwnd));
       return 0;
     case WM_NCRBUTTONUP:
       if (wParam == HTCAPTION) ShowSystemMenu(d, hwnd, PointFromLParam(lParam));
@@ -95,8 +95,8 @@ LRESULT CommonDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !w->IsChild()) {
         // Keep the focus inside the window that has just become active.
-        HWND f = d->GetFocus();
-        if (!f || d->TopLevelOf(f) != hwnd) d->SetFocus(hwnd);
+        HWND f = d->Input().Focus();
+        if (!f || d->Tree().TopLevelOf(f) != hwnd) d->Input().SetFocus(hwnd);
       }
       return 0;
     case WM_MOUSEACTIVATE: return 1;
@@ -126,7 +126,7 @@ CWnd::~CWnd() {
   }
 }
 
-CWnd* CWnd::FromHandle(HWND hwnd) { return D() ? D()->ObjectOf(hwnd) : nullptr; }
+CWnd* CWnd::FromHandle(HWND hwnd) { return D() ? D()->Tree().ObjectOf(hwnd) : nullptr; }
 
 Desktop* CWnd::Desktop() const { return D(); }
 
@@ -363,7 +363,7 @@ CWnd* CWnd::GetOwner() const {
   return w ? FromHandle(w->IsChild() ? w->parent : w->owner) : nullptr;
 }
 
-CWnd* CWnd::GetTopLevelParent() const { return D() ? FromHandle(D()->TopLevelOf(m_hWnd)) : nullptr; }
+CWnd* CWnd::GetTopLevelParent() const { return D() ? FromHandle(D()->Tree().TopLevelOf(m_hWnd)) : nullptr; }
 
 CWnd* CWnd::GetDlgItem(int id) const {
   ui::Window* w = Rec(m_hWnd);
@@ -393,7 +393,7 @@ CWnd* CWnd::GetWindow(UINT cmd) const {
   if (!w) return nullptr;
   if (cmd == GW_CHILD) return w->children.empty() ? nullptr : FromHandle(w->children.front());
   if (cmd == GW_OWNER) return FromHandle(w->owner);
-  const std::vector<HWND> siblings = w->IsChild() ? Rec(w->parent)->children : D()->TopLevels();
+  const std::vector<HWND> siblings = w->IsChild() ? Rec(w->parent)->children : D()->Tree().TopLevels();
   auto it = std::find(siblings.begin(), siblings.end(), m_hWnd);
   if (it == siblings.end()) return nullptr;
   switch (cmd) {
@@ -420,7 +420,7 @@ std::string CWnd::GetClassName() const {
 
 // --- State and geometry ---
 
-void CWnd::GetWindowRect(LPRECT rect) const { *rect = D() ? D()->WindowRectOnScreen(m_hWnd) : CRect(); }
+void CWnd::GetWindowRect(LPRECT rect) const { *rect = D() ? D()->Tree().WindowRectOnScreen(m_hWnd) : CRect(); }
 
 void CWnd::GetClientRect(LPRECT rect) const {
   ui::Window* w = Rec(m_hWnd);
@@ -428,22 +428,22 @@ void CWnd::GetClientRect(LPRECT rect) const {
 }
 
 void CWnd::ClientToScreen(CPoint* point) const {
-  CRect c = D()->ClientRectOnScreen(m_hWnd);
+  CRect c = D()->Tree().ClientRectOnScreen(m_hWnd);
   point->Offset(c.left, c.top);
 }
 
 void CWnd::ClientToScreen(LPRECT rect) const {
-  CRect c = D()->ClientRectOnScreen(m_hWnd);
+  CRect c = D()->Tree().ClientRectOnScreen(m_hWnd);
   rect->OffsetRect(c.left, c.top);
 }
 
 void CWnd::ScreenToClient(CPoint* point) const {
-  CRect c = D()->ClientRectOnScreen(m_hWnd);
+  CRect c = D()->Tree().ClientRectOnScreen(m_hWnd);
   point->Offset(-c.left, -c.top);
 }
 
 void CWnd::ScreenToClient(LPRECT rect) const {
-  CRect c = D()->ClientRectOnScreen(m_hWnd);
+  CRect c = D()->Tree().ClientRectOnScreen(m_hWnd);
   rect->OffsetRect(-c.left, -c.top);
 }
 
@@ -469,7 +469,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
   if (!w) return;
   CRect area(CPoint(0, 0), D()->ScreenSize());
   CWnd* owner = alternateOwner ? alternateOwner : GetOwner();
-  if (owner && owner->m_hWnd) area = D()->WindowRectOnScreen(owner->m_hWnd);
+  if (owner && owner->m_hWnd) area = D()->Tree().WindowRectOnScreen(owner->m_hWnd);
   if (w->IsChild()) {
     CRect parent = Rec(w->parent)->ClientRect();
     area = parent;
@@ -481,7 +481,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
 
 BOOL CWnd::ShowWindow(int cmd) { return D() && D()->ShowWindow(m_hWnd, cmd); }
 BOOL CWnd::IsWindowVisible() const {
-  return D() && D()->RunOnOwner(m_hWnd, [this] { return LRESULT(D()->IsWindowVisible(m_hWnd)); });
+  return D() && D()->RunOnOwner(m_hWnd, [this] { return LRESULT(D()->Tree().IsVisible(m_hWnd)); });
 }
 BOOL CWnd::EnableWindow(BOOL enable) { return D() && D()->EnableWindow(m_hWnd, enable != FALSE); }
 
@@ -569,19 +569,19 @@ const void* CWnd::GetIcon(BOOL big) const { return icons_[big ? 1 : 0]; }
 // --- Painting ---
 
 void CWnd::Invalidate(BOOL erase) {
-  if (D()) D()->Invalidate(m_hWnd, nullptr, erase != FALSE);
+  if (D()) D()->Painter().Invalidate(m_hWnd, nullptr, erase != FALSE);
 }
 
 void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) {
-  if (D()) D()->Invalidate(m_hWnd, rect, erase != FALSE);
+  if (D()) D()->Painter().Invalidate(m_hWnd, rect, erase != FALSE);
 }
 
 void CWnd::ValidateRect(LPCRECT rect) {
-  if (D()) D()->Validate(m_hWnd, rect);
+  if (D()) D()->Painter().Validate(m_hWnd, rect);
 }
 
 void CWnd::UpdateWindow() {
-  if (D()) D()->UpdateWindow(m_hWnd);
+  if (D()) D()->Painter().UpdateWindow(m_hWnd);
 }
 
 BOOL CWnd::RedrawWindow(LPCRECT rect, CRgn* region, UINT flags) {
@@ -589,8 +589,8 @@ BOOL CWnd::RedrawWindow(LPCRECT rect, CRgn* region, UINT flags) {
   std::optional<CRect> r;
   if (rect) r = *rect;
   if (!r && region && region->IsCreated()) r = region->Region().Bounds();
-  return static_cast<BOOL>(
-      D()->RunOnOwner(m_hWnd, [=, this] { return LRESULT(D()->RedrawWindow(m_hWnd, r ? &*r : nullptr, flags)); }));
+  return static_cast<BOOL>(D()->RunOnOwner(
+      m_hWnd, [=, this] { return LRESULT(D()->Painter().RedrawWindow(m_hWnd, r ? &*r : nullptr, flags)); }));
 }
 
 CDC* CWnd::GetDC() { return m_hWnd ? new CClientDC(this) : nullptr; }
@@ -603,13 +603,13 @@ int CWnd::ReleaseDC(CDC* dc) {
 
 // --- Input ---
 
-CWnd* CWnd::SetCapture() { return D() ? FromHandle(D()->SetCapture(m_hWnd)) : nullptr; }
-CWnd* CWnd::GetCapture() { return D() ? FromHandle(D()->GetCapture()) : nullptr; }
-CWnd* CWnd::SetFocus() { return D() ? FromHandle(D()->SetFocus(m_hWnd)) : nullptr; }
-CWnd* CWnd::GetFocus() { return D() ? FromHandle(D()->GetFocus()) : nullptr; }
+CWnd* CWnd::SetCapture() { return D() ? FromHandle(D()->Input().SetCapture(m_hWnd)) : nullptr; }
+CWnd* CWnd::GetCapture() { return D() ? FromHandle(D()->Input().Capture()) : nullptr; }
+CWnd* CWnd::SetFocus() { return D() ? FromHandle(D()->Input().SetFocus(m_hWnd)) : nullptr; }
+CWnd* CWnd::GetFocus() { return D() ? FromHandle(D()->Input().Focus()) : nullptr; }
 CWnd* CWnd::SetActiveWindow() { return D() ? FromHandle(D()->SetActiveWindow(m_hWnd)) : nullptr; }
 BOOL CWnd::SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
-CWnd* CWnd::GetActiveWindow() { return D() ? FromHandle(D()->GetActiveWindow()) : nullptr; }
+CWnd* CWnd::GetActiveWindow() { return D() ? FromHandle(D()->Input().Active()) : nullptr; }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void*) { return D() ? D()->SetTimer(m_hWnd, id, elapseMs) : 0; }
 BOOL CWnd::KillTimer(UINT_PTR id) { return D() && D()->KillTimer(m_hWnd, id); }
@@ -653,9 +653,11 @@ void PostQuitMessage(int exitCode) { ui::CurrentQueue()->PostQuit(exitCode); }
 
 BOOL IsWindow(HWND hwnd) { return D() && D()->IsWindow(hwnd); }
 
-BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) { return tme && D() && D()->TrackMouseEvent(*tme); }
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) { return tme && D() && D()->Input().TrackMouseEvent(*tme); }
 
-short GetKeyState(int vk) { return D() && D()->KeyDown(static_cast<UINT>(vk)) ? static_cast<short>(0x8000) : 0; }
+short GetKeyState(int vk) {
+  return D() && D()->Input().KeyDown(static_cast<UINT>(vk)) ? static_cast<short>(0x8000) : 0;
+}
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT, UINT) {
   if (D()) return D()->GetMessage(msg, hwnd);
@@ -690,32 +692,32 @@ LRESULT DispatchMessage(const MSG* msg) { return D() && msg ? D()->DispatchMessa
 CPaintDC::CPaintDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr) {
   if (!D() || !hwnd_) return;
   bool erased = false;
-  m_ps.rcPaint = D()->BeginPaint(hwnd_, *this, &erased);
+  m_ps.rcPaint = D()->Painter().BeginPaint(hwnd_, *this, &erased);
   m_ps.fErase = !erased;
 }
 
 CPaintDC::~CPaintDC() {
-  if (D() && hwnd_) D()->EndPaint(hwnd_, m_ps.rcPaint);
+  if (D() && hwnd_) D()->Painter().EndPaint(hwnd_, m_ps.rcPaint);
 }
 
 CClientDC::CClientDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr) {
-  if (D() && hwnd_) D()->BindDC(hwnd_, *this, false);
+  if (D() && hwnd_) D()->Painter().BindDC(hwnd_, *this, false);
 }
 
 CClientDC::~CClientDC() {
   if (!D() || !D()->IsWindow(hwnd_)) return;
-  if (ui::Window* w = D()->Find(hwnd_)) D()->PresentWindow(hwnd_, w->ClientRect());
+  if (ui::Window* w = D()->Tree().Find(hwnd_)) D()->Painter().Present(hwnd_, w->ClientRect());
 }
 
 CWindowDC::CWindowDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr) {
-  if (D() && hwnd_) D()->BindDC(hwnd_, *this, true);
+  if (D() && hwnd_) D()->Painter().BindDC(hwnd_, *this, true);
 }
 
 CWindowDC::~CWindowDC() {
   if (!D() || !D()->IsWindow(hwnd_)) return;
-  if (ui::Window* w = D()->Find(hwnd_)) {
+  if (ui::Window* w = D()->Tree().Find(hwnd_)) {
     CRect in = w->FrameInsets();
     CRect all(-in.left, -in.top, w->rect.Width() - in.left, w->rect.Height() - in.top);
-    D()->PresentWindow(hwnd_, all);
+    D()->Painter().Present(hwnd_, all);
   }
 }

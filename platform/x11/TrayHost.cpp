@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/x11/Buttons.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/XSupport.h"
 
@@ -183,31 +184,38 @@ bool TrayHost::Handle(const XEvent& e) {
       if (e.xexpose.count == 0) Paint(*icon);
       break;
     case ButtonPress:
-      if (e.xbutton.button == Button1) {
-        bool twice = icon->lastLeftPress &&
-                     e.xbutton.time - icon->lastLeftPress <= static_cast<Time>(backend_.DoubleClickTime());
-        Notify(*icon, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
-        icon->lastLeftPress = twice ? 0 : e.xbutton.time;
-      } else if (e.xbutton.button == Button3) {
-        Notify(*icon, WM_RBUTTONDOWN);
-      } else if (e.xbutton.button == Button2) {
-        Notify(*icon, WM_MBUTTONDOWN);
-      }
-      break;
     case ButtonRelease:
-      if (e.xbutton.button == Button1) Notify(*icon, WM_LBUTTONUP);
-      if (e.xbutton.button == Button3) Notify(*icon, WM_RBUTTONUP);
-      if (e.xbutton.button == Button2) Notify(*icon, WM_MBUTTONUP);
+      if (std::optional<ButtonRole> role = RoleOfXButton(e.xbutton.button); role && role->button) {
+        Pressed(*icon, *role->button, e.type == ButtonPress, e.xbutton.time);
+      }
       break;
     default: break;
   }
   return true;
 }
 
+void TrayHost::Pressed(Icon& icon, ui::MouseButtonId button, bool down, Time time) {
+  switch (button) {
+    case ui::MouseButtonId::Left:
+      if (!down) {
+        Notify(icon, WM_LBUTTONUP);
+      } else {
+        bool twice = icon.lastLeftPress && time - icon.lastLeftPress <= static_cast<Time>(backend_.DoubleClickTime());
+        Notify(icon, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
+        icon.lastLeftPress = twice ? 0 : time;
+      }
+      break;
+    case ui::MouseButtonId::Right: Notify(icon, down ? WM_RBUTTONDOWN : WM_RBUTTONUP); break;
+    case ui::MouseButtonId::Middle: Notify(icon, down ? WM_MBUTTONDOWN : WM_MBUTTONUP); break;
+    default: break;  // the extra buttons mean nothing on an icon
+  }
+}
+
 void TrayHost::Notify(const Icon& icon, UINT mouseMessage) {
-  ui::Desktop* d = ui::Desktop::Current();
-  if (d && icon.desc.callbackMessage)
-    (void)d->Post(icon.desc.owner, icon.desc.callbackMessage, icon.desc.id, static_cast<LPARAM>(mouseMessage));
+  ui::DisplaySink* sink = backend_.sink();
+  // An owner gone meanwhile has no one to tell.
+  if (sink && icon.desc.callbackMessage)
+    (void)sink->TrayIconEvent(icon.desc.owner, icon.desc.callbackMessage, icon.desc.id, mouseMessage);
 }
 
 void TrayHost::Paint(Icon& icon) {

@@ -5,7 +5,7 @@
 // went away). Clicks on it reach its owner as the callback message.
 
 // The window layer's headers come before Xlib's, whose macros would stand in for its names.
-#include "platform/ui/Desktop.h"
+#include "platform/ui/DisplaySink.h"
 #include "platform/ui/TrayIcon.h"
 // clang-format off
 #include <X11/Xlib.h>
@@ -52,6 +52,7 @@ private:
   void DockAll();
   void Paint(Icon& icon);
   void SetTip(Icon& icon);
+  void Pressed(Icon& icon, ui::MouseButtonId button, bool down, Time time);
   void Notify(const Icon& icon, UINT mouseMessage);
 
   X11Backend& backend_;

@@ -16,6 +16,7 @@
 #include "platform/x11/Session.h"
 #include "platform/x11/TrayHost.h"
 #include "platform/x11/XSupport.h"
+#include "platform/x11/XTestDriver.h"
 
 namespace x11 {
 
@@ -481,7 +482,7 @@ void X11Backend::BeginMoveDrag(HWND hwnd, CPoint screen) {
   Top* t = FindTop(hwnd);
   if (!t) return;
   if (!HasWindowManager() || t->desc.popup) {
-    desktop_->StartMoveDrag(hwnd, screen);
+    sink_->StartMoveDrag(hwnd, screen);
     return;
   }
   // The window manager moves it from here; the button's release goes to it, not to us.
@@ -491,7 +492,7 @@ void X11Backend::BeginMoveDrag(HWND hwnd, CPoint screen) {
   SendClient(root_, t->xwin, atoms_.netWmMoveResize, screen.x, screen.y, kMove, kButton1, kSourceApplication,
              SubstructureRedirectMask | SubstructureNotifyMask);
   XFlush(dpy_);
-  desktop_->ButtonTakenByManager(ui::MouseButtonId::Left);
+  sink_->ButtonTakenByManager(ui::MouseButtonId::Left);
 }
 
 void X11Backend::GrabPointer(HWND hwnd, bool keyboard) {
@@ -569,8 +570,7 @@ void X11Backend::Handle(XEvent& e) {
   switch (e.type) {
     case Expose:
       if (hwnd) {
-        desktop_->Exposed(hwnd,
-                          {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height});
+        sink_->Exposed(hwnd, {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height});
       }
       break;
     case ConfigureNotify: HandleConfigure(e.xconfigure); break;
@@ -583,21 +583,21 @@ void X11Backend::Handle(XEvent& e) {
     case FocusIn:
       if (hwnd && e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab && e.xfocus.detail != NotifyPointer) {
         if (auto ic = ics_.find(e.xfocus.window); ic != ics_.end()) XSetICFocus(ic->second);
-        desktop_->FocusChanged(hwnd, true);
+        sink_->FocusChanged(hwnd, true);
       }
       break;
     case FocusOut:
       if (hwnd && e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab && e.xfocus.detail != NotifyInferior &&
           e.xfocus.detail != NotifyPointer) {
         if (auto ic = ics_.find(e.xfocus.window); ic != ics_.end()) XUnsetICFocus(ic->second);
-        desktop_->FocusChanged(hwnd, false);
+        sink_->FocusChanged(hwnd, false);
       }
       break;
     case MotionNotify: {
       // Only the latest position of a burst matters.
       while (XCheckTypedEvent(dpy_, MotionNotify, &e)) {}
       lastUserTime_ = e.xmotion.time;
-      desktop_->MouseMove({e.xmotion.x_root, e.xmotion.y_root});
+      sink_->MouseMove({e.xmotion.x_root, e.xmotion.y_root});
       break;
     }
     case ButtonPress: HandleButton(e.xbutton, true); break;
@@ -612,7 +612,7 @@ void X11Backend::Handle(XEvent& e) {
         int rx, ry, wx, wy;
         unsigned mask;
         XQueryPointer(dpy_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
-        if (!HandleOf(ClientOf(child))) desktop_->PointerLeft();
+        if (!HandleOf(ClientOf(child))) sink_->PointerLeft();
       }
       break;
     case ClientMessage: HandleClientMessage(e.xclient); break;
@@ -643,14 +643,14 @@ void X11Backend::HandleConfigure(const XConfigureEvent& e) {
   CRect now(CPoint(x, y), CSize(e.width, e.height));
   if (now == t->desc.rect) return;
   t->desc.rect = now;
-  desktop_->MovedByManager(hwnd, now);
+  sink_->MovedByManager(hwnd, now);
 }
 
 void X11Backend::HandleClientMessage(const XClientMessageEvent& e) {
   if (e.message_type == atoms_.wmProtocols && e.format == 32) {
     Atom protocol = static_cast<Atom>(e.data.l[0]);
     if (protocol == atoms_.wmDeleteWindow) {
-      if (HWND hwnd = HandleOf(e.window)) desktop_->CloseRequested(hwnd);
+      if (HWND hwnd = HandleOf(e.window)) sink_->CloseRequested(hwnd);
     } else if (protocol == atoms_.netWmPing) {
       XEvent reply;
       reply.xclient = e;
@@ -669,7 +669,7 @@ void X11Backend::HandleClientMessage(const XClientMessageEvent& e) {
     // The sender's window as the message names it (0: none); the window decides what it
     // takes from whom.
     HWND sender = HandleForXWindow(static_cast<::Window>(static_cast<std::uint32_t>(e.data.l[3])));
-    (void)desktop_->ForeignPosted(target, msg, wParam, lParam, sender);
+    (void)sink_->ForeignPosted(target, msg, wParam, lParam, sender);
     return;
   }
   if (e.message_type == atoms_.platformCopyData && e.format == 32) {
@@ -701,6 +701,11 @@ void X11Backend::WarpPointer(CPoint screen) {
 // --- Beside the windows ---
 
 ui::TrayIconHost& X11Backend::Tray() { return *tray_; }
+
+ui::InputDriver* X11Backend::SyntheticInput() {
+  if (!input_ && sink_) input_ = std::make_unique<XTestDriver>(*this, *sink_);
+  return input_.get();
+}
 
 std::unique_ptr<sys::InputInjector> X11Backend::MakeInjector() { return MakeXTestInjector(session_); }
 

@@ -16,7 +16,6 @@
 // The window layer's headers come before Xlib's, whose macros (KeyPress, Expose, ...) would
 // otherwise stand in for names they declare.
 #include "platform/ui/Backend.h"
-#include "platform/ui/Desktop.h"
 #include "platform/ui/InputDriver.h"
 // clang-format off
 #include <X11/Xlib.h>
@@ -39,6 +38,7 @@ namespace x11 {
 
 class TrayHost;
 class SessionDisplay;
+class XTestDriver;
 
 class X11Backend final : public ui::Backend {
 public:
@@ -84,8 +84,11 @@ public:
   ui::TrayIconHost& Tray() override;
   std::unique_ptr<sys::InputInjector> MakeInjector() override;
   sys::PointerDevice& Pointer() override;
+  // Input through the display server (XTestDriver.h).
+  ui::InputDriver* SyntheticInput() override;
 
   // --- For the parts of this backend and its tests ---
+  ui::DisplaySink* sink() const { return sink_; }
   Display* display() const { return dpy_; }
   const Atoms& atoms() const { return atoms_; }
   ::Window root() const { return root_; }
@@ -165,6 +168,7 @@ private:
   std::unique_ptr<TrayHost> tray_;
   std::shared_ptr<SessionDisplay> session_;
   std::unique_ptr<sys::PointerDevice> pointer_;
+  std::unique_ptr<XTestDriver> input_;
 };
 
 }  // namespace x11

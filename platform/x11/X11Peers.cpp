@@ -163,8 +163,8 @@ bool X11Backend::PostForeign(HWND target, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 ::Window X11Backend::SenderWindow(HWND sender) {
-  if (!sender || !desktop_) return 0;
-  return XWindowOf(desktop_->TopLevelOf(sender));
+  if (!sender || !sink_) return 0;
+  return XWindowOf(sink_->TopLevelOf(sender));
 }
 
 LRESULT X11Backend::SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data) {
@@ -241,7 +241,7 @@ void X11Backend::ReceiveCopyData(::Window target, const XClientMessageEvent& e) 
   if (view) {
     COPYDATASTRUCT cds{view->dwData, static_cast<DWORD>(view->payload.size()),
                        view->payload.empty() ? nullptr : view->payload.data()};
-    result = static_cast<long>(desktop_->ForeignCopyData(hwnd, HandleForXWindow(from), cds));
+    result = static_cast<long>(sink_->ForeignCopyData(hwnd, HandleForXWindow(from), cds));
   }
   ErrorTrap trap(dpy_);  // the sender may be gone already
   SendClient(from, from, atoms_.platformCopyDataDone, static_cast<long>(target),

@@ -7,37 +7,17 @@
 #include <X11/extensions/XTest.h>
 
 #include "platform/sys/KeyboardLayout.h"
+#include "platform/x11/Buttons.h"
 #include "platform/x11/Session.h"
 
 namespace x11 {
 
-std::unique_ptr<ui::InputDriver> MakeInputDriver(ui::Desktop& desktop) {
-  auto* backend = dynamic_cast<X11Backend*>(&desktop.GetBackend());
-  if (!backend) return nullptr;
-  return std::make_unique<XTestDriver>(*backend, desktop);
-}
-
-namespace {
-
-unsigned ButtonNumber(ui::MouseButtonId button) {
-  switch (button) {
-    case ui::MouseButtonId::Left: return 1;
-    case ui::MouseButtonId::Middle: return 2;
-    case ui::MouseButtonId::Right: return 3;
-    case ui::MouseButtonId::X1: return 8;
-    case ui::MouseButtonId::X2: return 9;
-  }
-  return 1;
-}
-
-}  // namespace
-
 void XTestDriver::Settle() {
   backend_.Sync();
   if (!pump_) return;
-  desktop_.PumpPending();
+  sink_.PumpPending();
   backend_.Sync();
-  desktop_.PumpPending();
+  sink_.PumpPending();
 }
 
 void XTestDriver::MoveTo(CPoint screen) {
@@ -48,7 +28,7 @@ void XTestDriver::MoveTo(CPoint screen) {
 void XTestDriver::Button(CPoint screen, ui::MouseButtonId button, bool down) {
   Display* dpy = backend_.display();
   XTestFakeMotionEvent(dpy, -1, screen.x, screen.y, CurrentTime);
-  XTestFakeButtonEvent(dpy, ButtonNumber(button), down ? True : False, CurrentTime);
+  XTestFakeButtonEvent(dpy, XButtonOf(button), down ? True : False, CurrentTime);
   Settle();
 }
 
@@ -58,7 +38,7 @@ void XTestDriver::Release(CPoint screen, ui::MouseButtonId button) { Button(scre
 void XTestDriver::Wheel(CPoint screen, int notches, bool horizontal) {
   Display* dpy = backend_.display();
   XTestFakeMotionEvent(dpy, -1, screen.x, screen.y, CurrentTime);
-  unsigned button = horizontal ? (notches > 0 ? 7 : 6) : (notches > 0 ? 4 : 5);
+  unsigned button = XButtonOfNotch(horizontal, notches);
   for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
     XTestFakeButtonEvent(dpy, button, True, CurrentTime);
     XTestFakeButtonEvent(dpy, button, False, CurrentTime);

@@ -2,13 +2,11 @@
 // Input for tests and scripted runs sent through the X server (XTest), as a user's would
 // come: the server moves the pointer, picks the window under it, and the backend hears the
 // events like any others. After each input the driver waits for the server's events and,
-// unless told not to, lets the desktop handle what they caused.
+// unless told not to, lets the desktop handle what they caused. The backend makes it
+// (X11Backend::SyntheticInput).
 
+#include "platform/ui/DisplaySink.h"
 #include "platform/ui/InputDriver.h"
-
-namespace ui {
-class Desktop;
-}
 
 namespace x11 {
 
@@ -16,7 +14,7 @@ class X11Backend;
 
 class XTestDriver final : public ui::InputDriver {
 public:
-  XTestDriver(X11Backend& backend, ui::Desktop& desktop) : backend_(backend), desktop_(desktop) {}
+  XTestDriver(X11Backend& backend, ui::DisplaySink& sink) : backend_(backend), sink_(sink) {}
 
   void MoveTo(CPoint screen) override;
   void Press(CPoint screen, ui::MouseButtonId button = ui::MouseButtonId::Left) override;
@@ -34,7 +32,7 @@ private:
   void Settle();
 
   X11Backend& backend_;
-  ui::Desktop& desktop_;
+  ui::DisplaySink& sink_;
   bool pump_ = true;
 };
 

@@ -6,14 +6,12 @@
 
 #include "BuildVersion.h"
 
-#include "platform/headless/HeadlessBackend.h"
 #include "platform/hid/HidrawBackend.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Desktop.h"
-#include "platform/x11/Register.h"
 #include "quillon/app/DeviceEvents.h"
 #include "quillon/app/QuillonApp.h"
 #include "quillon/app/RunDriver.h"
@@ -35,15 +33,6 @@ std::optional<int> Milliseconds(std::string_view text) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
   return value;
-}
-
-// The headless backend when asked for, else the display named by DISPLAY; none when that
-// cannot be opened.
-std::unique_ptr<ui::Backend> OpenBackend(bool headlessRequested) {
-  return ui::ChooseBackend(headlessRequested, [headlessRequested]() -> std::unique_ptr<ui::Backend> {
-    if (headlessRequested) return headless::MakeBackend();
-    return nullptr;
-  });
 }
 
 std::string CannotOpenDisplay() {
@@ -106,8 +95,7 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   // A real window when there is a display; headless only when asked for, so a run that was
   // meant to show a window never goes on invisibly.
-  x11::RegisterBackend();
-  std::unique_ptr<ui::Backend> backend = OpenBackend(options->headless);
+  std::unique_ptr<ui::Backend> backend = ui::OpenBackend(options->headless);
   if (options->help) {
     out << kUsage << "backend: " << (backend ? backend->Name() : "none, " + CannotOpenDisplay()) << '\n';
     return 0;
@@ -157,13 +145,8 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
   const bool headless = backend->Name() == "headless";
   // Scripts go through the backend's own input: the desktop's routing headless, the display
   // server on a real display.
-  auto* input = dynamic_cast<ui::InputDriver*>(backend.get());
   ui::Desktop desktop(std::move(backend));
-  std::unique_ptr<ui::InputDriver> displayInput;
-  if (!input) {
-    displayInput = x11::MakeInputDriver(desktop);
-    input = displayInput.get();
-  }
+  ui::InputDriver* input = desktop.GetBackend().SyntheticInput();
   if (!script.empty() && !input) {
     err << "quillon: the " << desktop.GetBackend().Name() << " backend cannot play scripts\n";
     return kFailed;

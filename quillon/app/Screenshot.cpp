@@ -28,7 +28,7 @@ void Paint(gdi::Surface& to, const ui::Window& from, CPoint offset) {
 }  // namespace
 
 bool SaveWindowShot(ui::Desktop& desktop, HWND window, const std::string& path, std::string* error) {
-  const ui::Window* main = desktop.Find(window);
+  const ui::Window* main = desktop.Tree().Find(window);
   if (!main || !main->surface) {
     if (error) *error = "no window to take a picture of";
     return false;
@@ -38,10 +38,10 @@ bool SaveWindowShot(ui::Desktop& desktop, HWND window, const std::string& path, 
   Paint(shot, *main, CPoint(0, 0));
 
   // The windows above it, bottom first.
-  const std::vector<HWND> order = desktop.TopLevels();
+  const std::vector<HWND> order = desktop.Tree().TopLevels();
   auto at = std::find(order.begin(), order.end(), window);
   for (auto it = std::make_reverse_iterator(at); it != order.rend(); ++it) {
-    const ui::Window* w = desktop.Find(*it);
+    const ui::Window* w = desktop.Tree().Find(*it);
     if (!w || !w->Visible() || !w->surface) continue;
     Paint(shot, *w, CPoint(w->rect.left - main->rect.left, w->rect.top - main->rect.top));
   }

@@ -182,7 +182,7 @@ void CBitmapSlider::Drag(CPoint point) {
 
 void CBitmapSlider::OnLButtonUp(UINT, CPoint) {
   if (!IsWindowEnabled()) return;
-  if (GetCapture() == this) Desktop()->ReleaseCapture();
+  if (GetCapture() == this) Desktop()->Input().ReleaseCapture();
   dragging_ = false;
   Invalidate(FALSE);
   Notify(WM_SLIDER_MOVED);

@@ -51,7 +51,7 @@ void CPNGButton::OnMouseMove(UINT flags, CPoint point) {
       Invalidate(FALSE);
     }
   } else {
-    if (GetCapture() == this) Desktop()->ReleaseCapture();
+    if (GetCapture() == this) Desktop()->Input().ReleaseCapture();
     hover_ = false;
     Invalidate(FALSE);
   }

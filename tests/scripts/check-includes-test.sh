@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The include check on small trees: a clean one passes; an include up the layers and a circle
-# of two classes in one folder each fail with their line.
+# The include check on small trees: a clean one passes; an include up the layers, a circle of
+# two classes in one folder and a program including a backend's header each fail with their
+# line.
 set -euo pipefail
 check=${1:?usage: check-includes-test.sh PATH/TO/check-includes.py}
 tree=$(mktemp -d)
@@ -26,4 +27,12 @@ rm "$tree/low/Base.cpp"
 
 printf '#include "high/Top.h"\n' > "$tree/high/Helper.cpp"
 expect_fault "circle of two classes" "include circle: high/Helper -> high/Top -> high/Helper"
+rm "$tree/high/Helper.cpp"
+
+# Down the layers, but a program reaching past the window layer into a backend.
+mkdir -p "$tree/platform/x11" "$tree/brennic"
+echo 'set(QUILLON_FOLDERS low high platform/x11 brennic)' > "$tree/CMakeLists.txt"
+echo '#pragma once' > "$tree/platform/x11/Register.h"
+printf '#include "platform/x11/Register.h"\n' > "$tree/brennic/Program.cpp"
+expect_fault "a program includes a backend" "brennic/Program.cpp: includes platform/x11/Register.h, a backend's header"
 echo "check-includes: all cases as expected"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless/HeadlessBackend.h"
+#include "platform/gdi/ImageCodec.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/ToolFlags.h"
 #include "platform/ui/Desktop.h"
@@ -99,6 +99,17 @@ HWND MakeControl(ui::Desktop& desktop, CWnd& parent, const char* windowClass, co
   return desktop.CreateWindowFor(nullptr, cs);
 }
 
+// The page as drawn, opaque, as PNG.
+bool SavePage(ui::Desktop& desktop, HWND page, const std::string& path) {
+  const ui::Window* w = desktop.Tree().Find(page);
+  if (!w || !w->surface) return false;
+  gdi::Surface shot = *w->surface;
+  for (int y = 0; y < shot.Height(); ++y) {
+    for (int x = 0; x < shot.Width(); ++x) shot.At(x, y) |= 0xFF000000u;
+  }
+  return gdi::SavePng(shot, path, true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,10 +121,8 @@ int main(int argc, char** argv) {
   }
   const std::string out = argc > 1 ? argv[1] : "control-gallery.png";
   sys::ManualClock clock;
-  auto backendOwner = std::make_unique<headless::HeadlessBackend>();
-  headless::HeadlessBackend* backend = backendOwner.get();
-  ui::Desktop desktop(std::move(backendOwner), clock);
-  desktop.SetMessageBoxHook([](const ui::MessageBoxRequest& r) -> std::optional<int> {
+  ui::Desktop desktop(ui::OpenBackend(true), clock);
+  desktop.Dialogs().SetMessageBoxHook([](const ui::MessageBoxRequest& r) -> std::optional<int> {
     std::fprintf(stderr, "message box: %s\n", r.text.c_str());
     return IDOK;
   });
@@ -198,13 +207,13 @@ int main(int argc, char** argv) {
 
   desktop.PumpPending();
   // The pointer rests on the second translucent button; the second picture button is held down.
-  backend->MoveTo(at(160 + 130 - 60, 94));
+  desktop.GetBackend().SyntheticInput()->MoveTo(at(160 + 130 - 60, 94));
   pictureButtons[1].SendMessage(BM_SETSTATE, TRUE);
   boxes[3].SetFocus();
   for (auto& box : boxes) box.Invalidate(FALSE);
   desktop.PumpPending();
 
-  if (!backend->SaveWindowPng(page.m_hWnd, out)) {
+  if (!SavePage(desktop, page.m_hWnd, out)) {
     std::fprintf(stderr, "control-gallery: cannot write %s\n", out.c_str());
     return 1;
   }

@@ -116,7 +116,7 @@ TEST_F(MonitorTest, OtherProgramsAreHeardOnlyForWhatTheyMaySend) {
     if (c.before) c.before();
     ClearPosts();
     backend->SetForeground(std::nullopt);
-    EXPECT_EQ(desktop->ForeignPosted(monitor->m_hWnd, c.msg, c.wParam, c.lParam, c.sender), c.taken);
+    EXPECT_EQ(desktop->Sink().ForeignPosted(monitor->m_hWnd, c.msg, c.wParam, c.lParam, c.sender), c.taken);
     if (c.taken) {
       EXPECT_TRUE(PumpUntil(c.acted));
     } else {
@@ -127,7 +127,7 @@ TEST_F(MonitorTest, OtherProgramsAreHeardOnlyForWhatTheyMaySend) {
   // Without the tool running, a reload naming no sender is not the tool's.
   toolWritesAMark();
   backend->RemoveForeignWindow(tool);
-  EXPECT_FALSE(desktop->ForeignPosted(monitor->m_hWnd, UM_RELOAD_SETTING, 0, 0));
+  EXPECT_FALSE(desktop->Sink().ForeignPosted(monitor->m_hWnd, UM_RELOAD_SETTING, 0, 0));
 }
 
 }  // namespace

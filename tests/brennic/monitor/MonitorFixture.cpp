@@ -50,7 +50,7 @@ MonitorTest::MonitorTest()
   auto owned = std::make_unique<headless::HeadlessBackend>();
   backend = owned.get();
   desktop = std::make_unique<ui::Desktop>(std::move(owned), timerClock);
-  desktop->SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+  desktop->Dialogs().SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
     boxes.push_back(r);
     return std::optional<int>(IDOK);
   });
@@ -129,7 +129,7 @@ void MonitorTest::ToolWritesBlock(const SettingsBlock& block) {
 }
 
 void MonitorTest::ToolPosts(UINT message, bool pump) {
-  ASSERT_TRUE(desktop->ForeignPosted(monitor->m_hWnd, message, 0, 0, tool));
+  ASSERT_TRUE(desktop->Sink().ForeignPosted(monitor->m_hWnd, message, 0, 0, tool));
   if (pump) Pump();
 }
 

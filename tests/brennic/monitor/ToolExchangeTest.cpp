@@ -104,7 +104,7 @@ TEST_F(MonitorTest, DisplayMessageRecordsOfExactly151Bytes) {
     std::string record(bytes, '\0');
     std::memcpy(record.data() + 1, text, std::min(std::strlen(text), bytes - 1));
     COPYDATASTRUCT cds{0, static_cast<DWORD>(bytes), record.data()};
-    return desktop->ForeignCopyData(monitor->m_hWnd, tool, cds);
+    return desktop->Sink().ForeignCopyData(monitor->m_hWnd, tool, cds);
   };
   EXPECT_EQ(send(150, "short"), 1);
   EXPECT_EQ(send(152, "long"), 1);

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(BoxesTest, HookAnswersTheMessageBoxWithoutShowingIt) {
   std::vector<ui::MessageBoxRequest> asked;
-  desktop_->SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+  desktop_->Dialogs().SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
     asked.push_back(r);
     return std::optional<int>(IDCANCEL);
   });
@@ -57,7 +57,7 @@ TEST_F(BoxesTest, HookAnswersTheMessageBoxWithoutShowingIt) {
   EXPECT_EQ(asked[0].owner, owner_.m_hWnd);
   EXPECT_EQ(asked[0].caption, "警告");
   EXPECT_EQ(asked[0].type, UINT(MB_OKCANCEL | MB_ICONWARNING));
-  EXPECT_EQ(desktop_->TopLevels().size(), 1u);
+  EXPECT_EQ(desktop_->Tree().TopLevels().size(), 1u);
 }
 
 struct BoxCase {
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoxesTest, SaveAddsTheDefaultExtension) {
-  desktop_->SetFileDialogHook([&](const ui::FileDialogRequest& r) {
+  desktop_->Dialogs().SetFileDialogHook([&](const ui::FileDialogRequest& r) {
     EXPECT_FALSE(r.open);
     EXPECT_EQ(r.fileName, "PLV3086TXEEPROMData");
     return std::optional<ui::FileDialogAnswer>({true, (dir_ / r.fileName).string()});
@@ -103,11 +103,11 @@ TEST_F(BoxesTest, SavingOverAFileAsksFirst) {
   Touch("a.txt");
   for (int answer : {IDNO, IDYES}) {
     std::vector<UINT> types;
-    desktop_->SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+    desktop_->Dialogs().SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
       types.push_back(r.type);
       return std::optional<int>(answer);
     });
-    desktop_->SetFileDialogHook([&](const ui::FileDialogRequest&) {
+    desktop_->Dialogs().SetFileDialogHook([&](const ui::FileDialogRequest&) {
       return std::optional<ui::FileDialogAnswer>({true, (dir_ / "a").string()});
     });
     CFileDialog dlg(FALSE, "txt", nullptr, OFN_OVERWRITEPROMPT, "TEXT File(*.txt)|*.txt|", &owner_);
@@ -118,11 +118,11 @@ TEST_F(BoxesTest, SavingOverAFileAsksFirst) {
 
 TEST_F(BoxesTest, OpeningAMissingFileIsRefused) {
   int warnings = 0;
-  desktop_->SetMessageBoxHook([&](const ui::MessageBoxRequest&) {
+  desktop_->Dialogs().SetMessageBoxHook([&](const ui::MessageBoxRequest&) {
     ++warnings;
     return std::optional<int>(IDOK);
   });
-  desktop_->SetFileDialogHook([&](const ui::FileDialogRequest&) {
+  desktop_->Dialogs().SetFileDialogHook([&](const ui::FileDialogRequest&) {
     return std::optional<ui::FileDialogAnswer>({true, (dir_ / "missing.txt").string()});
   });
   CFileDialog dlg(TRUE, "txt", nullptr, OFN_FILEMUSTEXIST, "TEXT File(*.txt)|*.txt|ALL File(*.*)|*.*||", &owner_);
@@ -166,7 +166,7 @@ TEST_F(BoxesTest, FileDialogTakesATypedName) {
     EXPECT_EQ(dlg.GetPathName(), (dir_ / "new.txt").string());
   }
   std::string startedIn;
-  desktop_->SetFileDialogHook([&](const ui::FileDialogRequest& r) {
+  desktop_->Dialogs().SetFileDialogHook([&](const ui::FileDialogRequest& r) {
     startedIn = r.folder;
     return std::optional<ui::FileDialogAnswer>({false, {}});
   });

@@ -16,23 +16,23 @@ TEST_F(UiTest, WindowManagerMovesAndFocusReachTheWindow) {
   Pump();
   log_.clear();
 
-  desktop_->MovedByManager(a.m_hWnd, {40, 50, 140, 150});
-  desktop_->FocusChanged(a.m_hWnd, true);   // the window manager focused a
-  desktop_->FocusChanged(a.m_hWnd, false);  // and then another program
-  desktop_->FocusChanged(b.m_hWnd, false);  // b is not active: nothing happens
+  desktop_->Sink().MovedByManager(a.m_hWnd, {40, 50, 140, 150});
+  desktop_->Sink().FocusChanged(a.m_hWnd, true);   // the window manager focused a
+  desktop_->Sink().FocusChanged(a.m_hWnd, false);  // and then another program
+  desktop_->Sink().FocusChanged(b.m_hWnd, false);  // b is not active: nothing happens
   EXPECT_EQ(log_, (Log{{"a", WM_MOVE}, {"b", WM_ACTIVATE}, {"a", WM_ACTIVATE}, {"a", WM_ACTIVATE}}));
   CRect r;
   a.GetWindowRect(&r);
   EXPECT_EQ(r, CRect(40, 50, 140, 150));
   EXPECT_EQ(CWnd::GetActiveWindow(), nullptr);
   // The display's own focus change is not asked back of the display, and the stacking follows.
-  EXPECT_EQ(desktop_->TopLevels().front(), a.m_hWnd);
+  EXPECT_EQ(desktop_->Tree().TopLevels().front(), a.m_hWnd);
 }
 
 TEST_F(UiTest, CloseRequestClosesTheWindowAsItsOwnCloseButtonWould) {
   RecordingWnd w("w", &log_, {WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY});
   CreateTop(w, {0, 0, 50, 50});
-  desktop_->CloseRequested(w.m_hWnd);
+  desktop_->Sink().CloseRequested(w.m_hWnd);
   Pump();
   EXPECT_EQ(log_, (Log{{"w", WM_SYSCOMMAND}, {"w", WM_CLOSE}, {"w", WM_DESTROY}}));
 }
@@ -54,7 +54,7 @@ TEST_F(UiTest, ExposeShowsTheKeptPixelsAgainWithoutRepainting) {
   CreateTop(w, {0, 0, 40, 30});
   Pump();
   int presents = backend_->PresentCount(w.m_hWnd);
-  desktop_->Exposed(w.m_hWnd, {5, 5, 20, 20});
+  desktop_->Sink().Exposed(w.m_hWnd, {5, 5, 20, 20});
   Pump();
   EXPECT_EQ(backend_->PresentCount(w.m_hWnd), presents + 1);
   EXPECT_EQ(w.paints, 1);
@@ -69,7 +69,7 @@ TEST_F(UiTest, PointerLeavingOurWindowsEndsTheTrackedHover) {
   tme.dwFlags = TME_LEAVE;
   tme.hwndTrack = w.m_hWnd;
   ASSERT_TRUE(::TrackMouseEvent(&tme));
-  desktop_->PointerLeft();
+  desktop_->Sink().PointerLeft();
   Pump();
   EXPECT_EQ(log_, (Log{{"w", WM_MOUSELEAVE}}));
 }

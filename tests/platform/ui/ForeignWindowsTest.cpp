@@ -130,18 +130,18 @@ TEST_F(ForeignWindowsTest, MessagesFromOtherProgramsAreNumbersOnly) {
   log_.clear();
   // A program's own messages and the pointer-free system ones pass; messages that would carry
   // a pointer into this process, or run the window layer's own machinery, do not.
-  desktop_->ForeignPosted(w.m_hWnd, 1224, 1, 2);
-  desktop_->ForeignPosted(w.m_hWnd, WM_COMMAND, 6001, 0);
-  desktop_->ForeignPosted(w.m_hWnd, ui::kMsgRunOnOwner, 0, 0x1234);
-  desktop_->ForeignPosted(w.m_hWnd, WM_SETTEXT, 0, 0x1234);
-  desktop_->ForeignPosted(w.m_hWnd, WM_DRAWITEM, 0, 0x1234);
-  desktop_->ForeignPosted(edit.m_hWnd, WM_USER + 50, 0, 0x1234);
+  desktop_->Sink().ForeignPosted(w.m_hWnd, 1224, 1, 2);
+  desktop_->Sink().ForeignPosted(w.m_hWnd, WM_COMMAND, 6001, 0);
+  desktop_->Sink().ForeignPosted(w.m_hWnd, ui::kMsgRunOnOwner, 0, 0x1234);
+  desktop_->Sink().ForeignPosted(w.m_hWnd, WM_SETTEXT, 0, 0x1234);
+  desktop_->Sink().ForeignPosted(w.m_hWnd, WM_DRAWITEM, 0, 0x1234);
+  desktop_->Sink().ForeignPosted(edit.m_hWnd, WM_USER + 50, 0, 0x1234);
   Pump();
   EXPECT_EQ(log_, (Log{{"w", 1224}, {"w", WM_COMMAND}}));
 
   HWND peer = ui::ForeignHandle(0x500001);
   const char bytes[] = "OSD text";
-  EXPECT_EQ(desktop_->ForeignCopyData(w.m_hWnd, peer, {2, sizeof bytes - 1, bytes}), 9);
+  EXPECT_EQ(desktop_->Sink().ForeignCopyData(w.m_hWnd, peer, {2, sizeof bytes - 1, bytes}), 9);
   EXPECT_EQ(w.copied, "OSD text");
   EXPECT_EQ(w.copiedFrom, peer);
 }
@@ -173,13 +173,13 @@ TEST_F(ForeignWindowsTest, AWindowWithItsOwnListTakesOnlyThatFromTheProgramsItNa
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     log_.clear();
-    EXPECT_EQ(desktop_->ForeignPosted(w.m_hWnd, c.msg, c.wParam, 0, c.sender), c.taken);
+    EXPECT_EQ(desktop_->Sink().ForeignPosted(w.m_hWnd, c.msg, c.wParam, 0, c.sender), c.taken);
     Pump();
     EXPECT_EQ(log_.size(), c.taken ? 1u : 0u);
   }
   // Without the program running, a post naming no sender is not taken from it.
   backend_->RemoveForeignWindow(tool_);
-  EXPECT_FALSE(desktop_->ForeignPosted(w.m_hWnd, 1224, 0, 0));
+  EXPECT_FALSE(desktop_->Sink().ForeignPosted(w.m_hWnd, 1224, 0, 0));
 }
 
 TEST_F(ForeignWindowsTest, AFloodIsCutAtTheQueuesLimitWithRoomLeftForTheProcessItself) {
@@ -190,7 +190,7 @@ TEST_F(ForeignWindowsTest, AFloodIsCutAtTheQueuesLimitWithRoomLeftForTheProcessI
   constexpr UINT kFlood = WM_USER + 1, kOwn = WM_USER + 2;
   std::size_t taken = 0;
   for (std::size_t i = 0; i < ui::MessageQueue::kPostLimit + 5000; ++i) {
-    taken += desktop_->ForeignPosted(w.m_hWnd, kFlood, 0, 0) ? 1 : 0;
+    taken += desktop_->Sink().ForeignPosted(w.m_hWnd, kFlood, 0, 0) ? 1 : 0;
   }
   EXPECT_EQ(taken, ui::MessageQueue::kForeignPostLimit);
   // The process's own posts still find room, up to the whole limit.
@@ -201,7 +201,7 @@ TEST_F(ForeignWindowsTest, AFloodIsCutAtTheQueuesLimitWithRoomLeftForTheProcessI
   EXPECT_EQ(log_.size(), ui::MessageQueue::kPostLimit);
   EXPECT_EQ(log_.back().message, kOwn);
   // Once handled, there is room again.
-  EXPECT_TRUE(desktop_->ForeignPosted(w.m_hWnd, kFlood, 0, 0));
+  EXPECT_TRUE(desktop_->Sink().ForeignPosted(w.m_hWnd, kFlood, 0, 0));
 }
 
 TEST_F(ForeignWindowsTest, ForegroundWindowIsOursOrAnotherPrograms) {

@@ -115,7 +115,7 @@ TEST_F(MenuTest, MouseOpensSubmenuOnHoverAndChoosesOnRelease) {
   CPoint sub(230, 200 + 2 + 2 * 22 + 11);
   Script({[=, this] { backend_->MoveTo(sub); },
           [=, this] {
-            CRect popup = desktop_->WindowRectOnScreen(desktop_->TopLevels().front());
+            CRect popup = desktop_->Tree().WindowRectOnScreen(desktop_->Tree().TopLevels().front());
             backend_->Click({popup.left + 20, popup.top + 2 + 22 + 11});  // second item of the submenu
           }});
   EXPECT_EQ(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 200, 200, &owner_), BOOL(kSubB));
@@ -182,7 +182,7 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnWithTheirState) {
   }
   CRect popup;
   Script({[&] {
-            popup = desktop_->WindowRectOnScreen(desktop_->TopLevels().front());
+            popup = desktop_->Tree().WindowRectOnScreen(desktop_->Tree().TopLevels().front());
             menu.drawn.clear();
             backend_->KeyPress(VK_DOWN);
           },
@@ -202,8 +202,8 @@ class MenuLookTest : public MenuTest {
 protected:
   gdi::Surface Shot(CMenu& top) {
     std::optional<gdi::Surface> shot;
-    Script(
-        {[&] { shot = backend_->Snapshot(desktop_->TopLevels().front()); }, [this] { backend_->KeyPress(VK_ESCAPE); }});
+    Script({[&] { shot = backend_->Snapshot(desktop_->Tree().TopLevels().front()); },
+            [this] { backend_->KeyPress(VK_ESCAPE); }});
     top.TrackPopupMenu(TPM_RETURNCMD, 200, 200, &owner_);
     return shot.value_or(gdi::Surface());
   }

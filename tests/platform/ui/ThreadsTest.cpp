@@ -249,9 +249,11 @@ public:
   void Present(HWND, const gdi::Surface&, const CRect&) override { Note("present"); }
   void Restack(const std::vector<HWND>&) override { Note("restack"); }
   void BeginMoveDrag(HWND, CPoint) override { Note("drag"); }
+  void WarpPointer(CPoint) override { Note("warp"); }
   ui::TrayIconHost& Tray() override { return tray_; }
   std::unique_ptr<sys::InputInjector> MakeInjector() override { return nullptr; }
   sys::PointerDevice& Pointer() override { return pointer_; }
+  ui::InputDriver* SyntheticInput() override { return nullptr; }
 
 private:
   void Note(const char* what) { calls.push_back({what, ui::GetCurrentThreadId()}); }

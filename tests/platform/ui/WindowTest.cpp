@@ -110,7 +110,7 @@ TEST_F(UiTest, CapturedWindowGetsMovesOutsideInItsOwnCoordinates) {
   CreateChild(target, top, {100, 100, 150, 150});
   target.SetCapture();
   backend_->MoveTo({10, 20});
-  desktop_->ReleaseCapture();
+  desktop_->Input().ReleaseCapture();
   backend_->MoveTo({12, 22});
   EXPECT_EQ(target.points, (std::vector<CPoint>{{-90, -80}}));
 }

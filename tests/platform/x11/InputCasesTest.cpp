@@ -13,7 +13,6 @@
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/Wnd.h"
 #include "platform/x11/X11Backend.h"
-#include "platform/x11/XTestDriver.h"
 #include "tests/platform/x11/GotMessage.h"
 #include "tests/platform/x11/XServer.h"
 
@@ -58,13 +57,11 @@ protected:
       ASSERT_NE(backend, nullptr);
       x11_ = backend.get();
       desktop_ = std::make_unique<ui::Desktop>(std::move(backend));
-      xtestDriver_ = std::make_unique<x11::XTestDriver>(*x11_, *desktop_);
-      driver_ = xtestDriver_.get();
     } else {
-      auto backend = std::make_unique<headless::HeadlessBackend>();
-      driver_ = backend.get();
-      desktop_ = std::make_unique<ui::Desktop>(std::move(backend));
+      desktop_ = std::make_unique<ui::Desktop>(std::make_unique<headless::HeadlessBackend>());
     }
+    driver_ = desktop_->GetBackend().SyntheticInput();
+    ASSERT_NE(driver_, nullptr);
     ASSERT_TRUE(top_.CreateEx(0, "", "top", WS_POPUP | WS_VISIBLE, CRect(100, 100, 400, 300), nullptr, 0));
     ASSERT_TRUE(child_.Create("", "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 60), &top_, 5));
     if (x11_) {
@@ -86,14 +83,12 @@ protected:
   }
   void TearDown() override {
     top_.DestroyWindow();
-    xtestDriver_.reset();
     desktop_.reset();
   }
 
   std::unique_ptr<xtest::XServer> server_;
   x11::X11Backend* x11_ = nullptr;
   std::unique_ptr<ui::Desktop> desktop_;
-  std::unique_ptr<x11::XTestDriver> xtestDriver_;
   ui::InputDriver* driver_ = nullptr;
   std::vector<Got> log_;
   InputWnd top_{"top", &log_};

@@ -83,7 +83,7 @@ protected:
     ASSERT_NE(backend, nullptr);
     backend_ = backend.get();
     desktop_ = std::make_unique<ui::Desktop>(std::move(backend));
-    driver_ = std::make_unique<x11::XTestDriver>(*backend_, *desktop_);
+    driver_ = std::make_unique<x11::XTestDriver>(*backend_, desktop_->Sink());
   }
   void TearDown() override {
     driver_.reset();
@@ -476,7 +476,7 @@ TEST_F(X11WindowManagerTest, TheWindowManagerMovesAWindowDraggedByItsSkin) {
   })) << after.left
       << "," << after.top;
   // The button's release went to the window manager: for us it is up again.
-  EXPECT_FALSE(desktop_->KeyDown(VK_LBUTTON));
+  EXPECT_FALSE(desktop_->Input().KeyDown(VK_LBUTTON));
 }
 
 TEST_F(X11WindowManagerTest, CloseRequestsAndFocusComeFromTheWindowManager) {
@@ -575,8 +575,8 @@ TEST_F(X11Test, AltSpaceOpensTheSystemMenuAsAPopupThatHoldsThePointer) {
   Connection other(server_.Name());
   desktop_->SetIdleHook([&] {
     if (menuSeen) return false;
-    for (HWND h : desktop_->TopLevels()) {
-      if (::GetClassName(h) != ui::kMenuClass || !desktop_->IsWindowVisible(h)) continue;
+    for (HWND h : desktop_->Tree().TopLevels()) {
+      if (::GetClassName(h) != ui::kMenuClass || !desktop_->Tree().IsVisible(h)) continue;
       XWindowAttributes a;
       if (!XGetWindowAttributes(backend_->display(), backend_->XWindowOf(h), &a) || a.map_state != IsViewable)
         return false;

@@ -90,14 +90,14 @@ MainWindowTest::MainWindowTest() : initial_(sim::DefaultTxRxState(device::Simula
   screen_ = backend.get();
   desktop_ = std::make_unique<ui::Desktop>(std::move(backend));
   res::RegisterResources(desktop_->Resources());
-  desktop_->SetMessageBoxHook([this](const ui::MessageBoxRequest& r) -> std::optional<int> {
+  desktop_->Dialogs().SetMessageBoxHook([this](const ui::MessageBoxRequest& r) -> std::optional<int> {
     boxes_.push_back(r);
     if (boxAnswers_.empty()) return IDOK;
     const int answer = boxAnswers_.front();
     boxAnswers_.pop_front();
     return answer;
   });
-  desktop_->SetFileDialogHook([this](const ui::FileDialogRequest& r) -> std::optional<ui::FileDialogAnswer> {
+  desktop_->Dialogs().SetFileDialogHook([this](const ui::FileDialogRequest& r) -> std::optional<ui::FileDialogAnswer> {
     fileRequests_.push_back(r);
     if (fileAnswers_.empty()) return ui::FileDialogAnswer{false, {}};
     ui::FileDialogAnswer answer = fileAnswers_.front();
@@ -173,11 +173,11 @@ void MainWindowTest::ChooseFunction(int button, int command) {
 void MainWindowTest::TargetButton(int button) {
   // The menu is modal: the idle hook closes it once it is up.
   desktop_->SetIdleHook([this] {
-    for (HWND h : desktop_->TopLevels()) {
-      const ui::Window* w = desktop_->Find(h);
+    for (HWND h : desktop_->Tree().TopLevels()) {
+      const ui::Window* w = desktop_->Tree().Find(h);
       if (w && w->className == ui::kMenuClass && w->Visible()) {
-        desktop_->Key(VK_ESCAPE, true);
-        desktop_->Key(VK_ESCAPE, false);
+        desktop_->Sink().Key(VK_ESCAPE, true);
+        desktop_->Sink().Key(VK_ESCAPE, false);
         return true;
       }
     }
@@ -192,7 +192,7 @@ void MainWindowTest::PlayInDialog(int marker, std::vector<DialogStep> steps, con
   screen_->SetPumpAfterInput(false);  // the dialog's own loop handles each step's input
   desktop_->SetIdleHook([&] {
     if (next >= steps.size()) return false;
-    for (HWND h : desktop_->TopLevels()) {
+    for (HWND h : desktop_->Tree().TopLevels()) {
       CWnd* w = CWnd::FromHandle(h);
       if (w && w != dlg_.get() && w->IsWindowVisible() && w->GetDlgItem(marker)) {
         steps[next++](*w);

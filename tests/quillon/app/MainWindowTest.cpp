@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, AConfirmedFactoryResetWritesTheDefaults) {
   // The warning box is modal: its "确定" is pressed once it is up.
   bool asked = false;
   desktop_->SetIdleHook([&] {
-    for (HWND h : desktop_->TopLevels()) {
+    for (HWND h : desktop_->Tree().TopLevels()) {
       CWnd* w = CWnd::FromHandle(h);
       if (w && w->IsWindowVisible() && w->GetDlgItem(1083) && !asked) {
         asked = true;
@@ -593,7 +593,7 @@ TEST_F(MainWindowTest, SystemMenuOpensTheAboutBox) {
   for (UINT command : {16u, 31u}) {
     std::string seen;
     desktop_->SetIdleHook([&] {
-      for (HWND h : desktop_->TopLevels()) {
+      for (HWND h : desktop_->Tree().TopLevels()) {
         CWnd* w = CWnd::FromHandle(h);
         if (w && w->IsWindowVisible() && w->GetWindowText() == "关于 Quillon") {
           seen = w->GetWindowText();

@@ -27,7 +27,7 @@ ControlsTest::ControlsTest() {
   auto backend = std::make_unique<headless::HeadlessBackend>();
   backend_ = backend.get();
   desktop_ = std::make_unique<ui::Desktop>(std::move(backend), clock_);
-  desktop_->SetMessageBoxHook([this](const ui::MessageBoxRequest& r) -> std::optional<int> {
+  desktop_->Dialogs().SetMessageBoxHook([this](const ui::MessageBoxRequest& r) -> std::optional<int> {
     ++messageBoxes_;
     lastMessageBoxText_ = r.text;
     return IDOK;

@@ -43,7 +43,7 @@ TEST_F(PNGCheckRadioTest, StateTransitions) {
   for (const auto& c : cases) {
     box_.state = c.from;
     box_.SendMessage(c.message, 0, c.message == WM_MOUSELEAVE ? 0 : MAKELPARAM(c.point.x, c.point.y));
-    if (desktop_->GetCapture() == box_.m_hWnd) desktop_->ReleaseCapture();
+    if (desktop_->Input().Capture() == box_.m_hWnd) desktop_->Input().ReleaseCapture();
     EXPECT_EQ(box_.state, c.to) << "from " << c.from << " message 0x" << std::hex << c.message;
     Pump();
   }

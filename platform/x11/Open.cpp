@@ -1,0 +1,18 @@
+// The backend a program runs on, defined here with the backends so that no program includes
+// a backend's header: the X11 display when there is one, the headless backend when asked for.
+
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/ui/Backend.h"
+#include "platform/x11/Register.h"
+
+namespace ui {
+
+std::unique_ptr<Backend> OpenBackend(bool headless) {
+  x11::RegisterBackend();
+  return ChooseBackend(headless, [headless]() -> std::unique_ptr<Backend> {
+    if (headless) return headless::MakeBackend();
+    return nullptr;
+  });
+}
+
+}  // namespace ui
