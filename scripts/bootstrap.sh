@@ -19,6 +19,8 @@ packages=(
   libx11-dev libxext-dev libxtst-dev
   # HID enumeration and hot-plug
   libudev-dev
+  # the device bed of the end-to-end device tests: emulated sysfs, udev events and hidraw nodes
+  umockdev libumockdev-dev
   # real-window tests
   xvfb xauth xdotool trayer openbox x11-utils
 )
