@@ -101,7 +101,8 @@ std::vector<std::uint8_t> VendorDescriptor(std::uint8_t reportId, int featureLen
 struct Node {
   UsbHid usb;
   std::shared_ptr<FeatureDevice> device;
-  std::string usbPath;  // sysfs path of the USB device, the top of the node's tree
+  // sysfs paths of the node's tree, from the USB device down to the hidraw device
+  std::vector<std::string> tree;
   UMockdevIoctlBase* handler = nullptr;
   bool attached = false;
 };
@@ -120,7 +121,7 @@ struct DeviceBed::Impl {
 // The node's tree in umockdev's device description format (what umockdev-record writes and a
 // recording holds), so the bed also makes the /dev node: USB device, its interface, the hid
 // device with its report descriptor, the hidraw device.
-static std::string Describe(const std::string& nodePath, const UsbHid& usb, std::string& usbPath) {
+static std::string Describe(const std::string& nodePath, const UsbHid& usb, std::vector<std::string>& tree) {
   const std::string name = nodePath.substr(nodePath.rfind('/') + 1);
   const int index = std::stoi(name.substr(std::string("hidraw").size()));
   const std::string usbDevice = "1-" + std::to_string(index + 1);
@@ -137,9 +138,11 @@ static std::string Describe(const std::string& nodePath, const UsbHid& usb, std:
     std::snprintf(hex, sizeof hex, "%02X", b);
     descriptor += hex;
   }
-  usbPath = "/sys/devices/" + usbDevice;
   const std::string interfacePath = "/devices/" + usbDevice + "/" + interfaceName;
   const std::string hidPath = interfacePath + "/" + hidName;
+  const std::string rawPath = hidPath + "/hidraw/" + name;
+  tree.clear();
+  for (const std::string& p : {"/devices/" + usbDevice, interfacePath, hidPath, rawPath}) tree.push_back("/sys" + p);
   std::ostringstream text;
   text << "P: /devices/" << usbDevice << "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n"
        << "A: idVendor=" << Hex4(usb.vendorId) << "\nA: idProduct=" << Hex4(usb.productId)
@@ -148,14 +151,14 @@ static std::string Describe(const std::string& nodePath, const UsbHid& usb, std:
        << "A: bInterfaceClass=03\nA: bInterfaceNumber=" << interfaceNumber << "\n\n"
        << "P: " << hidPath << "\nE: SUBSYSTEM=hid\nE: HID_ID=" << hidId << "\n"
        << "H: report_descriptor=" << descriptor << "\n\n"
-       << "P: " << hidPath << "/hidraw/" << name << "\nN: " << name << "\nE: SUBSYSTEM=hidraw\n"
+       << "P: " << rawPath << "\nN: " << name << "\nE: SUBSYSTEM=hidraw\n"
        << "E: DEVNAME=" << nodePath << "\nA: dev=" << kHidrawMajor << ":" << index << "\n";
   return text.str();
 }
 
 void DeviceBed::Impl::Build(const std::string& nodePath, Node& node) {
   GError* error = nullptr;
-  if (!umockdev_testbed_add_from_string(bed, Describe(nodePath, node.usb, node.usbPath).c_str(), &error)) {
+  if (!umockdev_testbed_add_from_string(bed, Describe(nodePath, node.usb, node.tree).c_str(), &error)) {
     std::string message = error ? error->message : "add_from_string failed";
     g_clear_error(&error);
     throw std::runtime_error(message);
@@ -267,11 +270,26 @@ std::string DeviceBed::Add(const UsbHid& usb, std::shared_ptr<FeatureDevice> dev
 
 void DeviceBed::Unplug(const std::string& node) {
   Node& n = impl_->nodes.at(node);
-  umockdev_testbed_uevent(impl_->bed, n.usbPath.c_str(), "remove");
-  umockdev_testbed_remove_device(impl_->bed, n.usbPath.c_str());
+  // The kernel reports a removal from the leaves up.
+  for (auto path = n.tree.rbegin(); path != n.tree.rend(); ++path) {
+    umockdev_testbed_uevent(impl_->bed, path->c_str(), "remove");
+    // Device by device: removing the top alone leaves the children's bus links behind.
+    umockdev_testbed_remove_device(impl_->bed, path->c_str());
+  }
 }
 
-void DeviceBed::Replug(const std::string& node) { impl_->Build(node, impl_->nodes.at(node)); }
+std::string DeviceBed::Replug(const std::string& node) {
+  Node old;
+  {
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->nodes.find(node);
+    old = std::move(it->second);
+    impl_->nodes.erase(it);
+  }
+  if (old.attached) umockdev_testbed_detach_ioctl(impl_->bed, node.c_str(), nullptr);
+  g_object_unref(old.handler);
+  return Add(old.usb, std::move(old.device));
+}
 
 void DeviceBed::SendInput(const std::string& node, std::span<const std::uint8_t> report) {
   const int fd = umockdev_testbed_get_dev_fd(impl_->bed, node.c_str());

@@ -62,9 +62,11 @@ public:
   // Adds the device (an "add" event) and returns its node, /dev/hidrawN. `device` answers the
   // feature ioctls; null: every feature ioctl fails with EPIPE, as a device that stalls them.
   std::string Add(const UsbHid& usb, std::shared_ptr<FeatureDevice> device);
-  // Removes the device's sysfs tree and node ("remove" event); Replug adds it again, same node.
+  // Removes the device's sysfs tree and node ("remove" events).
   void Unplug(const std::string& node);
-  void Replug(const std::string& node);
+  // Plugs an unplugged device in again and returns its new node (umockdev cannot make a node
+  // twice; the kernel, too, may give a device back under another number).
+  std::string Replug(const std::string& node);
   // Writes one input report for a program's read() of the node.
   void SendInput(const std::string& node, std::span<const std::uint8_t> report);
 

@@ -1,0 +1,144 @@
+// libhidlink.so on the real device paths: the five-profile mouse found through libudev among
+// the maker's other devices, its settings reports through the hidraw ioctls, a button press
+// read from its node, and its removal and arrival from udev events.
+#include "hidlink/hidlink.h"
+#include "tests/devicebed/SimDevices.h"
+#include "wire/FiveProfileEvents.h"
+#include "wire/FiveProfileReports.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace devicebed {
+namespace {
+
+namespace five = wire::five;
+
+constexpr std::uintptr_t kWindow = 0xABC;
+constexpr std::uint32_t kEventMessage = 1325;
+constexpr std::uint32_t kPresenceMessage = 1326;
+
+struct Posted {
+  std::uint32_t message;
+  std::uintptr_t wParam;
+  std::intptr_t lParam;
+  bool operator==(const Posted&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Posted& p) {
+  return os << '(' << p.message << ", 0x" << std::hex << p.wParam << ", 0x" << p.lParam << std::dec << ')';
+}
+
+// What the library posted, in order; the poster runs on the library's monitor thread.
+class Inbox {
+public:
+  void Add(const Posted& p) {
+    std::lock_guard lock(mutex_);
+    posted_.push_back(p);
+    cv_.notify_all();
+  }
+  // Waits until `count` messages are there (a bound, not a timing check) and returns them.
+  std::vector<Posted> WaitFor(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, std::chrono::seconds(10), [&] { return posted_.size() >= count; });
+    return posted_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<Posted> posted_;
+};
+
+Inbox& TheInbox() {
+  static Inbox inbox;
+  return inbox;
+}
+
+void Post(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+  if (window == kWindow) TheInbox().Add({message, wParam, lParam});
+}
+
+Posted Presence(bool connected) { return {kPresenceMessage, connected ? 1u : 0u, 0}; }
+Posted Event(const five::DeviceEvent& e) { return {kEventMessage, static_cast<std::uintptr_t>(e.eventClass), e.value}; }
+
+class BridgeOnBed : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* bin = std::getenv("QUILLON_BIN_DIR");
+    handle_ = ::dlopen((std::string(bin ? bin : ".") + "/libhidlink.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << ::dlerror();
+    ::setenv("HIDLINK_BACKEND", "hidraw", 1);
+    Bind(setPoster_, "HidLink_SetPoster");
+    Bind(openMonitor_, "Open_DevMonitor");
+    Bind(closeMonitor_, "Close_DevMonitor");
+    Bind(openDevice_, "Open_FeatureDevice");
+    Bind(closeDevice_, "Close_FeatureDevice");
+    Bind(setFeature_, "SetFeature");
+    Bind(getFeature_, "GetFeature");
+    setPoster_(&Post);
+  }
+  void TearDown() override {
+    if (!handle_) return;
+    closeMonitor_();
+    closeDevice_();
+    setPoster_(nullptr);
+    ::dlclose(handle_);
+  }
+  template <typename Fn>
+  void Bind(Fn& fn, const char* name) {
+    fn = reinterpret_cast<Fn>(::dlsym(handle_, name));
+    ASSERT_NE(fn, nullptr) << name;
+  }
+
+  DeviceBed bed_;
+  void* handle_ = nullptr;
+  HidLink_SetPosterFn setPoster_ = nullptr;
+  Open_DevMonitorFn openMonitor_ = nullptr;
+  Close_DevMonitorFn closeMonitor_ = nullptr;
+  Open_FeatureDeviceFn openDevice_ = nullptr;
+  Close_FeatureDeviceFn closeDevice_ = nullptr;
+  SetFeatureFn setFeature_ = nullptr;
+  GetFeatureFn getFeature_ = nullptr;
+};
+
+TEST_F(BridgeOnBed, FindsTheMouseReadsAndWritesItAndHearsItsEvents) {
+  sim::TxRxBackend wireless({}, {});
+  // The wireless set of the same maker is not the five-profile mouse.
+  bed_.Add(WirelessMouseUsb(), std::make_shared<TxRxNode>(wireless, true));
+  auto mouse = std::make_shared<FiveProfileNode>();
+  const std::string node = bed_.Add(FiveProfileUsb(), mouse);
+  bed_.Add(WirelessReceiverUsb(), std::make_shared<TxRxNode>(wireless, false));
+
+  ASSERT_EQ(openMonitor_(kWindow, kEventMessage, kPresenceMessage), 1);
+  ASSERT_EQ(openDevice_(), 1);
+  std::array<std::uint8_t, five::kIdentityLength> identity{five::kCmdIdentity};
+  ASSERT_EQ(getFeature_(identity.data(), static_cast<int>(identity.size())), 1);
+  EXPECT_EQ(identity[five::identity::kFirmwareVersion], mouse->State().firmwareVersion);
+  const five::ShortReport profile = five::ValueReport(five::kCmdProfile, 3);
+  ASSERT_EQ(setFeature_(profile.data(), static_cast<int>(profile.size())), 1);
+  EXPECT_EQ(mouse->State().currentProfile, 3);
+
+  bed_.SendInput(node, five::EncodeEventReport(five::ButtonPress(4)));
+  ASSERT_EQ(TheInbox().WaitFor(1).size(), 1u);
+  bed_.Unplug(node);
+  ASSERT_EQ(TheInbox().WaitFor(2).size(), 2u);
+  EXPECT_EQ(setFeature_(profile.data(), static_cast<int>(profile.size())), 0) << "the handle died with the device";
+  const std::string again = bed_.Replug(node);
+  ASSERT_EQ(TheInbox().WaitFor(3).size(), 3u);
+  ASSERT_EQ(openDevice_(), 1);
+  bed_.SendInput(again, five::EncodeEventReport(five::ButtonRelease(4)));
+  const std::vector<Posted> expected = {Event(five::ButtonPress(4)), Presence(false), Presence(true),
+                                        Event(five::ButtonRelease(4))};
+  EXPECT_EQ(TheInbox().WaitFor(expected.size()), expected);
+}
+
+}  // namespace
+}  // namespace devicebed
