@@ -103,6 +103,35 @@ TEST_F(CtlOnBed, WriteStoresTheFileAndResetRestoresTheDefaults) {
   EXPECT_EQ(Words(false)[50], device::DefaultRxImage()[50]);
 }
 
+// Devices whose nodes answer no feature report: no command may pass for a success (the
+// window's rule turns unread words into the defaults; a tool must not print those instead).
+TEST_F(CtlOnBed, ADeadDeviceFailsEveryCommandNamingTheFailingCall) {
+  txNode_ = bed_.Add(WirelessMouseUsb(), nullptr);
+  rxNode_ = bed_.Add(WirelessReceiverUsb(), nullptr);
+  const std::string file = WriteFile(device::DefaultRxImage());
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"read", "tx"}, "quillonctl: read tx failed: 64 of 64 words could not be read (first word 0: "
+                       "ioctl(HIDIOCSFEATURE): Broken pipe)\n"},
+      {{"read", "rx", "--raw"}, "quillonctl: read rx failed: 64 of 64 words could not be read (first word 0: "
+                                "ioctl(HIDIOCSFEATURE): Broken pipe)\n"},
+      {{"write", "rx", file}, "quillonctl: write rx failed: word 31 could not be written "
+                              "(ioctl(HIDIOCSFEATURE): Broken pipe)\n"},
+      {{"reset"}, "quillonctl: reset tx failed: 64 of 64 words could not be read (first word 0: "
+                  "ioctl(HIDIOCSFEATURE): Broken pipe)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const RunResult r = Ctl(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 // Interfaces the tools must pass over: alone, and beside the real devices after them (where
 // the last match would win).
 struct Ignored {

@@ -62,14 +62,25 @@ struct Options {
 
 const char* Name(DeviceKind kind) { return kind == DeviceKind::Mouse ? "tx" : "rx"; }
 
-std::string Describe(const WriteResult& r) {
+// `device` is the failed write's device, whose last error names the failing call.
+std::string Describe(const WriteResult& r, const DeviceHandle& device) {
+  const std::string why = device.IsValid() && !device.Device()->LastError().empty()
+                              ? " (" + device.Device()->LastError() + ")"
+                              : std::string();
   switch (r.failure) {
     case WriteResult::Failure::None: return "ok";
     case WriteResult::Failure::InvalidHandle: return "device not present";
-    case WriteResult::Failure::WordWrite: return "word " + std::to_string(r.word) + " could not be written";
+    case WriteResult::Failure::WordWrite: return "word " + std::to_string(r.word) + " could not be written" + why;
     case WriteResult::Failure::ReadBack: return "word " + std::to_string(r.word) + " read back different";
   }
   return "failed";
+}
+
+// A read that lost words: the window would show the defaults in their place, a tool says so.
+std::string Describe(const ReadResult& r) {
+  return std::to_string(r.failedWords) + " of " + std::to_string(kLastDeviceWord + 1) +
+         " words could not be read (first word " + std::to_string(r.firstFailedWord) + ": " +
+         (r.lastError.empty() ? "no reply with the right echo" : r.lastError) + ")";
 }
 
 class Session {
@@ -199,7 +210,8 @@ int Session::Read(DeviceKind kind, bool raw) {
   auto held = Hold(kind);
   if (!held) return kFailed;
   Image image{};
-  ReadImageWords(*link_, Handle(kind), kind, image);
+  const ReadResult read = ReadImageWords(*link_, Handle(kind), kind, image);
+  if (!read.ok()) return Fail(std::string("read ") + Name(kind) + " failed: " + Describe(read));
   if (!raw) {
     if (kind == DeviceKind::Mouse) {
       (void)ApplyTxValidityTest(image);
@@ -232,7 +244,9 @@ int Session::Write(DeviceKind kind, const std::string& file, bool fullCommit) {
   } else {
     result = WriteRxImage(*link_, rx_, image, quiet);
   }
-  if (!result.ok()) return CheckSaved(Fail(std::string("write ") + Name(kind) + " failed: " + Describe(result)));
+  if (!result.ok()) {
+    return CheckSaved(Fail(std::string("write ") + Name(kind) + " failed: " + Describe(result, Handle(kind))));
+  }
   out_ << Name(kind) << ": written and verified, marker set";
   if (kind == DeviceKind::Mouse) out_ << ", " << (fullCommit ? "full" : "plain") << " commit sent";
   out_ << '\n';
@@ -248,8 +262,12 @@ int Session::Reset() {
     if (!heldTx) return kFailed;
     std::optional<DeviceLock> heldRx = Hold(DeviceKind::Receiver);
     if (!heldRx) return kFailed;
-    if (tx_.IsValid()) ReadImageWords(*link_, tx_, DeviceKind::Mouse, tx);
-    if (rx_.IsValid()) ReadImageWords(*link_, rx_, DeviceKind::Receiver, rx);
+    for (auto [kind, image] : {std::pair{DeviceKind::Mouse, &tx}, std::pair{DeviceKind::Receiver, &rx}}) {
+      if (!Handle(kind).IsValid()) continue;
+      // The reset keeps words of the old image; a device that cannot be read is not reset.
+      const ReadResult read = ReadImageWords(*link_, Handle(kind), kind, *image);
+      if (!read.ok()) return Fail(std::string("reset ") + Name(kind) + " failed: " + Describe(read));
+    }
   }
   bool reconfigure = false;
   std::atomic<bool> busy{false};
@@ -265,7 +283,7 @@ int Session::Reset() {
       out_ << Name(kind) << ": factory defaults written\n";
     } else {
       ok = false;
-      err_ << "quillonctl: reset " << Name(kind) << " failed: " << Describe(*r) << '\n';
+      err_ << "quillonctl: reset " << Name(kind) << " failed: " << Describe(*r, Handle(kind)) << '\n';
     }
   }
   return CheckSaved(ok ? kOk : kFailed);
