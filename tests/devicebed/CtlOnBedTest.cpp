@@ -132,6 +132,24 @@ TEST_F(CtlOnBed, ADeadDeviceFailsEveryCommandNamingTheFailingCall) {
   }
 }
 
+// A node the user may not open is said once, with the node and the udev rule, and a status
+// of its own; beside a device that opens, too.
+TEST_F(CtlOnBed, ANodeTheUserMayNotOpenIsReportedWithTheRule) {
+  PlugBoth();
+  bed_.DenyAccess(rxNode_);
+  const std::string expected = "quillonctl: no permission to open the device (open: Permission denied (" + rxNode_ +
+                               ")); install packaging/70-quillon.rules into /etc/udev/rules.d and plug the "
+                               "device in again\n";
+  for (const char* command : {"list", "read rx"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = {command};
+    if (std::string(command) == "read rx") args = {"read", "rx"};
+    const RunResult r = Ctl(args);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, expected);
+  }
+}
+
 // Interfaces the tools must pass over: alone, and beside the real devices after them (where
 // the last match would win).
 struct Ignored {

@@ -6,7 +6,8 @@
 #include <linux/hidraw.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -34,6 +36,9 @@ constexpr int kStalled = EPIPE;
 
 // The character major of hidraw nodes is given at boot; any number serves the bed.
 constexpr int kHidrawMajor = 247;
+
+// The unprivileged user and group of Debian ("nobody", "nogroup").
+constexpr uid_t kNobody = 65534;
 
 // USB's HID interface bus type, as HIDIOCGRAWINFO reports it.
 constexpr std::uint32_t kBusUsb = 0x03;
@@ -105,6 +110,7 @@ struct Node {
   std::vector<std::string> tree;
   UMockdevIoctlBase* handler = nullptr;
   bool attached = false;
+  bool denied = false;  // DenyAccess
 };
 
 struct DeviceBed::Impl {
@@ -112,11 +118,38 @@ struct DeviceBed::Impl {
   std::mutex mutex;  // guards nodes against the worker thread's lookups
   std::map<std::string, Node> nodes;
   int next = 0;
+  bool unprivileged = false;  // run the programs as "nobody" (see DenyAccess)
 
   void Build(const std::string& nodePath, Node& node);
   static gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self);
   gboolean HandleIoctl(UMockdevIoctlClient* client);
+  std::string RootDir() const;
+  // For programs that run as "nobody": the nodes not denied are theirs to open, as a seated
+  // user's with the udev rule, and the sockets that carry their ioctls to the bed (the bed
+  // owner's) are theirs to connect to.
+  void OpenToOthers();
 };
+
+std::string DeviceBed::Impl::RootDir() const {
+  gchar* root = umockdev_testbed_get_root_dir(bed);
+  std::string dir = root;
+  g_free(root);
+  return dir;
+}
+
+void DeviceBed::Impl::OpenToOthers() {
+  namespace fs = std::filesystem;
+  const std::string root = RootDir();
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(root) / "ioctl")) {
+    if (entry.is_socket()) fs::permissions(entry.path(), fs::perms::all);
+  }
+  std::lock_guard lock(mutex);
+  for (const auto& [path, node] : nodes) {
+    if (!node.denied) fs::permissions(fs::canonical(root + path), fs::perms::owner_read | fs::perms::owner_write |
+                                                                     fs::perms::group_read | fs::perms::group_write |
+                                                                     fs::perms::others_read | fs::perms::others_write);
+  }
+}
 
 // The node's tree in umockdev's device description format (what umockdev-record writes and a
 // recording holds), so the bed also makes the /dev node: USB device, its interface, the hid
@@ -291,6 +324,19 @@ std::string DeviceBed::Replug(const std::string& node) {
   return Add(old.usb, std::move(old.device));
 }
 
+void DeviceBed::DenyAccess(const std::string& node) {
+  const std::string rootDir = impl_->RootDir();
+  impl_->nodes.at(node).denied = true;
+  // The bed's node stands for a terminal device umockdev made; its mode is what open() checks.
+  char* target = ::realpath((rootDir + node).c_str(), nullptr);
+  if (!target || ::chmod(target, 0) != 0) throw std::runtime_error(node + ": cannot change its mode");
+  std::free(target);
+  if (::geteuid() != 0) return;
+  impl_->unprivileged = true;
+  // "nobody" must reach the bed's folder to see the devices at all.
+  if (::chmod(rootDir.c_str(), 0755) != 0) throw std::runtime_error(rootDir + ": cannot open it to others");
+}
+
 void DeviceBed::SendInput(const std::string& node, std::span<const std::uint8_t> report) {
   const int fd = umockdev_testbed_get_dev_fd(impl_->bed, node.c_str());
   if (fd < 0) throw std::runtime_error(node + ": not a stream node");
@@ -316,21 +362,34 @@ RunResult DeviceBed::Run(const std::vector<std::string>& argv, const std::vector
   char folder[] = "/tmp/devicebed-run-XXXXXX";
   if (!::mkdtemp(folder)) throw std::runtime_error("mkdtemp failed");
   const std::string outPath = std::string(folder) + "/out", errPath = std::string(folder) + "/err";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> args, envp;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const std::vector<std::string> env = Environment(extraEnv);
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error(argv[0] + ": cannot start");
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (in < 0 || out < 0 || err < 0) throw std::runtime_error("cannot open the program's output files");
+  const bool unprivileged = impl_->unprivileged;
+  if (unprivileged) impl_->OpenToOthers();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (unprivileged && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      ::_exit(126);
+    }
+    ::execve(args[0], args.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(in);
+  ::close(out);
+  ::close(err);
+  if (pid < 0) throw std::runtime_error(argv[0] + ": cannot start");
   RunResult result;
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -67,6 +67,10 @@ public:
   // Plugs an unplugged device in again and returns its new node (umockdev cannot make a node
   // twice; the kernel, too, may give a device back under another number).
   std::string Replug(const std::string& node);
+  // Takes the programs' access to the node away: open() fails with EACCES, as for a seated
+  // user without the udev rule. A test process running as root runs the programs as the
+  // unprivileged user "nobody" from then on, since root opens any node.
+  void DenyAccess(const std::string& node);
   // Writes one input report for a program's read() of the node.
   void SendInput(const std::string& node, std::span<const std::uint8_t> report);
 

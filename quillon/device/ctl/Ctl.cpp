@@ -21,6 +21,9 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+// A device is there but may not be opened: a status of its own, so a script (or a bug
+// report) tells a missing udev rule from a missing device.
+constexpr int kNoPermission = 3;
 
 constexpr const char* kUsageText =
     "usage: quillonctl [--simulate[=STATE]] [--trace] COMMAND\n"
@@ -104,6 +107,8 @@ private:
   int Require(DeviceKind kind);
   int NoDevice();
   int Missing(const std::string& what);
+  // The one line about a matching node the user may not open, if the search met one.
+  std::optional<std::string> PermissionProblem() const;
   const DeviceHandle& Handle(DeviceKind kind) const { return kind == DeviceKind::Mouse ? tx_ : rx_; }
   int CheckSaved(int status);
   // Holds the device for a whole command, as the window does for a read or a write; none
@@ -172,12 +177,20 @@ std::optional<DeviceLock> Session::Hold(DeviceKind kind) {
 
 int Session::NoDevice() { return Missing("no mouse or receiver found"); }
 
-int Session::Missing(const std::string& what) {
+std::optional<std::string> Session::PermissionProblem() const {
   // A device that is there but cannot be opened is the usual case of a missing udev rule.
   for (const hid::OpenResult& failure : findReport_.openFailures) {
     if (failure.error == hid::OpenError::PermissionDenied) {
-      return Fail("no permission to open the device (" + failure.message + ")" + kRuleHint);
+      return "no permission to open the device (" + failure.message + ")" + kRuleHint;
     }
+  }
+  return std::nullopt;
+}
+
+int Session::Missing(const std::string& what) {
+  if (auto problem = PermissionProblem()) {
+    Fail(*problem);
+    return kNoPermission;
   }
   return Fail(what);
 }
@@ -202,7 +215,13 @@ int Session::List() {
                   info.releaseNumber);
     out_ << line << info.path << '\n';
   }
-  return any ? kOk : NoDevice();
+  if (!any) return NoDevice();
+  // One device listed and the other not to be opened: not a silent half list.
+  if (auto problem = PermissionProblem()) {
+    Fail(*problem);
+    return kNoPermission;
+  }
+  return kOk;
 }
 
 int Session::Read(DeviceKind kind, bool raw) {
