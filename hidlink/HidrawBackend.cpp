@@ -2,7 +2,7 @@
 
 #include "hidlink/BridgeTrace.h"
 #include "platform/hid/HidrawBackend.h"
-#include "wire/TxRxReports.h"
+#include "wire/FiveProfileIdentity.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,11 +22,8 @@ static_assert(kInputBufferLength >= wire::five::kEventReportLength);
 
 std::string Errno(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
 
-// The five-profile mouse: the maker's vendor id, feature reports, and not one of the two
-// devices of the wireless set (which have a configuration program of their own).
 bool IsFiveProfileMouse(const hid::InterfaceInfo& info) {
-  return info.vendorId == wire::txrx::kVendorId && info.productId != wire::txrx::kMouseProductId &&
-         info.productId != wire::txrx::kReceiverProductId && info.featureReportLength > 0;
+  return wire::five::IsFiveProfileInterface(info.vendorId, info.productId, info.featureReportLength);
 }
 
 int OpenEventNode(const std::string& node) {

@@ -150,6 +150,30 @@ TEST_F(CtlOnBed, ANodeTheUserMayNotOpenIsReportedWithTheRule) {
   }
 }
 
+// The doctor lists the maker's nodes (and no other vendor's) with what opens and what does
+// not, and what each program would take.
+TEST_F(CtlOnBed, DoctorListsTheMakersNodesTheirAccessAndEachProgramsPick) {
+  PlugBoth();
+  UsbHid otherVendor = WirelessReceiverUsb();
+  otherVendor.vendorId = 0x1234;
+  bed_.Add(otherVendor, nullptr);
+  const std::string five = bed_.Add(FiveProfileUsb(), std::make_shared<FiveProfileNode>());
+  bed_.DenyAccess(rxNode_);
+  const RunResult r = Ctl({"doctor"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string expectedNodes = "HID interfaces of vendor 2c4e:\n"
+                                    "  " + txNode_ + "  product 0b61 release 0591 interface 1 feature reports 8 bytes: opens\n"
+                                    "  " + rxNode_ + "  product 0b62 release 0601 interface 1 feature reports 8 bytes: "
+                                    "no permission: open: Permission denied (" + rxNode_ + ")\n"
+                                    "  " + five + "  product 0a10 release 0100 interface 1 feature reports 1034 bytes: opens\n"
+                                    "udev rule 70-quillon.rules";
+  EXPECT_EQ(r.out.substr(0, expectedNodes.size()), expectedNodes);
+  EXPECT_THAT(r.out, HasSubstr("\nudev rule 70-brennic.rules (brennic): "));
+  EXPECT_THAT(r.out, HasSubstr("\nsession: "));
+  EXPECT_THAT(r.out, HasSubstr("\nquillon, quillonctl would use: tx " + txNode_ + ", rx none\n"
+                               "brennic (libhidlink.so) would use: " + five + "\n"));
+}
+
 // Interfaces the tools must pass over: alone, and beside the real devices after them (where
 // the last match would win).
 struct Ignored {

@@ -6,6 +6,7 @@
 #include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageFile.h"
 #include "quillon/device/ImageTransfer.h"
+#include "quillon/device/ctl/Doctor.h"
 #include "quillon/device/ctl/SimFirmware.h"
 #include "quillon/pages/ButtonFunctions.h"
 #include "sim/TxRxBackend.h"
@@ -34,6 +35,8 @@ constexpr const char* kUsageText =
     "                                write an image text file to the device\n"
     "  reset                         factory defaults to the devices present\n"
     "  battery | profile             ask the devices present\n"
+    "  doctor                        the maker's device nodes, access, udev rules, and what each\n"
+    "                                program would use: the start of a bug report\n"
     "  plug | unplug tx|rx           plug a simulated device in or out (--simulate=STATE)\n"
     "  decode CODE                   the caption of a hexadecimal function code\n"
     "                                (按键关 for 0, the button switched off)\n";
@@ -359,6 +362,12 @@ int Session::Run() {
     if (w.size() != 2 || !(kind = kindOf(w[1]))) return Usage(command + " needs tx or rx");
     if (!options_.simulate || options_.statePath.empty())
       return Usage(command + " works on a state file: --simulate=STATE");
+  } else if (command == "doctor") {
+    if (w.size() != 1) return Usage(command + " takes no arguments");
+    // The real devices only: a simulated device has no node, rule or seat to look at.
+    if (options_.simulate) return Usage("doctor looks at the real devices; leave out --simulate");
+    hid::HidrawBackend backend;
+    return RunDoctor(backend, CurrentDoctorSetting(), clock_, out_);
   } else if (command == "list" || command == "reset" || command == "battery" || command == "profile") {
     if (w.size() != 1) return Usage(command + " takes no arguments");
   } else {
