@@ -121,6 +121,9 @@ struct DeviceBed::Impl {
   bool unprivileged = false;  // run the programs as "nobody" (see DenyAccess)
 
   void Build(const std::string& nodePath, Node& node);
+  void Load(const std::string& description);
+  void Attach(const std::string& nodePath, Node& node);
+  Node& NewNode(const std::string& path, const UsbHid& usb, std::shared_ptr<FeatureDevice> device);
   static gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self);
   gboolean HandleIoctl(UMockdevIoctlClient* client);
   std::string RootDir() const;
@@ -190,20 +193,27 @@ static std::string Describe(const std::string& nodePath, const UsbHid& usb, std:
 }
 
 void DeviceBed::Impl::Build(const std::string& nodePath, Node& node) {
+  Load(Describe(nodePath, node.usb, node.tree));
+  Attach(nodePath, node);
+}
+
+void DeviceBed::Impl::Load(const std::string& description) {
   GError* error = nullptr;
-  if (!umockdev_testbed_add_from_string(bed, Describe(nodePath, node.usb, node.tree).c_str(), &error)) {
+  if (!umockdev_testbed_add_from_string(bed, description.c_str(), &error)) {
     std::string message = error ? error->message : "add_from_string failed";
     g_clear_error(&error);
     throw std::runtime_error(message);
   }
-  if (!node.attached) {
-    if (!umockdev_testbed_attach_ioctl(bed, nodePath.c_str(), node.handler, &error)) {
-      std::string message = error ? error->message : "attach_ioctl failed";
-      g_clear_error(&error);
-      throw std::runtime_error(message);
-    }
-    node.attached = true;
+}
+
+void DeviceBed::Impl::Attach(const std::string& nodePath, Node& node) {
+  GError* error = nullptr;
+  if (!umockdev_testbed_attach_ioctl(bed, nodePath.c_str(), node.handler, &error)) {
+    std::string message = error ? error->message : "attach_ioctl failed";
+    g_clear_error(&error);
+    throw std::runtime_error(message);
   }
+  node.attached = true;
 }
 
 gboolean DeviceBed::Impl::OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
@@ -285,20 +295,28 @@ DeviceBed::~DeviceBed() {
   unsetenv("UMOCKDEV_DIR");
 }
 
-std::string DeviceBed::Add(const UsbHid& usb, std::shared_ptr<FeatureDevice> device) {
-  const std::string path = "/dev/hidraw" + std::to_string(impl_->next++);
+Node& DeviceBed::Impl::NewNode(const std::string& path, const UsbHid& usb, std::shared_ptr<FeatureDevice> device) {
   Node node;
   node.usb = usb;
   node.device = std::move(device);
   node.handler = umockdev_ioctl_base_new();
-  g_signal_connect(node.handler, "handle-ioctl", G_CALLBACK(&Impl::OnIoctl), impl_.get());
-  Node* stored;
-  {
-    std::lock_guard lock(impl_->mutex);
-    stored = &(impl_->nodes[path] = std::move(node));
-  }
-  impl_->Build(path, *stored);
+  g_signal_connect(node.handler, "handle-ioctl", G_CALLBACK(&Impl::OnIoctl), this);
+  std::lock_guard lock(mutex);
+  return nodes[path] = std::move(node);
+}
+
+std::string DeviceBed::Add(const UsbHid& usb, std::shared_ptr<FeatureDevice> device) {
+  const std::string path = "/dev/hidraw" + std::to_string(impl_->next++);
+  impl_->Build(path, impl_->NewNode(path, usb, std::move(device)));
   return path;
+}
+
+void DeviceBed::AddRecorded(const std::string& description, const std::string& node,
+                            std::shared_ptr<FeatureDevice> device) {
+  impl_->Load(description);
+  // The recording's descriptor is in its sysfs tree; the bed's ioctls of a recorded node
+  // answer the feature reports only.
+  impl_->Attach(node, impl_->NewNode(node, {}, std::move(device)));
 }
 
 void DeviceBed::Unplug(const std::string& node) {

@@ -62,6 +62,9 @@ public:
   // Adds the device (an "add" event) and returns its node, /dev/hidrawN. `device` answers the
   // feature ioctls; null: every feature ioctl fails with EPIPE, as a device that stalls them.
   std::string Add(const UsbHid& usb, std::shared_ptr<FeatureDevice> device);
+  // Adds the devices of a recording (umockdev-record's description of their sysfs trees) and
+  // answers the feature ioctls of `node`, one of them, with `device`.
+  void AddRecorded(const std::string& description, const std::string& node, std::shared_ptr<FeatureDevice> device);
   // Removes the device's sysfs tree and node ("remove" events).
   void Unplug(const std::string& node);
   // Plugs an unplugged device in again and returns its new node (umockdev cannot make a node
