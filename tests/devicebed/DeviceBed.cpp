@@ -342,6 +342,11 @@ std::string DeviceBed::Replug(const std::string& node) {
   return Add(old.usb, std::move(old.device));
 }
 
+void DeviceBed::RemoveNodeFile(const std::string& node) {
+  const std::string file = impl_->RootDir() + node;
+  if (::unlink(file.c_str()) != 0) throw std::runtime_error(file + ": cannot remove it");
+}
+
 void DeviceBed::DenyAccess(const std::string& node) {
   const std::string rootDir = impl_->RootDir();
   impl_->nodes.at(node).denied = true;

@@ -70,6 +70,9 @@ public:
   // Plugs an unplugged device in again and returns its new node (umockdev cannot make a node
   // twice; the kernel, too, may give a device back under another number).
   std::string Replug(const std::string& node);
+  // Removes the node from /dev but leaves the device in sysfs: a device that goes between a
+  // program's enumeration and its open.
+  void RemoveNodeFile(const std::string& node);
   // Takes the programs' access to the node away: open() fails with EACCES, as for a seated
   // user without the udev rule. A test process running as root runs the programs as the
   // unprivileged user "nobody" from then on, since root opens any node.
