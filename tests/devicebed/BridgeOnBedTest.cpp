@@ -14,7 +14,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace devicebed {
@@ -127,11 +126,7 @@ TEST_F(BridgeOnBed, FindsTheMouseReadsAndWritesItAndHearsItsEvents) {
   ASSERT_EQ(setFeature_(profile.data(), static_cast<int>(profile.size())), 1);
   EXPECT_EQ(mouse->State().currentProfile, 3);
 
-  // A report cut short is no event; the next one arrives all the same.
-  const five::EventReport press = five::EncodeEventReport(five::ButtonPress(4));
-  bed_.SendInput(node, std::span(press).first(3));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // lets the bridge read it alone
-  bed_.SendInput(node, press);
+  bed_.SendInput(node, five::EncodeEventReport(five::ButtonPress(4)));
   ASSERT_EQ(TheInbox().WaitFor(1).size(), 1u);
   bed_.Unplug(node);
   ASSERT_EQ(TheInbox().WaitFor(2).size(), 2u);

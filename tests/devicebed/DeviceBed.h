@@ -77,7 +77,9 @@ public:
   // user without the udev rule. A test process running as root runs the programs as the
   // unprivileged user "nobody" from then on, since root opens any node.
   void DenyAccess(const std::string& node);
-  // Writes one input report for a program's read() of the node.
+  // Writes one input report for a program's read() of the node. The node is a terminal, which,
+  // unlike hidraw, runs reports together that wait side by side: send the next one only after
+  // the program has shown that it read this one.
   void SendInput(const std::string& node, std::span<const std::uint8_t> report);
 
   // The environment that puts a program on the bed.
