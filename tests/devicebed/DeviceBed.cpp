@@ -356,8 +356,9 @@ void DeviceBed::DenyAccess(const std::string& node) {
   std::free(target);
   if (::geteuid() != 0) return;
   impl_->unprivileged = true;
-  // "nobody" must reach the bed's folder to see the devices at all.
-  if (::chmod(rootDir.c_str(), 0755) != 0) throw std::runtime_error(rootDir + ": cannot open it to others");
+  // "nobody" must reach the bed's folder to see the devices at all, and make the sockets of its
+  // udev monitors there (sticky, as /tmp).
+  if (::chmod(rootDir.c_str(), 01777) != 0) throw std::runtime_error(rootDir + ": cannot open it to others");
 }
 
 void DeviceBed::SendInput(const std::string& node, std::span<const std::uint8_t> report) {

@@ -2,6 +2,7 @@
 
 #include "BuildVersion.h"
 #include "platform/hid/HidrawBackend.h"
+#include "quillon/device/DeviceAccess.h"
 #include "quillon/device/DeviceLink.h"
 #include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageFile.h"
@@ -40,9 +41,6 @@ constexpr const char* kUsageText =
     "  plug | unplug tx|rx           plug a simulated device in or out (--simulate=STATE)\n"
     "  decode CODE                   the caption of a hexadecimal function code\n"
     "                                (按键关 for 0, the button switched off)\n";
-
-constexpr const char* kRuleHint =
-    "; install packaging/70-quillon.rules into /etc/udev/rules.d and plug the device in again";
 
 // The window parts quillonctl has no use for.
 struct Quiet final : ProgressView, OutcomeView, ImageSteps, SystemSettingsStep {
@@ -111,7 +109,7 @@ private:
   int NoDevice();
   int Missing(const std::string& what);
   // The one line about a matching node the user may not open, if the search met one.
-  std::optional<std::string> PermissionProblem() const;
+  std::optional<std::string> PermissionProblem() const { return device::PermissionProblem(findReport_.openFailures); }
   const DeviceHandle& Handle(DeviceKind kind) const { return kind == DeviceKind::Mouse ? tx_ : rx_; }
   int CheckSaved(int status);
   // Holds the device for a whole command, as the window does for a read or a write; none
@@ -179,16 +177,6 @@ std::optional<DeviceLock> Session::Hold(DeviceKind kind) {
 }
 
 int Session::NoDevice() { return Missing("no mouse or receiver found"); }
-
-std::optional<std::string> Session::PermissionProblem() const {
-  // A device that is there but cannot be opened is the usual case of a missing udev rule.
-  for (const hid::OpenResult& failure : findReport_.openFailures) {
-    if (failure.error == hid::OpenError::PermissionDenied) {
-      return "no permission to open the device (" + failure.message + ")" + kRuleHint;
-    }
-  }
-  return std::nullopt;
-}
 
 int Session::Missing(const std::string& what) {
   if (auto problem = PermissionProblem()) {
