@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "brennic/MonitorTrace.h"
+#include "brennic/common/MonitorTrace.h"
 
 namespace brennic {
 

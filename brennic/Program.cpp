@@ -9,12 +9,12 @@
 
 #include "BuildVersion.h"
 
-#include "brennic/AppPaths.h"
 #include "brennic/CommandLine.h"
-#include "brennic/HidLinkLibrary.h"
 #include "brennic/LanguageLibrary.h"
-#include "brennic/MonitorApp.h"
+#include "brennic/device/HidLinkLibrary.h"
+#include "brennic/monitor/MonitorApp.h"
 #include "brennic/res/TrayIconImage.h"
+#include "brennic/settings/AppPaths.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/Process.h"

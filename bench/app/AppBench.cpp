@@ -17,7 +17,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/ui/Desktop.h"
 #include "quillon/app/QuillonDlg.h"
-#include "quillon/device/ctl/SimFirmware.h"
+#include "quillon/ctl/SimFirmware.h"
 #include "quillon/res/Dialogs.h"
 #include "sim/TxRxBackend.h"
 

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <vector>
 
-#include "brennic/MacroPlayer.h"
+#include "brennic/actions/MacroPlayer.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/RecordingInputInjector.h"
 

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "brennic/MonitorMessages.h"
-#include "brennic/MonitorWnd.h"
+#include "brennic/common/MonitorMessages.h"
+#include "brennic/monitor/MonitorWnd.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sys/RecordingInputInjector.h"
 #include "platform/sys/RecordingPointerDevice.h"

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "brennic/DeviceReports.h"
-#include "brennic/MacroReport.h"
-#include "brennic/SettingsBlock.h"
+#include "brennic/device/DeviceReports.h"
+#include "brennic/device/MacroReport.h"
+#include "brennic/settings/SettingsBlock.h"
 
 namespace {
 

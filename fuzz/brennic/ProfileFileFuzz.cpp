@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "brennic/ProfileFiles.h"
-#include "brennic/SettingsBlock.h"
+#include "brennic/settings/ProfileFiles.h"
+#include "brennic/settings/SettingsBlock.h"
 #include "platform/sys/IniFile.h"
 
 namespace {

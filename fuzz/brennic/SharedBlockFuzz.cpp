@@ -8,12 +8,12 @@
 #include <cstring>
 #include <map>
 
-#include "brennic/DeviceReports.h"
-#include "brennic/KeyCodes.h"
-#include "brennic/MacroPlayer.h"
-#include "brennic/MacroReport.h"
-#include "brennic/SettingsBlock.h"
-#include "brennic/SharedSettings.h"
+#include "brennic/actions/KeyCodes.h"
+#include "brennic/actions/MacroPlayer.h"
+#include "brennic/device/DeviceReports.h"
+#include "brennic/device/MacroReport.h"
+#include "brennic/settings/SettingsBlock.h"
+#include "brennic/settings/SharedSettings.h"
 #include "platform/sys/RecordingInputInjector.h"
 
 namespace {

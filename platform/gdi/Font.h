@@ -8,25 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gdi/FontDescription.h"
 #include "platform/gdi/GdiObject.h"
 
 namespace gdi {
 class Font;
 }
 class CDC;
-
-enum FontWeight : int { FW_DONTCARE = 0, FW_NORMAL = 400, FW_BOLD = 700 };
-
-// A font description. height < 0 is the character (em) height in pixels, height > 0 the cell
-// height (em plus internal leading), 0 the default size.
-struct LOGFONT {
-  int lfHeight = 0;
-  int lfWidth = 0;
-  int lfWeight = FW_NORMAL;
-  bool lfItalic = false;
-  bool lfUnderline = false;
-  std::string lfFaceName;
-};
 
 class CFont : public CGdiObject {
 public:

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gdi/Font.h"
+#include "platform/gdi/FontDescription.h"
 
 namespace gdi {
 

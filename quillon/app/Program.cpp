@@ -18,7 +18,7 @@
 #include "quillon/app/QuillonApp.h"
 #include "quillon/app/RunDriver.h"
 #include "quillon/app/Script.h"
-#include "quillon/device/ctl/SimFirmware.h"
+#include "quillon/ctl/SimFirmware.h"
 #include "quillon/res/Dialogs.h"
 #include "sim/TxRxBackend.h"
 

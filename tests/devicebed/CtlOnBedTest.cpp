@@ -2,7 +2,7 @@
 // devices on the bed, the hidraw ioctls reach the simulators, whose words the tests check.
 #include "quillon/device/ImageFile.h"
 #include "quillon/device/ParameterImage.h"
-#include "quillon/device/ctl/SimFirmware.h"
+#include "quillon/ctl/SimFirmware.h"
 #include "tests/devicebed/SimDevices.h"
 #include "wire/TxRxReports.h"
 

@@ -3,7 +3,7 @@
 // checked in the simulator's state.
 #include "quillon/device/ImageFile.h"
 #include "quillon/device/ParameterImage.h"
-#include "quillon/device/ctl/SimFirmware.h"
+#include "quillon/ctl/SimFirmware.h"
 #include "tests/devicebed/FaultyDevice.h"
 #include "tests/devicebed/SimDevices.h"
 

@@ -1,5 +1,5 @@
 // The configuration window on the real device paths, headless.
-#include "quillon/device/ctl/SimFirmware.h"
+#include "quillon/ctl/SimFirmware.h"
 #include "tests/devicebed/SimDevices.h"
 
 #include <gtest/gtest.h>

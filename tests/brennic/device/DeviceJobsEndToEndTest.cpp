@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "brennic/DeviceJobThread.h"
-#include "brennic/DeviceJobs.h"
-#include "brennic/DeviceReports.h"
-#include "brennic/HidLinkLibrary.h"
-#include "brennic/MacroReport.h"
+#include "brennic/common/MonitorMessages.h"
+#include "brennic/device/DeviceJobThread.h"
+#include "brennic/device/DeviceJobs.h"
+#include "brennic/device/DeviceReports.h"
+#include "brennic/device/HidLinkLibrary.h"
+#include "brennic/device/MacroReport.h"
 #include "sim/FiveProfileMouse.h"
 #include "tests/brennic/device/DeviceTestSupport.h"
 #include "tests/platform/sys/FileTestSupport.h"

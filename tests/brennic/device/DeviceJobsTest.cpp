@@ -1,7 +1,7 @@
 // The device jobs against the simulated mouse on the manual clock: status polls, aborts, the
 // full read, the change write, the firmware download and the job thread.
 
-#include "brennic/DeviceJobs.h"
+#include "brennic/device/DeviceJobs.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <optional>
 #include <thread>
 
-#include "brennic/DeviceJobThread.h"
-#include "brennic/DeviceReports.h"
-#include "brennic/MacroReport.h"
+#include "brennic/device/DeviceJobThread.h"
+#include "brennic/device/DeviceReports.h"
+#include "brennic/device/MacroReport.h"
 #include "tests/brennic/device/DeviceTestSupport.h"
 
 namespace {

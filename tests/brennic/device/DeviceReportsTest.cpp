@@ -1,6 +1,6 @@
 // The performance and button reports: what a profile is sent as and read back into.
 
-#include "brennic/DeviceReports.h"
+#include "brennic/device/DeviceReports.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <span>
 
-#include "brennic/DeviceJobs.h"
-#include "brennic/FeatureChannel.h"
+#include "brennic/device/DeviceJobs.h"
+#include "brennic/device/FeatureChannel.h"
 #include "sim/FiveProfileMouse.h"
 
 namespace brennic_test {

@@ -1,6 +1,6 @@
 // Key codes of button records and macros become the virtual keys they are injected as.
 
-#include "brennic/KeyCodes.h"
+#include "brennic/actions/KeyCodes.h"
 
 #include <gtest/gtest.h>
 

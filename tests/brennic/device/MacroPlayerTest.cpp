@@ -1,7 +1,7 @@
 // The macro player on the manual clock with a recording injector: passes, pauses, the
 // long-press repeat, stopping and the release of what is held.
 
-#include "brennic/MacroPlayer.h"
+#include "brennic/actions/MacroPlayer.h"
 
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
@@ -10,8 +10,8 @@
 #include <initializer_list>
 #include <thread>
 
-#include "brennic/KeyCodes.h"
-#include "brennic/MacroThread.h"
+#include "brennic/actions/KeyCodes.h"
+#include "brennic/actions/MacroThread.h"
 #include "platform/sys/RecordingInputInjector.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Macros in the mouse's form: steps, pauses in 50 ms units with delay extensions, names.
 
-#include "brennic/MacroReport.h"
+#include "brennic/device/MacroReport.h"
 
 #include <gtest/gtest.h>
 

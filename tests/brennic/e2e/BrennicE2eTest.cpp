@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "brennic/MacroReport.h"
-#include "brennic/MonitorMessages.h"
-#include "brennic/OsdLink.h"
+#include "brennic/common/MonitorMessages.h"
+#include "brennic/device/MacroReport.h"
+#include "brennic/monitor/OsdLink.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/NamedObject.h"
 #include "platform/sys/RegistryStore.h"

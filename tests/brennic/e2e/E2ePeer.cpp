@@ -20,8 +20,8 @@
 #include <cstring>
 #include <string>
 
-#include "brennic/MonitorMessages.h"
-#include "brennic/SettingsBlock.h"
+#include "brennic/common/MonitorMessages.h"
+#include "brennic/settings/SettingsBlock.h"
 #include "platform/sys/NamedObject.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowQuery.h"

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "brennic/LanguageLibrary.h"
-#include "brennic/OsdLink.h"
+#include "brennic/monitor/OsdLink.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/RegistryStore.h"
 // Xlib's macros after everything else.

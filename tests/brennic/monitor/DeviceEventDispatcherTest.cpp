@@ -1,7 +1,7 @@
 // Which device events call for which action, without a window: the classes, the values each
 // takes and the ones it ignores.
 
-#include "brennic/DeviceEventDispatcher.h"
+#include "brennic/monitor/DeviceEventDispatcher.h"
 
 #include <gtest/gtest.h>
 

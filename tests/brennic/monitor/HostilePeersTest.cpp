@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-#include "brennic/MonitorMessages.h"
+#include "brennic/common/MonitorMessages.h"
 #include "tests/brennic/monitor/MonitorFixture.h"
 
 namespace brennic_test {

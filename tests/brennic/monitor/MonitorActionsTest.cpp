@@ -4,9 +4,9 @@
 #include <map>
 #include <thread>
 
-#include "brennic/KeyCodes.h"
-#include "brennic/MonitorMessages.h"
-#include "brennic/OsdLink.h"
+#include "brennic/actions/KeyCodes.h"
+#include "brennic/common/MonitorMessages.h"
+#include "brennic/monitor/OsdLink.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/WindowQuery.h"
 #include "tests/brennic/monitor/MonitorFixture.h"
@@ -214,17 +214,17 @@ TEST_P(HeldInputTest, EverythingHeldIsLetGoOnceAndNothingRepeatsAfter) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, HeldInputTest,
-    ::testing::Values(HeldCase{"KeyAtRemoval", false, Moment::kRemoval},
-                      HeldCase{"VolumeAtRemoval", true, Moment::kRemoval},
-                      HeldCase{"KeyAtProfileByMouse", false, Moment::kProfileByMouse},
-                      HeldCase{"VolumeAtProfileByMouse", true, Moment::kProfileByMouse},
-                      HeldCase{"KeyAtProfileByProgram", false, Moment::kProfileByProgram},
-                      HeldCase{"KeyAtJobFailure", false, Moment::kJobFailure},
-                      HeldCase{"VolumeAtJobFailure", true, Moment::kJobFailure},
-                      HeldCase{"KeyAtExit", false, Moment::kExit}, HeldCase{"VolumeAtExit", true, Moment::kExit}),
-    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moments, HeldInputTest,
+                         ::testing::Values(HeldCase{"KeyAtRemoval", false, Moment::kRemoval},
+                                           HeldCase{"VolumeAtRemoval", true, Moment::kRemoval},
+                                           HeldCase{"KeyAtProfileByMouse", false, Moment::kProfileByMouse},
+                                           HeldCase{"VolumeAtProfileByMouse", true, Moment::kProfileByMouse},
+                                           HeldCase{"KeyAtProfileByProgram", false, Moment::kProfileByProgram},
+                                           HeldCase{"KeyAtJobFailure", false, Moment::kJobFailure},
+                                           HeldCase{"VolumeAtJobFailure", true, Moment::kJobFailure},
+                                           HeldCase{"KeyAtExit", false, Moment::kExit},
+                                           HeldCase{"VolumeAtExit", true, Moment::kExit}),
+                         [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MonitorTest, RemovalStopsAPlayingMacroAndLetsGoOfItsKey) {
   Start();
@@ -297,9 +297,8 @@ TEST_F(MonitorTest, TheDisplayShowsProfilesAndMacroNamesOnlyWhenItsFlagIsOne) {
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.showProfile) + "/" + std::to_string(c.showMacro);
     WriteOsdSetting(c.showProfile, c.showMacro);
-    ASSERT_TRUE(sys::UpdateIniFile(dir / "config.ini", [](sys::IniFile& ini) {
-      ini.SetString(kMacroOsdSection, kMacroNumberKey, "none");
-    }));
+    ASSERT_TRUE(sys::UpdateIniFile(
+        dir / "config.ini", [](sys::IniFile& ini) { ini.SetString(kMacroOsdSection, kMacroNumberKey, "none"); }));
     // The tool's apply makes the monitor read the display settings again.
     ClearPosts();
     ToolWrites(monitor->Settings(), UM_APPLY_ALL_SETTING);

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "brennic/DeviceBridge.h"
-#include "brennic/ProgramStarter.h"
+#include "brennic/actions/ProgramStarter.h"
+#include "brennic/device/DeviceBridge.h"
 #include "sim/FiveProfileMouse.h"
 
 namespace brennic_test {

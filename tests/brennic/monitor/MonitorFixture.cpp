@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "brennic/MonitorMessages.h"
-#include "brennic/OsdLink.h"
+#include "brennic/common/MonitorMessages.h"
+#include "brennic/monitor/OsdLink.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/NamedObject.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "brennic/MonitorWnd.h"
+#include "brennic/monitor/MonitorWnd.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sys/RecordingInputInjector.h"
 #include "platform/sys/RecordingPointerDevice.h"

@@ -7,8 +7,8 @@
 #include <deque>
 #include <map>
 
-#include "brennic/MonitorApp.h"
-#include "brennic/MonitorMessages.h"
+#include "brennic/common/MonitorMessages.h"
+#include "brennic/monitor/MonitorApp.h"
 #include "platform/sys/NamedObject.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/TrayIcon.h"
@@ -85,7 +85,8 @@ TEST_F(MonitorTest, TheFirstInstanceWithTheFlagOpensTheToolOnceStarted) {
     ASSERT_TRUE(app.InitInstance()) << c.commandLine;
     // The mouse's identity is read before the tool opens, ahead of the first full read.
     EXPECT_EQ(Ini("Setting", "FWVersion").has_value(), c.opens) << c.commandLine;
-    const bool opened = std::find(programs.opened.begin(), programs.opened.end(), dir / "Option") != programs.opened.end();
+    const bool opened =
+        std::find(programs.opened.begin(), programs.opened.end(), dir / "Option") != programs.opened.end();
     EXPECT_EQ(opened, c.opens) << c.commandLine;
     app.ExitInstance();  // the window goes with the application, as at the program's end
     std::filesystem::remove(dir / "config.ini");

@@ -1,6 +1,6 @@
 // Tilt scrolling over other programs' windows (headless stand-ins) and our own.
 
-#include "brennic/TiltScroll.h"
+#include "brennic/actions/TiltScroll.h"
 #include "platform/ui/WindowQuery.h"
 #include "tests/brennic/monitor/MonitorFixture.h"
 

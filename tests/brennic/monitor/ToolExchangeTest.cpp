@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "brennic/MonitorMessages.h"
+#include "brennic/common/MonitorMessages.h"
 #include "tests/brennic/monitor/MonitorFixture.h"
 
 namespace brennic_test {

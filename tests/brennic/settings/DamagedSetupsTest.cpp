@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "brennic/AppPaths.h"
+#include "brennic/settings/AppPaths.h"
 #include "tests/brennic/settings/SettingsFixture.h"
 
 namespace brennic_test {

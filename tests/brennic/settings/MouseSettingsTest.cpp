@@ -1,4 +1,4 @@
-#include "brennic/MouseSettings.h"
+#include "brennic/settings/MouseSettings.h"
 
 #include <cstring>
 #include <memory>

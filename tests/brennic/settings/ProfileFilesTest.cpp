@@ -1,4 +1,4 @@
-#include "brennic/ProfileFiles.h"
+#include "brennic/settings/ProfileFiles.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "brennic/SettingsBlock.h"
+#include "brennic/settings/SettingsBlock.h"
 
 #include <gtest/gtest.h>
 

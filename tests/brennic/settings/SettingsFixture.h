@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "brennic/MouseSettings.h"
-#include "brennic/ProfileFiles.h"
+#include "brennic/settings/MouseSettings.h"
+#include "brennic/settings/ProfileFiles.h"
 #include "platform/sys/RecordingPointerDevice.h"
 #include "tests/platform/sys/FileTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "quillon/device/ctl/SimFirmware.h"
+#include "quillon/ctl/SimFirmware.h"
 #include "quillon/res/Dialogs.h"
 
 namespace app_test {

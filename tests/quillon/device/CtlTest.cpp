@@ -1,9 +1,9 @@
-#include "quillon/device/ctl/Ctl.h"
+#include "quillon/ctl/Ctl.h"
 
 #include "BuildVersion.h"
+#include "quillon/ctl/SimFirmware.h"
 #include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageFile.h"
-#include "quillon/device/ctl/SimFirmware.h"
 #include "sim/StateFile.h"
 #include "sim/TxRxBackend.h"
 

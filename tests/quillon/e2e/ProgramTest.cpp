@@ -11,8 +11,8 @@
 #include "platform/gdi/ImageCodec.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
+#include "quillon/ctl/SimFirmware.h"
 #include "quillon/device/ParameterImage.h"
-#include "quillon/device/ctl/SimFirmware.h"
 #include "sim/StateFile.h"
 #include "tests/platform/sys/FileTestSupport.h"
 

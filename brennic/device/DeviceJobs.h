@@ -1,0 +1,103 @@
+#pragma once
+// The device jobs: reading every profile from the mouse, writing back what the
+// configuration tool changed, setting the current profile, and the sensor firmware download.
+// They run one at a time on DeviceJobThread; every exchange goes through a FeatureChannel,
+// every wait through the clock, and each wait returns early at its next 100 ms step when the
+// abort flag is set (the mouse was removed or the monitor is closing).
+
+#include <cstdint>
+#include <span>
+
+#include "brennic/common/MonitorState.h"
+#include "brennic/device/FeatureChannel.h"
+#include "brennic/device/SensorFirmware.h"
+#include "brennic/settings/SettingsBlock.h"
+#include "platform/sys/Clock.h"
+
+namespace brennic {
+
+// Thread message to DeviceJobThread: wParam = job, lParam = its argument.
+inline constexpr unsigned kDeviceJobMessage = 1649;  // UM_DEVICE_JOB
+
+enum DeviceJob : std::uintptr_t {
+  JOB_WRITE_CHANGED = 1,  // lParam 1: also download the sensor firmware
+  JOB_READ_ALL = 2,
+  JOB_SET_PROFILE = 3,
+  JOB_NONE = 4,
+};
+
+// What a job hands to the monitor window's side. Called on the job thread with no lock held;
+// each function takes the settings lock itself where it touches the working block.
+class DeviceJobHost {
+public:
+  virtual ~DeviceJobHost() = default;
+  // The mouse reported its firmware version: config.ini, Setting/FWVersion.
+  virtual void FirmwareVersionRead(int version) = 0;
+  // A full read is complete: save all settings, copy them to the shared block and tell the
+  // configuration tool (1254).
+  virtual void SettingsRead() = 0;
+  // Show the current profile on the on-screen display (1324, wParam 40).
+  virtual void ShowProfile() = 0;
+  // A write job has ended: the configuration tool may enable its buttons again (1256).
+  virtual void ApplyDone() = 0;
+  // An exchange of the running job failed: the mouse may be gone before its removal is
+  // noticed, so nothing held down for it may stay down. Once per job, at the first failure.
+  virtual void JobFailed() = 0;
+};
+
+class DeviceJobs {
+public:
+  DeviceJobs(FeatureChannel& channel, sys::Clock& clock, MonitorState& state, SettingsBlock& settings,
+             DeviceJobHost& host, FirmwareSource firmware = SensorFirmwareOfThisRun());
+
+  // One job as the job thread runs it: dropped unless the mouse is connected and the monitor
+  // is not closing; otherwise with the busy flag set, the abort flag cleared and the device
+  // to itself.
+  void Run(std::uintptr_t job, std::intptr_t argument);
+
+  // The steps of the jobs, public so each can be checked alone. They expect the device lock
+  // to be held (Run holds it).
+  [[nodiscard]] bool ReadAll();  // true when the read completed and was stored
+  void WriteChanged();
+  void SetProfile();
+  [[nodiscard]] bool DownloadFirmware();
+
+  // Polls the status until the mouse is done: waits `firstMs` before the first poll, then
+  // 1000, 1500 and 2000 ms; up to 10 polls while the mouse answers busy. False on any other
+  // answer, on a failed poll, or when aborted.
+  [[nodiscard]] bool WaitDeviceReady(int firstMs);
+  // Waits ms / 100 steps of 100 ms, ending at the first step that finds the abort flag set.
+  void AbortableWait(int ms);
+
+  // The window thread's own commands. Each waits for the device lock, so it never lands in
+  // the middle of a job.
+  // Identity at start (before any job): firmware version and mouse type.
+  bool ReadIdentity();
+  // Host state 0 at shut-down: stops a running job at its next check and drops queued ones,
+  // then sends the command once the device is free.
+  bool SendHostStateAtShutdown();
+
+private:
+  bool Write(std::span<const std::uint8_t> report);
+  bool WriteStep(std::span<const std::uint8_t> report, int firstMs);
+  bool Select(int profile, std::uint8_t selector);
+  template <std::size_t N>
+  bool Read(std::uint8_t command, std::array<std::uint8_t, N>& out);
+  bool Aborted() const { return state_.jobAbort.load(); }
+  // Tells the host of the job's first failed exchange.
+  bool Checked(bool exchanged);
+  // An abortable wait after a step; false when the job must end.
+  [[nodiscard]] bool WaitAfterStep(int ms);
+  bool ReadIdentityLocked();
+  bool SendHostState(std::uint8_t flag);
+
+  FeatureChannel& channel_;
+  sys::Clock& clock_;
+  MonitorState& state_;
+  SettingsBlock& settings_;
+  DeviceJobHost& host_;
+  FirmwareSource firmware_;
+  bool failed_ = false;  // the running job has had a failed exchange
+};
+
+}  // namespace brennic
