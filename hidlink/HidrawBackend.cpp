@@ -28,7 +28,8 @@ bool IsFiveProfileMouse(const hid::InterfaceInfo& info) {
 
 int OpenEventNode(const std::string& node) {
   const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) trace.Diagnostic(Errno("open") + " (" + node + ")");
+  // A refused permission is the device open's to say, with the rule that gives access.
+  if (fd < 0 && errno != EACCES && errno != EPERM) trace.Diagnostic(Errno("open") + " (" + node + ")");
   return fd;
 }
 
@@ -70,11 +71,24 @@ bool HidrawBackend::OpenDevice() {
   if (node.empty()) return false;
   hid::OpenResult opened = hid::HidrawBackend().Open(node);
   if (!opened.device) {
-    trace.Diagnostic(opened.message);
+    ReportOpenFailure(opened);
     return false;
   }
+  deniedNode_.clear();
   device_ = std::move(opened.device);
   return true;
+}
+
+void HidrawBackend::ReportOpenFailure(const hid::OpenResult& opened) {
+  if (opened.error != hid::OpenError::PermissionDenied) {
+    trace.Diagnostic(opened.message);
+    return;
+  }
+  // The usual case of a missing udev rule: said once, not at every open the monitor tries.
+  if (opened.message == deniedNode_) return;
+  deniedNode_ = opened.message;
+  trace.Diagnostic("no permission to open the mouse (" + opened.message +
+                   "); install packaging/70-brennic.rules into /etc/udev/rules.d and plug the mouse in again");
 }
 
 void HidrawBackend::CloseDevice() {

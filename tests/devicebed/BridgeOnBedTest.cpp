@@ -140,5 +140,18 @@ TEST_F(BridgeOnBed, FindsTheMouseReadsAndWritesItAndHearsItsEvents) {
   EXPECT_EQ(TheInbox().WaitFor(expected.size()), expected);
 }
 
+// A mouse the user may not open: the monitor's stderr names the node and the rule file once,
+// however often the monitor tries.
+TEST(BridgeAccess, AMouseTheUserMayNotOpenIsSaidOnceWithTheRule) {
+  DeviceBed bed;
+  const std::string node = bed.Add(FiveProfileUsb(), std::make_shared<FiveProfileNode>());
+  bed.DenyAccess(node);
+  const RunResult r = bed.Run({BRIDGE_PROBE, HIDLINK_LIBRARY}, {"HIDLINK_BACKEND=hidraw"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "0 0\n");
+  EXPECT_EQ(r.err, "hidlink: no permission to open the mouse (open: Permission denied (" + node +
+                       ")); install packaging/70-brennic.rules into /etc/udev/rules.d and plug the mouse in again\n");
+}
+
 }  // namespace
 }  // namespace devicebed
