@@ -3,6 +3,7 @@
 // read from its node, and its removal and arrival from udev events.
 #include "hidlink/hidlink.h"
 #include "tests/devicebed/SimDevices.h"
+#include "tests/hidlink/PostedInbox.h"
 #include "wire/FiveProfileEvents.h"
 #include "wire/FiveProfileReports.h"
 
@@ -10,10 +11,7 @@
 
 #include <dlfcn.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 namespace devicebed {
@@ -21,53 +19,9 @@ namespace {
 
 namespace five = wire::five;
 
-constexpr std::uintptr_t kWindow = 0xABC;
-constexpr std::uint32_t kEventMessage = 1325;
-constexpr std::uint32_t kPresenceMessage = 1326;
+using namespace hidlink_test;
 
-struct Posted {
-  std::uint32_t message;
-  std::uintptr_t wParam;
-  std::intptr_t lParam;
-  bool operator==(const Posted&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Posted& p) {
-  return os << '(' << p.message << ", 0x" << std::hex << p.wParam << ", 0x" << p.lParam << std::dec << ')';
-}
-
-// What the library posted, in order; the poster runs on the library's monitor thread.
-class Inbox {
-public:
-  void Add(const Posted& p) {
-    std::lock_guard lock(mutex_);
-    posted_.push_back(p);
-    cv_.notify_all();
-  }
-  // Waits until `count` messages are there (a bound, not a timing check) and returns them.
-  std::vector<Posted> WaitFor(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, std::chrono::seconds(10), [&] { return posted_.size() >= count; });
-    return posted_;
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<Posted> posted_;
-};
-
-Inbox& TheInbox() {
-  static Inbox inbox;
-  return inbox;
-}
-
-void Post(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-  if (window == kWindow) TheInbox().Add({message, wParam, lParam});
-}
-
-Posted Presence(bool connected) { return {kPresenceMessage, connected ? 1u : 0u, 0}; }
-Posted Event(const five::DeviceEvent& e) { return {kEventMessage, static_cast<std::uintptr_t>(e.eventClass), e.value}; }
+Posted EventOf(const five::DeviceEvent& e) { return Event(static_cast<std::uintptr_t>(e.eventClass), e.value); }
 
 class BridgeOnBed : public ::testing::Test {
 protected:
@@ -135,8 +89,8 @@ TEST_F(BridgeOnBed, FindsTheMouseReadsAndWritesItAndHearsItsEvents) {
   ASSERT_EQ(TheInbox().WaitFor(3).size(), 3u);
   ASSERT_EQ(openDevice_(), 1);
   bed_.SendInput(again, five::EncodeEventReport(five::ButtonRelease(4)));
-  const std::vector<Posted> expected = {Event(five::ButtonPress(4)), Presence(false), Presence(true),
-                                        Event(five::ButtonRelease(4))};
+  const std::vector<Posted> expected = {EventOf(five::ButtonPress(4)), Presence(false), Presence(true),
+                                        EventOf(five::ButtonRelease(4))};
   EXPECT_EQ(TheInbox().WaitFor(expected.size()), expected);
 }
 

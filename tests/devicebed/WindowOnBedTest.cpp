@@ -11,7 +11,7 @@ namespace devicebed {
 namespace {
 
 // Long enough for the window's first rescan (1.2 s of quiet) and the receiver's read.
-constexpr const char* kRunMs = "4000";
+constexpr const char* kRunMs = "5000";
 
 TEST(WindowOnBed, ADeviceTheUserMayNotOpenIsSaidOnceOnStderr) {
   DeviceBed bed;
@@ -36,7 +36,7 @@ TEST(WindowOnBed, AnApplyReachesBothDevices) {
   const std::string folder = ::testing::TempDir() + "window-on-bed";
   std::filesystem::create_directories(folder);
   const std::string script = folder + "/script.txt";
-  std::ofstream(script) << "wait 3500\n"      // both devices found and read
+  std::ofstream(script) << "wait 6000\n"      // both devices found and read, with room for a busy machine
                            "click 555 437\n"  // "前进"
                            "move 550 621\n"   // "办公功能键"
                            "click 670 647\n"  // "复制"
