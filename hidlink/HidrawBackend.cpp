@@ -2,7 +2,7 @@
 
 #include "hidlink/BridgeTrace.h"
 #include "platform/hid/HidrawBackend.h"
-#include "wire/TxRxReports.h"
+#include "wire/FiveProfileIdentity.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,16 +22,14 @@ static_assert(kInputBufferLength >= wire::five::kEventReportLength);
 
 std::string Errno(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
 
-// The five-profile mouse: the maker's vendor id, feature reports, and not one of the two
-// devices of the wireless set (which have a configuration program of their own).
 bool IsFiveProfileMouse(const hid::InterfaceInfo& info) {
-  return info.vendorId == wire::txrx::kVendorId && info.productId != wire::txrx::kMouseProductId &&
-         info.productId != wire::txrx::kReceiverProductId && info.featureReportLength > 0;
+  return wire::five::IsFiveProfileInterface(info.vendorId, info.productId, info.featureReportLength);
 }
 
 int OpenEventNode(const std::string& node) {
   const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) trace.Diagnostic(Errno("open") + " (" + node + ")");
+  // A refused permission is the device open's to say, with the rule that gives access.
+  if (fd < 0 && errno != EACCES && errno != EPERM) trace.Diagnostic(Errno("open") + " (" + node + ")");
   return fd;
 }
 
@@ -73,11 +71,24 @@ bool HidrawBackend::OpenDevice() {
   if (node.empty()) return false;
   hid::OpenResult opened = hid::HidrawBackend().Open(node);
   if (!opened.device) {
-    trace.Diagnostic(opened.message);
+    ReportOpenFailure(opened);
     return false;
   }
+  deniedNode_.clear();
   device_ = std::move(opened.device);
   return true;
+}
+
+void HidrawBackend::ReportOpenFailure(const hid::OpenResult& opened) {
+  if (opened.error != hid::OpenError::PermissionDenied) {
+    trace.Diagnostic(opened.message);
+    return;
+  }
+  // The usual case of a missing udev rule: said once, not at every open the monitor tries.
+  if (opened.message == deniedNode_) return;
+  deniedNode_ = opened.message;
+  trace.Diagnostic("no permission to open the mouse (" + opened.message +
+                   "); install packaging/70-brennic.rules into /etc/udev/rules.d and plug the mouse in again");
 }
 
 void HidrawBackend::CloseDevice() {

@@ -40,11 +40,14 @@ private:
   std::string FindMouse() const;
   bool IsMouseNode(const std::string& node) const;
   void MonitorLoop();
+  // Under deviceMutex_.
+  void ReportOpenFailure(const hid::OpenResult& opened);
 
   const std::string override_;
 
   std::mutex deviceMutex_;  // guards device_ and every exchange on it
   std::unique_ptr<hid::Device> device_;
+  std::string deniedNode_;  // the refused open last said, so it is said once
 
   std::unique_ptr<hid::HidrawMonitor> monitor_;  // a fresh one per start: no stale events
   int stopFd_ = -1;

@@ -21,6 +21,8 @@ packages=(
   libudev-dev
   # JSON output of quillonctl (header-only)
   nlohmann-json3-dev
+  # the device bed of the end-to-end device tests: emulated sysfs, udev events and hidraw nodes
+  umockdev libumockdev-dev
   # real-window tests
   xvfb xauth xdotool trayer openbox x11-utils
 )

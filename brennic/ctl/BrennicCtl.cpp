@@ -10,10 +10,10 @@
 #include "platform/sys/IniFile.h"
 #include "platform/sys/NamedObject.h"
 #include "platform/sys/Text.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowQuery.h"
 #include "platform/ui/Wnd.h"
-#include "platform/x11/X11Backend.h"
 
 #include <nlohmann/json.hpp>
 
@@ -217,7 +217,7 @@ private:
 
 // The monitor lives on the user's display; without one it is not running.
 std::unique_ptr<Route> FindRoute() {
-  if (auto backend = x11::X11Backend::Open()) {
+  if (auto backend = ui::OpenBackend(/*headless=*/false)) {
     auto desktop = std::make_unique<ui::Desktop>(std::move(backend));
     if (HWND monitor = ::FindWindow(nullptr, kMonitorWindowTitle)) {
       return std::make_unique<MonitorRoute>(std::move(desktop), monitor);

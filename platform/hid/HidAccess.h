@@ -20,6 +20,8 @@ struct InterfaceInfo {
   // Longest feature report in bytes, report id byte included; 0 when the interface
   // declares no feature reports.
   std::uint16_t featureReportLength = 0;
+  // bInterfaceNumber of the USB interface, for a user's report; -1 off USB or unknown.
+  int interfaceNumber = -1;
 };
 
 // An open interface. Buffers are the caller's; byte 0 of a report is its report id.

@@ -117,7 +117,12 @@ std::vector<InterfaceInfo> HidrawBackend::Enumerate() {
         auto product = HexAttribute(usbParent, "idProduct");
         auto release = HexAttribute(usbParent, "bcdDevice");
         if (vendor && product && release) {
-          found.push_back({node, *vendor, *product, *release, FeatureLengthOf(hidParent)});
+          InterfaceInfo info{node, *vendor, *product, *release, FeatureLengthOf(hidParent)};
+          udev_device* usbInterface = udev_device_get_parent_with_subsystem_devtype(raw, "usb", "usb_interface");
+          if (auto number = usbInterface ? HexAttribute(usbInterface, "bInterfaceNumber") : std::nullopt) {
+            info.interfaceNumber = *number;
+          }
+          found.push_back(std::move(info));
         }
       } else if (node && hidParent) {
         // Not on USB (Bluetooth, I2C): the hid device names vendor and product; no release.

@@ -6,8 +6,11 @@
 #include "platform/ui/Desktop.h"
 #include "quillon/app/QuillonDlg.h"
 #include "quillon/app/WatchRules.h"
+#include "quillon/device/DeviceAccess.h"
 #include "quillon/device/DeviceLock.h"
 #include "quillon/res/Dialogs.h"
+
+#include <iostream>
 
 namespace app {
 
@@ -100,12 +103,23 @@ void CQuillonDlg::RunFactoryReset() {
 
 // --- Rescan ---
 
+// A device the user may not open is no silent "no device": said once on stderr, where a user
+// who starts the window from a terminal, or the session's log, sees it.
+void CQuillonDlg::ReportPermission(const device::FindReport& found) {
+  const std::string problem = device::PermissionProblem(found.openFailures).value_or("");
+  if (problem == reportedPermission_) return;
+  reportedPermission_ = problem;
+  if (!problem.empty()) std::cerr << "quillon: " << problem << std::endl;
+}
+
 void CQuillonDlg::Rescan() {
   if (!WaitForQuiet(deviceChanges_, setup_.deviceClock, stopping_)) return;
   deviceChanges_ = 0;
 
-  txHandle_ = link_.FindDevice(identity_, device::DeviceKind::Mouse);
-  rxHandle_ = link_.FindDevice(identity_, device::DeviceKind::Receiver);
+  device::FindReport found;
+  txHandle_ = link_.FindDevice(identity_, device::DeviceKind::Mouse, &found);
+  rxHandle_ = link_.FindDevice(identity_, device::DeviceKind::Receiver, &found);
+  ReportPermission(found);
 
   // A new device is read with the device held; one that another program keeps busy is
   // looked at again by the next rescan.

@@ -122,6 +122,7 @@ private:
   // --- Device watch (DeviceWatch.cpp) ---
   void RunRequest(const RequestSlot::Taken& taken);
   void Rescan();
+  void ReportPermission(const device::FindReport& found);
   void SetUpMouse();
   void SetUpReceiver();
   // The read sequence of a device that was found: words, validity test, fill.
@@ -203,6 +204,8 @@ private:
   device::IdentityRecord identity_;
   CWndRegion region_;
   std::atomic<int> deviceChanges_{0};
+  // The last permission problem said on stderr: each is said once, not at every rescan.
+  std::string reportedPermission_;
 
   gdi::PackedBitmap background_;  // the skin, bitmap 129
   pages::FolderMemory imageFolders_;

@@ -5,7 +5,9 @@
 #include "platform/sys/AtomicFile.h"
 #include "quillon/ctl/SettingsCommands.h"
 #include "quillon/ctl/SettingsFile.h"
+#include "quillon/ctl/Doctor.h"
 #include "quillon/ctl/SimFirmware.h"
+#include "quillon/device/DeviceAccess.h"
 #include "quillon/device/DeviceLink.h"
 #include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageFile.h"
@@ -29,6 +31,9 @@ constexpr int kDiffers = 1;  // diff, as diff(1) says it
 
 // The name diff takes for what the devices hold now.
 constexpr const char* kDeviceSource = "device";
+// A device is there but may not be opened: a status of its own, so a script (or a bug
+// report) tells a missing udev rule from a missing device.
+constexpr int kNoPermission = 3;
 
 constexpr const char* kUsageText =
     "usage: quillonctl [--simulate[=STATE]] [--trace] COMMAND\n"
@@ -39,6 +44,8 @@ constexpr const char* kUsageText =
     "                                write an image text file to the device\n"
     "  reset                         factory defaults to the devices present\n"
     "  battery | profile             ask the devices present\n"
+    "  doctor                        the maker's device nodes, access, udev rules, and what each\n"
+    "                                program would use: the start of a bug report\n"
     "  plug | unplug tx|rx           plug a simulated device in or out (--simulate=STATE)\n"
     "  decode CODE                   the caption of a hexadecimal function code\n"
     "                                (按键关 for 0, the button switched off)\n"
@@ -55,9 +62,6 @@ constexpr const char* kUsageText =
     "  import FILE                   set everything a settings file holds, in one write\n"
     "  diff A B                      what differs; A and B are settings files or 'device'\n"
     "                                (status 0 the same, 1 different, 2 trouble)\n";
-
-constexpr const char* kRuleHint =
-    "; install packaging/70-quillon.rules into /etc/udev/rules.d and plug the device in again";
 
 // The window parts quillonctl has no use for.
 struct Quiet final : ProgressView, OutcomeView, ImageSteps, SystemSettingsStep {
@@ -125,6 +129,8 @@ private:
   int Require(DeviceKind kind);
   int NoDevice();
   int Missing(const std::string& what);
+  // The one line about a matching node the user may not open, if the search met one.
+  std::optional<std::string> PermissionProblem() const { return device::PermissionProblem(findReport_.openFailures); }
   const DeviceHandle& Handle(DeviceKind kind) const { return kind == DeviceKind::Mouse ? tx_ : rx_; }
   int CheckSaved(int status);
   // Holds the device for a whole command, as the window does for a read or a write; none
@@ -200,11 +206,9 @@ std::optional<DeviceLock> Session::Hold(DeviceKind kind) {
 int Session::NoDevice() { return Missing("no mouse or receiver found"); }
 
 int Session::Missing(const std::string& what) {
-  // A device that is there but cannot be opened is the usual case of a missing udev rule.
-  for (const hid::OpenResult& failure : findReport_.openFailures) {
-    if (failure.error == hid::OpenError::PermissionDenied) {
-      return Fail("no permission to open the device (" + failure.message + ")" + kRuleHint);
-    }
+  if (auto problem = PermissionProblem()) {
+    Fail(*problem);
+    return kNoPermission;
   }
   return Fail(what);
 }
@@ -229,7 +233,13 @@ int Session::List() {
                   info.releaseNumber);
     out_ << line << info.path << '\n';
   }
-  return any ? kOk : NoDevice();
+  if (!any) return NoDevice();
+  // One device listed and the other not to be opened: not a silent half list.
+  if (auto problem = PermissionProblem()) {
+    Fail(*problem);
+    return kNoPermission;
+  }
+  return kOk;
 }
 
 int Session::Read(DeviceKind kind, bool raw) {
@@ -237,7 +247,8 @@ int Session::Read(DeviceKind kind, bool raw) {
   auto held = Hold(kind);
   if (!held) return kFailed;
   Image image{};
-  ReadImageWords(*link_, Handle(kind), kind, image);
+  const ReadResult read = ReadImageWords(*link_, Handle(kind), kind, image);
+  if (!read.ok()) return Fail(std::string("read ") + Name(kind) + " failed: " + DescribeReadResult(read));
   if (!raw) {
     if (kind == DeviceKind::Mouse) {
       (void)ApplyTxValidityTest(image);  // the defaults are what gets printed
@@ -270,7 +281,9 @@ int Session::Write(DeviceKind kind, const std::string& file, bool fullCommit) {
   } else {
     result = WriteRxImage(*link_, rx_, image, quiet);
   }
-  if (!result.ok()) return CheckSaved(Fail(std::string("write ") + Name(kind) + " failed: " + DescribeWriteResult(result)));
+  if (!result.ok()) {
+    return CheckSaved(Fail(std::string("write ") + Name(kind) + " failed: " + DescribeWriteResult(result, Handle(kind))));
+  }
   out_ << Name(kind) << ": written and verified, marker set";
   if (kind == DeviceKind::Mouse) out_ << ", " << (fullCommit ? "full" : "plain") << " commit sent";
   out_ << '\n';
@@ -286,8 +299,12 @@ int Session::Reset() {
     if (!heldTx) return kFailed;
     std::optional<DeviceLock> heldRx = Hold(DeviceKind::Receiver);
     if (!heldRx) return kFailed;
-    if (tx_.IsValid()) ReadImageWords(*link_, tx_, DeviceKind::Mouse, tx);
-    if (rx_.IsValid()) ReadImageWords(*link_, rx_, DeviceKind::Receiver, rx);
+    for (auto [kind, image] : {std::pair{DeviceKind::Mouse, &tx}, std::pair{DeviceKind::Receiver, &rx}}) {
+      if (!Handle(kind).IsValid()) continue;
+      // The reset keeps words of the old image; a device that cannot be read is not reset.
+      const ReadResult read = ReadImageWords(*link_, Handle(kind), kind, *image);
+      if (!read.ok()) return Fail(std::string("reset ") + Name(kind) + " failed: " + DescribeReadResult(read));
+    }
   }
   bool reconfigure = false;
   std::atomic<bool> busy{false};
@@ -303,7 +320,7 @@ int Session::Reset() {
       out_ << Name(kind) << ": factory defaults written\n";
     } else {
       ok = false;
-      err_ << "quillonctl: reset " << Name(kind) << " failed: " << DescribeWriteResult(*r) << '\n';
+      err_ << "quillonctl: reset " << Name(kind) << " failed: " << DescribeWriteResult(*r, Handle(kind)) << '\n';
     }
   }
   return CheckSaved(ok ? kOk : kFailed);
@@ -443,6 +460,12 @@ int Session::Run() {
     if (w[1] != kDeviceSource && w[2] != kDeviceSource) {
       return Diff(w[1], w[2]);
     }
+  } else if (command == "doctor") {
+    if (w.size() != 1) return Usage(command + " takes no arguments");
+    // The real devices only: a simulated device has no node, rule or seat to look at.
+    if (options_.simulate) return Usage("doctor looks at the real devices; leave out --simulate");
+    hid::HidrawBackend backend;
+    return RunDoctor(backend, CurrentDoctorSetting(), clock_, out_);
   } else if (command == "list" || command == "reset" || command == "battery" || command == "profile") {
     if (w.size() != 1) return Usage(command + " takes no arguments");
   } else {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 namespace device {
 namespace {
@@ -54,14 +55,23 @@ struct Images {
 
 }  // namespace
 
-std::string DescribeWriteResult(const WriteResult& r) {
+std::string DescribeWriteResult(const WriteResult& r, const DeviceHandle& device) {
+  const std::string why = device.IsValid() && !device.Device()->LastError().empty()
+                              ? " (" + device.Device()->LastError() + ")"
+                              : std::string();
   switch (r.failure) {
     case WriteResult::Failure::None: return "ok";
     case WriteResult::Failure::InvalidHandle: return "device not present";
-    case WriteResult::Failure::WordWrite: return "word " + std::to_string(r.word) + " could not be written";
+    case WriteResult::Failure::WordWrite: return "word " + std::to_string(r.word) + " could not be written" + why;
     case WriteResult::Failure::ReadBack: return "word " + std::to_string(r.word) + " read back different";
   }
   return "failed";
+}
+
+std::string DescribeReadResult(const ReadResult& r) {
+  return std::to_string(r.failedWords) + " of " + std::to_string(kLastDeviceWord + 1) +
+         " words could not be read (first word " + std::to_string(r.firstFailedWord) + ": " +
+         (r.lastError.empty() ? "no reply with the right echo" : r.lastError) + ")";
 }
 
 std::string FormatSettingsJson(const DeviceSettings& s) {
@@ -181,19 +191,30 @@ std::string DiffSettingLines(const std::vector<SettingLine>& a, const std::vecto
 namespace {
 
 // The reads of a show or of a write, the devices already held.
-DeviceSettings ReadHeld(DeviceLink& link, const DeviceHandle& tx, const DeviceHandle& rx, Images& images) {
+// The settings of the devices present; none, after saying why on `err`, when a device lost
+// words: its defaults would stand in for them, and a tool must not pass those off as settings.
+std::optional<DeviceSettings> ReadHeld(DeviceLink& link, const DeviceHandle& tx, const DeviceHandle& rx,
+                                       Images& images, std::ostream& err) {
   DeviceSettings s;
   auto known = [](int answer) { return answer < 0 ? std::nullopt : std::optional<int>(answer); };
+  auto readWords = [&](const DeviceHandle& handle, DeviceKind kind, Image& image) {
+    const ReadResult read = ReadImageWords(link, handle, kind, image);
+    if (!read.ok()) {
+      err << "quillonctl: read " << (kind == DeviceKind::Mouse ? "tx" : "rx")
+          << " failed: " << DescribeReadResult(read) << '\n';
+    }
+    return read.ok();
+  };
   if (tx.IsValid()) {
-    ReadImageWords(link, tx, DeviceKind::Mouse, images.tx);
-    (void)ApplyTxValidityTest(images.tx);
+    if (!readWords(tx, DeviceKind::Mouse, images.tx)) return std::nullopt;
+    (void)ApplyTxValidityTest(images.tx);  // an image without the marker reads as the defaults
     s.tx = ReadTxSettings(images.tx);
     s.txBattery = known(link.QueryBattery(tx, true));
     s.profile = known(link.QueryProfile(tx));
   }
   if (rx.IsValid()) {
-    ReadImageWords(link, rx, DeviceKind::Receiver, images.rx);
-    (void)ApplyRxValidityTest(images.rx);
+    if (!readWords(rx, DeviceKind::Receiver, images.rx)) return std::nullopt;
+    (void)ApplyRxValidityTest(images.rx);  // as above
     s.rx = ReadRxSettings(images.rx);
     s.rxBattery = known(link.QueryBattery(rx, false));
     if (!s.profile) s.profile = known(link.QueryProfile(rx));
@@ -210,7 +231,7 @@ std::optional<DeviceSettings> SettingsCommands::Read() {
     return std::nullopt;
   }
   Images images;
-  return ReadHeld(link_, tx_, rx_, images);
+  return ReadHeld(link_, tx_, rx_, images, err_);
 }
 
 int SettingsCommands::Write(const std::vector<Change>& changes) {
@@ -222,7 +243,9 @@ int SettingsCommands::Write(const std::vector<Change>& changes) {
     return 1;
   }
   Images images;
-  const DeviceSettings read = ReadHeld(link_, tx_, rx_, images);
+  const std::optional<DeviceSettings> found = ReadHeld(link_, tx_, rx_, images, err_);
+  if (!found) return 1;
+  const DeviceSettings& read = *found;
   for (const Change& change : changes) {
     if (change.OnMouse() && !read.tx) {
       err_ << "quillonctl: mouse (tx) not found\n";
@@ -252,13 +275,13 @@ int SettingsCommands::Write(const std::vector<Change>& changes) {
     return 1;
   }
   bool ok = true;
-  for (auto [name, r] : {std::pair{"tx", result.tx}, std::pair{"rx", result.rx}}) {
+  for (auto [name, r, device] : {std::tuple{"tx", result.tx, &tx_}, std::tuple{"rx", result.rx, &rx_}}) {
     if (!r) continue;
     if (r->ok()) {
       out_ << name << ": written and verified\n";
     } else {
       ok = false;
-      err_ << "quillonctl: write " << name << " failed: " << DescribeWriteResult(*r) << '\n';
+      err_ << "quillonctl: write " << name << " failed: " << DescribeWriteResult(*r, *device) << '\n';
     }
   }
   return ok ? 0 : 1;

@@ -26,8 +26,11 @@ struct DeviceSettings {
   std::optional<int> profile;               // as the mouse (else the receiver) reports it
 };
 
-// One line for the outcome of a device write ("word 20 could not be written").
-std::string DescribeWriteResult(const WriteResult& result);
+// One line for the outcome of a write to `device` ("word 20 could not be written"), naming the
+// failing call when the device knows it.
+std::string DescribeWriteResult(const WriteResult& result, const DeviceHandle& device);
+// One line for a read that lost words: how many, the first, and the failing call.
+std::string DescribeReadResult(const ReadResult& result);
 
 std::string FormatSettingsJson(const DeviceSettings& settings);
 std::string FormatSettingsReport(const DeviceSettings& settings);

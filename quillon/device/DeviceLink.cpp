@@ -84,8 +84,13 @@ std::optional<Report> DeviceLink::QueryFeature(const DeviceHandle& handle, bool 
 }
 
 std::uint16_t DeviceLink::ReadWord(const DeviceHandle& handle, bool checkEcho, std::uint8_t address) {
+  return TryReadWord(handle, checkEcho, address).value_or(0xFFFF);
+}
+
+std::optional<std::uint16_t> DeviceLink::TryReadWord(const DeviceHandle& handle, bool checkEcho,
+                                                     std::uint8_t address) {
   auto reply = QueryFeature(handle, checkEcho, kCmdReadWord, address);
-  if (!reply) return 0xFFFF;
+  if (!reply) return std::nullopt;
   return static_cast<std::uint16_t>((*reply)[kReplyHigh] << 8 | (*reply)[kReplyLow]);
 }
 

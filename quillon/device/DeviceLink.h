@@ -74,6 +74,8 @@ public:
                                      std::uint8_t argument);
   // 0xFFFF when the query fails (indistinguishable from a stored 0xFFFF).
   std::uint16_t ReadWord(const DeviceHandle& handle, bool checkEcho, std::uint8_t address);
+  // The same read, none when it failed: for the tools, which tell a failure from a stored 0xFFFF.
+  std::optional<std::uint16_t> TryReadWord(const DeviceHandle& handle, bool checkEcho, std::uint8_t address);
   // One word write with its 30 ms pacing. `extraWaitMs` follows a successful write in the
   // same sleep (the mouse data loop's further 10 ms), so the pause is one wait, not two.
   [[nodiscard]] bool WriteWord(const DeviceHandle& handle, std::uint8_t address, std::uint16_t value,

@@ -42,11 +42,18 @@ PathResult Busy(WindowParts& w) {
 
 }  // namespace
 
-void ReadImageWords(DeviceLink& link, const DeviceHandle& handle, DeviceKind kind, Image& image) {
+ReadResult ReadImageWords(DeviceLink& link, const DeviceHandle& handle, DeviceKind kind, Image& image) {
   const bool checkEcho = kind == DeviceKind::Mouse;
+  ReadResult result;
   for (int address = 0; address <= kLastDeviceWord; ++address) {
-    image[address] = link.ReadWord(handle, checkEcho, static_cast<std::uint8_t>(address));
+    const auto word = link.TryReadWord(handle, checkEcho, static_cast<std::uint8_t>(address));
+    image[address] = word.value_or(0xFFFF);
+    if (word) continue;
+    ++result.failedWords;
+    if (result.firstFailedWord < 0) result.firstFailedWord = address;
+    result.lastError = handle.IsValid() ? handle.Device()->LastError() : "device not present";
   }
+  return result;
 }
 
 bool ReadImage(DeviceLink& link, const DeviceHandle& handle, DeviceKind kind, Image& image, ImageSteps& steps) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <optional>
+#include <string>
 
 namespace device {
 
@@ -98,8 +99,17 @@ struct WindowParts {
   SystemSettingsStep& system;
 };
 
+// What a whole-image read met: the window takes a failed word as 0xFFFF (and so, usually, the
+// defaults), a command-line tool says how many words failed and why.
+struct ReadResult {
+  int failedWords = 0;
+  int firstFailedWord = -1;
+  std::string lastError;  // the failing system call of the last failed word, when one failed
+  bool ok() const { return failedWords == 0; }
+};
+
 // Words 0..63 as the device holds them; a failed read leaves 0xFFFF in its word.
-void ReadImageWords(DeviceLink& link, const DeviceHandle& handle, DeviceKind kind, Image& image);
+ReadResult ReadImageWords(DeviceLink& link, const DeviceHandle& handle, DeviceKind kind, Image& image);
 // The read sequence: the words, the validity test (defaults when the marker is missing),
 // then the fill step. True when the defaults were taken.
 bool ReadImage(DeviceLink& link, const DeviceHandle& handle, DeviceKind kind, Image& image, ImageSteps& steps);

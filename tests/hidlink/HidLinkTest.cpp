@@ -4,6 +4,7 @@
 #include "hidlink/hidlink.h"
 #include "sim/FiveProfileControl.h"
 #include "sim/FiveProfileMouse.h"
+#include "tests/hidlink/PostedInbox.h"
 #include "tests/platform/hid/FakeHidrawIoctl.h"
 
 #include <gtest/gtest.h>
@@ -27,63 +28,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using namespace sim::five;
 
-constexpr std::uintptr_t kWindow = 0xABC;
-constexpr std::uint32_t kEventMessage = 1325;
-constexpr std::uint32_t kPresenceMessage = 1326;
-
-struct Posted {
-  std::uintptr_t window;
-  std::uint32_t message;
-  std::uintptr_t wParam;
-  std::intptr_t lParam;
-  bool operator==(const Posted&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Posted& p) {
-  return os << '(' << p.window << ", " << p.message << ", 0x" << std::hex << p.wParam << ", 0x" << p.lParam << std::dec
-            << ')';
-}
-
-// What the library posted, in order; the poster runs on the library's monitor thread.
-class Inbox {
-public:
-  void Add(const Posted& p) {
-    std::lock_guard lock(mutex_);
-    posted_.push_back(p);
-    cv_.notify_all();
-  }
-  // Waits until `count` messages are there (a bound, not a timing check) and returns them.
-  std::vector<Posted> WaitFor(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, std::chrono::seconds(10), [&] { return posted_.size() >= count; });
-    return posted_;
-  }
-  std::vector<Posted> Now() {
-    std::lock_guard lock(mutex_);
-    return posted_;
-  }
-  void Clear() {
-    std::lock_guard lock(mutex_);
-    posted_.clear();
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<Posted> posted_;
-};
-
-Inbox& TheInbox() {
-  static Inbox inbox;
-  return inbox;
-}
-
-void Post(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-  TheInbox().Add({window, message, wParam, lParam});
-}
-
-Posted Presence(bool connected) { return {kWindow, kPresenceMessage, connected ? 1u : 0u, 0}; }
-Posted Event(std::uintptr_t eventClass, std::intptr_t value) { return {kWindow, kEventMessage, eventClass, value}; }
+using namespace hidlink_test;
 
 struct Library {
   void* handle = nullptr;

@@ -77,7 +77,7 @@ TEST_F(CtlTest, WriteThatTheDeviceRejectsFailsWithOneLineAndLeavesTheRestUnwritt
   Image image = DefaultTxImage();
   for (int w = 9; w < 64; ++w) image[w] = static_cast<std::uint16_t>(0xA000 + w);
   EXPECT_EQ(Run({"write", "tx", ImageFile(image)}), 1);
-  EXPECT_EQ(err.str(), "quillonctl: write tx failed: word 20 could not be written\n");
+  EXPECT_EQ(err.str(), "quillonctl: write tx failed: word 20 could not be written (set-feature: refused by the simulated device)\n");
   sim::TxRxState s = State();
   EXPECT_EQ(s.tx.words[19], 0xA013);
   EXPECT_EQ(s.tx.words[21], DefaultTxImage()[21]);
@@ -103,7 +103,7 @@ TEST_F(CtlTest, EchoAndReadBackFaultsAsTheWriteSeesThem) {
 TEST_F(CtlTest, UnplugDuringAWriteFails) {
   Plan([](sim::TxRxState& s) { s.rx.unplugAfterWrites = 3; });
   EXPECT_EQ(Run({"write", "rx", ImageFile(Image{})}), 1);
-  EXPECT_EQ(err.str(), "quillonctl: write rx failed: word 34 could not be written\n");
+  EXPECT_EQ(err.str(), "quillonctl: write rx failed: word 34 could not be written (set-feature: device unplugged)\n");
   EXPECT_FALSE(State().rx.present);
   EXPECT_EQ(Run({"write", "rx", ImageFile(Image{})}), 1);
   EXPECT_EQ(err.str(), "quillonctl: receiver (rx) not found\n");
