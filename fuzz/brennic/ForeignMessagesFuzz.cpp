@@ -105,12 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t length = size ? std::min<std::size_t>(data[0], size - 1) : 0;
       std::string payload(reinterpret_cast<const char*>(data + (size ? 1 : 0)), length);
       COPYDATASTRUCT cds{wParam, static_cast<DWORD>(payload.size()), payload.empty() ? nullptr : payload.data()};
-      (void)monitor->desktop->ForeignCopyData(monitor->window->m_hWnd, monitor->stranger, cds);
+      (void)monitor->desktop->Sink().ForeignCopyData(monitor->window->m_hWnd, monitor->stranger, cds);
       data += size ? length + 1 : 0;
       size -= size ? length + 1 : 0;
     } else {
       const HWND sender = kind == 1 ? monitor->tool : kind == 2 ? monitor->stranger : nullptr;
-      (void)monitor->desktop->ForeignPosted(monitor->window->m_hWnd, msg, wParam, lParam, sender);
+      (void)monitor->desktop->Sink().ForeignPosted(monitor->window->m_hWnd, msg, wParam, lParam, sender);
     }
     monitor->desktop->PumpPending();
     if (!monitor->window->m_hWnd) std::abort();  // another program ended the monitor
