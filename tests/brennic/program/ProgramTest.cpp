@@ -2,9 +2,6 @@
 // cannot open its display.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -12,58 +9,23 @@
 
 #include "BuildVersion.h"
 #include "brennic/CommandLine.h"
+#include "tests/platform/sys/ProgramRun.h"
 
 namespace {
 
 using brennic::CommandLine;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  return text;
-}
+using Result = test_support::ProgramResult;
 
 // Runs a program of the build with `display` as DISPLAY (unset when null).
 Result RunProgram(const std::string& name, const std::vector<std::string>& args, const char* display = nullptr) {
-  const std::string program = std::string(BRENNIC_BIN_DIR) + "/" + name;
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  int out[2], err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    ::close(out[0]);
-    ::close(err[0]);
+  return test_support::RunProgramCaptured(std::string(BRENNIC_BIN_DIR) + "/" + name, args, [display] {
     if (display) {
       ::setenv("DISPLAY", display, 1);
     } else {
       ::unsetenv("DISPLAY");
     }
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  Result r;
-  r.out = ReadAll(out[0]);
-  r.err = ReadAll(err[0]);
-  ::close(out[0]);
-  ::close(err[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  });
 }
 
 TEST(BrennicCommandLine, OnlyTheArgumentOneAndItsOwnFlagsAreTaken) {

@@ -15,22 +15,11 @@
 #include "quillon/device/ParameterImage.h"
 #include "sim/StateFile.h"
 #include "tests/platform/sys/FileTestSupport.h"
+#include "tests/platform/sys/ProgramRun.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFd(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  return text;
-}
+using Result = test_support::ProgramResult;
 
 // DISPLAY for the run: kept from the test's environment, removed, or set to a value.
 struct Display {
@@ -39,36 +28,12 @@ struct Display {
 };
 
 Result RunQuillon(const std::vector<std::string>& args, const std::string& configHome, const Display& display) {
-  const std::string program = QUILLON_PROGRAM;
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  int out[2], err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    ::close(out[0]);
-    ::close(err[0]);
+  return test_support::RunProgramCaptured(QUILLON_PROGRAM, args, [&] {
     // The desktop settings of the run stay in the test's own folder.
     ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
     if (display.how == Display::kUnset) ::unsetenv("DISPLAY");
     if (display.how == Display::kSet) ::setenv("DISPLAY", display.value.c_str(), 1);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  Result r;
-  r.out = ReadFd(out[0]);
-  r.err = ReadFd(err[0]);
-  ::close(out[0]);
-  ::close(err[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  });
 }
 
 class ProgramTest : public ::testing::Test {
