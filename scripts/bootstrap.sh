@@ -25,6 +25,11 @@ packages=(
   umockdev libumockdev-dev
   # real-window tests
   xvfb xauth xdotool trayer openbox x11-utils
+  # today's desktops: the session bus (StatusNotifierItem tray, real-time scheduling through
+  # rtkit) with sd-bus, a panel that hosts both kinds of tray icon, the desktop's pointer
+  # settings through GSettings, and a Wayland compositor with Xwayland
+  libsystemd-dev dbus xfce4-panel libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
+  weston xwayland
 )
 if [[ "${1:-}" == package ]]; then
   # building, checking and validating the packages (scripts/package-test.sh)

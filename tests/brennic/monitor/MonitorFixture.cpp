@@ -78,6 +78,8 @@ void MonitorTest::Start() {
       const auto posts = PostsTo(tool);
       return std::find(posts.begin(), posts.end(), Post{UM_CFG_DEVICE_READ, 0, 0}) != posts.end();
     })) << "the first full read did not finish";
+    // The tool hears of the read before the job tells the mouse that the host is there.
+    ASSERT_TRUE(PumpUntil([&] { return !monitor->State().jobBusy.load(); })) << "the first job did not end";
   }
   ClearPosts();
   keys.Clear();
