@@ -129,6 +129,7 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
       .text = [&texts](unsigned id) { return texts.Text(id); },
       .executableOf = [](DWORD pid) { return sys::ExecutableNameOfProcess(static_cast<int>(pid)).value_or(""); },
       .trayIcon = MakeTrayIconImage(),
+      .waylandSession = session.wayland,
   };
 
   CMonitorApp app(setup);
