@@ -15,6 +15,8 @@
 #include "brennic/monitor/MonitorApp.h"
 #include "brennic/res/TrayIconImage.h"
 #include "brennic/settings/AppPaths.h"
+#include "brennic/common/MonitorTrace.h"
+#include "platform/sys/DesktopSession.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/RegistryStore.h"
@@ -109,7 +111,10 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::unique_ptr<sys::InputInjector> keys = desktop.GetBackend().MakeInjector();
   std::unique_ptr<sys::InputInjector> macroKeys = desktop.GetBackend().MakeInjector();
   sys::RegistryStore registry(sys::RegistryStore::DefaultPath());
-  sys::PointerSettings pointer(registry, desktop.GetBackend().Pointer());
+  // Each profile's pointer settings go where the session's desktop keeps them (PointerSettings.h).
+  const sys::DesktopSession session = sys::DetectDesktopSession();
+  const std::unique_ptr<sys::DesktopPointerStore> desktopPointer = sys::MakeDesktopPointerStore(session, trace);
+  sys::PointerSettings pointer(registry, desktop.GetBackend().Pointer(), desktopPointer.get());
   ShellProgramStarter programs;
 
   MonitorSetup setup{
@@ -124,6 +129,7 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
       .text = [&texts](unsigned id) { return texts.Text(id); },
       .executableOf = [](DWORD pid) { return sys::ExecutableNameOfProcess(static_cast<int>(pid)).value_or(""); },
       .trayIcon = MakeTrayIconImage(),
+      .waylandSession = session.wayland,
   };
 
   CMonitorApp app(setup);

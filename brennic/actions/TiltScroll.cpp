@@ -128,6 +128,11 @@ HWND TiltScroller::FindHorizontalScrollTarget(HWND w) {
   return result;
 }
 
+void TiltScroller::WheelHorizontal(int n, int steps) {
+  const int repeats = std::abs(n) * std::clamp(steps, 0, kMaxSteps);
+  for (int i = 0; i < repeats; ++i) injector_.Wheel(n > 0 ? -1 : 1, true);
+}
+
 void TiltScroller::ScrollHorizontal(int n, int steps) {
   CPoint cursor;
   ::GetCursorPos(&cursor);
@@ -141,7 +146,7 @@ void TiltScroller::ScrollHorizontal(int n, int steps) {
   // A program that knows nothing of scroll messages from other programs still takes the
   // horizontal wheel: one step at the cursor per repetition.
   if (kind == ScrollKind::kOther && ui::IsForeign(w)) {
-    for (int i = 0; i < repeats; ++i) injector_.Wheel(left ? -1 : 1, true);
+    WheelHorizontal(n, steps);
     return;
   }
 

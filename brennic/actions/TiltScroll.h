@@ -37,6 +37,9 @@ public:
   // One tilt: n = +1 scrolls one group of `steps` steps to the left, n = -1 to the right, over
   // the window under the cursor. `steps` is the profile's TiltSpeed (kept to 0..kMaxSteps).
   void ScrollHorizontal(int n, int steps);
+  // The same tilt as horizontal wheel steps at the cursor, one per step, whatever lies under it:
+  // for a session whose windows cannot all be seen (a Wayland session).
+  void WheelHorizontal(int n, int steps);
 
   // The window whose horizontal scroll bar serves `window`, or null. Uses the cursor position
   // kept by the last ScrollHorizontal (SetCursor for a direct call).

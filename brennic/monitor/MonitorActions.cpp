@@ -32,7 +32,11 @@ void CMonitorWnd::ScrollHorizontal(int direction) {
     std::lock_guard lock(state_.settingsLock);
     if (const ProfileRecord* p = CurrentProfile(settings_)) steps = p->TiltSpeed;
   }
-  tilt_.ScrollHorizontal(direction, steps);
+  if (setup_.waylandSession) {
+    tilt_.WheelHorizontal(direction, steps);
+  } else {
+    tilt_.ScrollHorizontal(direction, steps);
+  }
 }
 
 void CMonitorWnd::OpenTool() { PostMessage(WM_COMMAND, ID_CUSTOMIZER); }
@@ -114,6 +118,7 @@ void CMonitorWnd::SwitchProfileByMouse(int profile) {
 }
 
 void CMonitorWnd::SwitchProfileByProgram() {
+  if (setup_.waylandSession) return;  // the foreground program cannot be told (MonitorSetup)
   const HWND foreground = ::GetForegroundWindow();
   if (!foreground || !setup_.executableOf) return;
   DWORD processId = 0;

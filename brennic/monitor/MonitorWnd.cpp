@@ -65,6 +65,7 @@ bool CMonitorWnd::CreateMonitorWindow() {
 int CMonitorWnd::OnCreate(CREATESTRUCT* cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
   ui::Desktop::Current()->RestrictForeignMessages(m_hWnd, ForeignMessageRules());
+  if (setup_.waylandSession) trace.Line(kWaylandFallbackTrace);
 
   {
     std::lock_guard lock(state_.settingsLock);

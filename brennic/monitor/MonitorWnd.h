@@ -45,6 +45,11 @@
 namespace brennic {
 
 // What the window works with, made by the program (or a test) before the window.
+// Said once in the trace when the monitor starts in a Wayland session.
+inline constexpr const char* kWaylandFallbackTrace =
+    "Wayland session: native Wayland programs are not visible through Xwayland; profiles are not "
+    "switched by the foreground program, and tilting scrolls with horizontal wheel steps at the cursor";
+
 struct MonitorSetup {
   AppPaths paths;
   DeviceBridge& bridge;
@@ -65,6 +70,12 @@ struct MonitorSetup {
   // The single-instance object; its file is made again when someone removes it, so a second
   // monitor started later still finds the first (null: not checked).
   sys::NamedMutex* instance = nullptr;
+  // A Wayland session, with the monitor and the configuration tool in Xwayland. The X server
+  // sees only the windows of X programs: the foreground program and the window under the cursor
+  // of a native Wayland program are unknown to it (it keeps telling the last X window). So the
+  // profile is not switched by the foreground program, and a tilt scrolls through the injector
+  // at the cursor, whatever lies under it.
+  bool waylandSession = false;
 };
 
 class CMonitorWnd : public CWnd,

@@ -19,7 +19,8 @@ std::optional<int> StoredInt(const RegistryStore& store, std::string_view key, s
 
 }  // namespace
 
-PointerSettings::PointerSettings(RegistryStore& store, PointerDevice& device) : store_(store), device_(device) {
+PointerSettings::PointerSettings(RegistryStore& store, PointerDevice& device, DesktopPointerStore* desktop)
+    : store_(store), device_(device), desktop_(desktop) {
   // Stored values that this session would refuse to set are ignored, like missing ones.
   if (auto v = StoredInt(store, kMouseKey, kSensitivityValue); v && *v >= 1 && *v <= 20) {
     speed_ = *v;
@@ -38,6 +39,36 @@ PointerSettings::PointerSettings(RegistryStore& store, PointerDevice& device) : 
     wheelLines_ = *v;
   }
   if (auto v = StoredInt(store, kDesktopKey, kWheelCharsValue); v && *v >= 0) wheelChars_ = *v;
+}
+
+bool PointerSettings::KeptOnlyHere(PointerSetting setting, int value) const {
+  return desktop_ && !desktop_->CanHold(setting, value);
+}
+
+bool PointerSettings::SessionApplies(PointerSetting setting, int value) const {
+  return desktop_ && desktop_->AppliedBySession() && desktop_->CanHold(setting, value);
+}
+
+bool PointerSettings::ToDesktop(PointerSetting setting, int value, const PointerValues& values) {
+  if (!desktop_ || !desktop_->CanHold(setting, value)) return true;
+  return desktop_->Write(values);
+}
+
+void PointerSettings::Reload() {
+  if (!desktop_) return;
+  const PointerValues v = desktop_->Read();
+  if (v.speed && *v.speed >= 1 && *v.speed <= 20) speed_ = *v.speed;
+  // The store knows on or off; the thresholds are ours, or the usual ones when it turned on.
+  if (v.accelerated && *v.accelerated != (acceleration_.level > 0)) {
+    acceleration_ = *v.accelerated ? kDefaultAcceleration : MouseAcceleration{};
+  }
+  if (v.doubleClickMs && *v.doubleClickMs > 0 && desktop_->CanHold(PointerSetting::kDoubleClickTime, doubleClickMs_)) {
+    doubleClickMs_ = std::min(*v.doubleClickMs, kMaxDoubleClickMs);
+  }
+  if (v.wheelLines && *v.wheelLines >= 0 && desktop_->CanHold(PointerSetting::kWheelScrollLines, wheelLines_)) {
+    wheelLines_ = *v.wheelLines;
+  }
+  if (v.swapped) swapped_ = *v.swapped;
 }
 
 bool PointerSettings::Finish(PointerSetting setting, unsigned flags, std::string_view key,
@@ -59,30 +90,36 @@ bool PointerSettings::Finish(PointerSetting setting, unsigned flags, std::string
 bool PointerSettings::SetSpeed(int speed, unsigned flags) {
   if (speed < 1 || speed > 20) return false;
   speed_ = speed;
-  device_.ApplyMotion(speed_, acceleration_);
-  return Finish(PointerSetting::kSpeed, flags, kMouseKey, {{kSensitivityValue, speed}});
+  if (!SessionApplies(PointerSetting::kSpeed, speed)) device_.ApplyMotion(speed_, acceleration_);
+  const bool desktop = ToDesktop(PointerSetting::kSpeed, speed, {.speed = speed});
+  return Finish(PointerSetting::kSpeed, flags, kMouseKey, {{kSensitivityValue, speed}}) && desktop;
 }
 
 bool PointerSettings::SetAcceleration(const MouseAcceleration& a, unsigned flags) {
   if (a.threshold1 < 0 || a.threshold2 < 0 || a.level < 0 || a.level > 2) return false;
   acceleration_ = a;
-  device_.ApplyMotion(speed_, acceleration_);
+  if (!SessionApplies(PointerSetting::kAcceleration, a.level)) device_.ApplyMotion(speed_, acceleration_);
+  const bool desktop = ToDesktop(PointerSetting::kAcceleration, a.level, {.accelerated = a.level > 0});
   return Finish(
-      PointerSetting::kAcceleration, flags, kMouseKey,
-      {{kAccelerationLevelValue, a.level}, {kThreshold1Value, a.threshold1}, {kThreshold2Value, a.threshold2}});
+             PointerSetting::kAcceleration, flags, kMouseKey,
+             {{kAccelerationLevelValue, a.level}, {kThreshold1Value, a.threshold1}, {kThreshold2Value, a.threshold2}}) &&
+         desktop;
 }
 
 bool PointerSettings::SetDoubleClickTime(int ms, unsigned flags) {
   if (ms < 0) return false;
   doubleClickMs_ = ms == 0 ? kDefaultDoubleClickMs : std::min(ms, kMaxDoubleClickMs);
-  device_.ApplyDoubleClickTime(doubleClickMs_);
-  return Finish(PointerSetting::kDoubleClickTime, flags, kMouseKey, {{kDoubleClickValue, doubleClickMs_}});
+  device_.ApplyDoubleClickTime(doubleClickMs_);  // our own windows, whatever the desktop
+  const bool desktop =
+      ToDesktop(PointerSetting::kDoubleClickTime, doubleClickMs_, {.doubleClickMs = doubleClickMs_});
+  return Finish(PointerSetting::kDoubleClickTime, flags, kMouseKey, {{kDoubleClickValue, doubleClickMs_}}) && desktop;
 }
 
 bool PointerSettings::SetWheelScrollLines(int lines, unsigned flags) {
   if (lines < kWheelPage) return false;
   wheelLines_ = lines;
-  return Finish(PointerSetting::kWheelScrollLines, flags, kDesktopKey, {{kWheelLinesValue, lines}});
+  const bool desktop = ToDesktop(PointerSetting::kWheelScrollLines, lines, {.wheelLines = lines});
+  return Finish(PointerSetting::kWheelScrollLines, flags, kDesktopKey, {{kWheelLinesValue, lines}}) && desktop;
 }
 
 bool PointerSettings::SetWheelScrollChars(int chars, unsigned flags) {
@@ -93,8 +130,9 @@ bool PointerSettings::SetWheelScrollChars(int chars, unsigned flags) {
 
 bool PointerSettings::SetButtonsSwapped(bool swapped, unsigned flags) {
   swapped_ = swapped;
-  device_.ApplyButtonsSwapped(swapped);
-  return Finish(PointerSetting::kButtonsSwapped, flags, kMouseKey, {{kSwapButtonsValue, swapped ? 1 : 0}});
+  if (!SessionApplies(PointerSetting::kButtonsSwapped, swapped)) device_.ApplyButtonsSwapped(swapped);
+  const bool desktop = ToDesktop(PointerSetting::kButtonsSwapped, swapped, {.swapped = swapped});
+  return Finish(PointerSetting::kButtonsSwapped, flags, kMouseKey, {{kSwapButtonsValue, swapped ? 1 : 0}}) && desktop;
 }
 
 }  // namespace sys

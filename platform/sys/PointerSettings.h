@@ -8,12 +8,20 @@
 //   "Control Panel\\Mouse":   MouseSensitivity (speed), MouseThreshold1, MouseThreshold2,
 //                             MouseSpeed (acceleration level), DoubleClickSpeed, SwapMouseButtons
 //   "Control Panel\\Desktop": WheelScrollLines (-1 = a page per notch), WheelScrollChars
+//
+// In a desktop that keeps pointer settings itself (GNOME, KDE: DesktopPointerStore.h), each set
+// also goes to the desktop's store, as far as it can hold the value; the rest (wheel lines on
+// GNOME, page-wise scrolling on KDE, the wheel characters) is kept in our own store only, and
+// KeptOnlyHere() says so. What a desktop's session applies by itself is not applied to the
+// display as well (it would be applied twice). Reload() takes in what the user changed in the
+// desktop's own settings panel since.
 // Used from one thread.
 
 #include <initializer_list>
 #include <string_view>
 #include <utility>
 
+#include "platform/sys/DesktopPointerStore.h"
 #include "platform/sys/PointerDevice.h"
 #include "platform/sys/RegistryStore.h"
 
@@ -45,7 +53,17 @@ public:
   static constexpr int kDefaultWheelLines = 3;
   static constexpr int kDefaultWheelChars = 3;
 
-  PointerSettings(RegistryStore& store, PointerDevice& device);
+  // `desktop`, when given, outlives the settings. Nothing is read from it here (Reload()).
+  PointerSettings(RegistryStore& store, PointerDevice& device, DesktopPointerStore* desktop = nullptr);
+
+  // The desktop's store the settings also go to; null when there is none.
+  const DesktopPointerStore* Desktop() const { return desktop_; }
+  // True when a desktop store is there and cannot hold this value of the setting.
+  bool KeptOnlyHere(PointerSetting setting, int value) const;
+  // Takes from the desktop's store each value that differs from ours in our units. What we
+  // wrote reads back as the same value, so ours stays whole (the acceleration's thresholds);
+  // a value of ours that the store cannot hold is kept. Stores nothing.
+  void Reload();
 
   int Speed() const { return speed_; }
   // 1..20; anything else is refused and changes nothing.
@@ -70,12 +88,18 @@ public:
   [[nodiscard]] bool SetButtonsSwapped(bool swapped, unsigned flags);
 
 private:
+  // True when the desktop's session applies this value itself, so the display must not.
+  bool SessionApplies(PointerSetting setting, int value) const;
+  // Writes `values` to the desktop's store when it can hold the setting's value; false when
+  // the store refused.
+  bool ToDesktop(PointerSetting setting, int value, const PointerValues& values);
   // Stores and announces as the flags ask; false when storing failed.
   bool Finish(PointerSetting setting, unsigned flags, std::string_view key,
               std::initializer_list<std::pair<std::string_view, int>> values);
 
   RegistryStore& store_;
   PointerDevice& device_;
+  DesktopPointerStore* desktop_;
   int speed_ = kDefaultSpeed;
   MouseAcceleration acceleration_ = kDefaultAcceleration;
   int doubleClickMs_ = kDefaultDoubleClickMs;

@@ -9,6 +9,7 @@
 #include "platform/hid/HidrawBackend.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/DesktopSession.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Desktop.h"
@@ -23,6 +24,9 @@
 namespace app {
 
 namespace {
+
+// Diagnostics of the desktop's settings; its traces are on with QUILLON_TRACE=1.
+sys::TraceChannel trace{"quillon", "QUILLON_TRACE"};
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
@@ -154,8 +158,11 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
   res::RegisterResources(desktop.Resources());
 
   sys::RegistryStore store(sys::RegistryStore::DefaultPath());
-  // Pointer settings take effect live where the display has an equivalent.
-  sys::PointerSettings pointer(store, desktop.GetBackend().Pointer());
+  // Pointer settings go where the session's desktop keeps them, and take effect live where the
+  // display has an equivalent that the desktop does not apply itself.
+  const std::unique_ptr<sys::DesktopPointerStore> desktopPointer =
+      sys::MakeDesktopPointerStore(sys::DetectDesktopSession(), trace);
+  sys::PointerSettings pointer(store, desktop.GetBackend().Pointer(), desktopPointer.get());
 
   WatchSetup setup{*hid, sys::RealClock(), &pointer};
   setup.store = &store;

@@ -30,6 +30,13 @@ constexpr PanelPlace kPanels[] = {
     {CRect(0, 196, 290, 296), "垂直方向滚动速度", kVerticalSlider, 246},
     {CRect(306, 196, 596, 296), "水平方向滚动速度", kHorizontalSlider, 246},
 };
+// Wide enough for the tip's sentence on two lines.
+constexpr int kTipWidth = 220;
+// The tip of a control whose value the desktop's own settings cannot hold.
+std::string KeptHereTip(std::string_view desktop) {
+  return std::string(desktop) + " 桌面的设置中没有此项：它保存在本程序自己的设置里";
+}
+
 // Room for a number of two digits, centred on its step.
 constexpr int kScaleCell = 24;
 constexpr int kScaleRowHeight = 16;
@@ -89,7 +96,32 @@ BOOL SystemSetting::OnInitDialog() {
     s.slider->maximum = s.maximum;
     s.slider->SetPos(1);
   }
+  tooltip_.Create(this, TTS_ALWAYSTIP);
+  tooltip_.SetMaxTipWidth(kTipWidth);
+  for (CWnd* tool : {static_cast<CWnd*>(&verticalSlider_), static_cast<CWnd*>(&pageScrollBox_),
+                     static_cast<CWnd*>(&horizontalSlider_)}) {
+    tooltip_.AddTool(tool, "");
+  }
+  UpdateTips();
   return TRUE;
+}
+
+BOOL SystemSetting::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_MOUSEMOVE || msg->message == WM_LBUTTONDOWN || msg->message == WM_LBUTTONUP) {
+    if (tooltip_.GetSafeHwnd()) tooltip_.RelayEvent(msg);
+  }
+  return Page::PreTranslateMessage(msg);
+}
+
+void SystemSetting::UpdateTips() {
+  if (!tooltip_.GetSafeHwnd()) return;
+  auto tip = [&](CWnd* tool, sys::PointerSetting setting, int value) {
+    const bool here = settings_ && settings_->Desktop() && settings_->KeptOnlyHere(setting, value);
+    tooltip_.UpdateTipText(here ? KeptHereTip(settings_->Desktop()->Name()) : "", tool);
+  };
+  tip(&verticalSlider_, sys::PointerSetting::kWheelScrollLines, verticalSlider_.position);
+  tip(&pageScrollBox_, sys::PointerSetting::kWheelScrollLines, sys::kWheelPage);
+  tip(&horizontalSlider_, sys::PointerSetting::kWheelScrollChars, horizontalSlider_.position);
 }
 
 void SystemSetting::OnPaint() {
@@ -135,6 +167,7 @@ void SystemSetting::OnPageScrollClicked() { verticalSlider_.EnableWindow(!IsChec
 void SystemSetting::SystemFromWindows() {
   if (!AnyDevicePresent()) return;
   if (settings_) {
+    settings_->Reload();  // what the user changed in the desktop's own settings since
     speedSlider_.SetPos(SpeedPosition(settings_->Speed()));
     if (const auto precision = PrecisionOf(settings_->Acceleration())) SetChecked(precisionBox_, *precision);
     doubleClickSlider_.SetPos(DoubleClickPosition(settings_->DoubleClickTime()));
@@ -144,6 +177,7 @@ void SystemSetting::SystemFromWindows() {
     horizontalSlider_.SetPos(WheelPosition(settings_->WheelScrollChars()));
   }
   EnableControls(true);
+  UpdateTips();
 }
 
 void SystemSetting::SystemToWindows() {
@@ -156,6 +190,7 @@ void SystemSetting::SystemToWindows() {
   (void)settings_->SetWheelScrollLines(p.pageScroll ? sys::kWheelPage : p.vertical, kWrite);
   verticalSlider_.EnableWindow(!p.pageScroll);
   (void)settings_->SetWheelScrollChars(p.horizontal, kWrite);
+  UpdateTips();
 }
 
 void SystemSetting::SystemDefaults() {

@@ -3,6 +3,9 @@
 // steps. It touches no device word: SystemFromWindows reads the user's settings into the page,
 // SystemToWindows applies the page, SystemDefaults restores and applies the built-in values.
 // Reading and applying happen only while a device is present.
+// In a desktop that keeps its own pointer settings, a value it cannot hold (wheel lines on
+// GNOME, page-wise scrolling on KDE, wheel characters on both) is kept in our own settings, and
+// the tooltip of its control says so.
 
 #include <optional>
 #include <vector>
@@ -62,16 +65,22 @@ public:
   };
   std::vector<ScaleMark> ScaleMarks(const controls::CBitmapSlider& slider) const;
 
+  // The tips of the wheel controls: empty, or where the value is kept.
+  const CToolTipCtrl& ToolTip() const { return tooltip_; }
+
 protected:
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
   void OnPaint() override;
 
 private:
   bool AnyDevicePresent() const { return host_ && (host_->TxPresent() || host_->RxPresent()); }
   void Show(const SystemPositions& positions);
   void OnPageScrollClicked();
+  // Says on the wheel controls' tips which of their values only our own settings keep.
+  void UpdateTips();
 
   PageHost* host_ = nullptr;
   sys::PointerSettings* settings_ = nullptr;
@@ -81,6 +90,7 @@ private:
   controls::CBitmapSlider doubleClickSlider_;
   controls::CBitmapSlider speedSlider_;
   controls::CBitmapSlider verticalSlider_;
+  CToolTipCtrl tooltip_;
 };
 
 }  // namespace pages

@@ -2,10 +2,12 @@
 
 #include <condition_variable>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "brennic/actions/KeyCodes.h"
 #include "brennic/common/MonitorMessages.h"
+#include "brennic/common/MonitorTrace.h"
 #include "brennic/monitor/OsdLink.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/WindowQuery.h"
@@ -424,6 +426,44 @@ TEST_F(MonitorTest, TheProgramInTheForegroundChoosesItsProfile) {
   ClearPosts();
   AdvanceTimers(4000, 100);
   EXPECT_TRUE(PostsTo(tool).empty());
+}
+
+// In a Wayland session the X server shows only X programs: the foreground and the window under
+// the cursor it reports may be stale, so neither decides anything.
+TEST_F(MonitorTest, AWaylandSessionSwitchesNoProfileByProgramAndTiltsThroughTheInjector) {
+  setup.waylandSession = true;
+  std::ostringstream traced;
+  trace.SetOutput(&traced);
+  Start();
+  trace.SetOutput(nullptr);
+  const std::string line = std::string("brennic: ") + kWaylandFallbackTrace + "\n";
+  EXPECT_EQ(traced.str().find(line), traced.str().rfind(line));  // once
+  EXPECT_NE(traced.str().find(line), std::string::npos) << traced.str();
+
+  Reconfigure([](SettingsBlock& b) {
+    SetFieldText(b.profiles[2].GameFile, "game.exe");
+    b.profiles[0].TiltSpeed = 2;
+  });
+  const HWND game = backend->AddForeignWindow({"GameClass", "Game", {0, 0, 800, 600}, nullptr, WS_VISIBLE, 4242});
+  executables[4242] = "game.exe";
+  backend->SetForeground(game);
+  AdvanceTimers(4000, 100);
+  EXPECT_EQ(monitor->Settings().currentProfile, 0);
+
+  // A spreadsheet under the cursor would have its scroll bar clicked on X11.
+  backend->AddForeignWindow({"EXCEL7", "", {0, 0, 800, 600}, nullptr, WS_VISIBLE | WS_HSCROLL, 4242});
+  backend->MoveTo({300, 300});
+  keys.Clear();
+  ClearPosts();
+  Event(0x1000, 255);  // tilt left
+  Pump();
+  ASSERT_EQ(Keys().size(), 2u);
+  for (const auto& input : Keys()) {
+    EXPECT_EQ(input.kind, sys::InjectedInput::Kind::kWheel);
+    EXPECT_EQ(input.code, 1);  // horizontal
+    EXPECT_EQ(input.x, -1);    // to the left
+  }
+  EXPECT_TRUE(PostsTo(game).empty());
 }
 
 TEST_F(MonitorTest, MediaKeysAndPlayers) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sys/DesktopPointerStore.h"
 #include "platform/sys/RecordingPointerDevice.h"
 #include "tests/platform/sys/FileTestSupport.h"
 
@@ -103,6 +104,113 @@ TEST_F(PointerSettingsTest, OutOfRangeValuesAreRefusedAndChangeNothing) {
   ASSERT_TRUE(settings.SetDoubleClickTime(9000, 0));
   EXPECT_EQ(settings.DoubleClickTime(), 5000);
   EXPECT_EQ(device.doubleClickMs, 5000);
+}
+
+// A desktop's store that keeps what it is given and holds no wheel lines, or no page-wise
+// scrolling, as its desktop does.
+class FakeDesktopStore final : public sys::DesktopPointerStore {
+public:
+  FakeDesktopStore(bool appliedBySession, bool holdsLines) : applied_(appliedBySession), holdsLines_(holdsLines) {}
+  std::string_view Name() const override { return "Fake"; }
+  bool CanHold(sys::PointerSetting setting, int value) const override {
+    if (setting == sys::PointerSetting::kWheelScrollChars) return false;
+    if (setting == sys::PointerSetting::kWheelScrollLines) return holdsLines_ && value > 0;
+    return true;
+  }
+  bool AppliedBySession() const override { return applied_; }
+  sys::PointerValues Read() override { return held; }
+  bool Write(const sys::PointerValues& v) override {
+    ++writes;
+    if (v.speed) held.speed = v.speed;
+    if (v.accelerated) held.accelerated = v.accelerated;
+    if (v.doubleClickMs) held.doubleClickMs = v.doubleClickMs;
+    if (v.wheelLines) held.wheelLines = v.wheelLines;
+    if (v.swapped) held.swapped = v.swapped;
+    return true;
+  }
+
+  sys::PointerValues held;
+  int writes = 0;
+
+private:
+  bool applied_;
+  bool holdsLines_;
+};
+
+TEST_F(PointerSettingsTest, ADesktopStoreGetsWhatItCanHoldAndOursKeepsEverything) {
+  struct Case {
+    const char* name;
+    bool appliedBySession;
+    bool holdsLines;
+    Calls live;  // what still reaches the display
+    sys::PointerValues held;
+  };
+  const Case cases[] = {
+      // The session applies its store itself: the display gets nothing it would apply twice.
+      {"applied by the session, no wheel lines",
+       true,
+       false,
+       {},
+       {.speed = 4, .accelerated = false, .doubleClickMs = 300, .swapped = true}},
+      // The desktop reads its store when the session starts: the change also goes live.
+      {"read at the session's start, wheel lines",
+       false,
+       true,
+       {"motion 4 6,10,1", "motion 4 0,0,0", "swap on"},
+       {.speed = 4, .accelerated = false, .doubleClickMs = 300, .wheelLines = 7, .swapped = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir own;
+    RegistryStore ours(own / "registry");
+    RecordingPointerDevice live;
+    FakeDesktopStore desktop(c.appliedBySession, c.holdsLines);
+    PointerSettings settings(ours, live, &desktop);
+    EXPECT_EQ(desktop.writes, 0);  // nothing read or written at start
+    ASSERT_TRUE(settings.SetSpeed(4, kUpdateStored));
+    ASSERT_TRUE(settings.SetAcceleration({0, 0, 0}, kUpdateStored));
+    ASSERT_TRUE(settings.SetDoubleClickTime(300, kUpdateStored));
+    ASSERT_TRUE(settings.SetButtonsSwapped(true, 0));
+    ASSERT_TRUE(settings.SetWheelScrollLines(7, kUpdateStored));
+    ASSERT_TRUE(settings.SetWheelScrollChars(2, kUpdateStored));
+    EXPECT_EQ(live.calls, c.live);
+    EXPECT_EQ(live.doubleClickMs, 300);  // our own windows take it in any case
+    EXPECT_EQ(desktop.held, c.held);
+    EXPECT_EQ(settings.KeptOnlyHere(sys::PointerSetting::kWheelScrollLines, 7), !c.holdsLines);
+    EXPECT_TRUE(settings.KeptOnlyHere(sys::PointerSetting::kWheelScrollChars, 2));
+    // Our own store keeps every value, whatever the desktop holds.
+    EXPECT_EQ(ours.ReadValue(RegistryRoot::kCurrentUser, kDesktopKey, "WheelScrollLines"), "7");
+    EXPECT_EQ(ours.ReadValue(RegistryRoot::kCurrentUser, kMouseKey, "MouseSensitivity"), "4");
+  }
+}
+
+TEST_F(PointerSettingsTest, ReloadTakesWhatTheDesktopChangedAndKeepsOursWhereItAgrees) {
+  FakeDesktopStore desktop(true, true);
+  PointerSettings settings(store, device, &desktop);
+  ASSERT_TRUE(settings.SetAcceleration({4, 9, 2}, 0));
+  ASSERT_TRUE(settings.SetWheelScrollLines(sys::kWheelPage, 0));
+  ASSERT_TRUE(settings.SetSpeed(6, 0));
+
+  settings.Reload();  // the desktop holds what we wrote: ours stays whole
+  EXPECT_EQ(settings.Acceleration(), (MouseAcceleration{4, 9, 2}));
+  EXPECT_EQ(settings.Speed(), 6);
+
+  // The user changes the desktop's own panel.
+  desktop.held.speed = 20;
+  desktop.held.accelerated = false;
+  desktop.held.doubleClickMs = 9000;
+  desktop.held.wheelLines = 5;  // ours is page-wise, which it cannot hold: ours stays
+  desktop.held.swapped = true;
+  settings.Reload();
+  EXPECT_EQ(settings.Speed(), 20);
+  EXPECT_EQ(settings.Acceleration(), (MouseAcceleration{0, 0, 0}));
+  EXPECT_EQ(settings.DoubleClickTime(), 5000);
+  EXPECT_EQ(settings.WheelScrollLines(), sys::kWheelPage);
+  EXPECT_TRUE(settings.ButtonsSwapped());
+  desktop.held.accelerated = true;
+  settings.Reload();
+  EXPECT_EQ(settings.Acceleration(), PointerSettings::kDefaultAcceleration);
+  EXPECT_FALSE(std::filesystem::exists(store.File()));  // reloading stores nothing
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/sys/GSettingsPointerStore.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "quillon/controls/BitmapSlider.h"
@@ -29,7 +30,7 @@ constexpr int kRate125 = 1019, kRate500 = 1021, kRate1000 = 1022;
 // Advanced page.
 constexpr int kResetButton = 1005, kBreathingBox = 1006, kProductEdit = 1026;
 // System page.
-constexpr int kPrecisionBox = 1042, kVerticalSlider = 1044, kPageScrollBox = 1047;
+constexpr int kPrecisionBox = 1042, kVerticalSlider = 1044, kHorizontalSlider = 1045, kPageScrollBox = 1047;
 // Combination-key dialog.
 constexpr int kAssembleOk = 1032, kAssembleClear = 1031, kAssembleClose = 1074;
 constexpr int kCtrlBox = 1028, kShiftBox = 1029;
@@ -315,7 +316,8 @@ TEST_F(SettingPagesTest, DisabledFunctionButtonsLookDisabled) {
 
 class SystemPageTest : public SettingPagesTest {
 protected:
-  SystemPageTest() : store_((dir_.Path() / "registry").string()), settings_(store_, screen_->Pointer()) {
+  explicit SystemPageTest(sys::DesktopPointerStore* desktop = nullptr)
+      : store_((dir_.Path() / "registry").string()), settings_(store_, screen_->Pointer(), desktop) {
     pointer_ = &settings_;
   }
   void Session(int speed, sys::MouseAcceleration acceleration, int doubleClick, int lines, int chars) {
@@ -438,6 +440,89 @@ TEST_F(SystemPageTest, AFactoryResetRestoresTheBuiltInSettings) {
   EXPECT_EQ(Settings(), "8 {0,0,0} 480 3 5");
   Click(kSystemPageButton);
   EXPECT_EQ(Page(), "5 off 7 lines 3 5");
+}
+
+// GNOME's settings through GSettings with its keyfile backend in a folder of this test, and
+// Debian's schemas. GIO chooses its backend and folder once per process, at its first use, so
+// they are set before any test of the suite and no other test of this program uses GIO.
+class GnomeSystemPageTest : public SystemPageTest {
+protected:
+  GnomeSystemPageTest() : SystemPageTest(&Gnome()) {}
+  static void SetUpTestSuite() {
+    configHome_ = new testing_files::TempDir;
+    for (const char* name : {"GSETTINGS_BACKEND", "XDG_CONFIG_HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    ::setenv("XDG_CONFIG_HOME", configHome_->Path().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+    saved_.clear();
+    delete configHome_;
+  }
+  static sys::GSettingsPointerStore& Gnome() {
+    static sys::TraceChannel channel{"test", nullptr};
+    static sys::GSettingsPointerStore store(channel);
+    return store;
+  }
+  static std::string KeyFile() {
+    return testing_files::ReadAll(configHome_->Path() / "glib-2.0" / "settings" / "keyfile");
+  }
+
+  static inline testing_files::TempDir* configHome_ = nullptr;
+  static inline std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(GnomeSystemPageTest, ApplyWritesGnomesKeysAndThePageReadsThemBack) {
+  if (!Gnome().Read().speed) GTEST_SKIP() << "GIO or the schema " << sys::GSettingsPointerStore::kSchema << " is missing";
+  Session(3, {0, 0, 0}, 500, 5, 3);
+  Open();
+  Click(kSystemPageButton);
+  EXPECT_EQ(Page(), "2 off 7 lines 5 3");
+  Click(kApply);
+  const std::string file = KeyFile();
+  EXPECT_NE(file.find("[org/gnome/desktop/peripherals/mouse]"), std::string::npos) << file;
+  EXPECT_NE(file.find("speed=-0.8"), std::string::npos) << file;
+  EXPECT_NE(file.find("accel-profile='flat'"), std::string::npos) << file;
+  EXPECT_NE(file.find("double-click=480"), std::string::npos) << file;
+
+  sys::TraceChannel channel{"test", nullptr};
+  sys::GSettingsPointerStore panel(channel);  // as GNOME's own settings panel sees them
+  const sys::PointerValues held = panel.Read();
+  EXPECT_EQ(held.speed, 2);
+  EXPECT_EQ(held.accelerated, false);
+  EXPECT_EQ(held.doubleClickMs, 480);
+  // GNOME keeps no wheel lines or characters: ours keep them, and the page's tips say so.
+  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, sys::kDesktopKey, sys::kWheelLinesValue), "5");
+  auto& page = dlg_->SystemPage();
+  for (int id : {kVerticalSlider, kPageScrollBox, kHorizontalSlider}) {
+    SCOPED_TRACE(id);
+    EXPECT_NE(page.ToolTip().GetText(page.GetDlgItem(id)).find("GNOME"), std::string::npos);
+  }
+  EXPECT_EQ(page.ToolTip().GetText(page.GetDlgItem(kPrecisionBox)), "");
+
+  // The user changes GNOME's own panel; the page shows it when opened again.
+  ASSERT_TRUE(panel.Write({.speed = 20, .accelerated = true, .doubleClickMs = 200}));
+  Click(kSensitivityPageButton);
+  Click(kSystemPageButton);
+  EXPECT_EQ(Page(), "11 on 11 lines 5 3");
+}
+
+TEST_F(SystemPageTest, WithoutADesktopStoreTheWheelControlsHaveNoTip) {
+  Open();
+  Click(kSystemPageButton);
+  auto& page = dlg_->SystemPage();
+  for (int id : {kVerticalSlider, kPageScrollBox, kHorizontalSlider}) {
+    EXPECT_EQ(page.ToolTip().GetText(page.GetDlgItem(id)), "");
+  }
 }
 
 TEST_F(SettingPagesTest, TheCombinationKeyDialogBuildsTheCodeOfTheKeyPageButton) {

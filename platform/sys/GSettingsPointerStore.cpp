@@ -1,0 +1,175 @@
+#include "platform/sys/GSettingsPointerStore.h"
+
+#include <dlfcn.h>
+#include <gio/gio.h>
+
+#include <string>
+
+#include "platform/sys/PointerScales.h"
+
+namespace sys {
+
+namespace {
+
+constexpr const char* kGioLibrary = "libgio-2.0.so.0";
+constexpr const char* kSpeedKey = "speed";
+constexpr const char* kProfileKey = "accel-profile";
+constexpr const char* kDoubleClickKey = "double-click";
+constexpr const char* kLeftHandedKey = "left-handed";
+
+// The few GIO functions the store calls, resolved once. The library stays loaded for the rest
+// of the process: GLib registers types that cannot be unloaded.
+struct Gio {
+  decltype(&g_settings_schema_source_get_default) sourceDefault = nullptr;
+  decltype(&g_settings_schema_source_lookup) lookup = nullptr;
+  decltype(&g_settings_schema_has_key) hasKey = nullptr;
+  decltype(&g_settings_schema_unref) schemaUnref = nullptr;
+  decltype(&g_settings_new_full) settingsNew = nullptr;
+  decltype(&g_settings_get_double) getDouble = nullptr;
+  decltype(&g_settings_set_double) setDouble = nullptr;
+  decltype(&g_settings_get_int) getInt = nullptr;
+  decltype(&g_settings_set_int) setInt = nullptr;
+  decltype(&g_settings_get_boolean) getBoolean = nullptr;
+  decltype(&g_settings_set_boolean) setBoolean = nullptr;
+  decltype(&g_settings_get_string) getString = nullptr;
+  decltype(&g_settings_set_string) setString = nullptr;
+  decltype(&g_settings_sync) sync = nullptr;
+  decltype(&g_object_unref) objectUnref = nullptr;
+  decltype(&g_free) free = nullptr;
+
+  // Null, with the reason in `problem`, when the library or one of its functions is missing.
+  static const Gio* Load(std::string* problem) {
+    static const std::pair<Gio, std::string> loaded = [] {
+      Gio gio;
+      void* library = ::dlopen(kGioLibrary, RTLD_NOW | RTLD_LOCAL);
+      if (!library) return std::pair{gio, std::string("dlopen ") + kGioLibrary + ": " + ::dlerror()};
+      std::string missing;
+      auto bind = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(library, name));
+        if (!fn && missing.empty()) missing = std::string(kGioLibrary) + " has no " + name;
+      };
+      bind(gio.sourceDefault, "g_settings_schema_source_get_default");
+      bind(gio.lookup, "g_settings_schema_source_lookup");
+      bind(gio.hasKey, "g_settings_schema_has_key");
+      bind(gio.schemaUnref, "g_settings_schema_unref");
+      bind(gio.settingsNew, "g_settings_new_full");
+      bind(gio.getDouble, "g_settings_get_double");
+      bind(gio.setDouble, "g_settings_set_double");
+      bind(gio.getInt, "g_settings_get_int");
+      bind(gio.setInt, "g_settings_set_int");
+      bind(gio.getBoolean, "g_settings_get_boolean");
+      bind(gio.setBoolean, "g_settings_set_boolean");
+      bind(gio.getString, "g_settings_get_string");
+      bind(gio.setString, "g_settings_set_string");
+      bind(gio.sync, "g_settings_sync");
+      bind(gio.objectUnref, "g_object_unref");
+      bind(gio.free, "g_free");
+      return std::pair{gio, missing};
+    }();
+    if (!loaded.second.empty()) {
+      if (problem) *problem = loaded.second;
+      return nullptr;
+    }
+    return &loaded.first;
+  }
+};
+
+}  // namespace
+
+struct GSettingsPointerStore::Settings {
+  const Gio& gio;
+  GSettings* settings;
+  // Keys of older schemas may be missing: those settings are not kept there.
+  bool hasProfile;
+  bool hasLeftHanded;
+  ~Settings() { gio.objectUnref(settings); }
+};
+
+GSettingsPointerStore::GSettingsPointerStore(const TraceChannel& trace) : trace_(trace) {}
+GSettingsPointerStore::~GSettingsPointerStore() = default;
+
+GSettingsPointerStore::Settings* GSettingsPointerStore::Open() {
+  if (opened_) return settings_.get();
+  opened_ = true;
+  std::string problem;
+  const Gio* gio = Gio::Load(&problem);
+  if (!gio) {
+    trace_.Diagnostic("GNOME pointer settings unavailable: " + problem);
+    return nullptr;
+  }
+  // Looked up first: GIO aborts the process when asked for settings of a schema it lacks.
+  GSettingsSchemaSource* source = gio->sourceDefault();
+  GSettingsSchema* schema = source ? gio->lookup(source, kSchema, TRUE) : nullptr;
+  if (!schema) {
+    trace_.Diagnostic(std::string("GNOME pointer settings unavailable: schema ") + kSchema + " is not installed");
+    return nullptr;
+  }
+  const bool complete = gio->hasKey(schema, kSpeedKey) && gio->hasKey(schema, kDoubleClickKey);
+  const bool hasProfile = gio->hasKey(schema, kProfileKey);
+  const bool hasLeftHanded = gio->hasKey(schema, kLeftHandedKey);
+  GSettings* settings = complete ? gio->settingsNew(schema, nullptr, nullptr) : nullptr;
+  gio->schemaUnref(schema);
+  if (!settings) {
+    trace_.Diagnostic(std::string("GNOME pointer settings unavailable: schema ") + kSchema + " lacks " +
+                      kSpeedKey + " or " + kDoubleClickKey);
+    return nullptr;
+  }
+  settings_.reset(new Settings{*gio, settings, hasProfile, hasLeftHanded});
+  return settings_.get();
+}
+
+bool GSettingsPointerStore::CanHold(PointerSetting setting, int value) const {
+  switch (setting) {
+    case PointerSetting::kSpeed:
+    case PointerSetting::kAcceleration:
+    case PointerSetting::kButtonsSwapped: return true;
+    case PointerSetting::kDoubleClickTime: return value > 0;
+    case PointerSetting::kWheelScrollLines:
+    case PointerSetting::kWheelScrollChars: return false;
+  }
+  return false;
+}
+
+PointerValues GSettingsPointerStore::Read() {
+  PointerValues v;
+  Settings* s = Open();
+  if (!s) return v;
+  const Gio& gio = s->gio;
+  v.speed = SpeedOfLibinput(gio.getDouble(s->settings, kSpeedKey));
+  if (s->hasProfile) {
+    gchar* profile = gio.getString(s->settings, kProfileKey);
+    v.accelerated = AcceleratedOfGnomeProfile(profile ? profile : "");
+    gio.free(profile);
+  }
+  if (const int ms = gio.getInt(s->settings, kDoubleClickKey); ms > 0) v.doubleClickMs = ms;
+  if (s->hasLeftHanded) v.swapped = gio.getBoolean(s->settings, kLeftHandedKey) != FALSE;
+  return v;
+}
+
+bool GSettingsPointerStore::Write(const PointerValues& v) {
+  Settings* s = Open();
+  if (!s) return false;
+  const Gio& gio = s->gio;
+  // A key that is locked down or refuses the value leaves the desktop's value as it was.
+  std::string refused;
+  auto check = [&](gboolean done, const char* key) {
+    if (!done) refused += refused.empty() ? key : std::string(", ") + key;
+  };
+  if (v.speed) check(gio.setDouble(s->settings, kSpeedKey, LibinputSpeedOf(*v.speed)), kSpeedKey);
+  if (v.accelerated && s->hasProfile) {
+    check(gio.setString(s->settings, kProfileKey, std::string(GnomeProfileOf(*v.accelerated)).c_str()), kProfileKey);
+  }
+  if (v.doubleClickMs && *v.doubleClickMs > 0) {
+    check(gio.setInt(s->settings, kDoubleClickKey, *v.doubleClickMs), kDoubleClickKey);
+  }
+  if (v.swapped && s->hasLeftHanded) check(gio.setBoolean(s->settings, kLeftHandedKey, *v.swapped), kLeftHandedKey);
+  // Written through before we return: the session's settings daemon applies them from there.
+  gio.sync();
+  if (!refused.empty()) {
+    trace_.Diagnostic(std::string("GNOME pointer settings: ") + kSchema + " refused " + refused);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sys

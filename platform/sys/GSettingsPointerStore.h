@@ -1,0 +1,45 @@
+#pragma once
+// GNOME's pointer settings through GSettings, schema org.gnome.desktop.peripherals.mouse:
+//   speed          double −1..1   pointer speed (PointerScales.h)
+//   accel-profile  'default' | 'flat' | 'adaptive'
+//   double-click   int, ms
+//   left-handed    bool           swapped buttons
+// GNOME keeps no wheel lines or characters: those stay in our own settings.
+//
+// GIO is loaded (dlopen) at the first read or write, not at start: a program that never shows
+// its pointer settings in a GNOME session never loads it. GIO chooses its settings backend as
+// it always does (dconf in a session, GSETTINGS_BACKEND=keyfile or memory in tests).
+// Used from one thread at a time.
+
+#include <memory>
+
+#include "platform/sys/DesktopPointerStore.h"
+#include "platform/sys/Trace.h"
+
+namespace sys {
+
+class GSettingsPointerStore final : public DesktopPointerStore {
+public:
+  static constexpr const char* kSchema = "org.gnome.desktop.peripherals.mouse";
+
+  explicit GSettingsPointerStore(const TraceChannel& trace);
+  ~GSettingsPointerStore() override;
+
+  std::string_view Name() const override { return "GNOME"; }
+  bool CanHold(PointerSetting setting, int value) const override;
+  bool AppliedBySession() const override { return true; }
+  PointerValues Read() override;
+  [[nodiscard]] bool Write(const PointerValues& values) override;
+
+private:
+  struct Settings;
+  // The schema's settings, made at the first use; null (said once) when GIO or the schema is
+  // missing.
+  Settings* Open();
+
+  const TraceChannel& trace_;
+  bool opened_ = false;
+  std::unique_ptr<Settings> settings_;
+};
+
+}  // namespace sys

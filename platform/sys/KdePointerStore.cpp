@@ -1,0 +1,152 @@
+#include "platform/sys/KdePointerStore.h"
+
+#include <dlfcn.h>
+#include <systemd/sd-bus.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sys/IniFile.h"
+#include "platform/sys/PointerScales.h"
+#include "platform/sys/SettingsFolder.h"
+
+namespace sys {
+
+namespace {
+
+constexpr const char* kMouseGroup = "Mouse";
+constexpr const char* kSpeedKey = "XLbInptPointerAcceleration";
+constexpr const char* kFlatKey = "XLbInptAccelProfileFlat";
+constexpr const char* kLeftHandedKey = "XLbInptLeftHanded";
+constexpr const char* kGlobalGroup = "KDE";
+constexpr const char* kDoubleClickKey = "DoubleClickInterval";
+constexpr const char* kWheelLinesKey = "WheelScrollLines";
+
+constexpr const char* kSystemdLibrary = "libsystemd.so.0";
+
+const char* KdeBool(bool value) { return value ? "true" : "false"; }
+
+// The session bus through sd-bus, loaded when a signal is sent (rarely: after a change of the
+// settings), so a program that never writes KDE's settings never loads it.
+struct SdBus {
+  decltype(&sd_bus_open_user) openUser = nullptr;
+  decltype(&sd_bus_emit_signal) emitSignal = nullptr;
+  decltype(&sd_bus_flush) flush = nullptr;
+  decltype(&sd_bus_flush_close_unref) closeUnref = nullptr;
+
+  static const SdBus* Load() {
+    static const SdBus loaded = [] {
+      SdBus bus;
+      void* library = ::dlopen(kSystemdLibrary, RTLD_NOW | RTLD_LOCAL);
+      if (!library) return bus;
+      bus.openUser = reinterpret_cast<decltype(bus.openUser)>(::dlsym(library, "sd_bus_open_user"));
+      bus.emitSignal = reinterpret_cast<decltype(bus.emitSignal)>(::dlsym(library, "sd_bus_emit_signal"));
+      bus.flush = reinterpret_cast<decltype(bus.flush)>(::dlsym(library, "sd_bus_flush"));
+      bus.closeUnref = reinterpret_cast<decltype(bus.closeUnref)>(::dlsym(library, "sd_bus_flush_close_unref"));
+      return bus;
+    }();
+    return loaded.openUser && loaded.emitSignal && loaded.flush && loaded.closeUnref ? &loaded : nullptr;
+  }
+};
+
+}  // namespace
+
+KdePointerStore::KdePointerStore(std::filesystem::path configHome, const TraceChannel& trace)
+    : home_(std::move(configHome)), trace_(trace) {}
+
+std::filesystem::path KdePointerStore::DefaultConfigHome() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return xdg;
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::filesystem::path(home) / ".config";
+  return {};
+}
+
+bool KdePointerStore::CanHold(PointerSetting setting, int value) const {
+  switch (setting) {
+    case PointerSetting::kSpeed:
+    case PointerSetting::kAcceleration:
+    case PointerSetting::kButtonsSwapped: return true;
+    case PointerSetting::kDoubleClickTime:
+    case PointerSetting::kWheelScrollLines: return value > 0;
+    case PointerSetting::kWheelScrollChars: return false;
+  }
+  return false;
+}
+
+PointerValues KdePointerStore::Read() {
+  PointerValues v;
+  if (home_.empty()) return v;
+  const IniFile input = IniFile::Load(home_ / kInputFile);
+  if (auto text = input.Get(kMouseGroup, kSpeedKey)) {
+    if (auto value = ParseKdeNumber(*text)) v.speed = SpeedOfLibinput(*value);
+  }
+  // KDE's default profile, when the flag is missing, is adaptive.
+  const auto flat = input.Get(kMouseGroup, kFlatKey);
+  if (!flat) {
+    v.accelerated = true;
+  } else if (auto isFlat = ParseKdeBool(*flat)) {
+    v.accelerated = !*isFlat;
+  }
+  if (auto text = input.Get(kMouseGroup, kLeftHandedKey)) v.swapped = ParseKdeBool(*text);
+
+  const IniFile globals = IniFile::Load(home_ / kGlobalsFile);
+  if (const int ms = globals.GetInt(kGlobalGroup, kDoubleClickKey, 0); ms > 0) v.doubleClickMs = ms;
+  if (const int lines = globals.GetInt(kGlobalGroup, kWheelLinesKey, 0); lines > 0) v.wheelLines = lines;
+  return v;
+}
+
+bool KdePointerStore::Write(const PointerValues& v) {
+  std::string problem;
+  if (home_.empty() || !PrepareSettingsFolder(home_, &problem)) {
+    trace_.Diagnostic("KDE pointer settings not written: " +
+                      (problem.empty() ? std::string("no configuration folder (HOME unset)") : problem));
+    return false;
+  }
+  const auto change = [&](const char* file, auto edit) {
+    IniFile ini = IniFile::Load(home_ / file);
+    edit(ini);
+    if (ini.Save(&problem)) return true;
+    trace_.Diagnostic("KDE pointer settings not written: " + problem);
+    return false;
+  };
+  bool written = true;
+  if (v.speed || v.accelerated || v.swapped) {
+    written &= change(kInputFile, [&](IniFile& ini) {
+      if (v.speed) ini.SetString(kMouseGroup, kSpeedKey, KdeNumber(LibinputSpeedOf(*v.speed)));
+      if (v.accelerated) ini.SetString(kMouseGroup, kFlatKey, KdeBool(!*v.accelerated));
+      if (v.swapped) ini.SetString(kMouseGroup, kLeftHandedKey, KdeBool(*v.swapped));
+    });
+  }
+  const bool doubleClick = v.doubleClickMs && *v.doubleClickMs > 0;
+  const bool lines = v.wheelLines && *v.wheelLines > 0;
+  if (doubleClick || lines) {
+    written &= change(kGlobalsFile, [&](IniFile& ini) {
+      if (doubleClick) ini.SetInt(kGlobalGroup, kDoubleClickKey, *v.doubleClickMs);
+      if (lines) ini.SetInt(kGlobalGroup, kWheelLinesKey, *v.wheelLines);
+    });
+  }
+  if (written) (void)NotifyChange();  // without a bus, KDE's programs read the files when they start
+  return written;
+}
+
+bool KdePointerStore::NotifyChange() const {
+  const SdBus* sd = SdBus::Load();
+  if (!sd) {
+    trace_.Line(std::string("KDE settings written; no reload signal: ") + kSystemdLibrary + " is missing");
+    return false;
+  }
+  sd_bus* bus = nullptr;
+  if (const int rc = sd->openUser(&bus); rc < 0) {
+    trace_.Line(std::string("KDE settings written; no reload signal: no session bus (") + std::strerror(-rc) + ")");
+    return false;
+  }
+  const int rc = sd->emitSignal(bus, kSignalPath, kSignalInterface, kSignalMember, "ii", kSettingsChanged, kMouseSettings);
+  if (rc >= 0) (void)sd->flush(bus);  // a failed flush leaves the programs with the files, as without a bus
+  sd->closeUnref(bus);
+  if (rc < 0) {
+    trace_.Diagnostic(std::string("KDE reload signal not sent: sd_bus_emit_signal: ") + std::strerror(-rc));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sys
