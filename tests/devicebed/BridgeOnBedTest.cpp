@@ -102,7 +102,7 @@ TEST(BridgeAccess, AMouseTheUserMayNotOpenIsSaidOnceWithTheRule) {
   bed.DenyAccess(node);
   const RunResult r = bed.Run({BRIDGE_PROBE, HIDLINK_LIBRARY}, {"HIDLINK_BACKEND=hidraw"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "0 0\n");
+  EXPECT_EQ(r.out, "0 0 " + node + "\n");
   EXPECT_EQ(r.err, "hidlink: no permission to open the mouse (open: Permission denied (" + node +
                        ")); install packaging/70-brennic.rules into /etc/udev/rules.d and plug the mouse in again\n");
 }
