@@ -34,6 +34,7 @@ constexpr int kVkA = 'A';
 
 // The bed and the library are made before the monitor's fixture and go after it.
 struct BedAndLibrary {
+  sim::TxRxBackend wireless{{}, {}};  // the maker's other mouse, beside the five-profile one
   DeviceBed bed;
   HidLinkLibrary library;
 };
@@ -74,6 +75,7 @@ protected:
   void SetUp() override {
     ::setenv("HIDLINK_BACKEND", "hidraw", 1);
     ::setenv("HIDLINK_TRACE", "1", 1);  // names each dropped input report
+    bed.Add(WirelessMouseUsb(), std::make_shared<TxRxNode>(wireless, true));
     mouse_ = std::make_shared<FiveProfileNode>(Factory());
     node_ = bed.Add(FiveProfileUsb(), mouse_);
     ASSERT_TRUE(library.Load(std::filesystem::path(HIDLINK_LIBRARY).parent_path())) << library.Error();
