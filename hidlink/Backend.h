@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "wire/FiveProfileEvents.h"
@@ -42,6 +43,8 @@ public:
   [[nodiscard]] virtual bool SetFeature(std::span<const std::uint8_t> report) = 0;
   // On entry byte 0 names the report; on success `report` holds the answer.
   [[nodiscard]] virtual bool GetFeature(std::span<std::uint8_t> report) = 0;
+  // The mouse's node that the last OpenDevice found but was not allowed to open; "" otherwise.
+  virtual std::string DeniedNode() { return {}; }
 };
 
 }  // namespace hidlink

@@ -7,7 +7,9 @@
 #include "hidlink/HidrawBackend.h"
 #include "hidlink/SimBackend.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace hidlink {
@@ -108,7 +110,9 @@ void Bridge::CloseMonitor() {
 
 bool Bridge::OpenDevice() {
   std::lock_guard lock(mutex_);
-  const bool ok = BackendLocked()->OpenDevice();
+  auto backend = BackendLocked();
+  const bool ok = backend->OpenDevice();
+  deniedNode_ = ok ? std::string() : backend->DeniedNode();
   deviceOpen_ = ok;
   DropBackendIfIdleLocked();
   return ok;
@@ -131,6 +135,11 @@ bool Bridge::GetFeature(std::uint8_t* buffer, int length) {
   if (!buffer || length < 1 || length > kMaxReportLength) return false;
   auto backend = Current();
   return backend && backend->GetFeature({buffer, static_cast<std::size_t>(length)});
+}
+
+std::string Bridge::DeniedNode() {
+  std::lock_guard lock(mutex_);
+  return deniedNode_;
 }
 
 }  // namespace hidlink
@@ -158,5 +167,15 @@ int GetFeature(unsigned char* buffer, int length) {
 }
 
 const char* HidLink_Version(void) { return build_info::kVersion; }
+
+size_t HidLink_DeniedNode(char* buffer, size_t size) {
+  const std::string node = hidlink::Bridge::Instance().DeniedNode();
+  if (buffer && size > 0) {
+    const std::size_t n = std::min(node.size(), size - 1);
+    std::memcpy(buffer, node.data(), n);
+    buffer[n] = '\0';
+  }
+  return node.size();
+}
 
 }  // extern "C"

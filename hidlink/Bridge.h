@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace hidlink {
 
@@ -23,6 +24,7 @@ public:
   void CloseDevice();
   [[nodiscard]] bool SetFeature(const std::uint8_t* buffer, int length);
   [[nodiscard]] bool GetFeature(std::uint8_t* buffer, int length);
+  std::string DeniedNode();
 
   static constexpr int kMaxReportLength = 4096;
 
@@ -36,6 +38,7 @@ private:
   std::shared_ptr<Backend> backend_;
   bool monitorOpen_ = false;
   bool deviceOpen_ = false;
+  std::string deniedNode_;  // of the last OpenDevice: it outlives a backend dropped when idle
 
   std::atomic<HidLinkPoster> poster_{nullptr};
   std::atomic<std::uintptr_t> window_{0};

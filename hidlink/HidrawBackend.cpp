@@ -68,25 +68,32 @@ bool HidrawBackend::OpenDevice() {
   const std::string node = FindMouse();
   std::lock_guard lock(deviceMutex_);
   device_.reset();
+  deniedNode_.clear();
   if (node.empty()) return false;
   hid::OpenResult opened = hid::HidrawBackend().Open(node);
   if (!opened.device) {
-    ReportOpenFailure(opened);
+    ReportOpenFailure(node, opened);
     return false;
   }
-  deniedNode_.clear();
+  deniedSaid_.clear();
   device_ = std::move(opened.device);
   return true;
 }
 
-void HidrawBackend::ReportOpenFailure(const hid::OpenResult& opened) {
+std::string HidrawBackend::DeniedNode() {
+  std::lock_guard lock(deviceMutex_);
+  return deniedNode_;
+}
+
+void HidrawBackend::ReportOpenFailure(const std::string& node, const hid::OpenResult& opened) {
   if (opened.error != hid::OpenError::PermissionDenied) {
     trace.Diagnostic(opened.message);
     return;
   }
+  deniedNode_ = node;
   // The usual case of a missing udev rule: said once, not at every open the monitor tries.
-  if (opened.message == deniedNode_) return;
-  deniedNode_ = opened.message;
+  if (opened.message == deniedSaid_) return;
+  deniedSaid_ = opened.message;
   trace.Diagnostic("no permission to open the mouse (" + opened.message +
                    "); install packaging/70-brennic.rules into /etc/udev/rules.d and plug the mouse in again");
 }

@@ -34,6 +34,7 @@ public:
   void CloseDevice() override;
   [[nodiscard]] bool SetFeature(std::span<const std::uint8_t> report) override;
   [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report) override;
+  std::string DeniedNode() override;
 
 private:
   // The mouse's node now, or "" when it is not there.
@@ -41,13 +42,14 @@ private:
   bool IsMouseNode(const std::string& node) const;
   void MonitorLoop();
   // Under deviceMutex_.
-  void ReportOpenFailure(const hid::OpenResult& opened);
+  void ReportOpenFailure(const std::string& node, const hid::OpenResult& opened);
 
   const std::string override_;
 
   std::mutex deviceMutex_;  // guards device_ and every exchange on it
   std::unique_ptr<hid::Device> device_;
-  std::string deniedNode_;  // the refused open last said, so it is said once
+  std::string deniedSaid_;  // the refused open last said, so it is said once
+  std::string deniedNode_;  // the node the last OpenDevice may not open
 
   std::unique_ptr<hid::HidrawMonitor> monitor_;  // a fresh one per start: no stale events
   int stopFd_ = -1;

@@ -27,6 +27,7 @@
  * backends decode them with the same decoder and post only well-formed events.
  */
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -88,6 +89,17 @@ HIDLINK_API int GetFeature(unsigned char* buffer, int length);
 /* The version of the library ("1.2.3", the project's version), for a bug report to name. */
 HIDLINK_API const char* HidLink_Version(void);
 
+/*
+ * The node of the mouse that the last Open_FeatureDevice found but was not allowed to open
+ * (EACCES or EPERM: the usual case of a user without the udev rule packaging/70-brennic.rules),
+ * so the monitor can show the problem where the user looks. Copies the node ("/dev/hidraw3")
+ * into `buffer` of `size` bytes, cut to fit and NUL-terminated (nothing is written when `size`
+ * is 0), and returns the node's whole length; 0 when the last open succeeded, found no mouse or
+ * failed for another reason. The library has said the problem once on stderr as well.
+ * Added after the six functions: a monitor looks it up as optional and runs without it.
+ */
+HIDLINK_API size_t HidLink_DeniedNode(char* buffer, size_t size);
+
 /* The function types, for a program that looks them up with dlsym. */
 typedef void (*HidLink_SetPosterFn)(HidLinkPoster);
 typedef int (*Open_DevMonitorFn)(uintptr_t, uint32_t, uint32_t);
@@ -97,6 +109,7 @@ typedef void (*Close_FeatureDeviceFn)(void);
 typedef int (*SetFeatureFn)(const unsigned char*, int);
 typedef int (*GetFeatureFn)(unsigned char*, int);
 typedef const char* (*HidLink_VersionFn)(void);
+typedef size_t (*HidLink_DeniedNodeFn)(char*, size_t);
 
 #ifdef __cplusplus
 }

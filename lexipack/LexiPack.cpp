@@ -19,6 +19,7 @@ constexpr Text kTexts[] = {
     {1003, "退出", "Exit"},
     {1004, "VX-2741 游戏鼠标", "VX-2741 Gaming Mouse"},
     {1005, "无法打开鼠标设置：%2 中没有程序“%1”。", "Cannot open the mouse settings: there is no program \"%1\" in %2"},
+    {1006, "无权打开鼠标 %1：请安装 %2", "No permission to open the mouse %1: install %2"},
 };
 
 bool ChineseSession() {

@@ -6,7 +6,9 @@
  *
  * Strings: 1002 the menu item that opens the configuration tool, 1003 the menu item that ends
  * the monitor, 1004 the tip of the tray icon, 1005 the message when the configuration tool is
- * missing (%1 stands for its program name, %2 for the folder looked in). The language follows
+ * missing (%1 stands for its program name, %2 for the folder looked in), 1006 the tray tip's
+ * line while the user may not open the mouse (%1 its node, %2 the udev rule file that gives
+ * access). The language follows
  * the session's locale (the first set of LC_ALL, LC_MESSAGES, LANG): Chinese for "zh...",
  * English otherwise.
  */

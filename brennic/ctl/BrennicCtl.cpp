@@ -7,6 +7,8 @@
 #include "brennic/settings/ProfileFiles.h"
 #include "brennic/settings/SettingsBlock.h"
 #include "brennic/settings/SharedSettings.h"
+#include "platform/hid/DeviceDoctor.h"
+#include "platform/hid/HidrawBackend.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/NamedObject.h"
 #include "platform/sys/Text.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowQuery.h"
 #include "platform/ui/Wnd.h"
+#include "wire/FiveProfileIdentity.h"
 
 #include <nlohmann/json.hpp>
 
@@ -46,6 +49,8 @@ constexpr const char* kUsageText =
     "  import DIR             the five profile files of DIR to the mouse\n"
     "  diff A B               the profile keys that differ; A and B are folders or 'device'\n"
     "                         (status 0 the same, 1 different, 2 trouble)\n"
+    "  doctor                 the maker's device nodes, access, the udev rule, and the node\n"
+    "                         the bridge library would take: for a bug report\n"
     "While the monitor (brennic) runs, the mouse is read and changed through it; otherwise\n"
     "through libhidlink.so beside this program.\n";
 
@@ -442,6 +447,20 @@ int SwitchProfile(Route& route, int profile, std::ostream& out, std::ostream& er
   return status;
 }
 
+// The device part of a bug report (platform/hid/DeviceDoctor.h) for this program: the node the
+// bridge library would take by its own rule.
+int Doctor(std::ostream& out) {
+  constexpr hid::UdevRuleFile kRuleFiles[] = {{"70-brennic.rules", "brennic, brennicctl"}};
+  hid::HidrawBackend backend;
+  const hid::DoctorSetting setting = hid::CurrentDoctorSetting();
+  const std::string found = hid::FirstMatching(backend.Enumerate(), [](const hid::InterfaceInfo& info) {
+    return wire::five::IsFiveProfileInterface(info.vendorId, info.productId, info.featureReportLength);
+  });
+  const hid::DoctorPick picks[] = {{"brennic, brennicctl (libhidlink.so)", hid::BridgeChoice(setting, found)}};
+  hid::WriteDoctorReport(backend, wire::txrx::kVendorId, kRuleFiles, setting, picks, out);
+  return kOk;  // the report is the result, problems included
+}
+
 }  // namespace
 
 int RunBrennicCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -503,6 +522,10 @@ int RunBrennicCtl(const std::vector<std::string>& args, std::ostream& out, std::
   if (command == "diff") {
     if (args.size() != 3) return refuse("diff needs two folders, or 'device' for either");
     return Diff(args[1], args[2], out, err);
+  }
+  if (command == "doctor") {
+    if (args.size() != 1) return refuse("doctor takes no arguments");
+    return Doctor(out);
   }
   err << "brennicctl: unknown command '" << command << "'\n" << kUsageText;
   return kUsage;

@@ -4,6 +4,7 @@
 // is the real one (HidLinkLibrary); tests put a simulated mouse behind it.
 
 #include <cstdint>
+#include <string>
 
 #include "brennic/device/FeatureChannel.h"
 
@@ -18,6 +19,9 @@ public:
   // True when the mouse is there and open.
   [[nodiscard]] virtual bool OpenFeatureDevice() = 0;
   virtual void CloseFeatureDevice() = 0;
+  // The mouse's node that the last OpenFeatureDevice found but was not allowed to open (the
+  // user lacks the udev rule); "" otherwise, and always from a bridge that cannot tell.
+  virtual std::string DeniedNode() { return {}; }
 };
 
 }  // namespace brennic

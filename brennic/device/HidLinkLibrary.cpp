@@ -59,6 +59,8 @@ bool HidLinkLibrary::Load(const std::filesystem::path& directory, HidLinkPoster 
     ForgetFunctions();
     return false;
   }
+  // Optional: a library from before it was added works all the same.
+  deniedNode_ = reinterpret_cast<HidLink_DeniedNodeFn>(dlsym(handle, "HidLink_DeniedNode"));
   handle_ = handle;
   error_.clear();
   setPoster_(poster ? poster : &PostToWindow);
@@ -84,6 +86,7 @@ void HidLinkLibrary::ForgetFunctions() {
   closeFeatureDevice_ = nullptr;
   setFeature_ = nullptr;
   getFeature_ = nullptr;
+  deniedNode_ = nullptr;
 }
 
 void HidLinkLibrary::OpenDevMonitor(std::uintptr_t window, std::uint32_t eventMessage, std::uint32_t presenceMessage) {
@@ -99,6 +102,14 @@ bool HidLinkLibrary::OpenFeatureDevice() { return openFeatureDevice_ && openFeat
 
 void HidLinkLibrary::CloseFeatureDevice() {
   if (closeFeatureDevice_) closeFeatureDevice_();
+}
+
+std::string HidLinkLibrary::DeniedNode() {
+  if (!deniedNode_) return {};
+  // A node path is short; a longer answer is cut, never overrun.
+  char node[256];
+  const std::size_t length = deniedNode_(node, sizeof node);
+  return length == 0 ? std::string() : std::string(node);
 }
 
 bool HidLinkLibrary::SetFeature(std::span<const std::uint8_t> report) {

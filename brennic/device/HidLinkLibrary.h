@@ -38,6 +38,8 @@ public:
   void CloseDevMonitor() override;
   [[nodiscard]] bool OpenFeatureDevice() override;
   void CloseFeatureDevice() override;
+  // From a library that has HidLink_DeniedNode; older ones cannot tell.
+  std::string DeniedNode() override;
 
   [[nodiscard]] bool SetFeature(std::span<const std::uint8_t> report) override;
   [[nodiscard]] bool GetFeature(std::span<std::uint8_t> report) override;
@@ -55,6 +57,7 @@ private:
   Close_FeatureDeviceFn closeFeatureDevice_ = nullptr;
   SetFeatureFn setFeature_ = nullptr;
   GetFeatureFn getFeature_ = nullptr;
+  HidLink_DeniedNodeFn deniedNode_ = nullptr;  // optional
 };
 
 }  // namespace brennic

@@ -22,6 +22,10 @@ constexpr const char* kToolProgram = "Option";
 // A tray takes a new icon within a fraction of a second; a session that is still starting its
 // panel gets a few seconds more before the monitor says it has none.
 constexpr UINT kTrayCheckDelayMs = 5000;
+// The rule file the packages install, named in the tip when the user may not open the mouse.
+constexpr const char* kUdevRuleFile = "70-brennic.rules";
+// The tip's problem line when the language library has no text for it (an older one).
+constexpr const char* kNoAccessFallback = "No permission to open the mouse %1: install %2";
 
 // `text` with %1 and %2 replaced by `first` and `second`.
 std::string Filled(std::string text, const std::string& first, const std::string& second) {
@@ -41,10 +45,31 @@ void CMonitorWnd::AddTrayIcon() {
   nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   nid.uCallbackMessage = UM_SYSTRAY_NOTIFY;
   nid.hIcon = setup_.trayIcon;
-  const std::string tip = setup_.text ? setup_.text(kTextTrayTip) : std::string();
-  std::strncpy(nid.szTip, tip.c_str(), sizeof nid.szTip - 1);
+  std::strncpy(nid.szTip, TrayTip().c_str(), sizeof nid.szTip - 1);
   trayShown_ = Shell_NotifyIcon(NIM_ADD, &nid) != FALSE;
   if (trayShown_ && !trayMissingSaid_) SetTimer(kTrayCheckTimer, kTrayCheckDelayMs);
+}
+
+std::string CMonitorWnd::TrayTip() const {
+  auto text = [&](unsigned id) { return setup_.text ? setup_.text(id) : std::string(); };
+  std::string tip = text(kTextTrayTip);
+  if (deniedNode_.empty()) return tip;
+  std::string problem = text(kTextNoAccess);
+  if (problem.empty()) problem = kNoAccessFallback;
+  return (tip.empty() ? std::string() : tip + "\n") + Filled(problem, deniedNode_, kUdevRuleFile);
+}
+
+void CMonitorWnd::FollowAccess() {
+  std::string node = setup_.bridge.DeniedNode();
+  if (node == deniedNode_) return;
+  deniedNode_ = std::move(node);
+  if (!trayShown_) return;
+  NOTIFYICONDATA nid;
+  nid.hWnd = m_hWnd;
+  nid.uID = kTrayIconId;
+  nid.uFlags = NIF_TIP;
+  std::strncpy(nid.szTip, TrayTip().c_str(), sizeof nid.szTip - 1);
+  (void)Shell_NotifyIcon(NIM_MODIFY, &nid);  // the icon is there: only a tray host gone refuses it
 }
 
 void CMonitorWnd::CheckTrayIconShown() {

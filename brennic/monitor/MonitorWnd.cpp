@@ -94,8 +94,10 @@ int CMonitorWnd::OnCreate(CREATESTRUCT* cs) {
   ModifyStyleEx(0, WS_EX_TOOLWINDOW);
 
   const bool present = watch_.Start(reinterpret_cast<std::uintptr_t>(m_hWnd), UM_DEVICE_EVENT, UM_DEVICE_PRESENCE);
+  FollowAccess();
+  // A mouse the user may not open is no silent "no device": the icon shows, its tip says why.
+  if (present || !deniedNode_.empty()) AddTrayIcon();
   if (present) {
-    AddTrayIcon();
     if (setup_.openToolAtStart) {
       (void)jobs_.ReadIdentity();  // the full read asks again
       OnCustomizer();
@@ -244,6 +246,7 @@ void CMonitorWnd::JobFailed() { PostMessage(kMsgJobFailed); }
 // --- Presence ---
 
 void CMonitorWnd::MouseConnected() {
+  FollowAccess();
   AddTrayIcon();
   (void)files_.WriteDevice(1);  // file failures are not reported
 }
@@ -251,6 +254,7 @@ void CMonitorWnd::MouseConnected() {
 void CMonitorWnd::MouseRemoved() {
   // No release can come from a mouse that has gone.
   ReleaseHeldInput(true);
+  deniedNode_.clear();  // a problem of the mouse that went
   RemoveTrayIcon();
   (void)files_.WriteDevice(0);  // file failures are not reported
   TellTool(WM_CLOSE);

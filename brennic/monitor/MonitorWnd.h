@@ -145,6 +145,11 @@ private:
   // --- Tray and tool (MonitorTray.cpp) ---
   void AddTrayIcon();
   void RemoveTrayIcon();
+  // Text 1004, and while the user may not open the mouse a second line that names its node and
+  // the udev rule file (text 1006).
+  std::string TrayTip() const;
+  // Asks the bridge after an open whether the user was refused the mouse; the tip follows.
+  void FollowAccess();
   // Says once on stderr when no notification area has taken the icon a while after it was
   // added: otherwise a monitor whose session has no tray runs without a sign.
   void CheckTrayIconShown();
@@ -194,6 +199,7 @@ private:
   std::string createError_;
   bool trayShown_ = false;
   bool trayMissingSaid_ = false;
+  std::string deniedNode_;  // the mouse's node the user may not open; "" while that is no problem
   bool threadsStarted_ = false;
   std::string instanceProblem_;  // the last one told, so a lasting one is told once
 };

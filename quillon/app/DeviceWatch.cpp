@@ -104,12 +104,14 @@ void CQuillonDlg::RunFactoryReset() {
 // --- Rescan ---
 
 // A device the user may not open is no silent "no device": said once on stderr, where a user
-// who starts the window from a terminal, or the session's log, sees it.
+// who starts the window from a terminal, or the session's log, sees it, and in the window's
+// status line until a rescan opens it.
 void CQuillonDlg::ReportPermission(const device::FindReport& found) {
   const std::string problem = device::PermissionProblem(found.openFailures).value_or("");
   if (problem == reportedPermission_) return;
   reportedPermission_ = problem;
   if (!problem.empty()) std::cerr << "quillon: " << problem << std::endl;
+  OnWindowThread([&] { ShowStatusText(problem); });
 }
 
 void CQuillonDlg::Rescan() {

@@ -17,6 +17,11 @@ using namespace res::mainwnd;
 // All four pages share this rectangle.
 constexpr CRect kPageRect(200, 265, 800, 605);
 constexpr CRect kProgressRect(200, 630, 800, 655);
+// A problem the user has to act on (a device they may not open) is said in the skin's bar under
+// the pages, which is empty while no transfer shows its progress there: inside its frame, two
+// lines of the dialog font.
+constexpr CRect kStatusRect(204, 629, 798, 657);
+constexpr COLORREF kStatusColour = RGB(255, 255, 0);
 constexpr CSize kSkinSize{1000, 750};
 
 struct PicturePlace {
@@ -163,6 +168,10 @@ void CQuillonDlg::LayOut() {
   progress_.SetPos(0);
   progress_.MoveWindow(&kProgressRect);
   progress_.ShowWindow(SW_HIDE);
+  statusBrush_.CreateStockObject(NULL_BRUSH);
+  statusLine_.Create("", DWORD(WS_CHILD) | SS_LEFT, kStatusRect, this, kStatusLine);
+  statusLine_.ModifyStyleEx(0, WS_EX_TRANSPARENT);
+  statusLine_.SetFont(GetFont(), FALSE);
 
   txPresent_ = false;
   rxPresent_ = false;
@@ -323,6 +332,7 @@ void CQuillonDlg::FillFromResetRx(const device::Image& rx) {
 void CQuillonDlg::ShowProgress(bool visible) {
   OnWindowThread([&] {
     progress_.ShowWindow(visible ? SW_SHOW : SW_HIDE);
+    statusLine_.ShowWindow(!visible && !statusLine_.GetWindowText().empty() ? SW_SHOW : SW_HIDE);
     if (!visible) {
       // The skin under the bar comes back.
       CRect r = kProgressRect;
@@ -330,6 +340,24 @@ void CQuillonDlg::ShowProgress(bool visible) {
     }
     UpdateWindow();
   });
+}
+
+void CQuillonDlg::ShowStatusText(const std::string& text) {
+  // The skin under an earlier text comes back before the new one is drawn over it.
+  CRect r = kStatusRect;
+  InvalidateRect(&r, FALSE);
+  statusLine_.SetWindowText(text);
+  statusLine_.ShowWindow(!text.empty() && !progress_.IsWindowVisible() ? SW_SHOW : SW_HIDE);
+  UpdateWindow();
+}
+
+CBrush* CQuillonDlg::OnCtlColor(CDC* dc, CWnd* control, UINT ctlType) {
+  if (ctlType == CTLCOLOR_STATIC && control == &statusLine_) {
+    dc->SetTextColor(kStatusColour);
+    dc->SetBkMode(TRANSPARENT);
+    return &statusBrush_;
+  }
+  return CDialogEx::OnCtlColor(dc, control, ctlType);
 }
 
 void CQuillonDlg::SetProgress(int percent) {

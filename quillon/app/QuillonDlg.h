@@ -105,6 +105,7 @@ protected:
   void OnSysCommand(UINT id, LPARAM lParam) override;
   void OnTimer(UINT_PTR id) override;
   void OnDestroy() override;
+  CBrush* OnCtlColor(CDC* dc, CWnd* control, UINT ctlType) override;
   // Enter presses the default button (OK, 1018); Esc closes like Cancel.
   void OnOK() override {}
   void OnCancel() override { Close(IDCANCEL); }
@@ -123,6 +124,8 @@ private:
   void RunRequest(const RequestSlot::Taken& taken);
   void Rescan();
   void ReportPermission(const device::FindReport& found);
+  // The status line under the pages: `text` ("" hides it); it gives way to the progress bar.
+  void ShowStatusText(const std::string& text);
   void SetUpMouse();
   void SetUpReceiver();
   // The read sequence of a device that was found: words, validity test, fill.
@@ -185,6 +188,8 @@ private:
   pages::SensitivitySetting sensitivityPage_;
   pages::KeySetting keyPage_;
   CProgressCtrl progress_;
+  CStatic statusLine_;   // in the progress bar's place while no transfer runs
+  CBrush statusBrush_;   // hollow: the line is drawn straight onto the skin
   CImage icon_;
   RequestSlot requests_;  // the request lock, the worker requests and the poll kind
   bool reconfigure_ = false;
@@ -204,7 +209,8 @@ private:
   device::IdentityRecord identity_;
   CWndRegion region_;
   std::atomic<int> deviceChanges_{0};
-  // The last permission problem said on stderr: each is said once, not at every rescan.
+  // The last permission problem said on stderr and in the status line: each is said once, not
+  // at every rescan.
   std::string reportedPermission_;
 
   gdi::PackedBitmap background_;  // the skin, bitmap 129

@@ -465,7 +465,7 @@ int Session::Run() {
     // The real devices only: a simulated device has no node, rule or seat to look at.
     if (options_.simulate) return Usage("doctor looks at the real devices; leave out --simulate");
     hid::HidrawBackend backend;
-    return RunDoctor(backend, CurrentDoctorSetting(), clock_, out_);
+    return RunDoctor(backend, hid::CurrentDoctorSetting(), clock_, out_);
   } else if (command == "list" || command == "reset" || command == "battery" || command == "profile") {
     if (w.size() != 1) return Usage(command + " takes no arguments");
   } else {

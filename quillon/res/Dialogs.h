@@ -51,6 +51,8 @@ constexpr int kBatteryGreen2 = 1093;
 constexpr int kBatteryGreen3 = 1094;
 constexpr int kBatteryGreen4 = 1095;
 constexpr int kProgress = 1096;
+// Not in the template: the window makes it (the status line in the progress bar's place).
+constexpr int kStatusLine = 1097;
 }  // namespace mainwnd
 
 // Button assignment page (template 130).

@@ -102,9 +102,30 @@ TEST(BridgeAccess, AMouseTheUserMayNotOpenIsSaidOnceWithTheRule) {
   bed.DenyAccess(node);
   const RunResult r = bed.Run({BRIDGE_PROBE, HIDLINK_LIBRARY}, {"HIDLINK_BACKEND=hidraw"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "0 0\n");
+  EXPECT_EQ(r.out, "0 0 " + node + "\n");
   EXPECT_EQ(r.err, "hidlink: no permission to open the mouse (open: Permission denied (" + node +
                        ")); install packaging/70-brennic.rules into /etc/udev/rules.d and plug the mouse in again\n");
+}
+
+// brennicctl's doctor: the maker's nodes with what opens and what does not, the monitor's rule,
+// and the node the bridge would take (not the wireless set's, whichever comes last).
+TEST(BridgeAccess, BrennicctlDoctorNamesTheNodesAndTheBridgesPick) {
+  DeviceBed bed;
+  sim::TxRxBackend wireless({}, {});
+  const std::string five = bed.Add(FiveProfileUsb(), std::make_shared<FiveProfileNode>());
+  const std::string tx = bed.Add(WirelessMouseUsb(), std::make_shared<TxRxNode>(wireless, true));
+  bed.DenyAccess(five);
+  const RunResult r = bed.Run({BRENNICCTL, "doctor"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string head = "HID interfaces of vendor 2c4e:\n"
+                           "  " + five + "  product 0a10 release 0100 interface 1 feature reports 1034 bytes: "
+                           "no permission: open: Permission denied (" + five + ")\n"
+                           "  " + tx + "  product 0b61 release 0591 interface 1 feature reports 8 bytes: opens\n"
+                           "udev rule 70-brennic.rules (brennic, brennicctl): ";
+  EXPECT_EQ(r.out.substr(0, head.size()), head);
+  const std::string tail = "\nbrennic, brennicctl (libhidlink.so) would use: " + five + "\n";
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
 }
 
 }  // namespace

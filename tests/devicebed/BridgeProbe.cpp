@@ -1,6 +1,6 @@
 // Starts libhidlink.so (given as the argument) the way the monitor does, then opens the mouse
-// twice, as at start and after an arrival, and prints whether it opened: a program the device bed can
-// run as another user.
+// twice, as at start and after an arrival, and prints whether it opened and the node it was refused
+// (HidLink_DeniedNode, "-" for none): a program the device bed can run as another user.
 #include "hidlink/hidlink.h"
 
 #include <dlfcn.h>
@@ -15,12 +15,14 @@ int main(int argc, char** argv) {
   auto close = reinterpret_cast<Close_FeatureDeviceFn>(::dlsym(library, "Close_FeatureDevice"));
   auto openMonitor = reinterpret_cast<Open_DevMonitorFn>(::dlsym(library, "Open_DevMonitor"));
   auto closeMonitor = reinterpret_cast<Close_DevMonitorFn>(::dlsym(library, "Close_DevMonitor"));
-  if (!open || !close || !openMonitor || !closeMonitor) return 2;
+  auto deniedNode = reinterpret_cast<HidLink_DeniedNodeFn>(::dlsym(library, "HidLink_DeniedNode"));
+  if (!open || !close || !openMonitor || !closeMonitor || !deniedNode) return 2;
   // The monitor's message numbers; nothing is posted while the probe runs.
   (void)openMonitor(1, 1325, 1326);
   const int first = open();
   const int second = open();
-  std::printf("%d %d\n", first, second);
+  char node[64];
+  std::printf("%d %d %s\n", first, second, deniedNode(node, sizeof node) > 0 ? node : "-");
   closeMonitor();
   close();
   return 0;

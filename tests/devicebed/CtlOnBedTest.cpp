@@ -168,7 +168,7 @@ TEST_F(CtlOnBed, DoctorListsTheMakersNodesTheirAccessAndEachProgramsPick) {
                                     "  " + five + "  product 0a10 release 0100 interface 1 feature reports 1034 bytes: opens\n"
                                     "udev rule 70-quillon.rules";
   EXPECT_EQ(r.out.substr(0, expectedNodes.size()), expectedNodes);
-  EXPECT_THAT(r.out, HasSubstr("\nudev rule 70-brennic.rules (brennic): "));
+  EXPECT_THAT(r.out, HasSubstr("\nudev rule 70-brennic.rules (brennic, brennicctl): "));
   EXPECT_THAT(r.out, HasSubstr("\nsession: "));
   EXPECT_THAT(r.out, HasSubstr("\nquillon, quillonctl would use: tx " + txNode_ + ", rx none\n"
                                "brennic (libhidlink.so) would use: " + five + "\n"));

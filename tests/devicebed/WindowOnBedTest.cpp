@@ -1,11 +1,19 @@
 // The configuration window on the real device paths, headless.
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/hid/HidrawBackend.h"
+#include "platform/ui/Desktop.h"
+#include "quillon/app/DeviceEvents.h"
+#include "quillon/app/QuillonDlg.h"
 #include "quillon/ctl/SimFirmware.h"
+#include "quillon/res/Dialogs.h"
 #include "tests/devicebed/SimDevices.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace devicebed {
 namespace {
@@ -53,6 +61,63 @@ TEST(WindowOnBed, AnApplyReachesBothDevices) {
   EXPECT_EQ(devices.tx.words[10], 0x5A3C);
   EXPECT_EQ(devices.tx.plainCommits, 2);
   EXPECT_EQ(devices.rx.words[31], 0x5A4D);
+}
+
+// The window in this process, on the bed's nodes and udev events as the program runs it: the
+// receiver unplugged and plugged again while the window runs, seen as a user sees it (the
+// wireless link picture, the receiver's fields on the advanced page).
+TEST(WindowOnBed, TheReceiverUnpluggedAndPluggedAgainWhileTheWindowRuns) {
+  DeviceBed bed;
+  sim::TxRxBackend sim(device::SimulatedFirmware(), sim::DefaultTxRxState(device::SimulatedFirmware().defaults));
+  bed.Add(WirelessMouseUsb(), std::make_shared<TxRxNode>(sim, true));
+  std::string rx = bed.Add(WirelessReceiverUsb(), std::make_shared<TxRxNode>(sim, false));
+
+  ui::Desktop desktop(std::make_unique<headless::HeadlessBackend>());
+  res::RegisterResources(desktop.Resources());
+  hid::HidrawBackend hid;
+  // The protocol's waits and the rescan's quiet time in real time; no polls.
+  app::CQuillonDlg dlg(app::WatchSetup{hid, sys::RealClock(), nullptr, 0, 0, 0});
+  dlg.placeAt = CPoint(0, 0);
+  ASSERT_TRUE(dlg.Create(res::kMainDialogId, nullptr));
+  app::NotificationTarget target;
+  target.Set(dlg.m_hWnd);
+  app::UdevDeviceEvents events;
+  std::string error;
+  ASSERT_TRUE(events.Start(target, &error)) << error;
+
+  // A rescan waits 1.2 s of quiet and reads a device's words at the protocol's pace, on a
+  // machine shared with other builds: a generous deadline, ended as soon as the state is seen.
+  const auto until = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      desktop.PumpPending();
+      if (dlg.WorkerIdle() && done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  const auto visible = [&](int id) { return dlg.Control(id).IsWindowVisible() != FALSE; };
+  const auto receiverShown = [&] {
+    const bool fields = (dlg.AdvancedPage().GetDlgItem(1026)->GetStyle() & WS_VISIBLE) != 0;
+    return dlg.RxPresent() && visible(res::mainwnd::kWirelessGreen) && !visible(res::mainwnd::kWirelessGrey) && fields;
+  };
+  const auto receiverGone = [&] {
+    const bool fields = (dlg.AdvancedPage().GetDlgItem(1026)->GetStyle() & WS_VISIBLE) != 0;
+    return !dlg.RxPresent() && !visible(res::mainwnd::kWirelessGreen) && visible(res::mainwnd::kWirelessGrey) && !fields;
+  };
+
+  ASSERT_TRUE(until([&] { return dlg.TxPresent() && receiverShown(); }));
+  bed.Unplug(rx);
+  EXPECT_TRUE(until(receiverGone));
+  EXPECT_TRUE(dlg.TxPresent()) << "the mouse stays";
+  rx = bed.Replug(rx);
+  EXPECT_TRUE(until(receiverShown));
+  EXPECT_TRUE(dlg.TxPresent());
+
+  events.Stop();
+  target.Set(nullptr);
+  dlg.Close(IDCANCEL);
+  desktop.PumpPending();
 }
 
 }  // namespace

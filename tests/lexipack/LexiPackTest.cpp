@@ -39,9 +39,11 @@ TEST(LexiPack, LanguageFollowsTheFirstLocaleVariableSet) {
     EXPECT_EQ(Load(1003), c.exit) << (c.lang ? c.lang : "-");
     EXPECT_FALSE(Load(1002).empty());
     EXPECT_FALSE(Load(1004).empty());
-    const std::string missing = Load(1005);
-    EXPECT_NE(missing.find("%1"), std::string::npos) << missing;
-    EXPECT_NE(missing.find("%2"), std::string::npos) << missing;
+    for (unsigned withPlaces : {1005u, 1006u}) {
+      const std::string text = Load(withPlaces);
+      EXPECT_NE(text.find("%1"), std::string::npos) << text;
+      EXPECT_NE(text.find("%2"), std::string::npos) << text;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "brennic/actions/ProgramStarter.h"
@@ -22,6 +23,7 @@ public:
     return present;
   }
   void CloseFeatureDevice() override { ++closes; }
+  std::string DeniedNode() override { return denied; }
   bool SetFeature(std::span<const std::uint8_t> report) override {
     std::lock_guard lock(mutex);
     return present && mouse.SetFeature(report);
@@ -37,6 +39,7 @@ public:
   }
 
   std::atomic<bool> present{true};
+  std::string denied;  // the node the user may not open, as the bridge reports it
   std::uintptr_t monitorWindow = 0;
   int opens = 0;
   int closes = 0;

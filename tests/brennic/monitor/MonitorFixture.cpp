@@ -20,10 +20,12 @@ void PrintTo(const Post& p, std::ostream* os) {
   *os << "{" << p.message << ", " << p.wParam << ", " << p.lParam << "}";
 }
 
-MonitorTest::MonitorTest()
+MonitorTest::MonitorTest() : MonitorTest(bridge) {}
+
+MonitorTest::MonitorTest(DeviceBridge& otherBridge)
     : setup{
           .paths = {dir.Path(), dir.Path()},
-          .bridge = bridge,
+          .bridge = otherBridge,
           .clock = clock,
           .keys = keys,
           .macroKeys = macroKeys,
@@ -90,8 +92,8 @@ void MonitorTest::Stop() {
   monitor.reset();
 }
 
-bool MonitorTest::PumpUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+bool MonitorTest::PumpUntil(const std::function<bool()>& done, int deadlineMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
   while (std::chrono::steady_clock::now() < deadline) {
     Pump();
     if (done()) return true;

@@ -38,14 +38,17 @@ void PrintTo(const Post& p, std::ostream* os);
 class MonitorTest : public ::testing::Test {
 protected:
   MonitorTest();
+  // The monitor on another bridge than the fake one (the real library on the device bed); the
+  // fake's `present` then only says whether Start() waits for the first full read.
+  explicit MonitorTest(brennic::DeviceBridge& otherBridge);
   ~MonitorTest() override;
 
   // Creates the monitor's window; with the mouse present, lets its first full read finish.
   void Start();
   void Stop();
   void Pump() { desktop->PumpPending(); }
-  // Pumps until `done` holds (5 s at most, real time).
-  bool PumpUntil(const std::function<bool()>& done);
+  // Pumps until `done` holds (`deadlineMs` at most, real time).
+  bool PumpUntil(const std::function<bool()>& done, int deadlineMs = 5000);
   // Moves the window timers' clock on in steps of at most `step` ms, pumping after each.
   void AdvanceTimers(int ms, int step = 10);
 

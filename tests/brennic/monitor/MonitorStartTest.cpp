@@ -114,6 +114,40 @@ TEST_F(MonitorTest, WithoutTheMouseThereIsNoIconUntilItHasSettledFor8Seconds) {
   EXPECT_EQ(PostsTo(tool), (std::vector<Post>{{UM_CFG_DEVICE_READ, 0, 0}}));
 }
 
+// A mouse the user may not open is no silent "no device": the icon shows all the same, and its
+// tip names the node and the udev rule file while the bridge reports the refusal.
+TEST_F(MonitorTest, AMouseTheUserMayNotOpenIsNamedInTheTrayTip) {
+  setup.text = [](unsigned id) {
+    return id == kTextNoAccess ? std::string("no %1 without %2") : "text " + std::to_string(id);
+  };
+  auto tip = [&] {
+    const auto& icons = backend->TrayHost().Icons();
+    return icons.size() == 1 ? icons[0].tip : "(" + std::to_string(icons.size()) + " icons)";
+  };
+  bridge.present = false;
+  bridge.denied = "/dev/hidraw3";
+  Start();
+  EXPECT_EQ(tip(), "text 1004\nno /dev/hidraw3 without 70-brennic.rules");
+  EXPECT_EQ(monitor->State().deviceState.load(), kDeviceAbsentAtStart);
+
+  // The rule installed, the mouse comes again and opens: the tip is the usual one.
+  bridge.denied.clear();
+  bridge.present = true;
+  monitor->SendMessage(UM_DEVICE_PRESENCE, 1, 0);
+  AdvanceTimers(8000, 1000);
+  EXPECT_EQ(tip(), "text 1004");
+
+  monitor->SendMessage(UM_DEVICE_PRESENCE, 0, 0);
+  Pump();
+  EXPECT_EQ(tip(), "(0 icons)");
+  // Another mouse the user may not open comes.
+  bridge.present = false;
+  bridge.denied = "/dev/hidraw4";
+  monitor->SendMessage(UM_DEVICE_PRESENCE, 1, 0);
+  AdvanceTimers(8000, 1000);
+  EXPECT_EQ(tip(), "text 1004\nno /dev/hidraw4 without 70-brennic.rules");
+}
+
 TEST_F(MonitorTest, RemovalTakesTheIconAwayAndClosesTheTool) {
   Start();
   monitor->SendMessage(UM_DEVICE_PRESENCE, 0, 0);

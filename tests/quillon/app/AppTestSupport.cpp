@@ -1,5 +1,6 @@
 #include "tests/quillon/app/AppTestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "quillon/ctl/SimFirmware.h"
@@ -74,7 +75,19 @@ private:
 
 }  // namespace
 
+void CountingHid::Deny(const std::string& path, bool denied) {
+  std::lock_guard lock(mutex_);
+  std::erase(denied_, path);
+  if (denied) denied_.push_back(path);
+}
+
 hid::OpenResult CountingHid::Open(const std::string& path) {
+  {
+    std::lock_guard lock(mutex_);
+    if (std::find(denied_.begin(), denied_.end(), path) != denied_.end()) {
+      return {nullptr, hid::OpenError::PermissionDenied, "open: Permission denied (" + path + ")"};
+    }
+  }
   hid::OpenResult opened = inner_.Open(path);
   if (opened.device) opened.device = std::make_unique<CountingDevice>(std::move(opened.device), reports_);
   return opened;
@@ -123,6 +136,7 @@ void MainWindowTest::Open() {
     ASSERT_TRUE(sim_) << error;
   }
   hid_ = std::make_unique<CountingHid>(*sim_);
+  for (const std::string& path : deniedAtOpen_) hid_->Deny(path, true);
   sys::Clock& clock = realDeviceClock_ ? sys::RealClock() : static_cast<sys::Clock&>(deviceClock_);
   app::WatchSetup setup{*hid_, clock, pointer_, timerMs_, timerMs_, timerMs_, store_};
   dlg_ = std::make_unique<app::CQuillonDlg>(setup);

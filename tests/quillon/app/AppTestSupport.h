@@ -33,11 +33,14 @@ public:
   std::vector<std::int64_t> EnumeratedAtMs() const;
   // Set-feature reports to either device, failed ones included.
   int Reports() const { return *reports_; }
+  // Opens of `path` fail as for a user without the udev rule (EACCES), or succeed again.
+  void Deny(const std::string& path, bool denied);
 
 private:
   hid::Backend& inner_;
   mutable std::mutex mutex_;
   std::vector<std::int64_t> times_;
+  std::vector<std::string> denied_;
   std::shared_ptr<std::atomic<int>> reports_ = std::make_shared<std::atomic<int>>(0);
 };
 
@@ -89,6 +92,7 @@ protected:
   sys::ManualClock deviceClock_;
   bool realDeviceClock_ = false;             // protocol waits and the rescan's quiet time take real time
   std::string statePath_;                    // the devices' state file; empty: memory only
+  std::vector<std::string> deniedAtOpen_;    // device paths the user may not open at first
   sys::PointerSettings* pointer_ = nullptr;  // the system page's settings; none by default
   UINT timerMs_ = 0;                         // the three timers' interval; 0: they never run
   headless::HeadlessBackend* screen_ = nullptr;

@@ -69,6 +69,30 @@ TEST_F(MainWindowTest, RoadOfOneChangeReachesBothDevices) {
   EXPECT_FALSE(Visible(1096));
 }
 
+// A device the user may not open is said once on stderr and stays in the status line under the
+// pages until a rescan opens it.
+TEST_F(MainWindowTest, ADeviceTheUserMayNotOpenIsSaidInTheStatusLineUntilItOpens) {
+  constexpr int kStatusLine = 1097;
+  const std::string problem =
+      "no permission to open the device (open: Permission denied (sim:tx)); install packaging/70-quillon.rules "
+      "into /etc/udev/rules.d and plug the device in again";
+  deniedAtOpen_ = {sim::kSimTxPath};
+  testing::internal::CaptureStderr();
+  Open();
+  Notify();  // a second rescan says nothing new
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "quillon: " + problem + "\n");
+  EXPECT_FALSE(dlg_->TxPresent());
+  EXPECT_TRUE(dlg_->RxPresent());
+  EXPECT_TRUE(Visible(kStatusLine));
+  EXPECT_EQ(dlg_->Control(kStatusLine).GetWindowText(), problem);
+
+  hid_->Deny(sim::kSimTxPath, false);  // the rule installed, the mouse plugged in again
+  Notify();
+  EXPECT_TRUE(dlg_->TxPresent());
+  EXPECT_FALSE(Visible(kStatusLine));
+  EXPECT_EQ(dlg_->Control(kStatusLine).GetWindowText(), "");
+}
+
 TEST_F(MainWindowTest, PluggingAndUnpluggingSwitchPicturesAndControls) {
   Devices().tx.present = false;
   Devices().rx.present = false;
