@@ -66,7 +66,7 @@ void Desktop::TellBackend(std::function<void(Backend&)> fn) {
     fn(*backend_);
     return LRESULT(0);
   };
-  (void)eventQueue_->PushSent(std::move(call));
+  (void)eventQueue_->PushSent(std::move(call));  // an event thread that has ended has no backend to tell
 }
 
 void Desktop::RestackBackend() {

@@ -82,6 +82,7 @@ HWND InputRouter::HitTest(CPoint screen, int* hit) {
 }
 
 void InputRouter::PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Input for a window gone meanwhile, or past a full queue, is lost as a dropped event would be.
   (void)d_.Post(hwnd, msg, wParam, lParam);
 }
 

@@ -25,7 +25,7 @@ void ShowSystemMenu(Desktop* d, HWND top, std::optional<CPoint> at = std::nullop
   if (!menu) return;
   CPoint where = at ? *at : d->Tree().ClientRectOnScreen(top).TopLeft();
   UINT id = ui::TrackMenu(*d, menu->m_hMenu, TPM_RETURNCMD, where, top);
-  if (id) (void)d->Post(top, WM_SYSCOMMAND, id, 0);
+  if (id) (void)d->Post(top, WM_SYSCOMMAND, id, 0);  // a window gone meanwhile takes no command
 }
 
 // The common default of every window, after its class behaviour.

@@ -213,9 +213,10 @@ void TrayHost::Pressed(Icon& icon, ui::MouseButtonId button, bool down, Time tim
 
 void TrayHost::Notify(const Icon& icon, UINT mouseMessage) {
   ui::DisplaySink* sink = backend_.sink();
-  // An owner gone meanwhile has no one to tell.
-  if (sink && icon.desc.callbackMessage)
+  if (sink && icon.desc.callbackMessage) {
+    // An owner gone meanwhile has no one to tell.
     (void)sink->TrayIconEvent(icon.desc.owner, icon.desc.callbackMessage, icon.desc.id, mouseMessage);
+  }
 }
 
 void TrayHost::Paint(Icon& icon) {
