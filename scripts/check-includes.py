@@ -26,8 +26,8 @@ FOLDER_LIST = re.compile(r"set\(QUILLON_FOLDERS\s+([^)]*)\)", re.MULTILINE)
 UNCHECKED = ("tests/", "bench/", "fuzz/", "build")
 # Folders whose classes still call each other back: the window layer's desktop and the parts
 # it is made of (router, painter, windows, threads) reach one another through the current
-# desktop, and the X11 backend and its tray host share one connection.
-CIRCLES_LEFT = {"platform/ui", "platform/x11"}
+# desktop.
+CIRCLES_LEFT = {"platform/ui"}
 # The window system's backends, and the folders of the programs that must not include them.
 BACKENDS = ("platform/headless/", "platform/x11/")
 PROGRAMS = ("quillon/", "brennic/", "tools/")
