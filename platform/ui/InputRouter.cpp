@@ -3,9 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/ui/Desktop.h"
+#include "platform/ui/DesktopServices.h"
 #include "platform/ui/MessageQueue.h"
-#include "platform/ui/Wnd.h"
 
 namespace ui {
 
