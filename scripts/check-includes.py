@@ -24,10 +24,6 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 FOLDER_LIST = re.compile(r"set\(QUILLON_FOLDERS\s+([^)]*)\)", re.MULTILINE)
 UNCHECKED = ("tests/", "bench/", "fuzz/", "build")
-# Folders whose classes still call each other back: the window layer's desktop and the parts
-# it is made of (router, painter, windows, threads) reach one another through the current
-# desktop, and the X11 backend and its tray host share one connection.
-CIRCLES_LEFT = {"platform/ui", "platform/x11"}
 # The window system's backends, and the folders of the programs that must not include them.
 BACKENDS = ("platform/headless/", "platform/x11/")
 PROGRAMS = ("quillon/", "brennic/", "tools/")
@@ -117,7 +113,7 @@ def main():
                 continue
             if other == own:
                 unit, target_unit = os.path.splitext(path)[0], os.path.splitext(target)[0]
-                if own not in CIRCLES_LEFT and unit != target_unit:
+                if unit != target_unit:
                     same_folder.setdefault(unit, set()).add(target_unit)
             elif rank[other] > rank[own]:
                 faults.append(f"{path}: includes {include}, but {own}/ lies below {other}/")

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/sys/KeyboardLayout.h"
+#include "platform/ui/Defs.h"
 
 namespace brennic {
 
@@ -25,12 +26,18 @@ struct Range {
   const std::uint8_t* keys;  // virtual keys of first..last
 };
 
-constexpr std::uint8_t kNavigation[] = {44, 145, 19, 45, 36, 33, 46, 35, 34, 39, 37, 40, 38, 144};  // 70..83
-constexpr std::uint8_t kKeypadOperators[] = {111, 106, 109, 107, 108};                              // 84..88
-constexpr std::uint8_t kKeypadDigits[] = {97, 98, 99, 100, 101, 102, 103, 104, 105, 96, 110};       // 89..99
-constexpr std::uint8_t kApplication[] = {93};                                                       // 101
-constexpr std::uint8_t kModifiers[] = {162, 160, 164, 91, 163, 161, 165, 92};                       // 224..231
-constexpr std::uint8_t kSame[] = {241, 242, 243, 244, 245};                                         // 241..245
+constexpr std::uint8_t kNavigation[] = {VK_SNAPSHOT, VK_SCROLL, VK_PAUSE, VK_INSERT, VK_HOME,  // 70..83
+                                        VK_PRIOR,    VK_DELETE, VK_END,   VK_NEXT,   VK_RIGHT,
+                                        VK_LEFT,     VK_DOWN,   VK_UP,    VK_NUMLOCK};
+constexpr std::uint8_t kKeypadOperators[] = {VK_DIVIDE, VK_MULTIPLY, VK_SUBTRACT, VK_ADD, VK_SEPARATOR};  // 84..88
+constexpr std::uint8_t kKeypadDigits[] = {VK_NUMPAD1, VK_NUMPAD2, VK_NUMPAD3, VK_NUMPAD4,                 // 89..99
+                                          VK_NUMPAD5, VK_NUMPAD6, VK_NUMPAD7, VK_NUMPAD8,
+                                          VK_NUMPAD9, VK_NUMPAD0, VK_DECIMAL};
+constexpr std::uint8_t kApplication[] = {VK_APPS};                                 // 101
+constexpr std::uint8_t kModifiers[] = {VK_LCONTROL, VK_LSHIFT, VK_LMENU, VK_LWIN,  // 224..231
+                                       VK_RCONTROL, VK_RSHIFT, VK_RMENU, VK_RWIN};
+// Codes 241..245 are passed on as the virtual keys of the same numbers.
+constexpr std::uint8_t kSame[] = {241, 242, 243, 244, 245};
 
 constexpr Range kRanges[] = {
     {70, 83, kNavigation},    {84, 88, kKeypadOperators}, {89, 99, kKeypadDigits},
@@ -52,12 +59,12 @@ std::uint16_t VirtualKeyOfKeyCode(std::uint8_t code) {
 
 std::uint16_t GenericModifier(std::uint16_t virtualKey) {
   switch (virtualKey) {
-    case 160:
-    case 161: return 16;
-    case 162:
-    case 163: return 17;
-    case 164:
-    case 165: return 18;
+    case VK_LSHIFT:
+    case VK_RSHIFT: return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL: return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU: return VK_MENU;
     default: return virtualKey;
   }
 }

@@ -22,10 +22,11 @@ struct Modifier {
   std::uint16_t virtualKey;
 };
 // In the order they are pressed; released the other way round.
-constexpr Modifier kModifiers[] = {{0x04, VK_CONTROL}, {0x02, VK_SHIFT}, {0x08, VK_MENU}, {0x10, 91}};
+constexpr Modifier kModifiers[] = {{0x04, VK_CONTROL}, {0x02, VK_SHIFT}, {0x08, VK_MENU}, {0x10, VK_LWIN}};
 
 bool IsModifierKey(std::uint16_t vk) {
-  return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || (vk >= 160 && vk <= 165) || vk == 91 || vk == 92;
+  return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || (vk >= VK_LSHIFT && vk <= VK_RMENU) || vk == VK_LWIN ||
+         vk == VK_RWIN;
 }
 
 std::uint8_t KeyCodeOf(std::uint32_t keyValue) { return static_cast<std::uint8_t>(keyValue & 0xFF); }

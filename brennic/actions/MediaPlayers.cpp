@@ -60,10 +60,10 @@ struct KeyMessage {
 
 std::uint16_t MediaKeyOfAppCommand(unsigned command) {
   switch (command) {
-    case APPCOMMAND_MEDIA_NEXTTRACK: return 0xB0;
-    case APPCOMMAND_MEDIA_PREVIOUSTRACK: return 0xB1;
-    case APPCOMMAND_MEDIA_STOP: return 0xB2;
-    case APPCOMMAND_MEDIA_PLAY_PAUSE: return 0xB3;
+    case APPCOMMAND_MEDIA_NEXTTRACK: return VK_MEDIA_NEXT_TRACK;
+    case APPCOMMAND_MEDIA_PREVIOUSTRACK: return VK_MEDIA_PREV_TRACK;
+    case APPCOMMAND_MEDIA_STOP: return VK_MEDIA_STOP;
+    case APPCOMMAND_MEDIA_PLAY_PAUSE: return VK_MEDIA_PLAY_PAUSE;
     default: return 0;
   }
 }

@@ -25,9 +25,6 @@ inline constexpr unsigned APPCOMMAND_MEDIA_NEXTTRACK = 11;
 inline constexpr unsigned APPCOMMAND_MEDIA_PREVIOUSTRACK = 12;
 inline constexpr unsigned APPCOMMAND_MEDIA_STOP = 13;
 inline constexpr unsigned APPCOMMAND_MEDIA_PLAY_PAUSE = 14;
-inline constexpr std::uint16_t VK_VOLUME_MUTE = 173;
-inline constexpr std::uint16_t VK_VOLUME_DOWN = 174;
-inline constexpr std::uint16_t VK_VOLUME_UP = 175;
 // The media key of an application command; 0 for other commands.
 std::uint16_t MediaKeyOfAppCommand(unsigned command);
 

@@ -25,6 +25,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Defs.h"
+#include "platform/ui/DesktopServices.h"
 #include "platform/ui/DisplaySink.h"
 #include "platform/ui/InputDriver.h"
 #include "platform/ui/InputRouter.h"
@@ -41,7 +42,7 @@ namespace ui {
 
 class MessageQueue;
 
-class Desktop {
+class Desktop final : public DesktopServices {
 public:
   explicit Desktop(std::unique_ptr<Backend> backend, sys::Clock& clock = sys::RealClock());
   ~Desktop();
@@ -53,20 +54,20 @@ public:
 
   // The backend, for the event thread (tests, the program's start). Other threads go through
   // WithBackend.
-  Backend& GetBackend() { return *backend_; }
+  Backend& GetBackend() override { return *backend_; }
   // Runs fn with the backend on the event thread and waits for it (at once on that thread):
   // for questions to the backend.
   void WithBackend(const std::function<void(Backend&)>& fn);
   // Runs fn with the backend on the event thread without waiting for it, in the order given:
   // for what the window layer tells the backend, so a thread never waits for an event thread
   // that is busy elsewhere.
-  void TellBackend(std::function<void(Backend&)> fn);
-  bool IsEventThread() const;
+  void TellBackend(std::function<void(Backend&)> fn) override;
+  bool IsEventThread() const override;
   sys::Clock& Clock() { return clock_; }
   ResourceTable& Resources() { return resources_; }
   CSize ScreenSize() const { return backend_->ScreenSize(); }
-  WindowTree& Tree() { return tree_; }
-  const WindowTree& Tree() const { return tree_; }
+  WindowTree& Tree() override { return tree_; }
+  const WindowTree& Tree() const override { return tree_; }
   InputRouter& Input() { return input_; }
   PaintScheduler& Painter() { return paint_; }
   StandardDialogs& Dialogs() { return dialogs_; }
@@ -79,18 +80,18 @@ public:
   // refused by a handler.
   HWND CreateWindowFor(CWnd* object, const CREATESTRUCT& cs, std::unique_ptr<ClassProc> classProc = nullptr);
   bool DestroyWindow(HWND hwnd);
-  bool IsWindow(HWND hwnd) const { return tree_.Find(hwnd) != nullptr; }
+  using DesktopServices::IsWindow;
   // Hands the window to another object (subclassing); the previous object is dropped if the
   // desktop owned it.
   bool Rebind(HWND hwnd, CWnd* object);
 
   // --- Messages ---
-  LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
   // Calls the window's object on this thread.
   LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  [[nodiscard]] bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  [[nodiscard]] bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
   // Runs `fn` on the window's thread and returns its result (at once on that thread).
-  LRESULT RunOnOwner(HWND hwnd, const std::function<LRESULT()>& fn);
+  LRESULT RunOnOwner(HWND hwnd, const std::function<LRESULT()>& fn) override;
   // The message loop's parts for the calling thread.
   bool PeekMessage(MSG* out, HWND filter, bool remove);
   // False on WM_QUIT.
@@ -119,7 +120,7 @@ public:
   bool KillTimer(HWND hwnd, UINT_PTR id);
 
   // --- Geometry ---
-  bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+  bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) override;
   bool ShowWindow(HWND hwnd, int cmd);
   bool EnableWindow(HWND hwnd, bool enable);
   bool SetWindowText(HWND hwnd, const std::string& text);
@@ -140,7 +141,7 @@ public:
   void SetInputGrab(InputGrab grab, HWND grabWindow = nullptr);
 
   // The stacking of our top-level windows changed: the backend hears the new order.
-  void RestackBackend();
+  void RestackBackend() override;
 
 private:
   // The DisplaySink, defined beside what it does (DesktopEvents.cpp).

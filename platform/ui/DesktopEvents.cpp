@@ -85,6 +85,7 @@ void Desktop::Events::FocusChanged(HWND top, bool in) {
 
 void Desktop::Events::CloseRequested(HWND top) {
   // As the close button of a window's own frame would.
+  // A full queue drops the request; the close button can be pressed again.
   if (d_.IsWindow(top)) (void)d_.Post(top, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 

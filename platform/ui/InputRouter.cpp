@@ -3,9 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/ui/Desktop.h"
+#include "platform/ui/DesktopServices.h"
 #include "platform/ui/MessageQueue.h"
-#include "platform/ui/Wnd.h"
 
 namespace ui {
 
@@ -82,6 +81,7 @@ HWND InputRouter::HitTest(CPoint screen, int* hit) {
 }
 
 void InputRouter::PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Input for a window gone meanwhile, or past a full queue, is lost as a dropped event would be.
   (void)d_.Post(hwnd, msg, wParam, lParam);
 }
 

@@ -19,11 +19,11 @@
 
 namespace ui {
 
-class Desktop;
+class DesktopServices;
 
 class InputRouter {
 public:
-  explicit InputRouter(Desktop& desktop) : d_(desktop) {}
+  explicit InputRouter(DesktopServices& desktop) : d_(desktop) {}
 
   // --- State ---
   HWND SetCapture(HWND hwnd);
@@ -77,7 +77,7 @@ private:
                   static_cast<std::uint32_t>(p.y));
   }
 
-  Desktop& d_;
+  DesktopServices& d_;
   HWND capture_ = nullptr;
   HWND focus_ = nullptr;
   HWND active_ = nullptr;

@@ -55,6 +55,7 @@ public:
         [this](const MSG& m) {
           bool taken = OnInput(m);
           // Input reaches the menu directly, not through the queue: wake the loop to see the end.
+          // Only a wake-up: with the owner gone the loop sees the end at its next message.
           if (done_) (void)d_.Post(owner_, WM_NULL, 0, 0);
           return taken;
         },
@@ -382,6 +383,7 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT) {
   HWND ownerHwnd = owner->m_hWnd;
   UINT id = ui::TrackMenu(*d, m_hMenu, flags, {x, y}, ownerHwnd);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(id);
+  // An owner gone meanwhile takes no command; the choice is still reported.
   if (id && !(flags & TPM_NONOTIFY)) (void)d->Post(ownerHwnd, WM_COMMAND, id, 0);
   return id != 0;
 }

@@ -1,8 +1,8 @@
 #include "platform/ui/PaintScheduler.h"
 
-#include "platform/ui/Desktop.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/DesktopServices.h"
 #include "platform/ui/MessageQueue.h"
-#include "platform/ui/Wnd.h"
 
 namespace ui {
 

@@ -16,12 +16,12 @@ class CDC;
 
 namespace ui {
 
-class Desktop;
+class DesktopServices;
 struct Window;
 
 class PaintScheduler {
 public:
-  explicit PaintScheduler(Desktop& desktop) : d_(desktop) {}
+  explicit PaintScheduler(DesktopServices& desktop) : d_(desktop) {}
 
   // rect in client coordinates; null means the whole client area.
   void Invalidate(HWND hwnd, const CRect* rect, bool erase);
@@ -50,7 +50,7 @@ public:
 private:
   void InvalidateTree(HWND hwnd, const gdi::Region& clientArea, bool erase, bool children);
 
-  Desktop& d_;
+  DesktopServices& d_;
 };
 
 }  // namespace ui

@@ -4,7 +4,7 @@
 
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MessageQueue.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/Messages.h"
 
 namespace ui {
 

@@ -36,8 +36,13 @@ public:
 struct Window {
   HWND hwnd = nullptr;
   CWnd* object = nullptr;
-  // The object made by the layer for a window created without one (template controls).
-  std::unique_ptr<CWnd> ownedObject;
+  // The object made by the layer for a window created without one (template controls). It is
+  // deleted where CWnd is whole (DesktopWindows.cpp), so the record needs only its name.
+  struct ObjectDeleter {
+    void operator()(CWnd* object) const;
+  };
+  using OwnedObject = std::unique_ptr<CWnd, ObjectDeleter>;
+  OwnedObject ownedObject;
   std::unique_ptr<ClassProc> classProc;
   std::string className;
   std::shared_ptr<MessageQueue> queue;

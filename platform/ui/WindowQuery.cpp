@@ -9,7 +9,6 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/ForeignWindow.h"
 #include "platform/ui/MessageQueue.h"
-#include "platform/ui/Wnd.h"
 
 using ui::Desktop;
 
@@ -40,6 +39,28 @@ std::vector<HWND> ForeignChildren(Desktop* d, HWND parent) {
 std::vector<HWND> ForeignSiblings(Desktop* d, HWND hwnd) {
   auto info = Describe(d, hwnd);
   return info ? ForeignChildren(d, info->parent) : std::vector<HWND>{};
+}
+
+// The window `cmd` names among `siblings` (stacking order, top first), for GetWindow.
+HWND SiblingOf(const std::vector<HWND>& siblings, HWND hwnd, UINT cmd) {
+  auto it = std::find(siblings.begin(), siblings.end(), hwnd);
+  if (it == siblings.end()) return nullptr;
+  switch (cmd) {
+    case GW_HWNDFIRST: return siblings.front();
+    case GW_HWNDLAST: return siblings.back();
+    case GW_HWNDNEXT: return it + 1 == siblings.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV: return it == siblings.begin() ? nullptr : *(it - 1);
+    default: return nullptr;
+  }
+}
+
+// GetWindow for one of our windows.
+HWND OwnWindowNear(Desktop& d, HWND hwnd, UINT cmd) {
+  ui::Window* w = d.Tree().Find(hwnd);
+  if (!w) return nullptr;
+  if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+  if (cmd == GW_OWNER) return w->owner;
+  return SiblingOf(w->IsChild() ? d.Tree().Find(w->parent)->children : d.Tree().TopLevels(), hwnd, cmd);
 }
 
 bool EnumTree(Desktop* d, HWND parent, const std::function<BOOL(HWND)>& fn) {
@@ -159,8 +180,14 @@ std::string GetWindowText(HWND hwnd) {
     auto info = Describe(d, hwnd);
     return info ? info->title : std::string();
   }
-  CWnd* object = d->Tree().ObjectOf(hwnd);
-  return object ? object->GetWindowText() : std::string();
+  if (!d->IsWindow(hwnd)) return {};
+  std::string out;
+  // The window's own thread alone changes the text.
+  d->RunOnOwner(hwnd, [&] {
+    if (ui::Window* w = d->Tree().Find(hwnd)) out = w->text;
+    return LRESULT(0);
+  });
+  return out;
 }
 
 BOOL GetWindowRect(HWND hwnd, CRect* rect) {
@@ -180,26 +207,13 @@ BOOL GetWindowRect(HWND hwnd, CRect* rect) {
 HWND GetWindow(HWND hwnd, UINT cmd) {
   Desktop* d = D();
   if (!d || !hwnd) return nullptr;
-  if (!ui::IsForeign(hwnd)) {
-    CWnd* object = d->Tree().ObjectOf(hwnd);
-    CWnd* other = object ? object->GetWindow(cmd) : nullptr;
-    return other ? other->m_hWnd : nullptr;
-  }
+  if (!ui::IsForeign(hwnd)) return OwnWindowNear(*d, hwnd, cmd);
   if (cmd == GW_CHILD) {
     auto children = ForeignChildren(d, hwnd);
     return children.empty() ? nullptr : children.front();
   }
   if (cmd == GW_OWNER) return nullptr;
-  std::vector<HWND> siblings = ForeignSiblings(d, hwnd);
-  auto it = std::find(siblings.begin(), siblings.end(), hwnd);
-  if (it == siblings.end()) return nullptr;
-  switch (cmd) {
-    case GW_HWNDFIRST: return siblings.front();
-    case GW_HWNDLAST: return siblings.back();
-    case GW_HWNDNEXT: return it + 1 == siblings.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == siblings.begin() ? nullptr : *(it - 1);
-    default: return nullptr;
-  }
+  return SiblingOf(ForeignSiblings(d, hwnd), hwnd, cmd);
 }
 
 HWND GetParent(HWND hwnd) {
@@ -221,8 +235,12 @@ DWORD GetWindowStyle(HWND hwnd) {
     auto info = Describe(d, hwnd);
     return info ? info->style : 0;
   }
-  CWnd* object = d->Tree().ObjectOf(hwnd);
-  return object ? object->GetStyle() : 0;
+  if (!d->IsWindow(hwnd)) return 0;
+  // The window's own thread alone changes the style.
+  return static_cast<DWORD>(d->RunOnOwner(hwnd, [d, hwnd] {
+    ui::Window* w = d->Tree().Find(hwnd);
+    return LRESULT(w ? w->style : 0);
+  }));
 }
 
 BOOL GetCursorPos(CPoint* point) {

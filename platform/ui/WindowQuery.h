@@ -29,7 +29,7 @@ BOOL EnumChildWindows(HWND parent, const std::function<BOOL(HWND)>& fn);
 std::string GetClassName(HWND hwnd);
 std::string GetWindowText(HWND hwnd);
 BOOL GetWindowRect(HWND hwnd, CRect* rect);
-// GW_* of Wnd.h.
+// GW_* of Defs.h.
 HWND GetWindow(HWND hwnd, UINT cmd);
 // A child's parent, or a top-level window's owner.
 HWND GetParent(HWND hwnd);

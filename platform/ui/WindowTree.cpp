@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/ui/MessageQueue.h"
-#include "platform/ui/Wnd.h"
 
 namespace ui {
 

@@ -25,7 +25,7 @@ void ShowSystemMenu(Desktop* d, HWND top, std::optional<CPoint> at = std::nullop
   if (!menu) return;
   CPoint where = at ? *at : d->Tree().ClientRectOnScreen(top).TopLeft();
   UINT id = ui::TrackMenu(*d, menu->m_hMenu, TPM_RETURNCMD, where, top);
-  if (id) (void)d->Post(top, WM_SYSCOMMAND, id, 0);
+  if (id) (void)d->Post(top, WM_SYSCOMMAND, id, 0);  // a window gone meanwhile takes no command
 }
 
 // The common default of every window, after its class behaviour.
@@ -168,7 +168,7 @@ HWND CWnd::UnsubclassWindow() {
   HWND h = m_hWnd;
   ui::Window* w = Rec(h);
   if (!w) return nullptr;
-  w->ownedObject = std::make_unique<CWnd>();
+  w->ownedObject = ui::Window::OwnedObject(new CWnd());
   D()->Rebind(h, w->ownedObject.get());
   m_hWnd = nullptr;
   return h;
@@ -389,20 +389,9 @@ int CWnd::SetDlgCtrlID(int id) {
 }
 
 CWnd* CWnd::GetWindow(UINT cmd) const {
-  ui::Window* w = Rec(m_hWnd);
-  if (!w) return nullptr;
-  if (cmd == GW_CHILD) return w->children.empty() ? nullptr : FromHandle(w->children.front());
-  if (cmd == GW_OWNER) return FromHandle(w->owner);
-  const std::vector<HWND> siblings = w->IsChild() ? Rec(w->parent)->children : D()->Tree().TopLevels();
-  auto it = std::find(siblings.begin(), siblings.end(), m_hWnd);
-  if (it == siblings.end()) return nullptr;
-  switch (cmd) {
-    case GW_HWNDFIRST: return FromHandle(siblings.front());
-    case GW_HWNDLAST: return FromHandle(siblings.back());
-    case GW_HWNDNEXT: return it + 1 == siblings.end() ? nullptr : FromHandle(*(it + 1));
-    case GW_HWNDPREV: return it == siblings.begin() ? nullptr : FromHandle(*(it - 1));
-    default: return nullptr;
-  }
+  if (!Rec(m_hWnd)) return nullptr;
+  HWND near = ::GetWindow(m_hWnd, cmd);
+  return near ? FromHandle(near) : nullptr;
 }
 
 BOOL CWnd::IsChild(const CWnd* wnd) const {
@@ -489,11 +478,7 @@ BOOL CWnd::IsWindowEnabled() const { return !(GetStyle() & WS_DISABLED) && D() &
 
 DWORD CWnd::GetStyle() const {
   if (!D() || !D()->IsWindow(m_hWnd)) return 0;
-  // Another thread asks the window's own thread, which alone changes the style.
-  return static_cast<DWORD>(D()->RunOnOwner(m_hWnd, [this] {
-    ui::Window* w = Rec(m_hWnd);
-    return LRESULT(w ? w->style : 0);
-  }));
+  return ::GetWindowStyle(m_hWnd);
 }
 
 DWORD CWnd::GetExStyle() const {
@@ -535,12 +520,7 @@ void CWnd::GetWindowText(std::string& text) const { text = GetWindowText(); }
 
 std::string CWnd::GetWindowText() const {
   if (!D() || !D()->IsWindow(m_hWnd)) return {};
-  std::string out;
-  D()->RunOnOwner(m_hWnd, [&] {
-    if (ui::Window* w = Rec(m_hWnd)) out = w->text;
-    return LRESULT(0);
-  });
-  return out;
+  return ::GetWindowText(m_hWnd);
 }
 
 int CWnd::GetWindowTextLength() const { return static_cast<int>(GetWindowText().size()); }
@@ -627,65 +607,6 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) {
   }
   return systemMenu_.get();
 }
-
-// --- Free functions ---
-
-LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return D() ? D()->Send(hwnd, msg, wParam, lParam) : 0;
-}
-
-BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (!hwnd) return PostThreadMessage(ui::GetCurrentThreadId(), msg, wParam, lParam);
-  return D() && D()->Post(hwnd, msg, wParam, lParam);
-}
-
-BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto q = ui::QueueOfThread(threadId);
-  if (!q) return FALSE;
-  MSG m;
-  m.message = msg;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  return q->Post(m);
-}
-
-void PostQuitMessage(int exitCode) { ui::CurrentQueue()->PostQuit(exitCode); }
-
-BOOL IsWindow(HWND hwnd) { return D() && D()->IsWindow(hwnd); }
-
-BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) { return tme && D() && D()->Input().TrackMouseEvent(*tme); }
-
-short GetKeyState(int vk) {
-  return D() && D()->Input().KeyDown(static_cast<UINT>(vk)) ? static_cast<short>(0x8000) : 0;
-}
-
-BOOL GetMessage(MSG* msg, HWND hwnd, UINT, UINT) {
-  if (D()) return D()->GetMessage(msg, hwnd);
-  // A worker thread without a desktop: thread messages only.
-  auto q = ui::CurrentQueue();
-  for (;;) {
-    q->ServeSent();
-    if (q->TakePosted(msg, nullptr, true)) return msg->message != WM_QUIT;
-    if (auto code = q->TakeQuit()) {
-      *msg = MSG{};
-      msg->message = WM_QUIT;
-      msg->wParam = static_cast<WPARAM>(*code);
-      return FALSE;
-    }
-    q->Wait(std::nullopt);
-  }
-}
-
-BOOL PeekMessage(MSG* msg, HWND hwnd, UINT, UINT, UINT remove) {
-  if (D()) return D()->PeekMessage(msg, hwnd, remove & PM_REMOVE);
-  auto q = ui::CurrentQueue();
-  q->ServeSent();
-  return q->TakePosted(msg, nullptr, remove & PM_REMOVE);
-}
-
-BOOL TranslateMessage(const MSG* msg) { return D() && msg && D()->TranslateMessage(*msg); }
-
-LRESULT DispatchMessage(const MSG* msg) { return D() && msg ? D()->DispatchMessage(*msg) : 0; }
 
 // --- Window contexts ---
 

@@ -15,6 +15,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Rgn.h"
 #include "platform/ui/Defs.h"
+#include "platform/ui/Messages.h"
 
 class CMenu;
 class CDataExchange;
@@ -22,9 +23,6 @@ class CDataExchange;
 namespace ui {
 class Desktop;
 }
-
-// Commands of GetWindow.
-enum : UINT { GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_OWNER = 4, GW_CHILD = 5 };
 
 class CWnd {
 public:
@@ -202,17 +200,3 @@ private:
   std::unique_ptr<CMenu> systemMenu_;
   const void* icons_[2] = {nullptr, nullptr};
 };
-
-// Free functions that programs call by handle.
-LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
-BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
-BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
-void PostQuitMessage(int exitCode);
-BOOL IsWindow(HWND hwnd);
-BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
-short GetKeyState(int vk);
-BOOL GetMessage(MSG* msg, HWND hwnd, UINT, UINT);
-BOOL PeekMessage(MSG* msg, HWND hwnd, UINT, UINT, UINT remove);
-BOOL TranslateMessage(const MSG* msg);
-LRESULT DispatchMessage(const MSG* msg);
-enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };

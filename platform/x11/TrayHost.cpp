@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/x11/Buttons.h"
-#include "platform/x11/X11Backend.h"
+#include "platform/x11/Connection.h"
 #include "platform/x11/XSupport.h"
 
 namespace x11 {
@@ -20,7 +20,7 @@ constexpr long kXEmbedMapped = 1;
 
 }  // namespace
 
-TrayHost::TrayHost(X11Backend& backend) : backend_(backend), dpy_(backend.display()) {
+TrayHost::TrayHost(Connection& backend) : backend_(backend), dpy_(backend.display()) {
   gc_ = XCreateGC(dpy_, backend_.root(), 0, nullptr);
 }
 
@@ -213,9 +213,10 @@ void TrayHost::Pressed(Icon& icon, ui::MouseButtonId button, bool down, Time tim
 
 void TrayHost::Notify(const Icon& icon, UINT mouseMessage) {
   ui::DisplaySink* sink = backend_.sink();
-  // An owner gone meanwhile has no one to tell.
-  if (sink && icon.desc.callbackMessage)
+  if (sink && icon.desc.callbackMessage) {
+    // An owner gone meanwhile has no one to tell.
     (void)sink->TrayIconEvent(icon.desc.owner, icon.desc.callbackMessage, icon.desc.id, mouseMessage);
+  }
 }
 
 void TrayHost::Paint(Icon& icon) {

@@ -16,11 +16,11 @@
 
 namespace x11 {
 
-class X11Backend;
+class Connection;
 
 class TrayHost final : public ui::TrayIconHost {
 public:
-  explicit TrayHost(X11Backend& backend);
+  explicit TrayHost(Connection& backend);
   ~TrayHost() override;
 
   bool Add(const ui::TrayIconSpec& desc) override;
@@ -55,7 +55,7 @@ private:
   void Pressed(Icon& icon, ui::MouseButtonId button, bool down, Time time);
   void Notify(const Icon& icon, UINT mouseMessage);
 
-  X11Backend& backend_;
+  Connection& backend_;
   Display* dpy_;
   GC gc_;
   Window tray_ = 0;  // the tray we asked to dock with, watched for its end

@@ -669,7 +669,7 @@ void X11Backend::HandleClientMessage(const XClientMessageEvent& e) {
     // The sender's window as the message names it (0: none); the window decides what it
     // takes from whom.
     HWND sender = HandleForXWindow(static_cast<::Window>(static_cast<std::uint32_t>(e.data.l[3])));
-    (void)sink_->ForeignPosted(target, msg, wParam, lParam, sender);
+    (void)sink_->ForeignPosted(target, msg, wParam, lParam, sender);  // a post has no answer: a refused one is dropped
     return;
   }
   if (e.message_type == atoms_.platformCopyData && e.format == 32) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/x11/Atoms.h"
+#include "platform/x11/Connection.h"
 #include "platform/x11/Register.h"
 
 namespace x11 {
@@ -40,7 +41,7 @@ class TrayHost;
 class SessionDisplay;
 class XTestDriver;
 
-class X11Backend final : public ui::Backend {
+class X11Backend final : public ui::Backend, public Connection {
 public:
   // Opens the display (nullptr: $DISPLAY); null when it cannot be opened.
   static std::unique_ptr<X11Backend> Open(const char* displayName = nullptr);
@@ -65,7 +66,7 @@ public:
   int EventFd() const override;
   int DispatchPending() override;
   bool EventsQueued() override;
-  void Sync() override;
+  void Sync() override;  // of both bases
   bool TypesCharacters() const override { return true; }
 
   std::optional<CPoint> QueryPointer() override;
@@ -87,22 +88,20 @@ public:
   // Input through the display server (XTestDriver.h).
   ui::InputDriver* SyntheticInput() override;
 
-  // --- For the parts of this backend and its tests ---
-  ui::DisplaySink* sink() const { return sink_; }
-  Display* display() const { return dpy_; }
-  const Atoms& atoms() const { return atoms_; }
-  ::Window root() const { return root_; }
+  // --- For the parts of this backend (Connection.h) and its tests ---
+  ui::DisplaySink* sink() const override { return sink_; }
+  Display* display() const override { return dpy_; }
+  const Atoms& atoms() const override { return atoms_; }
+  ::Window root() const override { return root_; }
   // The X window of one of our top-level windows (0 when it has none), and back.
   ::Window XWindowOf(HWND hwnd) const;
   HWND HandleOf(::Window xwin) const;
   // True when a window manager that moves windows for us (_NET_WM_MOVERESIZE) runs.
   bool HasWindowManager();
-  // How long two left presses on a tray icon count as a double click (set through the
-  // pointer settings, ApplyDoubleClickTime).
+  // Set through the pointer settings (ApplyDoubleClickTime).
   void SetDoubleClickTime(int ms) { *doubleClickMs_ = ms; }
-  int DoubleClickTime() const { return *doubleClickMs_; }
-  // The time of the last input event the server reported (for focus requests).
-  Time LastUserTime() const { return lastUserTime_; }
+  int DoubleClickTime() const override { return *doubleClickMs_; }
+  Time LastUserTime() const override { return lastUserTime_; }
 
 private:
   struct Top {

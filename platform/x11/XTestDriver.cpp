@@ -1,10 +1,11 @@
 #include "platform/x11/XTestDriver.h"
 
-#include "platform/x11/X11Backend.h"
-// X11Backend.h first: the window layer's names come before Xlib's macros.
+#include "platform/x11/Connection.h"
+// Connection.h first: the window layer's names come before Xlib's macros.
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "platform/sys/KeyboardLayout.h"
 #include "platform/x11/Buttons.h"

@@ -10,11 +10,11 @@
 
 namespace x11 {
 
-class X11Backend;
+class Connection;
 
 class XTestDriver final : public ui::InputDriver {
 public:
-  XTestDriver(X11Backend& backend, ui::DisplaySink& sink) : backend_(backend), sink_(sink) {}
+  XTestDriver(Connection& backend, ui::DisplaySink& sink) : backend_(backend), sink_(sink) {}
 
   void MoveTo(CPoint screen) override;
   void Press(CPoint screen, ui::MouseButtonId button = ui::MouseButtonId::Left) override;
@@ -31,7 +31,7 @@ private:
   void Key(UINT vk, bool down);
   void Settle();
 
-  X11Backend& backend_;
+  Connection& backend_;
   ui::DisplaySink& sink_;
   bool pump_ = true;
 };

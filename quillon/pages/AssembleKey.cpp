@@ -31,14 +31,14 @@ constexpr COLORREF kTextFill = RGB(0, 0, 0);
 // another key altogether (Win would type E), so they tick their box instead.
 std::optional<size_t> ModifierBoxOfKey(UINT virtualKey) {
   switch (virtualKey & 0xFF) {
-    case 0xA2:
-    case 0xA3: return 0;
-    case 0xA0:
-    case 0xA1: return 1;
-    case 0xA4:
-    case 0xA5: return 2;
-    case 0x5B:
-    case 0x5C: return 3;
+    case VK_LCONTROL:
+    case VK_RCONTROL: return 0;
+    case VK_LSHIFT:
+    case VK_RSHIFT: return 1;
+    case VK_LMENU:
+    case VK_RMENU: return 2;
+    case VK_LWIN:
+    case VK_RWIN: return 3;
     default: return std::nullopt;
   }
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "platform/ui/Defs.h"
+
 namespace pages {
 namespace {
 
@@ -102,16 +104,26 @@ struct VirtualKeyEntry {
 };
 
 constexpr VirtualKeyEntry kVirtualKeys[] = {
-    {0x08, 0x2A, "Back"},    {0x09, 0x2B, "Tab"},      {0x0C, 0x9C, "Clear"},   {0x0D, 0x28, "Enter"},
-    {0x13, 0x48, "Pause"},   {0x14, 0x39, "CapsLock"}, {0x1B, 0x29, "Esc"},     {0x20, 0x2C, "Space"},
-    {0x21, 0x4B, "Prior"},   {0x22, 0x4E, "Next"},     {0x23, 0x4D, "End"},     {0x24, 0x4A, "Home"},
-    {0x25, 0x50, "Left"},    {0x26, 0x52, "Up"},       {0x27, 0x4F, "Right"},   {0x28, 0x51, "Down"},
-    {0x29, 0x77, "Select"},  {0x2C, 0x46, "Snapshot"}, {0x2D, 0x49, "Insert"},  {0x2E, 0x4C, "Delete"},
-    {0x2F, 0x75, "Help"},    {0x30, 0x27, "0"},        {0x5B, 0x08, "Win"},     {0x5C, 0x80, "Win"},
-    {0x5D, 0x65, "Apps"},    {0x60, 0x62, "0"},        {0x6A, 0x55, "*"},       {0x6B, 0x57, "+"},
-    {0x6C, 0x58, "Enter"},   {0x6D, 0x56, "-"},        {0x6E, 0x63, "Decimal"}, {0x6F, 0x54, "/"},
-    {0x90, 0x53, "NomLock"}, {0x91, 0x47, "Scroll"},   {0xA0, 0x02, "Shift"},   {0xA1, 0x20, "Shift"},
-    {0xA2, 0x01, "Ctrl"},    {0xA3, 0x10, "Ctrl"},     {0xA4, 0x04, "Alt"},     {0xA5, 0x40, "Alt"},
+    {VK_BACK, 0x2A, "Back"},       {VK_TAB, 0x2B, "Tab"},
+    {VK_CLEAR, 0x9C, "Clear"},     {VK_RETURN, 0x28, "Enter"},
+    {VK_PAUSE, 0x48, "Pause"},     {VK_CAPITAL, 0x39, "CapsLock"},
+    {VK_ESCAPE, 0x29, "Esc"},      {VK_SPACE, 0x2C, "Space"},
+    {VK_PRIOR, 0x4B, "Prior"},     {VK_NEXT, 0x4E, "Next"},
+    {VK_END, 0x4D, "End"},         {VK_HOME, 0x4A, "Home"},
+    {VK_LEFT, 0x50, "Left"},       {VK_UP, 0x52, "Up"},
+    {VK_RIGHT, 0x4F, "Right"},     {VK_DOWN, 0x51, "Down"},
+    {VK_SELECT, 0x77, "Select"},   {VK_SNAPSHOT, 0x46, "Snapshot"},
+    {VK_INSERT, 0x49, "Insert"},   {VK_DELETE, 0x4C, "Delete"},
+    {VK_HELP, 0x75, "Help"},       {'0', 0x27, "0"},
+    {VK_LWIN, 0x08, "Win"},        {VK_RWIN, 0x80, "Win"},
+    {VK_APPS, 0x65, "Apps"},       {VK_NUMPAD0, 0x62, "0"},
+    {VK_MULTIPLY, 0x55, "*"},      {VK_ADD, 0x57, "+"},
+    {VK_SEPARATOR, 0x58, "Enter"}, {VK_SUBTRACT, 0x56, "-"},
+    {VK_DECIMAL, 0x63, "Decimal"}, {VK_DIVIDE, 0x54, "/"},
+    {VK_NUMLOCK, 0x53, "NomLock"}, {VK_SCROLL, 0x47, "Scroll"},
+    {VK_LSHIFT, 0x02, "Shift"},    {VK_RSHIFT, 0x20, "Shift"},
+    {VK_LCONTROL, 0x01, "Ctrl"},   {VK_RCONTROL, 0x10, "Ctrl"},
+    {VK_LMENU, 0x04, "Alt"},       {VK_RMENU, 0x40, "Alt"},
 };
 
 constexpr std::string_view kPlainDigits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
@@ -240,13 +252,15 @@ std::string DecodeFunction(std::uint32_t code) {
 
 KeyUsage VirtualKeyToUsage(std::uint32_t virtualKey) {
   const auto vk = static_cast<std::uint8_t>(virtualKey & 0xFF);
-  if (vk >= 0x01 && vk <= 0x04) return {0, ""};
-  if (vk >= 0x31 && vk <= 0x39) return {static_cast<std::uint8_t>(0x1E + vk - 0x31), kPlainDigits[vk - 0x31]};
-  if (vk >= 0x41 && vk <= 0x5A) return {static_cast<std::uint8_t>(0x04 + vk - 0x41), kPlainLetters[vk - 0x41]};
-  if (vk >= 0x61 && vk <= 0x69) return {static_cast<std::uint8_t>(0x59 + vk - 0x61), kPlainDigits[vk - 0x61]};
-  if (vk >= 0x70 && vk <= 0x7B) return {static_cast<std::uint8_t>(0x3A + vk - 0x70), kPlainFunctionKeys[vk - 0x70]};
-  if (vk >= 0x7C && vk <= 0x87)
-    return {static_cast<std::uint8_t>(0x68 + vk - 0x7C), kPlainFunctionKeys[12 + vk - 0x7C]};
+  if (vk >= VK_LBUTTON && vk <= VK_MBUTTON) return {0, ""};
+  if (vk >= '1' && vk <= '9') return {static_cast<std::uint8_t>(0x1E + vk - '1'), kPlainDigits[vk - '1']};
+  if (vk >= 'A' && vk <= 'Z') return {static_cast<std::uint8_t>(0x04 + vk - 'A'), kPlainLetters[vk - 'A']};
+  if (vk >= VK_NUMPAD1 && vk <= VK_NUMPAD9)
+    return {static_cast<std::uint8_t>(0x59 + vk - VK_NUMPAD1), kPlainDigits[vk - VK_NUMPAD1]};
+  if (vk >= VK_F1 && vk <= VK_F12)
+    return {static_cast<std::uint8_t>(0x3A + vk - VK_F1), kPlainFunctionKeys[vk - VK_F1]};
+  if (vk >= VK_F13 && vk <= VK_F24)
+    return {static_cast<std::uint8_t>(0x68 + vk - VK_F13), kPlainFunctionKeys[12 + vk - VK_F13]};
   for (const VirtualKeyEntry& entry : kVirtualKeys) {
     if (entry.virtualKey == vk) return {entry.code, entry.name};
   }
