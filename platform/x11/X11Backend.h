@@ -6,8 +6,9 @@
 // a converted image (over MIT-SHM where the server has it) for other visuals. Pointer,
 // buttons, wheel and keys become the desktop's input; the window manager's moves, focus and
 // close requests its display events. Other programs' windows are X windows found by name and
-// class; the messages between programs follow README.md. Tray icons dock through the
-// freedesktop system-tray protocol.
+// class; the messages between programs follow README.md. Tray icons are StatusNotifierItems
+// while the session bus has a watcher, and dock through the freedesktop system-tray protocol
+// otherwise (dbus::SessionTray decides).
 //
 // One Display connection, used only on the desktop's event thread (the Desktop carries every
 // backend call there). The input injector and the pointer settings use a connection of their
@@ -34,6 +35,10 @@
 #include "platform/x11/Atoms.h"
 #include "platform/x11/Register.h"
 
+namespace dbus {
+class SessionTray;
+}
+
 namespace x11 {
 
 class TrayHost;
@@ -48,6 +53,7 @@ public:
 
   std::string Name() const override { return "x11"; }
   CSize ScreenSize() const override;
+  void Attach(ui::DisplaySink& sink) override;
 
   void CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& desc) override;
   void DestroyTopLevel(HWND hwnd) override;
@@ -165,7 +171,11 @@ private:
   std::optional<bool> wmMoves_;
   // Answers to WM_COPYDATA this thread waits for, by the window that sent it.
   std::map<::Window, std::optional<long>> copyDataAnswers_;
-  std::unique_ptr<TrayHost> tray_;
+  std::unique_ptr<TrayHost> tray_;  // the X system tray's icons
+  std::unique_ptr<dbus::SessionTray> sessionTray_;  // the programs' tray: the bus's or tray_
+  // Readable when the display or the session bus has something: an epoll set of both (-1
+  // without a session bus, when the display's descriptor is waited on alone).
+  int events_ = -1;
   std::shared_ptr<SessionDisplay> session_;
   std::unique_ptr<sys::PointerDevice> pointer_;
   std::unique_ptr<XTestDriver> input_;
