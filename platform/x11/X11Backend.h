@@ -95,6 +95,8 @@ public:
 
   // --- For the parts of this backend and its tests ---
   ui::DisplaySink* sink() const { return sink_; }
+  // The X system tray's icons: those the programs' tray (Tray()) has put there.
+  TrayHost& XTray() { return *tray_; }
   Display* display() const { return dpy_; }
   const Atoms& atoms() const { return atoms_; }
   ::Window root() const { return root_; }
