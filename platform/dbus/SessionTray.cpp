@@ -84,7 +84,15 @@ int SessionTray::OnNameOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_er
   const char *name = nullptr, *from = nullptr, *to = nullptr;
   if (sd_bus_message_read(m, "sss", &name, &from, &to) < 0) return 0;
   if (std::string_view(name) != StatusNotifierItem::kWatcherName) return 0;
-  static_cast<SessionTray*>(userdata)->WatcherChanged(to && *to);
+  auto* self = static_cast<SessionTray*>(userdata);
+  const bool present = to && *to;
+  if (present && from && *from) {
+    // Another watcher took the name over without a gap: it knows none of our items yet.
+    for (auto& icon : self->icons_) {
+      if (icon->item) icon->item->Register();
+    }
+  }
+  self->WatcherChanged(present);
   return 0;
 }
 

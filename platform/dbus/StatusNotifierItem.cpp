@@ -120,12 +120,19 @@ int StatusNotifierItem::OnNameAcquired(sd_bus_message* m, void* userdata, sd_bus
   if (sd_bus_message_is_method_error(m, nullptr) || sd_bus_message_read(m, "u", &result) < 0 ||
       result != kNameIsOurs)
     return 0;
-  sd_bus_slot* slot = nullptr;
-  (void)sd_bus_call_method_async(self->bus_.get(), &slot, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
-                                 "RegisterStatusNotifierItem", &StatusNotifierItem::OnRegistered, self, "s",
-                                 self->name_.c_str());  // a call that cannot be sent leaves it unregistered
-  self->registration_.reset(slot);
+  self->nameIsOurs_ = true;
+  self->Register();
   return 0;
+}
+
+void StatusNotifierItem::Register() {
+  if (!nameIsOurs_) return;  // registered as soon as it is
+  registered_ = false;
+  sd_bus_slot* slot = nullptr;
+  (void)sd_bus_call_method_async(bus_.get(), &slot, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
+                                 "RegisterStatusNotifierItem", &StatusNotifierItem::OnRegistered, this, "s",
+                                 name_.c_str());  // a call that cannot be sent leaves it unregistered
+  registration_.reset(slot);
 }
 
 int StatusNotifierItem::OnRegistered(sd_bus_message* m, void* userdata, sd_bus_error*) {

@@ -48,6 +48,9 @@ public:
   void Update(const ui::TrayIconSpec& spec);
   // The watcher accepted the item.
   bool Registered() const { return registered_; }
+  // Registers the item again (with a watcher that took over the name from another); the item
+  // counts as unregistered until it answers.
+  void Register();
   const std::string& BusName() const { return name_; }
 
   // The icon as the protocol carries it: width, height, then ARGB32 pixels, not premultiplied,
@@ -75,6 +78,7 @@ private:
   DbusMenu menu_;
   std::string name_;
   std::string id_;
+  bool nameIsOurs_ = false;
   bool registered_ = false;
   SlotPtr itemSlot_;
   SlotPtr nameRequest_;

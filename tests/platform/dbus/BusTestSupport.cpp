@@ -207,14 +207,15 @@ WatcherStandIn::WatcherStandIn(std::function<void()> pump) : BusPeer(std::move(p
 
 WatcherStandIn::~WatcherStandIn() { Leave(); }
 
-bool WatcherStandIn::Start() {
+bool WatcherStandIn::Start(bool takeOver) {
   if (!bus_) return false;
   sd_bus_slot* slot = nullptr;
   if (sd_bus_add_object_vtable(bus_.get(), &slot, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", kVTable,
                                this) < 0)
     return false;
   slot_.reset(slot);
-  return sd_bus_request_name(bus_.get(), "org.kde.StatusNotifierWatcher", 0) >= 0;
+  const std::uint64_t flags = SD_BUS_NAME_ALLOW_REPLACEMENT | (takeOver ? SD_BUS_NAME_REPLACE_EXISTING : 0);
+  return sd_bus_request_name(bus_.get(), "org.kde.StatusNotifierWatcher", flags) >= 0;
 }
 
 void WatcherStandIn::Leave() {

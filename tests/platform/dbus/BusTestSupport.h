@@ -83,8 +83,9 @@ class WatcherStandIn : public BusPeer {
 public:
   explicit WatcherStandIn(std::function<void()> pump);
   ~WatcherStandIn() override;
-  // Takes the name; false when it could not.
-  bool Start();
+  // Takes the name, letting another take it over later; with `takeOver`, takes it from the
+  // watcher that has it. False when it could not.
+  bool Start(bool takeOver = false);
   // Lets go of the name and the connection, as a panel that ends.
   void Leave();
 

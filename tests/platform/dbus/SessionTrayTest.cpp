@@ -226,4 +226,13 @@ TEST_F(SessionTrayTest, TheMenuIsTheOwnersAndFollowsItsChanges) {
   EXPECT_EQ(tray_->Find(owner_.m_hWnd, kIconId)->tip, "new tip");
 }
 
+TEST_F(SessionTrayTest, AWatcherThatTakesTheNameOverGetsTheItemToo) {
+  bustest::WatcherStandIn next([this] { Pump(); });
+  ASSERT_TRUE(next.Start(true));
+  ASSERT_TRUE(next.WaitUntil([&] { return !next.registered.empty(); }));
+  EXPECT_EQ(next.registered[0].service, item_);
+  EXPECT_TRUE(backend_->TrayHost().Icons().empty());
+  EXPECT_TRUE(next.WaitUntil([&] { return tray_->Shown(owner_.m_hWnd, kIconId); }));
+}
+
 }  // namespace
