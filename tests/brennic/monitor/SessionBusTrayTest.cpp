@@ -23,50 +23,6 @@ using bustest::BusPeer;
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
 
-// One node of a dbusmenu layout: its id and its properties (booleans as "true"/"false").
-struct MenuNode {
-  int id = 0;
-  std::map<std::string, std::string> props;
-  std::vector<MenuNode> children;
-};
-
-int ReadNode(sd_bus_message* m, MenuNode* node) {
-  int r = sd_bus_message_enter_container(m, 'r', "ia{sv}av");
-  if (r >= 0) r = sd_bus_message_read(m, "i", &node->id);
-  if (r >= 0) r = sd_bus_message_enter_container(m, 'a', "{sv}");
-  while (r >= 0 && (r = sd_bus_message_enter_container(m, 'e', "sv")) > 0) {
-    const char* name = nullptr;
-    char type = 0;
-    const char* contents = nullptr;
-    r = sd_bus_message_read(m, "s", &name);
-    if (r >= 0) r = sd_bus_message_peek_type(m, &type, &contents);
-    if (r >= 0) r = sd_bus_message_enter_container(m, 'v', contents);
-    if (r >= 0 && contents == std::string("s")) {
-      const char* s = nullptr;
-      r = sd_bus_message_read(m, "s", &s);
-      node->props[name] = s;
-    } else if (r >= 0 && contents == std::string("b")) {
-      int b = 0;
-      r = sd_bus_message_read(m, "b", &b);
-      node->props[name] = b ? "true" : "false";
-    } else if (r >= 0) {
-      r = sd_bus_message_skip(m, contents);
-    }
-    if (r >= 0) r = sd_bus_message_exit_container(m);
-    if (r >= 0) r = sd_bus_message_exit_container(m);
-  }
-  if (r >= 0) r = sd_bus_message_exit_container(m);
-  if (r >= 0) r = sd_bus_message_enter_container(m, 'a', "v");
-  while (r >= 0 && (r = sd_bus_message_enter_container(m, 'v', "(ia{sv}av)")) > 0) {
-    node->children.emplace_back();
-    r = ReadNode(m, &node->children.back());
-    if (r >= 0) r = sd_bus_message_exit_container(m);
-  }
-  if (r >= 0) r = sd_bus_message_exit_container(m);
-  if (r >= 0) r = sd_bus_message_exit_container(m);
-  return r;
-}
-
 class SessionBusTrayTest : public MonitorTest {
 protected:
   void SetUp() override {
@@ -160,13 +116,13 @@ TEST_F(SessionBusTrayTest, TheIconIsARegisteredItemWithTheTipIconAndMenuOfTheTra
                                     [](sd_bus_message* m) { return sd_bus_message_append(m, "iias", 0, -1, 0); });
   ASSERT_TRUE(layout.message) << layout.error;
   std::uint32_t revision = 0;
-  MenuNode root;
+  bustest::MenuNode root;
   ASSERT_GE(sd_bus_message_read(layout.message.get(), "u", &revision), 0);
-  ASSERT_GE(ReadNode(layout.message.get(), &root), 0);
+  ASSERT_GE(bustest::ReadMenuNode(layout.message.get(), &root), 0);
   EXPECT_EQ(root.props["children-display"], "submenu");
   using Props = std::map<std::string, std::string>;
   std::vector<Props> items;
-  for (const MenuNode& child : root.children) items.push_back(child.props);
+  for (const bustest::MenuNode& child : root.children) items.push_back(child.props);
   EXPECT_EQ(items, (std::vector<Props>{
                        {{"type", "standard"}, {"label", "text 1002"}, {"enabled", "true"}, {"x-default", "true"}},
                        {{"type", "separator"}},

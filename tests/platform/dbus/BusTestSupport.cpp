@@ -246,4 +246,41 @@ int WatcherStandIn::OnGet(sd_bus*, const char*, const char*, const char* propert
   return r < 0 ? r : sd_bus_message_close_container(reply);
 }
 
+int ReadMenuNode(sd_bus_message* m, MenuNode* node) {
+  int r = sd_bus_message_enter_container(m, 'r', "ia{sv}av");
+  if (r >= 0) r = sd_bus_message_read(m, "i", &node->id);
+  if (r >= 0) r = sd_bus_message_enter_container(m, 'a', "{sv}");
+  while (r >= 0 && (r = sd_bus_message_enter_container(m, 'e', "sv")) > 0) {
+    const char* name = nullptr;
+    char type = 0;
+    const char* contents = nullptr;
+    r = sd_bus_message_read(m, "s", &name);
+    if (r >= 0) r = sd_bus_message_peek_type(m, &type, &contents);
+    if (r >= 0) r = sd_bus_message_enter_container(m, 'v', contents);
+    if (r >= 0 && contents == std::string("s")) {
+      const char* s = nullptr;
+      r = sd_bus_message_read(m, "s", &s);
+      node->props[name] = s;
+    } else if (r >= 0 && contents == std::string("b")) {
+      int b = 0;
+      r = sd_bus_message_read(m, "b", &b);
+      node->props[name] = b ? "true" : "false";
+    } else if (r >= 0) {
+      r = sd_bus_message_skip(m, contents);
+    }
+    if (r >= 0) r = sd_bus_message_exit_container(m);
+    if (r >= 0) r = sd_bus_message_exit_container(m);
+  }
+  if (r >= 0) r = sd_bus_message_exit_container(m);
+  if (r >= 0) r = sd_bus_message_enter_container(m, 'a', "v");
+  while (r >= 0 && (r = sd_bus_message_enter_container(m, 'v', "(ia{sv}av)")) > 0) {
+    node->children.emplace_back();
+    r = ReadMenuNode(m, &node->children.back());
+    if (r >= 0) r = sd_bus_message_exit_container(m);
+  }
+  if (r >= 0) r = sd_bus_message_exit_container(m);
+  if (r >= 0) r = sd_bus_message_exit_container(m);
+  return r;
+}
+
 }  // namespace bustest

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,5 +103,15 @@ private:
   static const sd_bus_vtable kVTable[];
   dbus::SlotPtr slot_;
 };
+
+// One node of a dbusmenu layout as GetLayout gives it: its id, its properties (texts as they
+// are, booleans as "true"/"false") and its children.
+struct MenuNode {
+  int id = 0;
+  std::map<std::string, std::string> props;
+  std::vector<MenuNode> children;
+};
+// Reads the node (ia{sv}av) at the message's position; a negative errno when it is not one.
+int ReadMenuNode(sd_bus_message* m, MenuNode* node);
 
 }  // namespace bustest

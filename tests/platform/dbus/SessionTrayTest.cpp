@@ -91,50 +91,23 @@ protected:
       }
       return rc < 0 ? rc : sd_bus_message_close_container(m);
     });
-    std::vector<std::string> out;
     if (!r.message) return {"(" + r.error + ")"};
-    sd_bus_message* m = r.message.get();
     std::uint32_t revision = 0;
-    (void)sd_bus_message_read(m, "u", &revision);
+    bustest::MenuNode root;
+    if (sd_bus_message_read(r.message.get(), "u", &revision) < 0 || bustest::ReadMenuNode(r.message.get(), &root) < 0)
+      return {"(not a layout)"};
     revision_ = revision;
-    // The root's id and properties, then each child's, flattened to "name=value" lines.
-    std::function<void()> node = [&] {
-      std::int32_t id = 0;
-      std::string line;
-      sd_bus_message_enter_container(m, 'r', "ia{sv}av");
-      sd_bus_message_read(m, "i", &id);
-      line = std::to_string(id) + ":";
-      sd_bus_message_enter_container(m, 'a', "{sv}");
-      while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
-        const char* name = nullptr;
-        const char* contents = nullptr;
-        char type = 0;
-        sd_bus_message_read(m, "s", &name);
-        sd_bus_message_peek_type(m, &type, &contents);
-        sd_bus_message_enter_container(m, 'v', contents);
-        if (contents == std::string("s")) {
-          const char* s = nullptr;
-          sd_bus_message_read(m, "s", &s);
-          line += std::string(" ") + name + "=" + s;
-        } else {
-          int b = 0;
-          sd_bus_message_read(m, "b", &b);
-          line += std::string(" ") + name + "=" + (b ? "true" : "false");
-        }
-        sd_bus_message_exit_container(m);
-        sd_bus_message_exit_container(m);
+    // The root's line, then each child's: "id: name=value ...", in the order the names were asked.
+    std::vector<const bustest::MenuNode*> nodes{&root};
+    for (const bustest::MenuNode& child : root.children) nodes.push_back(&child);
+    std::vector<std::string> out;
+    for (const bustest::MenuNode* n : nodes) {
+      std::string line = std::to_string(n->id) + ":";
+      for (const std::string& name : names.empty() ? std::vector<std::string>{"children-display"} : names) {
+        if (auto it = n->props.find(name); it != n->props.end()) line += " " + name + "=" + it->second;
       }
-      sd_bus_message_exit_container(m);
       out.push_back(line);
-      sd_bus_message_enter_container(m, 'a', "v");
-      while (sd_bus_message_enter_container(m, 'v', "(ia{sv}av)") > 0) {
-        node();
-        sd_bus_message_exit_container(m);
-      }
-      sd_bus_message_exit_container(m);
-      sd_bus_message_exit_container(m);
-    };
-    node();
+    }
     return out;
   }
   bustest::BusPeer::Reply Clicked(int id) {
