@@ -63,37 +63,49 @@ protected:
   std::unique_ptr<bustest::PrivateSessionBus> bus_;
 };
 
-TEST_F(PanelTrayTest, ThePanelsStatusTrayTakesTheMonitorsIcon) {
+TEST_F(PanelTrayTest, ThePanelsStatusTrayTakesTheMonitorsIconAndGivesItBackWhenItEnds) {
   bustest::BusPeer look;
   ASSERT_TRUE(look.Connected());
-  ASSERT_GT(server_.Start({"xfce4-panel", "--disable-wm-check", "--sm-client-disable"}), 0);
+  const pid_t panel = server_.Start({"xfce4-panel", "--disable-wm-check", "--sm-client-disable"});
+  ASSERT_GT(panel, 0);
   ASSERT_TRUE(XServer::WaitFor([&] { return !look.Owner("org.kde.StatusNotifierWatcher").empty(); }, 30s))
       << "the panel's status tray did not take the watcher's name";
 
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(run_.StartMonitor({}));
   const std::string ours = "org.kde.StatusNotifierItem-" + std::to_string(run_.MonitorPid()) + "-";
-  std::string items;
-  const bool registered = XServer::WaitFor(
-      [&] {
-        bustest::BusPeer::Reply r = look.GetProperty("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                                     "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
-                                                     "as");
-        items.clear();
-        const char* item = nullptr;
-        if (r.message && sd_bus_message_enter_container(r.message.get(), 'a', "s") > 0) {
-          while (sd_bus_message_read(r.message.get(), "s", &item) > 0) items += std::string(item) + " ";
-        }
-        return items.find(ours) != std::string::npos;
-      },
-      30s, nullptr, 20ms);
-  ASSERT_TRUE(registered) << "registered: " << items;
+  // The items the panel's watcher holds, one after another.
+  auto Registered = [&] {
+    bustest::BusPeer::Reply r = look.GetProperty("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                                 "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems", "as");
+    std::string items;
+    const char* item = nullptr;
+    if (r.message && sd_bus_message_enter_container(r.message.get(), 'a', "s") > 0) {
+      while (sd_bus_message_read(r.message.get(), "s", &item) > 0) items += std::string(item) + " ";
+    }
+    return items;
+  };
+  ASSERT_TRUE(XServer::WaitFor([&] { return Registered().find(ours) != std::string::npos; }, 30s, nullptr, 20ms))
+      << "registered: " << Registered();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   RecordProperty("ms_from_start_to_registration", static_cast<int>(ms.count()));
   std::printf("from the monitor's start to its registration with the panel: %lld ms\n",
               static_cast<long long>(ms.count()));
   // Shown as an item, the icon is not docked in the panel's X tray as well.
   EXPECT_TRUE(run_.WaitForIcon(false, 1s));
+
+  // The panel ends: with no watcher left, the icon docks in the X tray that is there.
+  server_.Stop(panel);
+  ASSERT_TRUE(XServer::WaitFor([&] { return look.Owner("org.kde.StatusNotifierWatcher").empty(); }, 10s))
+      << "the panel's status tray kept the watcher's name";
+  ASSERT_TRUE(server_.StartTray());
+  EXPECT_TRUE(run_.WaitForIcon(true)) << "the icon did not dock in the X tray";
+
+  // The panel started again: the icon leaves the X tray for the panel's status tray.
+  ASSERT_GT(server_.Start({"xfce4-panel", "--disable-wm-check", "--sm-client-disable"}), 0);
+  EXPECT_TRUE(run_.WaitForIcon(false, 30s)) << "the icon stayed in the X tray";
+  EXPECT_TRUE(XServer::WaitFor([&] { return Registered().find(ours) != std::string::npos; }, 30s, nullptr, 20ms))
+      << "not registered again";
 }
 
 }  // namespace
