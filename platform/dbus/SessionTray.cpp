@@ -26,6 +26,8 @@ SessionTray::SessionTray(ui::TrayIconHost& fallback, std::function<int()> double
   }
   loop_.reset(loop);
   if (!Connect()) {
+    ownerWatch_.reset();
+    disconnectWatch_.reset();
     bus_.reset();
     trace.Line("no session bus; icons go to the display's tray");
   }
@@ -104,9 +106,8 @@ int SessionTray::OnDisconnected(sd_bus_message*, void* userdata, sd_bus_error*) 
 void SessionTray::Disconnected() {
   trace.Diagnostic("the session bus went away; tray icons go to the display's tray");
   WatcherChanged(false);
-  ownerWatch_.reset();
-  disconnectWatch_.reset();
-  // Not closed here: the loop is running this connection's handler. It stays, dead and quiet.
+  // The connection is not closed here, where the loop runs its handler: it stays, dead and
+  // quiet, until the tray goes.
 }
 
 void SessionTray::WatcherChanged(bool present) {
