@@ -42,10 +42,12 @@ void CMonitorWnd::AddTrayIcon() {
   NOTIFYICONDATA nid;
   nid.hWnd = m_hWnd;
   nid.uID = kTrayIconId;
-  nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_MENU;
   nid.uCallbackMessage = UM_SYSTRAY_NOTIFY;
   nid.hIcon = setup_.trayIcon;
   std::strncpy(nid.szTip, TrayTip().c_str(), sizeof nid.szTip - 1);
+  CMenu menu;
+  if (BuildTrayMenu(menu)) nid.hMenu = menu;  // without it, the right click's menu is all there is
   trayShown_ = Shell_NotifyIcon(NIM_ADD, &nid) != FALSE;
   if (trayShown_ && !trayMissingSaid_) SetTimer(kTrayCheckTimer, kTrayCheckDelayMs);
 }
@@ -101,14 +103,19 @@ void CMonitorWnd::OnSystrayNotify(WPARAM id, LPARAM mouseMessage) {
   }
 }
 
-void CMonitorWnd::ShowTrayMenu() {
-  CMenu menu;
-  if (!menu.CreatePopupMenu()) return;
+bool CMonitorWnd::BuildTrayMenu(CMenu& menu) const {
+  if (!menu.CreatePopupMenu()) return false;
   auto text = [&](unsigned id) { return setup_.text ? setup_.text(id) : std::string(); };
   menu.AppendMenu(MF_STRING, ID_CUSTOMIZER, text(kTextOpenTool));
   menu.SetDefaultItem(ID_CUSTOMIZER);
   menu.AppendMenu(MF_SEPARATOR);
   menu.AppendMenu(MF_STRING, ID_MONITOR_EXIT, text(kTextExit));
+  return true;
+}
+
+void CMonitorWnd::ShowTrayMenu() {
+  CMenu menu;
+  if (!BuildTrayMenu(menu)) return;
   CPoint at;
   ::GetCursorPos(&at);
   menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x, at.y, this);

@@ -155,6 +155,9 @@ private:
   void CheckTrayIconShown();
   void OnSystrayNotify(WPARAM id, LPARAM mouseMessage);
   void ShowTrayMenu();
+  // The tray menu: open the tool (the default item), a separator, exit. The icon carries a
+  // copy for notification areas that show menus themselves.
+  [[nodiscard]] bool BuildTrayMenu(CMenu& menu) const;
   // Posts `message` (wParam 0, lParam 0) to the configuration tool's window when it is there.
   bool TellTool(UINT message);
   void ApplyCurrentMouseSettings();

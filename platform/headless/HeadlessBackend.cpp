@@ -30,9 +30,23 @@ HeadlessBackend::HeadlessBackend(CSize screen) : screen_(screen) {}
 
 std::unique_ptr<ui::Backend> MakeBackend() { return std::make_unique<HeadlessBackend>(); }
 
+ui::TrayIconHost& HeadlessBackend::Tray() {
+  if (sessionTray_) return *sessionTray_;
+  return tray_;
+}
+
+dbus::SessionTray& HeadlessBackend::UseSessionBusTray() {
+  // The X server's default double-click time; the headless backend has no other.
+  constexpr int kDoubleClickMs = 500;
+  sessionTray_ = std::make_unique<dbus::SessionTray>(tray_, [] { return kDoubleClickMs; });
+  if (sink_) sessionTray_->Attach(*sink_);
+  return *sessionTray_;
+}
+
 void HeadlessBackend::Attach(ui::DisplaySink& sink) {
   Backend::Attach(sink);
   tray_.Attach(sink);
+  if (sessionTray_) sessionTray_->Attach(sink);
   injected_ = std::make_shared<sys::RecordingInputInjector>(sink.Clock());
 }
 

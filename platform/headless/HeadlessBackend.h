@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbus/SessionTray.h"
 #include "platform/gdi/Surface.h"
 #include "platform/headless/RecordingTrayHost.h"
 #include "platform/sys/RecordingInputInjector.h"
@@ -54,7 +55,10 @@ public:
   std::optional<HWND> ForegroundWindow() override { return foreground_; }
   bool ActivateForeign(HWND hwnd) override;
 
-  ui::TrayIconHost& Tray() override { return tray_; }
+  ui::TrayIconHost& Tray() override;
+  // With a session-bus tray (UseSessionBusTray): its descriptor, and its work done.
+  int EventFd() const override { return sessionTray_ ? sessionTray_->Fd() : -1; }
+  int DispatchPending() override { return sessionTray_ ? sessionTray_->Dispatch() : 0; }
   std::unique_ptr<sys::InputInjector> MakeInjector() override;
   sys::PointerDevice& Pointer() override { return pointer_; }
   // The backend is its own driver: input goes straight to the sink.
@@ -103,6 +107,10 @@ public:
   const ui::TopLevelSpec* Spec(HWND hwnd) const;
   bool Visible(HWND hwnd) const;
   RecordingTrayHost& TrayHost() { return tray_; }
+  // From now on icons are StatusNotifierItems while the session bus has a watcher, and go to
+  // the recording tray otherwise, as the X11 backend does with the X tray (call it before the
+  // first icon is added).
+  dbus::SessionTray& UseSessionBusTray();
   // Input injected through any injector this backend made.
   std::vector<sys::InjectedInput> Injected() const {
     return injected_ ? injected_->Inputs() : std::vector<sys::InjectedInput>{};
@@ -129,6 +137,7 @@ private:
   std::vector<HWND> order_;  // front() is on top
   bool pumpAfterInput_ = true;
   RecordingTrayHost tray_;
+  std::unique_ptr<dbus::SessionTray> sessionTray_;
   std::shared_ptr<sys::RecordingInputInjector> injected_;
   sys::RecordingPointerDevice pointer_;
   std::vector<Foreign> foreign_;  // top first, children after their parents

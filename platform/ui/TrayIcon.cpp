@@ -4,10 +4,37 @@
 
 #include "platform/ui/Backend.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/Menu.h"
+
+namespace {
+
+// The top-level items of a live menu as a notification area shows them; submenus are not
+// carried (no tray menu of ours has one), so an item that opens one is left out.
+std::vector<ui::TrayMenuItem> MenuCopy(HMENU menu) {
+  std::vector<ui::TrayMenuItem> out;
+  const std::vector<ui::MenuItem>* items = ui::MenuItems(menu);
+  if (!items) return out;
+  const UINT defaultId = ui::DefaultMenuItem(menu);
+  for (const ui::MenuItem& item : *items) {
+    if (item.IsPopup()) continue;
+    if (item.IsSeparator()) {
+      ui::TrayMenuItem separator;
+      separator.separator = true;
+      out.push_back(separator);
+      continue;
+    }
+    out.push_back({.id = item.id, .text = item.text, .enabled = item.IsEnabled(), .isDefault = item.id == defaultId});
+  }
+  return out;
+}
+
+}  // namespace
 
 BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data) {
   ui::Desktop* d = ui::Desktop::Current();
   if (!d || !data || !d->IsWindow(data->hWnd)) return FALSE;
+  // Read here, on the thread that owns the menu.
+  const std::vector<ui::TrayMenuItem> menu = data->uFlags & NIF_MENU ? MenuCopy(data->hMenu) : std::vector<ui::TrayMenuItem>{};
   bool done = false;
   d->WithBackend([&](ui::Backend& b) {
     ui::TrayIconHost& host = b.Tray();
@@ -28,6 +55,7 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data) {
     if (data->uFlags & NIF_MESSAGE) desc.callbackMessage = data->uCallbackMessage;
     if (data->uFlags & NIF_ICON) desc.icon = data->hIcon;
     if (data->uFlags & NIF_TIP) desc.tip.assign(data->szTip, strnlen(data->szTip, sizeof data->szTip));
+    if (data->uFlags & NIF_MENU) desc.menu = menu;
     done = message == NIM_ADD ? host.Add(desc) : host.Modify(desc);
   });
   return done;

@@ -2,18 +2,33 @@
 // Icons in the notification area of the session. A program adds an icon for one of its
 // windows (owner, id); the user's clicks on it come back to that window as the icon's
 // callback message, wParam = the id, lParam = the mouse message (WM_LBUTTONDOWN,
-// WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, ...). The X11 backend docks the icon in the session's
-// system tray and docks it again when a tray appears later; tests use a recording host.
+// WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, ...). The X11 backend shows the icon as a
+// StatusNotifierItem on the session bus while a watcher is there (platform/dbus), and docks it
+// in the X system tray otherwise; tests use a recording host.
+//
+// An icon may carry a copy of its menu. Notification areas that draw the menu themselves (the
+// session bus's) show that copy and send the chosen item to the owner as WM_COMMAND, as a
+// popup menu would; the others leave the menu to the owner's right click.
 
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/Surface.h"
 #include "platform/ui/Defs.h"
 
 namespace ui {
+
+struct TrayMenuItem {
+  UINT id = 0;  // the command sent as WM_COMMAND; 0 for a separator
+  std::string text;
+  bool separator = false;
+  bool enabled = true;
+  bool isDefault = false;
+  bool operator==(const TrayMenuItem&) const = default;
+};
 
 struct TrayIconSpec {
   HWND owner = nullptr;
@@ -21,6 +36,7 @@ struct TrayIconSpec {
   UINT callbackMessage = 0;
   std::shared_ptr<const gdi::Surface> icon;  // premultiplied BGRA, any size (scaled to fit)
   std::string tip;                           // UTF-8
+  std::vector<TrayMenuItem> menu;            // top level only; empty: no menu of its own
 };
 
 class TrayIconHost {
@@ -44,7 +60,8 @@ bool TrayIconShown(HWND owner, UINT id);
 
 // --- The programs' interface ---
 enum : DWORD { NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2 };
-enum : UINT { NIF_MESSAGE = 0x1, NIF_ICON = 0x2, NIF_TIP = 0x4 };
+// NIF_MENU is ours: hMenu's top-level items are copied as the icon's menu (see above).
+enum : UINT { NIF_MESSAGE = 0x1, NIF_ICON = 0x2, NIF_TIP = 0x4, NIF_MENU = 0x10000 };
 
 struct NOTIFYICONDATA {
   DWORD cbSize = sizeof(NOTIFYICONDATA);
@@ -54,6 +71,7 @@ struct NOTIFYICONDATA {
   UINT uCallbackMessage = 0;
   std::shared_ptr<const gdi::Surface> hIcon;
   char szTip[128] = {};  // UTF-8, NUL-terminated
+  HMENU hMenu = nullptr;  // with NIF_MENU; copied, the caller keeps it
 };
 
 // Adds, changes or removes an icon; the members uFlags names are the ones that count (on

@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/shape.h>
+#include <sys/epoll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dbus/SessionTray.h"
 #include "platform/ui/Resources.h"
 #include "platform/x11/Session.h"
 #include "platform/x11/TrayHost.h"
@@ -92,10 +94,30 @@ X11Backend::X11Backend(Display* dpy)
                            CWOverrideRedirect | CWEventMask, &attrs);
   session_ = SessionDisplay::Open(DisplayString(dpy_));
   tray_ = std::make_unique<TrayHost>(*this);
+  sessionTray_ = std::make_unique<dbus::SessionTray>(*tray_, [ms = doubleClickMs_] { return ms->load(); });
+  if (int busFd = sessionTray_->Fd(); busFd >= 0) {
+    events_ = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event display{.events = EPOLLIN, .data = {.fd = ConnectionNumber(dpy_)}};
+    epoll_event bus{.events = EPOLLIN, .data = {.fd = busFd}};
+    if (events_ >= 0 && (epoll_ctl(events_, EPOLL_CTL_ADD, ConnectionNumber(dpy_), &display) < 0 ||
+                         epoll_ctl(events_, EPOLL_CTL_ADD, busFd, &bus) < 0)) {
+      // Waiting on the display alone would leave the bus unheard: the icons stay X ones.
+      close(events_);
+      events_ = -1;
+    }
+    if (events_ < 0) sessionTray_ = std::make_unique<dbus::SessionTray>(*tray_, nullptr, dbus::SessionTray::kDisplayTrayOnly);
+  }
   XFlush(dpy_);
 }
 
+void X11Backend::Attach(ui::DisplaySink& sink) {
+  Backend::Attach(sink);
+  sessionTray_->Attach(sink);
+}
+
 X11Backend::~X11Backend() {
+  sessionTray_.reset();
+  if (events_ >= 0) close(events_);
   tray_.reset();
   for (auto& [hwnd, t] : tops_) {
     FreeImage(t);
@@ -532,11 +554,11 @@ void X11Backend::SendClient(::Window to, ::Window about, Atom type, long l0, lon
 
 // --- Events ---
 
-int X11Backend::EventFd() const { return ConnectionNumber(dpy_); }
+int X11Backend::EventFd() const { return events_ >= 0 ? events_ : ConnectionNumber(dpy_); }
 
 int X11Backend::DispatchPending() {
   Flush();
-  int handled = 0;
+  int handled = sessionTray_->Dispatch();
   while (XPending(dpy_) > 0) {
     XEvent e;
     XNextEvent(dpy_, &e);
@@ -700,7 +722,7 @@ void X11Backend::WarpPointer(CPoint screen) {
 
 // --- Beside the windows ---
 
-ui::TrayIconHost& X11Backend::Tray() { return *tray_; }
+ui::TrayIconHost& X11Backend::Tray() { return *sessionTray_; }
 
 ui::InputDriver* X11Backend::SyntheticInput() {
   if (!input_ && sink_) input_ = std::make_unique<XTestDriver>(*this, *sink_);

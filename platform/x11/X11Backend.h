@@ -6,8 +6,9 @@
 // a converted image (over MIT-SHM where the server has it) for other visuals. Pointer,
 // buttons, wheel and keys become the desktop's input; the window manager's moves, focus and
 // close requests its display events. Other programs' windows are X windows found by name and
-// class; the messages between programs follow README.md. Tray icons dock through the
-// freedesktop system-tray protocol.
+// class; the messages between programs follow README.md. Tray icons are StatusNotifierItems
+// while the session bus has a watcher, and dock through the freedesktop system-tray protocol
+// otherwise (dbus::SessionTray decides).
 //
 // One Display connection, used only on the desktop's event thread (the Desktop carries every
 // backend call there). The input injector and the pointer settings use a connection of their
@@ -35,6 +36,10 @@
 #include "platform/x11/Connection.h"
 #include "platform/x11/Register.h"
 
+namespace dbus {
+class SessionTray;
+}
+
 namespace x11 {
 
 class TrayHost;
@@ -49,6 +54,7 @@ public:
 
   std::string Name() const override { return "x11"; }
   CSize ScreenSize() const override;
+  void Attach(ui::DisplaySink& sink) override;
 
   void CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& desc) override;
   void DestroyTopLevel(HWND hwnd) override;
@@ -90,6 +96,8 @@ public:
 
   // --- For the parts of this backend (Connection.h) and its tests ---
   ui::DisplaySink* sink() const override { return sink_; }
+  // The X system tray's icons: those the programs' tray (Tray()) has put there.
+  TrayHost& XTray() { return *tray_; }
   Display* display() const override { return dpy_; }
   const Atoms& atoms() const override { return atoms_; }
   ::Window root() const override { return root_; }
@@ -164,7 +172,11 @@ private:
   std::optional<bool> wmMoves_;
   // Answers to WM_COPYDATA this thread waits for, by the window that sent it.
   std::map<::Window, std::optional<long>> copyDataAnswers_;
-  std::unique_ptr<TrayHost> tray_;
+  std::unique_ptr<TrayHost> tray_;  // the X system tray's icons
+  std::unique_ptr<dbus::SessionTray> sessionTray_;  // the programs' tray: the bus's or tray_
+  // Readable when the display or the session bus has something: an epoll set of both (-1
+  // without a session bus, when the display's descriptor is waited on alone).
+  int events_ = -1;
   std::shared_ptr<SessionDisplay> session_;
   std::unique_ptr<sys::PointerDevice> pointer_;
   std::unique_ptr<XTestDriver> input_;

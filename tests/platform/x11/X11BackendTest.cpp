@@ -303,7 +303,7 @@ TEST_F(X11Test, TrayIconDocksInTheTrayEvenOneStartedLaterAndClicksReachTheOwner)
   nid.hIcon = icon;
   std::snprintf(nid.szTip, sizeof nid.szTip, "mouse");
   ASSERT_TRUE(::Shell_NotifyIcon(NIM_ADD, &nid));
-  auto& tray = static_cast<x11::TrayHost&>(backend_->Tray());
+  x11::TrayHost& tray = backend_->XTray();
   Settle();
   EXPECT_FALSE(tray.Shown(owner.m_hWnd, 102));  // no tray yet
   ASSERT_TRUE(server_.StartTray());

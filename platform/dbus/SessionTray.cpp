@@ -1,0 +1,235 @@
+#include "platform/dbus/SessionTray.h"
+
+#include <algorithm>
+
+#include "platform/sys/Trace.h"
+
+namespace dbus {
+
+namespace {
+
+sys::TraceChannel trace("tray", "TRAY_TRACE");
+
+// The bus daemon answers at once; one that does not within this time is not a bus to rely
+// on for the tray, and the program's start must not wait longer for it.
+constexpr std::uint64_t kCallTimeoutUs = 1'000'000;
+
+}  // namespace
+
+SessionTray::SessionTray(ui::TrayIconHost& fallback, std::function<int()> doubleClickMs, Mode mode)
+    : fallback_(fallback), doubleClickMs_(std::move(doubleClickMs)) {
+  if (mode == kDisplayTrayOnly) return;
+  sd_event* loop = nullptr;
+  if (int r = sd_event_new(&loop); r < 0) {
+    trace.Line("no event loop for the session bus; icons go to the display's tray");
+    return;
+  }
+  loop_.reset(loop);
+  if (!Connect()) {
+    ownerWatch_.reset();
+    disconnectWatch_.reset();
+    bus_.reset();
+    trace.Line("no session bus; icons go to the display's tray");
+  }
+}
+
+SessionTray::~SessionTray() {
+  icons_.clear();  // items first: their connections run in the loop
+  ownerWatch_.reset();
+  disconnectWatch_.reset();
+  if (bus_) (void)sd_bus_detach_event(bus_.get());
+  bus_.reset();
+}
+
+bool SessionTray::Connect() {
+  sd_bus* raw = nullptr;
+  if (sd_bus_open_user(&raw) < 0) return false;
+  bus_.reset(raw);
+  sd_bus* bus = bus_.get();
+  if (sd_bus_set_method_call_timeout(bus, kCallTimeoutUs) < 0) return false;
+  sd_bus_slot* slot = nullptr;
+  // Watched before it is asked for, so a watcher that comes in between is not missed.
+  if (sd_bus_match_signal(bus, &slot, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "NameOwnerChanged", &SessionTray::OnNameOwnerChanged, this) < 0)
+    return false;
+  ownerWatch_.reset(slot);
+  slot = nullptr;
+  if (sd_bus_match_signal(bus, &slot, nullptr, "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local",
+                          "Disconnected", &SessionTray::OnDisconnected, this) >= 0)
+    disconnectWatch_.reset(slot);
+  sd_bus_message* reply = nullptr;
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  int has = 0;
+  const int r = sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                   "NameHasOwner", &error, &reply, "s", StatusNotifierItem::kWatcherName);
+  sd_bus_error_free(&error);
+  MessagePtr owned(reply);
+  if (r < 0 || sd_bus_message_read(reply, "b", &has) < 0) return false;
+  if (sd_bus_attach_event(bus, loop_.get(), SD_EVENT_PRIORITY_NORMAL) < 0) return false;
+  watcher_ = has != 0;
+  trace.Line(watcher_ ? "a StatusNotifierWatcher is on the session bus" : "no StatusNotifierWatcher on the session bus");
+  return true;
+}
+
+int SessionTray::Fd() const { return bus_ ? sd_event_get_fd(loop_.get()) : -1; }
+
+int SessionTray::Dispatch() {
+  if (!bus_) return 0;
+  int handled = 0;
+  // Until a pass finds nothing: its preparation leaves the loop's descriptor armed for what
+  // the handlers queued, so Fd() tells the truth when the caller sleeps on it.
+  while (sd_event_run(loop_.get(), 0) > 0) ++handled;
+  return handled;
+}
+
+int SessionTray::OnNameOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
+  const char *name = nullptr, *from = nullptr, *to = nullptr;
+  if (sd_bus_message_read(m, "sss", &name, &from, &to) < 0) return 0;
+  if (std::string_view(name) != StatusNotifierItem::kWatcherName) return 0;
+  auto* self = static_cast<SessionTray*>(userdata);
+  const bool present = to && *to;
+  if (present && from && *from) {
+    // Another watcher took the name over without a gap: it knows none of our items yet.
+    for (auto& icon : self->icons_) {
+      if (icon->item) icon->item->Register();
+    }
+  }
+  self->WatcherChanged(present);
+  return 0;
+}
+
+int SessionTray::OnDisconnected(sd_bus_message*, void* userdata, sd_bus_error*) {
+  static_cast<SessionTray*>(userdata)->Disconnected();
+  return 0;
+}
+
+void SessionTray::Disconnected() {
+  trace.Diagnostic("the session bus went away; tray icons go to the display's tray");
+  WatcherChanged(false);
+  // The connection is not closed here, where the loop runs its handler: it stays, dead and
+  // quiet, until the tray goes.
+}
+
+void SessionTray::WatcherChanged(bool present) {
+  if (present == watcher_) return;
+  watcher_ = present;
+  trace.Line(present ? "a StatusNotifierWatcher came: icons go to the session bus"
+                     : "the StatusNotifierWatcher went: icons go to the display's tray");
+  for (auto& icon : icons_) (void)(present ? ToBus(*icon) : ToFallback(*icon));  // each says why it failed
+}
+
+bool SessionTray::ToBus(Icon& icon) {
+  if (icon.item) return true;
+  std::string error;
+  const HWND owner = icon.desc.owner;
+  const UINT id = icon.desc.id;
+  ItemRequests requests{.click = [this, owner, id](ItemRequests::Click c) { Clicked(owner, id, c); },
+                        .command = [this, owner](UINT command) { Chosen(owner, command); }};
+  auto item = StatusNotifierItem::Open(loop_.get(), icon.desc, std::move(requests), &error);
+  if (!item) {
+    trace.Diagnostic("tray icon not put on the session bus (" + error + "); it stays in the display's tray");
+    return false;
+  }
+  (void)fallback_.Remove(owner, id);  // an icon that was not there has nothing to take away
+  icon.item = std::move(item);
+  return true;
+}
+
+bool SessionTray::ToFallback(Icon& icon) {
+  if (!icon.item) return true;
+  icon.item.reset();
+  return fallback_.Add(icon.desc);
+}
+
+SessionTray::Icon* SessionTray::Locate(HWND owner, UINT id) {
+  for (auto& icon : icons_) {
+    if (icon->desc.owner == owner && icon->desc.id == id) return icon.get();
+  }
+  return nullptr;
+}
+
+const SessionTray::Icon* SessionTray::Locate(HWND owner, UINT id) const {
+  return const_cast<SessionTray*>(this)->Locate(owner, id);
+}
+
+bool SessionTray::Add(const ui::TrayIconSpec& desc) {
+  if (Locate(desc.owner, desc.id)) return false;
+  auto icon = std::make_unique<Icon>();
+  icon->desc = desc;
+  const bool shown = (watcher_ && ToBus(*icon)) || fallback_.Add(desc);
+  if (!shown) return false;
+  icons_.push_back(std::move(icon));
+  return true;
+}
+
+bool SessionTray::Modify(const ui::TrayIconSpec& desc) {
+  Icon* icon = Locate(desc.owner, desc.id);
+  if (!icon) return false;
+  icon->desc = desc;
+  if (!icon->item) return fallback_.Modify(desc);
+  icon->item->Update(desc);
+  return true;
+}
+
+bool SessionTray::Remove(HWND owner, UINT id) {
+  Icon* icon = Locate(owner, id);
+  if (!icon) return false;
+  if (!icon->item) (void)fallback_.Remove(owner, id);  // the icon is ours to forget either way
+  icons_.erase(std::find_if(icons_.begin(), icons_.end(), [&](const auto& i) { return i.get() == icon; }));
+  return true;
+}
+
+std::optional<ui::TrayIconSpec> SessionTray::Find(HWND owner, UINT id) const {
+  const Icon* icon = Locate(owner, id);
+  if (!icon) return std::nullopt;
+  return icon->desc;
+}
+
+bool SessionTray::Shown(HWND owner, UINT id) const {
+  const Icon* icon = Locate(owner, id);
+  if (!icon) return false;
+  return icon->item ? icon->item->Registered() : fallback_.Shown(owner, id);
+}
+
+std::string SessionTray::ItemName(HWND owner, UINT id) const {
+  const Icon* icon = Locate(owner, id);
+  return icon && icon->item ? icon->item->BusName() : std::string();
+}
+
+void SessionTray::Clicked(HWND owner, UINT id, ItemRequests::Click click) {
+  Icon* icon = Locate(owner, id);
+  if (!icon || !sink_) return;
+  switch (click) {
+    case ItemRequests::Click::Primary: {
+      // The X tray's rule: a left press within the double-click time of the previous one is a
+      // double click, and the next one starts over.
+      const std::int64_t now = sink_->Clock().NowMs();
+      const bool twice = icon->lastPrimaryMs && now - *icon->lastPrimaryMs <= doubleClickMs_();
+      icon->lastPrimaryMs = twice ? std::nullopt : std::optional<std::int64_t>(now);
+      Notify(*icon, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
+      Notify(*icon, WM_LBUTTONUP);
+      break;
+    }
+    case ItemRequests::Click::Secondary:
+      Notify(*icon, WM_MBUTTONDOWN);
+      Notify(*icon, WM_MBUTTONUP);
+      break;
+    case ItemRequests::Click::Context:
+      Notify(*icon, WM_RBUTTONDOWN);
+      Notify(*icon, WM_RBUTTONUP);
+      break;
+  }
+}
+
+void SessionTray::Notify(const Icon& icon, UINT mouseMessage) {
+  // An owner gone meanwhile has no one to tell.
+  if (icon.desc.callbackMessage)
+    (void)sink_->TrayIconEvent(icon.desc.owner, icon.desc.callbackMessage, icon.desc.id, mouseMessage);
+}
+
+void SessionTray::Chosen(HWND owner, UINT command) {
+  // As a popup menu tells its owner: WM_COMMAND, the command in wParam, lParam 0.
+  if (sink_) (void)sink_->TrayIconEvent(owner, WM_COMMAND, command, 0);
+}
+
+}  // namespace dbus

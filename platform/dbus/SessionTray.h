@@ -1,0 +1,91 @@
+#pragma once
+// The notification area of a session, whichever kind it has: while a StatusNotifierWatcher
+// owns its name on the session bus, each icon is a StatusNotifierItem there; otherwise the
+// icons go to `fallback`, the display's own tray (XEmbed on X11). The tray follows the watcher
+// (NameOwnerChanged): when it goes away (a panel restarted) the icons move to the fallback,
+// and back when one comes. The programs see one TrayIconHost and never which kind is in use.
+//
+// Clicks come back as the X tray gives them: an item's primary action is a left click (a
+// second one within the double-click time a double click), its secondary action a middle
+// click, its context menu a right click; a command of its exported menu is WM_COMMAND.
+//
+// The bus is served in an sd-event loop of the tray's own, which the backend's event thread
+// runs: Fd() becomes readable when the loop has work, and Dispatch() does it without waiting.
+
+#include <systemd/sd-event.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dbus/BusPtr.h"
+#include "platform/dbus/StatusNotifierItem.h"
+#include "platform/ui/DisplaySink.h"
+#include "platform/ui/TrayIcon.h"
+
+namespace dbus {
+
+class SessionTray final : public ui::TrayIconHost {
+public:
+  // `doubleClickMs` gives the session's double-click time when a click is judged. A tray made
+  // with kDisplayTrayOnly never looks for the bus (its owner cannot wait on Fd()).
+  enum Mode { kFollowWatcher, kDisplayTrayOnly };
+  SessionTray(ui::TrayIconHost& fallback, std::function<int()> doubleClickMs, Mode mode = kFollowWatcher);
+  ~SessionTray() override;
+  SessionTray(const SessionTray&) = delete;
+  SessionTray& operator=(const SessionTray&) = delete;
+
+  // Where clicks go; set by the backend when the desktop takes it.
+  void Attach(ui::DisplaySink& sink) { sink_ = &sink; }
+
+  bool Add(const ui::TrayIconSpec& desc) override;
+  bool Modify(const ui::TrayIconSpec& desc) override;
+  bool Remove(HWND owner, UINT id) override;
+  std::optional<ui::TrayIconSpec> Find(HWND owner, UINT id) const override;
+  // On the bus: the watcher took the item; otherwise whether the fallback shows it.
+  bool Shown(HWND owner, UINT id) const override;
+
+  // Readable when the bus has work for Dispatch(); -1 when there is no session bus.
+  int Fd() const;
+  // Does what the bus brought, without waiting; how many things it handled.
+  int Dispatch();
+  // A watcher is on the bus and the icons are items there.
+  bool OnBus() const { return watcher_; }
+  // The item's bus name of an icon shown on the bus ("" otherwise).
+  std::string ItemName(HWND owner, UINT id) const;
+
+private:
+  struct Icon {
+    ui::TrayIconSpec desc;
+    std::unique_ptr<StatusNotifierItem> item;  // null while the icon is in the fallback
+    std::optional<std::int64_t> lastPrimaryMs;  // on the desktop's clock
+  };
+  [[nodiscard]] bool Connect();
+  void WatcherChanged(bool present);
+  [[nodiscard]] bool ToBus(Icon& icon);
+  [[nodiscard]] bool ToFallback(Icon& icon);
+  void Clicked(HWND owner, UINT id, ItemRequests::Click click);
+  void Chosen(HWND owner, UINT command);
+  void Notify(const Icon& icon, UINT mouseMessage);
+  Icon* Locate(HWND owner, UINT id);
+  const Icon* Locate(HWND owner, UINT id) const;
+  void Disconnected();
+
+  static int OnNameOwnerChanged(sd_bus_message* m, void* self, sd_bus_error* error);
+  static int OnDisconnected(sd_bus_message* m, void* self, sd_bus_error* error);
+
+  ui::TrayIconHost& fallback_;
+  std::function<int()> doubleClickMs_;
+  ui::DisplaySink* sink_ = nullptr;
+  EventPtr loop_;
+  BusPtr bus_;  // watches the watcher's name
+  SlotPtr ownerWatch_;
+  SlotPtr disconnectWatch_;
+  bool watcher_ = false;
+  std::vector<std::unique_ptr<Icon>> icons_;
+};
+
+}  // namespace dbus

@@ -1,0 +1,235 @@
+#include "platform/dbus/StatusNotifierItem.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <algorithm>
+#include <cstring>
+
+namespace dbus {
+
+namespace {
+
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+// The mouse is hardware, and the item says so for areas that sort by category.
+constexpr const char* kCategory = "Hardware";
+// RequestName's answer when the name is now ours (the bus daemon's DBUS_REQUEST_NAME_REPLY_*).
+constexpr std::uint32_t kNameIsOurs = 1;
+
+std::string ProgramName() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "tray";
+  path[n] = 0;
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+std::string Failed(const char* call, int r) { return std::string(call) + ": " + std::strerror(-r); }
+
+}  // namespace
+
+// clang-format off
+const sd_bus_vtable StatusNotifierItem::kVTable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("Category", "s", &StatusNotifierItem::OnGet, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Id", "s", &StatusNotifierItem::OnGet, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Title", "s", &StatusNotifierItem::OnGet, 0, 0),
+    SD_BUS_PROPERTY("Status", "s", &StatusNotifierItem::OnGet, 0, 0),
+    SD_BUS_PROPERTY("WindowId", "i", &StatusNotifierItem::OnGet, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("IconThemePath", "s", &StatusNotifierItem::OnGet, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("IconName", "s", &StatusNotifierItem::OnGet, 0, 0),
+    SD_BUS_PROPERTY("IconPixmap", "a(iiay)", &StatusNotifierItem::OnGet, 0, 0),
+    SD_BUS_PROPERTY("OverlayIconName", "s", &StatusNotifierItem::OnGet, 0, 0),
+    SD_BUS_PROPERTY("OverlayIconPixmap", "a(iiay)", &StatusNotifierItem::OnGet, 0, 0),
+    SD_BUS_PROPERTY("AttentionIconName", "s", &StatusNotifierItem::OnGet, 0, 0),
+    SD_BUS_PROPERTY("AttentionIconPixmap", "a(iiay)", &StatusNotifierItem::OnGet, 0, 0),
+    SD_BUS_PROPERTY("AttentionMovieName", "s", &StatusNotifierItem::OnGet, 0, 0),
+    SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", &StatusNotifierItem::OnGet, 0, 0),
+    SD_BUS_PROPERTY("ItemIsMenu", "b", &StatusNotifierItem::OnGet, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Menu", "o", &StatusNotifierItem::OnGet, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_METHOD("ContextMenu", "ii", "", &StatusNotifierItem::OnClick, 0),
+    SD_BUS_METHOD("Activate", "ii", "", &StatusNotifierItem::OnClick, 0),
+    SD_BUS_METHOD("SecondaryActivate", "ii", "", &StatusNotifierItem::OnClick, 0),
+    SD_BUS_METHOD("Scroll", "is", "", &StatusNotifierItem::OnScroll, 0),
+    SD_BUS_SIGNAL("NewTitle", "", 0),
+    SD_BUS_SIGNAL("NewIcon", "", 0),
+    SD_BUS_SIGNAL("NewAttentionIcon", "", 0),
+    SD_BUS_SIGNAL("NewOverlayIcon", "", 0),
+    SD_BUS_SIGNAL("NewToolTip", "", 0),
+    SD_BUS_SIGNAL("NewStatus", "s", 0),
+    SD_BUS_VTABLE_END};
+// clang-format on
+
+StatusNotifierItem::StatusNotifierItem(BusPtr bus, const ui::TrayIconSpec& spec, ItemRequests requests)
+    : bus_(std::move(bus)), spec_(spec), requests_(std::move(requests)), menu_([this](UINT command) {
+        if (requests_.command) requests_.command(command);
+      }) {
+  // Each item made in this process gets a name of its own, never one an earlier item had:
+  // a watcher may still be dropping the old one.
+  static std::atomic<unsigned> made{0};
+  name_ = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+  id_ = ProgramName();
+  menu_.SetItems(spec.menu);
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+  nameRequest_.reset();
+  registration_.reset();
+  itemSlot_.reset();
+  // Closing the connection gives the name back; the watcher drops the item when it sees that.
+  (void)sd_bus_detach_event(bus_.get());
+}
+
+std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Open(sd_event* loop, const ui::TrayIconSpec& spec,
+                                                             ItemRequests requests, std::string* error) {
+  sd_bus* raw = nullptr;
+  if (int r = sd_bus_open_user(&raw); r < 0) {
+    if (error) *error = Failed("sd_bus_open_user", r);
+    return nullptr;
+  }
+  std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(BusPtr(raw), spec, std::move(requests)));
+  if (int r = item->Start(loop); r < 0) {
+    if (error) *error = Failed("serving the tray item", r);
+    return nullptr;
+  }
+  return item;
+}
+
+int StatusNotifierItem::Start(sd_event* loop) {
+  sd_bus* bus = bus_.get();
+  int r = sd_bus_attach_event(bus, loop, SD_EVENT_PRIORITY_NORMAL);
+  if (r < 0) return r;
+  sd_bus_slot* slot = nullptr;
+  if ((r = sd_bus_add_object_vtable(bus, &slot, kItemPath, kItemInterface, kVTable, this)) < 0) return r;
+  itemSlot_.reset(slot);
+  if ((r = menu_.Export(bus, kMenuPath)) < 0) return r;
+  slot = nullptr;
+  r = sd_bus_call_method_async(bus, &slot, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                               "RequestName", &StatusNotifierItem::OnNameAcquired, this, "su", name_.c_str(), 0u);
+  nameRequest_.reset(slot);
+  return r;
+}
+
+int StatusNotifierItem::OnNameAcquired(sd_bus_message* m, void* userdata, sd_bus_error*) {
+  auto* self = static_cast<StatusNotifierItem*>(userdata);
+  // A name of our pid and count is nobody else's; if it was refused the watcher would not
+  // find the item by it, so it is not registered and the item stays unshown.
+  std::uint32_t result = 0;
+  if (sd_bus_message_is_method_error(m, nullptr) || sd_bus_message_read(m, "u", &result) < 0 ||
+      result != kNameIsOurs)
+    return 0;
+  self->nameIsOurs_ = true;
+  self->Register();
+  return 0;
+}
+
+void StatusNotifierItem::Register() {
+  if (!nameIsOurs_) return;  // registered as soon as it is
+  registered_ = false;
+  sd_bus_slot* slot = nullptr;
+  (void)sd_bus_call_method_async(bus_.get(), &slot, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
+                                 "RegisterStatusNotifierItem", &StatusNotifierItem::OnRegistered, this, "s",
+                                 name_.c_str());  // a call that cannot be sent leaves it unregistered
+  registration_.reset(slot);
+}
+
+int StatusNotifierItem::OnRegistered(sd_bus_message* m, void* userdata, sd_bus_error*) {
+  static_cast<StatusNotifierItem*>(userdata)->registered_ = !sd_bus_message_is_method_error(m, nullptr);
+  return 0;
+}
+
+void StatusNotifierItem::Update(const ui::TrayIconSpec& spec) {
+  const bool icon = spec.icon != spec_.icon;
+  const bool tip = spec.tip != spec_.tip;
+  spec_ = spec;
+  menu_.SetItems(spec.menu);
+  if (icon) Emit("NewIcon");
+  if (tip) {
+    Emit("NewTitle");
+    Emit("NewToolTip");
+  }
+  (void)sd_bus_flush(bus_.get());  // what cannot be written now goes with the next event
+}
+
+void StatusNotifierItem::Emit(const char* signal) {
+  // A lost signal leaves the area showing the old icon or tip until it reads them again.
+  (void)sd_bus_emit_signal(bus_.get(), kItemPath, kItemInterface, signal, "");
+}
+
+std::vector<std::uint8_t> StatusNotifierItem::PixmapBytes(const gdi::Surface& icon) {
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(icon.Width()) * static_cast<std::size_t>(icon.Height()) * 4);
+  for (int y = 0; y < icon.Height(); ++y) {
+    for (int x = 0; x < icon.Width(); ++x) {
+      const gdi::Pixel p = icon.At(x, y);
+      const unsigned a = p >> 24;
+      // Our surfaces are premultiplied; the protocol's pixels are not.
+      auto straight = [a](unsigned c) { return static_cast<std::uint8_t>(a ? std::min(255u, (c * 255u + a / 2) / a) : 0); };
+      out.push_back(static_cast<std::uint8_t>(a));
+      out.push_back(straight((p >> 16) & 0xFF));
+      out.push_back(straight((p >> 8) & 0xFF));
+      out.push_back(straight(p & 0xFF));
+    }
+  }
+  return out;
+}
+
+int StatusNotifierItem::AppendPixmaps(sd_bus_message* reply, const gdi::Surface* icon) const {
+  int r = sd_bus_message_open_container(reply, 'a', "(iiay)");
+  if (r >= 0 && icon && icon->Width() > 0 && icon->Height() > 0) {
+    const std::vector<std::uint8_t> bytes = PixmapBytes(*icon);
+    r = sd_bus_message_open_container(reply, 'r', "iiay");
+    if (r >= 0) r = sd_bus_message_append(reply, "ii", icon->Width(), icon->Height());
+    if (r >= 0) r = sd_bus_message_append_array(reply, 'y', bytes.data(), bytes.size());
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+  }
+  if (r >= 0) r = sd_bus_message_close_container(reply);
+  return r;
+}
+
+int StatusNotifierItem::AppendProperty(const char* property, sd_bus_message* reply) const {
+  const std::string_view p = property;
+  if (p == "Category") return sd_bus_message_append(reply, "s", kCategory);
+  if (p == "Id") return sd_bus_message_append(reply, "s", id_.c_str());
+  if (p == "Title") return sd_bus_message_append(reply, "s", spec_.tip.c_str());
+  if (p == "Status") return sd_bus_message_append(reply, "s", "Active");  // shown only while it is there
+  if (p == "WindowId") return sd_bus_message_append(reply, "i", 0);
+  if (p == "IconPixmap") return AppendPixmaps(reply, spec_.icon.get());
+  if (p == "OverlayIconPixmap" || p == "AttentionIconPixmap") return AppendPixmaps(reply, nullptr);
+  if (p == "ItemIsMenu") return sd_bus_message_append(reply, "b", 0);  // a left click is the item's own
+  if (p == "Menu") return sd_bus_message_append(reply, "o", kMenuPath);
+  if (p == "ToolTip") {
+    int r = sd_bus_message_open_container(reply, 'r', "sa(iiay)ss");
+    if (r >= 0) r = sd_bus_message_append(reply, "s", "");
+    if (r >= 0) r = AppendPixmaps(reply, nullptr);
+    if (r >= 0) r = sd_bus_message_append(reply, "ss", spec_.tip.c_str(), "");
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    return r;
+  }
+  // IconThemePath, IconName, OverlayIconName, AttentionIconName, AttentionMovieName: none.
+  return sd_bus_message_append(reply, "s", "");
+}
+
+int StatusNotifierItem::OnGet(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply,
+                              void* userdata, sd_bus_error*) {
+  return static_cast<const StatusNotifierItem*>(userdata)->AppendProperty(property, reply);
+}
+
+int StatusNotifierItem::OnClick(sd_bus_message* m, void* userdata, sd_bus_error*) {
+  auto* self = static_cast<StatusNotifierItem*>(userdata);
+  std::int32_t x = 0, y = 0;  // where the area was clicked; the owner asks the pointer itself
+  if (int r = sd_bus_message_read(m, "ii", &x, &y); r < 0) return r;
+  const std::string_view member = sd_bus_message_get_member(m);
+  using Click = ItemRequests::Click;
+  const Click click = member == "Activate" ? Click::Primary : member == "SecondaryActivate" ? Click::Secondary : Click::Context;
+  if (self->requests_.click) self->requests_.click(click);
+  return sd_bus_reply_method_return(m, "");
+}
+
+int StatusNotifierItem::OnScroll(sd_bus_message* m, void*, sd_bus_error*) {
+  return sd_bus_reply_method_return(m, "");  // the wheel over the icon means nothing to it
+}
+
+}  // namespace dbus
