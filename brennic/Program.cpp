@@ -10,7 +10,9 @@
 #include "BuildVersion.h"
 
 #include "brennic/CommandLine.h"
+#include "brennic/InjectorChoice.h"
 #include "brennic/LanguageLibrary.h"
+#include "brennic/common/MonitorTrace.h"
 #include "brennic/device/HidLinkLibrary.h"
 #include "brennic/monitor/MonitorApp.h"
 #include "brennic/res/TrayIconImage.h"
@@ -85,6 +87,14 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
     return CMonitorApp::kExitOk;
   }
 
+  std::string problem;
+  const std::optional<InjectorKind> injectorKind =
+      RequestedInjector(line->injector, std::getenv(kInjectorVariable), &problem);
+  if (!injectorKind) {
+    err << "brennic: " << problem << '\n';
+    return CMonitorApp::kExitFailed;
+  }
+
   EndSignals signals;
   std::unique_ptr<ui::Backend> backend = ui::OpenBackend(line->headless);
   // A monitor nobody can see or reach serves nothing: without a display it ends at once.
@@ -96,7 +106,6 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
   ui::Desktop desktop(std::move(backend));
 
   const std::filesystem::path programDir = HidLinkLibrary::ProgramDirectory();
-  std::string problem;
   const std::optional<AppPaths> paths = ResolveAppPaths(programDir, &problem);
   if (!paths) {
     err << "brennic: cannot start: " << problem << '\n';
@@ -108,8 +117,14 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
   LanguageLibrary texts;
   (void)texts.Load(programDir);  // without it the tray texts are empty
 
-  std::unique_ptr<sys::InputInjector> keys = desktop.GetBackend().MakeInjector();
-  std::unique_ptr<sys::InputInjector> macroKeys = desktop.GetBackend().MakeInjector();
+  std::optional<Injectors> injectors = ChooseInjectors(
+      *injectorKind, line->headless, desktop.GetBackend(),
+      [](std::string* error) { return sys::OpenUinputPort(sys::kUinputPath, error); }, &problem);
+  if (!injectors) {
+    err << "brennic: " << problem << '\n';
+    return CMonitorApp::kExitFailed;
+  }
+  trace.Line(injectors->chosen);
   sys::RegistryStore registry(sys::RegistryStore::DefaultPath());
   // Each profile's pointer settings go where the session's desktop keeps them (PointerSettings.h).
   const sys::DesktopSession session = sys::DetectDesktopSession();
@@ -121,8 +136,8 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
       .paths = *paths,
       .bridge = bridge,
       .clock = sys::RealClock(),
-      .keys = *keys,
-      .macroKeys = *macroKeys,
+      .keys = *injectors->keys,
+      .macroKeys = *injectors->macroKeys,
       .registry = registry,
       .pointer = pointer,
       .programs = programs,

@@ -6,37 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sys/EvdevKeys.h"
 #include "platform/x11/KeyMap.h"
 #include "platform/x11/XSupport.h"
 
 namespace x11 {
 
 namespace {
-
-// Linux key numbers of the extended scan codes (0xE0 prefix), by the code's low byte.
-unsigned LinuxKeyOfExtendedScan(unsigned low) {
-  switch (low) {
-    case 0x1C: return 96;   // keypad Enter
-    case 0x1D: return 97;   // right Ctrl
-    case 0x35: return 98;   // keypad /
-    case 0x37: return 99;   // Print Screen
-    case 0x38: return 100;  // right Alt
-    case 0x47: return 102;  // Home
-    case 0x48: return 103;  // Up
-    case 0x49: return 104;  // Page Up
-    case 0x4B: return 105;  // Left
-    case 0x4D: return 106;  // Right
-    case 0x4F: return 107;  // End
-    case 0x50: return 108;  // Down
-    case 0x51: return 109;  // Page Down
-    case 0x52: return 110;  // Insert
-    case 0x53: return 111;  // Delete
-    case 0x5B: return 125;  // left Windows
-    case 0x5C: return 126;  // right Windows
-    case 0x5D: return 127;  // Application
-    default: return 0;
-  }
-}
 
 // Synthesised keys never repeat by themselves: whoever injects a held key repeats it as it
 // chooses (a macro's long press, a key button's typematic repeat). The server would repeat a
@@ -88,7 +64,9 @@ public:
     session_->With([&](Display* dpy) {
       if (!dpy) return;
       XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
-      XFlush(dpy);
+      // In effect when this returns: a click that follows through another device (uinput)
+      // lands at the new position.
+      XSync(dpy, False);
     });
   }
 
@@ -172,8 +150,8 @@ KeyCode KeyCodeOfVirtualKey(Display* dpy, unsigned vk, unsigned scanCode) {
     if (KeyCode code = XKeysymToKeycode(dpy, sym)) return code;
   }
   // The physical key of the scan code: Linux numbers plus 8, as the evdev keymap has them.
-  unsigned evdev = (scanCode & 0xFF00) == 0xE000 ? LinuxKeyOfExtendedScan(scanCode & 0xFF) : scanCode;
-  if (!evdev || evdev > 247) return 0;
+  const unsigned evdev = sys::EvdevKeyOfScanCode(static_cast<std::uint16_t>(scanCode));
+  if (!evdev) return 0;
   return static_cast<KeyCode>(evdev + 8);
 }
 

@@ -260,7 +260,7 @@ TEST(MacroThreadTest, PlaysWithThePreciseTimerSlack) {
     void Button(sys::InjectedButton, bool) override {}
     void Wheel(int, bool) override {}
     void MoveCursor(int, int) override {}
-    std::atomic<int> slack{0};
+    std::atomic<int> slack{-1};
   } probe;
   sys::ManualClock clock;
   MacroPlayer player{clock, probe};
@@ -269,7 +269,9 @@ TEST(MacroThreadTest, PlaysWithThePreciseTimerSlack) {
   ASSERT_EQ(thread.StartOrStop(Macro({{4, 1, 10}}, 1)), MacroPlayer::Request::kPlay);
   while (player.Playing()) std::this_thread::yield();
   thread.Quit();
-  EXPECT_EQ(probe.slack, sys::kPreciseTimerSlack.count());
+  // A thread that got real-time scheduling has no slack at all.
+  EXPECT_GE(probe.slack, 0) << "the key was not injected";
+  EXPECT_LE(probe.slack, sys::kPreciseTimerSlack.count());
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ TEST(BrennicCommandLine, OnlyTheArgumentOneAndItsOwnFlagsAreTaken) {
     std::optional<CommandLine::Action> action;  // none: refused
     bool headless = false;
     std::string appArgument = {};
+    brennic::InjectorKind injector = brennic::InjectorKind::kAuto;
   };
   using A = CommandLine::Action;
   const Case cases[] = {
@@ -41,6 +42,10 @@ TEST(BrennicCommandLine, OnlyTheArgumentOneAndItsOwnFlagsAreTaken) {
       {{"1"}, A::kRun, false, "1"},
       {{"1x"}, A::kRun, false, "1x"},  // the first character counts
       {{"--headless", "1"}, A::kRun, true, "1"},
+      {{"--injector=uinput"}, A::kRun, false, "", brennic::InjectorKind::kUinput},
+      {{"--injector=xtest", "1"}, A::kRun, false, "1", brennic::InjectorKind::kXTest},
+      {{"--injector=evdev"}, std::nullopt},
+      {{"--injector"}, std::nullopt},
       {{"--help"}, A::kHelp},
       {{"-h", "--version"}, A::kHelp},
       {{"--version"}, A::kVersion},
@@ -64,6 +69,7 @@ TEST(BrennicCommandLine, OnlyTheArgumentOneAndItsOwnFlagsAreTaken) {
     EXPECT_EQ(line->action, *c.action) << joined;
     EXPECT_EQ(line->headless, c.headless) << joined;
     EXPECT_EQ(line->appArgument, c.appArgument) << joined;
+    EXPECT_EQ(line->injector, c.injector) << joined;
   }
 }
 

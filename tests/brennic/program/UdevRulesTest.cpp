@@ -71,10 +71,16 @@ TEST(UdevRules, EachProgramsDevicesAreTheSeatsAndNoOthers) {
       {"70-brennic.rules", Hidraw(kVendorId, 0x0B70), true},
       {"70-brennic.rules", Hidraw(0x046D, 0xC077), false},
       {"70-quillon.rules", Hidraw(0x046D, 0xC077), false},
+      // The optional rule: the uinput node and nothing else.
+      {"70-brennic-uinput.rules", {{"KERNEL", "uinput"}, {"SUBSYSTEM", "misc"}}, true},
+      {"70-brennic-uinput.rules", {{"KERNEL", "rfkill"}, {"SUBSYSTEM", "misc"}}, false},
+      {"70-brennic-uinput.rules", Hidraw(kVendorId, 0x0B70), false},
+      {"70-brennic.rules", {{"KERNEL", "uinput"}, {"SUBSYSTEM", "misc"}}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GrantsAccess(c.file, c.device), c.granted) << c.file << " " << c.device.at("ATTRS{idVendor}") << ":"
-                                                         << c.device.at("ATTRS{idProduct}");
+    std::string device;
+    for (const auto& [key, value] : c.device) device += " " + key + "=" + value;
+    EXPECT_EQ(GrantsAccess(c.file, c.device), c.granted) << c.file << device;
   }
 }
 
