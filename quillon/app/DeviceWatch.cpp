@@ -1,7 +1,8 @@
 // The device watch of the main window: the worker's requests (rescan, polls, Apply, OK,
 // factory reset), the presence steps, the battery picture and the timers. Everything here
 // that talks to a device runs on the worker; every change to a control goes to the window
-// thread through OnWindowThread, which the worker waits for.
+// thread through the one ordered channel. A write path starts from a snapshot taken there and
+// posts its steps back; it waits only for the boxes that ask the user.
 
 #include "platform/ui/Desktop.h"
 #include "quillon/app/QuillonDlg.h"
@@ -17,12 +18,7 @@ namespace app {
 using namespace res::mainwnd;
 
 void CQuillonDlg::OnWindowThread(const std::function<void()>& fn) {
-  ui::Desktop* d = Desktop();
-  if (!m_hWnd || !d) return;
-  d->RunOnOwner(m_hWnd, [&]() -> LRESULT {
-    fn();
-    return 0;
-  });
+  (void)channel_.Call(fn);  // false only once the window has gone: nothing is left to change
 }
 
 void CQuillonDlg::OnDeviceChange() {
@@ -40,7 +36,7 @@ void CQuillonDlg::OnTimer(UINT_PTR id) {
 }
 
 void CQuillonDlg::RunRequest(const RequestSlot::Taken& taken) {
-  auto enableWindow = [this](bool enable) { OnWindowThread([&] { EnableWindow(enable); }); };
+  auto enableWindow = [this](bool enable) { channel_.Post([this, enable] { EnableWindow(enable); }); };
   switch (taken.request) {
     case Request::Rescan:
       enableWindow(false);
@@ -54,16 +50,16 @@ void CQuillonDlg::RunRequest(const RequestSlot::Taken& taken) {
       break;
     case Request::Apply:
       enableWindow(false);
-      RunApply();
+      (void)RunWritePath(&device::ApplyPath);  // the outcome box has told the user
       enableWindow(true);
       break;
     case Request::FactoryReset:
       enableWindow(false);
-      RunFactoryReset();
+      (void)RunWritePath(&device::FactoryResetPath);  // the pages show what the devices hold
       enableWindow(true);
       break;
     case Request::Ok:
-      if (!RunOk()) {
+      if (std::optional<device::PathResult> result = RunWritePath(&device::OkPath); !result || result->busy) {
         // Another program held a device: nothing was written, the window stays.
         enableWindow(true);
         break;
@@ -76,29 +72,65 @@ void CQuillonDlg::RunRequest(const RequestSlot::Taken& taken) {
   }
 }
 
-device::TransferState CQuillonDlg::Transfer() {
-  return device::TransferState{link_,    txHandle_,    rxHandle_, txPresent_.load(), rxPresent_.load(), txImage_,
-                               rxImage_, reconfigure_, busy_};
+// The write paths' view of the pages: a collect step hands over the snapshot's collected
+// image; a fill step posts the window a copy of the image to hold and show.
+class CQuillonDlg::WorkerSteps final : public device::ImageSteps {
+public:
+  WorkerSteps(CQuillonDlg& dlg, const WriteSnapshot& snapshot) : dlg_(dlg), snapshot_(snapshot) {}
+
+  void CollectTx(device::Image& tx) override { tx = snapshot_.collectedTx; }
+  void CollectRx(device::Image& rx) override { rx = snapshot_.collectedRx; }
+  void FillFromTx(const device::Image& tx) override {
+    dlg_.channel_.Post([&dlg = dlg_, tx] {
+      dlg.txImage_ = tx;
+      dlg.FillFromTx(dlg.txImage_);
+    });
+  }
+  void FillFromRx(const device::Image& rx) override {
+    dlg_.channel_.Post([&dlg = dlg_, rx] {
+      dlg.rxImage_ = rx;
+      dlg.FillFromRx(dlg.rxImage_);
+    });
+  }
+  void FillFromResetRx(const device::Image& rx) override {
+    dlg_.channel_.Post([&dlg = dlg_, rx] {
+      dlg.rxImage_ = rx;
+      dlg.FillFromResetRx(dlg.rxImage_);
+    });
+  }
+
+private:
+  CQuillonDlg& dlg_;
+  const WriteSnapshot& snapshot_;
+};
+
+CQuillonDlg::WriteSnapshot CQuillonDlg::TakeSnapshot() {
+  WriteSnapshot snapshot{txImage_, rxImage_, txImage_, rxImage_, reconfigure_};
+  CollectTx(snapshot.collectedTx);
+  CollectRx(snapshot.collectedRx);
+  return snapshot;
 }
 
-device::WindowParts CQuillonDlg::Parts() { return device::WindowParts{*this, *this, *this, *this}; }
+std::optional<device::PathResult> CQuillonDlg::RunWritePath(WritePath path) {
+  // The one wait before the writes: the snapshot follows whatever the window did before the
+  // worker took the request (a rescan's fill, the user's last change).
+  WriteSnapshot snapshot;
+  if (!channel_.Call([&] { snapshot = TakeSnapshot(); })) return std::nullopt;
 
-void CQuillonDlg::RunApply() {
-  device::TransferState state = Transfer();
-  device::WindowParts parts = Parts();
-  (void)device::ApplyPath(state, parts);  // the outcome box has told the user
-}
-
-bool CQuillonDlg::RunOk() {
-  device::TransferState state = Transfer();
-  device::WindowParts parts = Parts();
-  return !device::OkPath(state, parts).busy;
-}
-
-void CQuillonDlg::RunFactoryReset() {
-  device::TransferState state = Transfer();
-  device::WindowParts parts = Parts();
-  (void)device::FactoryResetPath(state, parts);  // the pages show what the devices hold
+  device::TransferState state{
+      link_, txHandle_, rxHandle_, txPresent_.load(), rxPresent_.load(), snapshot.tx, snapshot.rx, snapshot.reconfigure,
+      busy_};
+  WorkerSteps steps(*this, snapshot);
+  device::WindowParts parts{*this, *this, steps, *this};
+  device::PathResult result = path(state, parts);
+  if (!result.busy) {
+    channel_.Post([this, tx = snapshot.tx, rx = snapshot.rx, reconfigure = snapshot.reconfigure] {
+      txImage_ = tx;
+      rxImage_ = rx;
+      reconfigure_ = reconfigure;
+    });
+  }
+  return result;
 }
 
 // --- Rescan ---

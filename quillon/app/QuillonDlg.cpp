@@ -65,6 +65,10 @@ CQuillonDlg::CQuillonDlg(const WatchSetup& setup, CWnd* parent)
       setup_(setup),
       link_(setup.hid, setup.deviceClock),
       imageFolders_(setup.store),
+      channel_([this] {
+        HWND h = m_hWnd;
+        return h && ::PostMessage(h, kMsgRunSteps, 0, 0);
+      }),
       worker_(
           requests_, [this](const RequestSlot::Taken& taken) { RunRequest(taken); },
           [this] {
@@ -226,6 +230,7 @@ LRESULT CQuillonDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(&icon_);
     case kMsgWorkerDone: return 0;
     case kMsgCloseAfterOk: Close(IDOK); return 0;
+    case kMsgRunSteps: channel_.RunPending(); return 0;
     case WM_CLOSE: Close(IDCANCEL); return 0;
     default: break;
   }
@@ -286,51 +291,45 @@ void CQuillonDlg::Close(int result) {
   stopping_ = true;
   StopTimers();
   worker_.Stop();
+  channel_.RunPending();  // the worker's last steps, before the window goes
   EndDialog(result);
 }
 
 void CQuillonDlg::OnDestroy() {
   stopping_ = true;
   worker_.Stop();
+  channel_.Close();
   CDialogEx::OnDestroy();
 }
 
 void CQuillonDlg::RequestFactoryReset() { requests_.Store(Request::FactoryReset); }
 
-// --- The collect and fill steps of the four pages ---
+// --- The collect and fill steps of the four pages (window thread) ---
 
 void CQuillonDlg::CollectTx(device::Image& tx) {
-  OnWindowThread([&] {
-    sensitivityPage_.SensitivityToTxImage(tx, keyPage_.ProfileName());
-    advancedPage_.BreathingToTxImage(tx);
-  });
+  sensitivityPage_.SensitivityToTxImage(tx, keyPage_.ProfileName());
+  advancedPage_.BreathingToTxImage(tx);
 }
 
 void CQuillonDlg::FillFromTx(const device::Image& tx) {
-  OnWindowThread([&] {
-    keyPage_.ButtonsFromTxImage();
-    sensitivityPage_.DpiFromTxImage(tx, keyPage_.ProfileName());
-    sensitivityPage_.RateFromTxImage(tx);
-    advancedPage_.BreathingFromTxImage(tx);
-  });
+  keyPage_.ButtonsFromTxImage();
+  sensitivityPage_.DpiFromTxImage(tx, keyPage_.ProfileName());
+  sensitivityPage_.RateFromTxImage(tx);
+  advancedPage_.BreathingFromTxImage(tx);
 }
 
-void CQuillonDlg::CollectRx(device::Image& rx) {
-  OnWindowThread([&] { advancedPage_.StringsToRxImage(rx); });
-}
+void CQuillonDlg::CollectRx(device::Image& rx) { advancedPage_.StringsToRxImage(rx); }
 
-void CQuillonDlg::FillFromRx(const device::Image& rx) {
-  OnWindowThread([&] { advancedPage_.StringsFromRxImage(rx); });
-}
+void CQuillonDlg::FillFromRx(const device::Image& rx) { advancedPage_.StringsFromRxImage(rx); }
 
 void CQuillonDlg::FillFromResetRx(const device::Image& rx) {
-  OnWindowThread([&] { advancedPage_.StringsFromRxImage(rx, pages::AdvancedSetting::MissingString::kEmptyBox); });
+  advancedPage_.StringsFromRxImage(rx, pages::AdvancedSetting::MissingString::kEmptyBox);
 }
 
 // --- Progress, outcome, system settings ---
 
 void CQuillonDlg::ShowProgress(bool visible) {
-  OnWindowThread([&] {
+  channel_.Post([this, visible] {
     progress_.ShowWindow(visible ? SW_SHOW : SW_HIDE);
     statusLine_.ShowWindow(!visible && !statusLine_.GetWindowText().empty() ? SW_SHOW : SW_HIDE);
     if (!visible) {
@@ -361,7 +360,7 @@ CBrush* CQuillonDlg::OnCtlColor(CDC* dc, CWnd* control, UINT ctlType) {
 }
 
 void CQuillonDlg::SetProgress(int percent) {
-  OnWindowThread([&] {
+  channel_.Post([this, percent] {
     progress_.SetPos(percent);
     UpdateWindow();
   });
@@ -384,11 +383,11 @@ void CQuillonDlg::ShowDeviceBusy() {
 }
 
 void CQuillonDlg::SystemToWindows() {
-  OnWindowThread([&] { systemPage_.SystemToWindows(); });
+  channel_.Post([this] { systemPage_.SystemToWindows(); });
 }
 
 void CQuillonDlg::SystemDefaults() {
-  OnWindowThread([&] { systemPage_.SystemDefaults(); });
+  channel_.Post([this] { systemPage_.SystemDefaults(); });
 }
 
 }  // namespace app

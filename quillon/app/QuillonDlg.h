@@ -6,7 +6,7 @@
 // It owns what the pages and the device code share: the TX and RX images, the device
 // handles and presence flags, the worker's requests, the reconfigure and busy flags. The
 // device watch (DeviceWatch.cpp) keeps it in step with the devices; every device exchange runs
-// on its one worker thread, which reaches the window only through messages.
+// on its one worker thread, which reaches the window only through one ordered channel.
 
 #include <array>
 #include <atomic>
@@ -22,6 +22,7 @@
 #include "platform/ui/Dialog.h"
 #include "quillon/app/DeviceWorker.h"
 #include "quillon/app/RequestSlot.h"
+#include "quillon/app/WindowChannel.h"
 #include "quillon/app/WndRegion.h"
 #include "quillon/controls/PngButton.h"
 #include "quillon/controls/PngStatic.h"
@@ -83,8 +84,8 @@ public:
   CWnd& Control(int id) { return *GetDlgItem(id); }
   bool Reconfigure() const { return reconfigure_; }
   bool Busy() const { return busy_; }
-  // Nothing waits for the worker and the worker runs nothing.
-  bool WorkerIdle() const { return requests_.Idle(); }
+  // Nothing waits for the worker, the worker runs nothing and has left nothing for the window.
+  bool WorkerIdle() const { return requests_.Idle() && channel_.Empty(); }
   const CWndRegion& Region() const { return region_; }
   // Where the window is put when it opens (none: centred on the screen).
   std::optional<CPoint> placeAt;
@@ -134,10 +135,21 @@ private:
   void FinishSetUp();
   void BatteryPoll();
   void ProfilePoll();
-  void RunApply();
-  // False when another program held a device and nothing was written.
-  bool RunOk();
-  void RunFactoryReset();
+  // What a write path starts from, copied on the window thread when the worker takes the
+  // request: the images as the window holds them, the same with the pages collected, and the
+  // reconfigure flag. The path works on the copies and hands them back through the channel.
+  struct WriteSnapshot {
+    device::Image tx{};
+    device::Image rx{};
+    device::Image collectedTx{};
+    device::Image collectedRx{};
+    bool reconfigure = false;
+  };
+  class WorkerSteps;
+  using WritePath = device::PathResult (*)(device::TransferState&, device::WindowParts&);
+  // None when there was no window to take the snapshot from.
+  std::optional<device::PathResult> RunWritePath(WritePath path);
+  WriteSnapshot TakeSnapshot();  // window thread
   void MousePresentStep(bool present);
   void ReceiverPresentStep(bool present);
   void UpdateBatteryPicture();
@@ -146,10 +158,9 @@ private:
   void StopTimers();
   void EnableDeviceControls(bool enable);
   void OnDeviceChange();
-  // Runs `fn` on the window thread (at once when called there) and waits for it.
+  // Runs `fn` on the window thread behind the steps posted before it (at once when called
+  // there) and waits for it.
   void OnWindowThread(const std::function<void()>& fn);
-  device::TransferState Transfer();
-  device::WindowParts Parts();
 
   // --- PageHost ---
   device::ImageSteps& Steps() override { return *this; }
@@ -161,7 +172,8 @@ private:
   void CollectRx(device::Image& rx) override;
   void FillFromRx(const device::Image& rx) override;
   void FillFromResetRx(const device::Image& rx) override;
-  // --- ProgressView, OutcomeView, SystemSettingsStep ---
+  // --- ProgressView, OutcomeView, SystemSettingsStep: the worker's write paths call them; the
+  // boxes wait for the user's answer, the rest is posted ---
   void ShowProgress(bool visible) override;
   void SetProgress(int percent) override;
   void ShowWriteOutcome(bool success) override;
@@ -188,8 +200,8 @@ private:
   pages::SensitivitySetting sensitivityPage_;
   pages::KeySetting keyPage_;
   CProgressCtrl progress_;
-  CStatic statusLine_;   // in the progress bar's place while no transfer runs
-  CBrush statusBrush_;   // hollow: the line is drawn straight onto the skin
+  CStatic statusLine_;  // in the progress bar's place while no transfer runs
+  CBrush statusBrush_;  // hollow: the line is drawn straight onto the skin
   CImage icon_;
   RequestSlot requests_;  // the request lock, the worker requests and the poll kind
   bool reconfigure_ = false;
@@ -217,6 +229,7 @@ private:
   pages::FolderMemory imageFolders_;
   std::atomic<bool> stopping_{false};
   bool timersRunning_ = false;
+  WindowChannel channel_;  // outlives the worker, which uses it
   DeviceWorker worker_;
 };
 
@@ -224,5 +237,7 @@ private:
 constexpr UINT kMsgWorkerDone = WM_APP + 1;
 // Posted by the worker when the OK path is done: the window closes.
 constexpr UINT kMsgCloseAfterOk = WM_APP + 2;
+// Posted by the worker's channel when it queues steps for the window thread.
+constexpr UINT kMsgRunSteps = WM_APP + 3;
 
 }  // namespace app

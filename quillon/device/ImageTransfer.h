@@ -79,7 +79,8 @@ struct WriteResult {
   bool ok() const { return failure == Failure::None; }
 };
 
-// The main window's device state the paths work on. The window owns every member.
+// The device state the paths work on. The main window hands its worker copies of its images
+// and reconfigure flag, and takes them back when the path is done.
 struct TransferState {
   DeviceLink& link;
   const DeviceHandle& txHandle;
