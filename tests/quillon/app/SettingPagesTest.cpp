@@ -442,6 +442,18 @@ TEST_F(SystemPageTest, AFactoryResetRestoresTheBuiltInSettings) {
   EXPECT_EQ(Page(), "5 off 7 lines 3 5");
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // GNOME's settings through GSettings with its keyfile backend in a folder of this test, and
 // Debian's schemas. GIO chooses its backend and folder once per process, at its first use, so
 // they are set before any test of the suite and no other test of this program uses GIO.
@@ -482,6 +494,7 @@ protected:
 };
 
 TEST_F(GnomeSystemPageTest, ApplyWritesGnomesKeysAndThePageReadsThemBack) {
+  if (kThreadSanitizer) GTEST_SKIP() << "GIO's own threads are not instrumented: ThreadSanitizer reports races inside them";
   if (!Gnome().Read().speed) GTEST_SKIP() << "GIO or the schema " << sys::GSettingsPointerStore::kSchema << " is missing";
   Session(3, {0, 0, 0}, 500, 5, 3);
   Open();
