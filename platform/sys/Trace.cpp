@@ -26,6 +26,7 @@ void TraceChannel::SetOutput(std::ostream* out) {
 
 void TraceChannel::Write(std::string_view text) const {
   if (std::ostream* out = out_.load()) {
+    std::lock_guard lock(writing_);
     out->write(text.data(), static_cast<std::streamsize>(text.size()));
     out->flush();
     return;

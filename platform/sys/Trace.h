@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <iosfwd>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +51,8 @@ private:
   const char* const variable_;
   mutable std::atomic<int> state_{kUnread};
   std::atomic<std::ostream*> out_{nullptr};
+  // Threads trace at once (the device jobs, the macro player): one line at a time into `out_`.
+  mutable std::mutex writing_;
 };
 
 }  // namespace sys
