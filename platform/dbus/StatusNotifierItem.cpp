@@ -62,8 +62,8 @@ const sd_bus_vtable StatusNotifierItem::kVTable[] = {
     SD_BUS_VTABLE_END};
 // clang-format on
 
-StatusNotifierItem::StatusNotifierItem(BusPtr bus, const ui::TrayIconSpec& spec, ItemRequests requests)
-    : bus_(std::move(bus)), spec_(spec), requests_(std::move(requests)), menu_([this](UINT command) {
+StatusNotifierItem::StatusNotifierItem(BusPtr bus, const ui::TrayIconSpec& desc, ItemRequests requests)
+    : bus_(std::move(bus)), desc_(desc), requests_(std::move(requests)), menu_([this](UINT command) {
         if (requests_.command) requests_.command(command);
       }) {
   // Each item made in this process gets a name of its own, never one an earlier item had:
@@ -71,7 +71,7 @@ StatusNotifierItem::StatusNotifierItem(BusPtr bus, const ui::TrayIconSpec& spec,
   static std::atomic<unsigned> made{0};
   name_ = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
   id_ = ProgramName();
-  menu_.SetItems(spec.menu);
+  menu_.SetItems(desc.menu);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
@@ -82,14 +82,14 @@ StatusNotifierItem::~StatusNotifierItem() {
   (void)sd_bus_detach_event(bus_.get());
 }
 
-std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Open(sd_event* loop, const ui::TrayIconSpec& spec,
+std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Open(sd_event* loop, const ui::TrayIconSpec& desc,
                                                              ItemRequests requests, std::string* error) {
   sd_bus* raw = nullptr;
   if (int r = sd_bus_open_user(&raw); r < 0) {
     if (error) *error = Failed("sd_bus_open_user", r);
     return nullptr;
   }
-  std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(BusPtr(raw), spec, std::move(requests)));
+  std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(BusPtr(raw), desc, std::move(requests)));
   if (int r = item->Start(loop); r < 0) {
     if (error) *error = Failed("serving the tray item", r);
     return nullptr;
@@ -140,11 +140,11 @@ int StatusNotifierItem::OnRegistered(sd_bus_message* m, void* userdata, sd_bus_e
   return 0;
 }
 
-void StatusNotifierItem::Update(const ui::TrayIconSpec& spec) {
-  const bool icon = spec.icon != spec_.icon;
-  const bool tip = spec.tip != spec_.tip;
-  spec_ = spec;
-  menu_.SetItems(spec.menu);
+void StatusNotifierItem::Update(const ui::TrayIconSpec& desc) {
+  const bool icon = desc.icon != desc_.icon;
+  const bool tip = desc.tip != desc_.tip;
+  desc_ = desc;
+  menu_.SetItems(desc.menu);
   if (icon) Emit("NewIcon");
   if (tip) {
     Emit("NewTitle");
@@ -193,10 +193,10 @@ int StatusNotifierItem::AppendProperty(const char* property, sd_bus_message* rep
   const std::string_view p = property;
   if (p == "Category") return sd_bus_message_append(reply, "s", kCategory);
   if (p == "Id") return sd_bus_message_append(reply, "s", id_.c_str());
-  if (p == "Title") return sd_bus_message_append(reply, "s", spec_.tip.c_str());
+  if (p == "Title") return sd_bus_message_append(reply, "s", desc_.tip.c_str());
   if (p == "Status") return sd_bus_message_append(reply, "s", "Active");  // shown only while it is there
   if (p == "WindowId") return sd_bus_message_append(reply, "i", 0);
-  if (p == "IconPixmap") return AppendPixmaps(reply, spec_.icon.get());
+  if (p == "IconPixmap") return AppendPixmaps(reply, desc_.icon.get());
   if (p == "OverlayIconPixmap" || p == "AttentionIconPixmap") return AppendPixmaps(reply, nullptr);
   if (p == "ItemIsMenu") return sd_bus_message_append(reply, "b", 0);  // a left click is the item's own
   if (p == "Menu") return sd_bus_message_append(reply, "o", kMenuPath);
@@ -204,7 +204,7 @@ int StatusNotifierItem::AppendProperty(const char* property, sd_bus_message* rep
     int r = sd_bus_message_open_container(reply, 'r', "sa(iiay)ss");
     if (r >= 0) r = sd_bus_message_append(reply, "s", "");
     if (r >= 0) r = AppendPixmaps(reply, nullptr);
-    if (r >= 0) r = sd_bus_message_append(reply, "ss", spec_.tip.c_str(), "");
+    if (r >= 0) r = sd_bus_message_append(reply, "ss", desc_.tip.c_str(), "");
     if (r >= 0) r = sd_bus_message_close_container(reply);
     return r;
   }
