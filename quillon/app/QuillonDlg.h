@@ -5,7 +5,7 @@
 //
 // It owns what the pages and the device code share: the TX and RX images, the device
 // handles and presence flags, the worker's requests, the reconfigure and busy flags. The
-// device watch (DeviceWatch.cpp) keeps it in step with the devices; every device exchange runs
+// device watch (QuillonDlgDevices.cpp) keeps it in step with the devices; every device exchange runs
 // on its one worker thread, which reaches the window only through one ordered channel.
 
 #include <array>
