@@ -1,17 +1,13 @@
-// The device watch of the main window: the worker's requests (rescan, polls, Apply, OK,
-// factory reset), the presence steps, the battery picture and the timers. Everything here
-// that talks to a device runs on the worker; every change to a control goes to the window
-// thread through the one ordered channel. A write path starts from a snapshot taken there and
-// posts its steps back; it waits only for the boxes that ask the user.
+// The main window's side of its device work: the worker's requests (rescan, polls, Apply, OK,
+// factory reset), the write paths, and what the device watch reports, applied to the pictures
+// and pages. Everything that talks to a device runs on the worker; every change to a control
+// goes to the window thread through the one ordered channel. A write path starts from a
+// snapshot taken there and posts its steps back; it waits only for the boxes that ask the user.
 
 #include "platform/ui/Desktop.h"
 #include "quillon/app/QuillonDlg.h"
 #include "quillon/app/WatchRules.h"
-#include "quillon/device/DeviceAccess.h"
-#include "quillon/device/DeviceLock.h"
 #include "quillon/res/Dialogs.h"
-
-#include <iostream>
 
 namespace app {
 
@@ -22,7 +18,7 @@ void CQuillonDlg::OnWindowThread(const std::function<void()>& fn) {
 }
 
 void CQuillonDlg::OnDeviceChange() {
-  deviceChanges_.fetch_add(1);
+  watch_.DeviceChanged();
   requests_.Store(Request::Rescan);
 }
 
@@ -40,12 +36,13 @@ void CQuillonDlg::RunRequest(const RequestSlot::Taken& taken) {
   switch (taken.request) {
     case Request::Rescan:
       enableWindow(false);
-      Rescan();
+      if (watch_.Rescan()) requests_.Store(Request::Rescan);  // another program kept a device that came
       enableWindow(true);
       break;
     case Request::Poll:
-      if (taken.poll == PollKind::Battery) BatteryPoll();
-      if (taken.poll == PollKind::Profile) ProfilePoll();
+      // The battery poll stands still while a write path runs.
+      if (taken.poll == PollKind::Battery && !busy_) watch_.BatteryPoll();
+      if (taken.poll == PollKind::Profile) watch_.ProfilePoll();
       requests_.EndPoll();
       break;
     case Request::Apply:
@@ -80,18 +77,8 @@ public:
 
   void CollectTx(device::Image& tx) override { tx = snapshot_.collectedTx; }
   void CollectRx(device::Image& rx) override { rx = snapshot_.collectedRx; }
-  void FillFromTx(const device::Image& tx) override {
-    dlg_.channel_.Post([&dlg = dlg_, tx] {
-      dlg.txImage_ = tx;
-      dlg.FillFromTx(dlg.txImage_);
-    });
-  }
-  void FillFromRx(const device::Image& rx) override {
-    dlg_.channel_.Post([&dlg = dlg_, rx] {
-      dlg.rxImage_ = rx;
-      dlg.FillFromRx(dlg.rxImage_);
-    });
-  }
+  void FillFromTx(const device::Image& tx) override { dlg_.PostFill(device::DeviceKind::Mouse, tx); }
+  void FillFromRx(const device::Image& rx) override { dlg_.PostFill(device::DeviceKind::Receiver, rx); }
   void FillFromResetRx(const device::Image& rx) override {
     dlg_.channel_.Post([&dlg = dlg_, rx] {
       dlg.rxImage_ = rx;
@@ -118,7 +105,14 @@ std::optional<device::PathResult> CQuillonDlg::RunWritePath(WritePath path) {
   if (!channel_.Call([&] { snapshot = TakeSnapshot(); })) return std::nullopt;
 
   device::TransferState state{
-      link_, txHandle_, rxHandle_, txPresent_.load(), rxPresent_.load(), snapshot.tx, snapshot.rx, snapshot.reconfigure,
+      link_,
+      devices_.Handle(device::DeviceKind::Mouse),
+      devices_.Handle(device::DeviceKind::Receiver),
+      watch_.Present(device::DeviceKind::Mouse),
+      watch_.Present(device::DeviceKind::Receiver),
+      snapshot.tx,
+      snapshot.rx,
+      snapshot.reconfigure,
       busy_};
   WorkerSteps steps(*this, snapshot);
   device::WindowParts parts{*this, *this, steps, *this};
@@ -133,76 +127,88 @@ std::optional<device::PathResult> CQuillonDlg::RunWritePath(WritePath path) {
   return result;
 }
 
-// --- Rescan ---
+// --- What the watch reports (worker thread), applied on the window thread ---
 
-// A device the user may not open is no silent "no device": said once on stderr, where a user
-// who starts the window from a terminal, or the session's log, sees it, and in the window's
-// status line until a rescan opens it.
-void CQuillonDlg::ReportPermission(const device::FindReport& found) {
-  const std::string problem = device::PermissionProblem(found.openFailures).value_or("");
-  if (problem == reportedPermission_) return;
-  reportedPermission_ = problem;
-  if (!problem.empty()) std::cerr << "quillon: " << problem << std::endl;
-  OnWindowThread([&] { ShowStatusText(problem); });
+void CQuillonDlg::WatchPoster::PermissionProblem(const std::string& text) {
+  dlg_.channel_.Post([&dlg = dlg_, text] { dlg.ShowStatusText(text); });
 }
 
-void CQuillonDlg::Rescan() {
-  if (!WaitForQuiet(deviceChanges_, setup_.deviceClock, stopping_)) return;
-  deviceChanges_ = 0;
-
-  device::FindReport found;
-  txHandle_ = link_.FindDevice(identity_, device::DeviceKind::Mouse, &found);
-  rxHandle_ = link_.FindDevice(identity_, device::DeviceKind::Receiver, &found);
-  ReportPermission(found);
-
-  // A new device is read with the device held; one that another program keeps busy is
-  // looked at again by the next rescan.
-  bool busy = false;
-  if (!txHandle_.IsValid()) {
-    txPresent_ = false;
-    MousePresentStep(false);
-  } else if (!txPresent_) {
-    if (auto held = device::DeviceLock::Acquire({&txHandle_}, setup_.deviceClock)) {
-      SetUpMouse();
-    } else {
-      busy = true;
-    }
-  }
-
-  if (!rxHandle_.IsValid()) {
-    rxPresent_ = false;
-    ReceiverPresentStep(false);
-  } else if (!rxPresent_) {
-    if (auto held = device::DeviceLock::Acquire({&rxHandle_}, setup_.deviceClock)) {
-      SetUpReceiver();
-    } else {
-      busy = true;
-    }
-  }
-  if (busy) requests_.Store(Request::Rescan);
-
-  if (!txPresent_ && !rxPresent_) {
-    OnWindowThread([&] {
-      ShowBattery(kBatteryEmpty);
-      StopTimers();
-      EnableDeviceControls(false);
-    });
-  }
+void CQuillonDlg::WatchPoster::Presence(device::DeviceKind kind, bool present) {
+  dlg_.channel_.Post([&dlg = dlg_, kind, present] { dlg.ShowPresence(kind, present); });
 }
 
-void CQuillonDlg::SetUpMouse() {
-  txPresent_ = true;
-  txLastProfile_ = link_.QueryProfile(txHandle_);
+void CQuillonDlg::WatchPoster::ImageRead(device::DeviceKind kind, const device::Image& image) {
+  dlg_.PostFill(kind, image);
+}
 
-  ReadImage(device::DeviceKind::Mouse);
+void CQuillonDlg::WatchPoster::ReceiverProfile(int profile) {
+  dlg_.channel_.Post([&dlg = dlg_, profile] { dlg.ShowProfile(profile); });
+}
 
-  MousePresentStep(true);
-  txBattery_ = link_.QueryBattery(txHandle_, true);
-  OnWindowThread([&] {
-    chargeStep_ = 0;
-    UpdateBatteryPicture();
-    FinishSetUp();
+void CQuillonDlg::WatchPoster::SetUpDone(device::DeviceKind kind, int battery) {
+  dlg_.channel_.Post([&dlg = dlg_, kind, battery] {
+    if (kind == device::DeviceKind::Mouse) {
+      dlg.txBattery_ = battery;
+      dlg.chargeStep_ = 0;
+    } else {
+      dlg.rxBattery_ = battery;
+    }
+    dlg.UpdateBatteryPicture();
+    dlg.FinishSetUp();
   });
+}
+
+void CQuillonDlg::WatchPoster::NoDevices() {
+  dlg_.channel_.Post([&dlg = dlg_] {
+    dlg.ShowBattery(kBatteryEmpty);
+    dlg.StopTimers();
+    dlg.EnableDeviceControls(false);
+  });
+}
+
+void CQuillonDlg::WatchPoster::BatteryChanged(device::DeviceKind kind, int level) {
+  dlg_.channel_.Post([&dlg = dlg_, kind, level] {
+    (kind == device::DeviceKind::Mouse ? dlg.txBattery_ : dlg.rxBattery_) = level;
+  });
+}
+
+void CQuillonDlg::WatchPoster::BatteryPolled(bool anyDevice) {
+  dlg_.channel_.Post([&dlg = dlg_, anyDevice] {
+    if (!anyDevice) dlg.ShowBattery(kBatteryEmpty);
+    // The picture itself follows at the next icon-timer tick.
+    dlg.Invalidate(FALSE);
+  });
+}
+
+void CQuillonDlg::WatchPoster::ProfileSwitched(device::DeviceKind kind, int profile) {
+  dlg_.channel_.Post([&dlg = dlg_, kind, profile] {
+    if (profile == 1 || profile == 2) dlg.ShowProfile(profile);
+    if (kind == device::DeviceKind::Mouse) {
+      dlg.FillFromTx(dlg.txImage_);
+    } else {
+      dlg.FillFromRx(dlg.rxImage_);
+    }
+    dlg.Invalidate(FALSE);
+  });
+}
+
+// --- Steps of the watch's and the write paths' results ---
+
+void CQuillonDlg::PostFill(device::DeviceKind kind, const device::Image& image) {
+  channel_.Post([this, kind, image] {
+    if (kind == device::DeviceKind::Mouse) {
+      txImage_ = image;
+      FillFromTx(txImage_);
+    } else {
+      rxImage_ = image;
+      FillFromRx(rxImage_);
+    }
+  });
+}
+
+void CQuillonDlg::ShowProfile(int profile) {
+  keyPage_.SetProfileName(profile == 1 ? pages::kProfileOneName : pages::kProfileTwoName);
+  SetProfileButtons(profile);
 }
 
 void CQuillonDlg::FinishSetUp() {
@@ -216,68 +222,23 @@ void CQuillonDlg::FinishSetUp() {
   advancedPage_.EnableResetButton(true);
 }
 
-void CQuillonDlg::SetUpReceiver() {
-  rxPresent_ = true;
-  rxLastProfile_ = link_.QueryProfile(rxHandle_);
-  if (!txPresent_ && (rxLastProfile_ == 1 || rxLastProfile_ == 2)) {
-    const int profile = rxLastProfile_;
-    OnWindowThread([&] {
-      keyPage_.SetProfileName(profile == 1 ? pages::kProfileOneName : pages::kProfileTwoName);
-      SetProfileButtons(profile);
-    });
-  }
-
-  ReadImage(device::DeviceKind::Receiver);
-
-  ReceiverPresentStep(true);
-  if (txPresent_) return;
-
-  rxBattery_ = link_.QueryBattery(rxHandle_, false);
-  OnWindowThread([&] {
-    UpdateBatteryPicture();
-    FinishSetUp();
-  });
-}
-
-void CQuillonDlg::ReadImage(device::DeviceKind kind) {
-  // Read into a copy: the window thread owns the image and gets it with its fill.
-  const bool mouse = kind == device::DeviceKind::Mouse;
-  device::Image read{};
-  device::ReadImageWords(link_, mouse ? txHandle_ : rxHandle_, kind, read);
-  if (mouse) {
-    device::ApplyTxValidityTest(read);
-  } else {
-    device::ApplyRxValidityTest(read);
-  }
-  OnWindowThread([&] {
-    if (mouse) {
-      txImage_ = read;
-      FillFromTx(txImage_);
-    } else {
-      rxImage_ = read;
-      FillFromRx(rxImage_);
-    }
-  });
-}
-
-void CQuillonDlg::MousePresentStep(bool present) {
-  OnWindowThread([&] {
-    statusPictures_[kUsbGrey - kUsbGrey].ShowWindow(present ? SW_HIDE : SW_SHOW);
-    statusPictures_[kUsbGreen - kUsbGrey].ShowWindow(present ? SW_SHOW : SW_HIDE);
+void CQuillonDlg::ShowPresence(device::DeviceKind kind, bool present) {
+  const int show = present ? SW_SHOW : SW_HIDE;
+  const int hide = present ? SW_HIDE : SW_SHOW;
+  if (kind == device::DeviceKind::Mouse) {
+    txPresent_ = present;
+    statusPictures_[kUsbGrey - kUsbGrey].ShowWindow(hide);
+    statusPictures_[kUsbGreen - kUsbGrey].ShowWindow(show);
     keyPage_.EnableAssignButtons(present);
     sensitivityPage_.EnableMouseControls(present);
     advancedPage_.EnableMouseControls(present);
-    UpdateWindow();
-  });
-}
-
-void CQuillonDlg::ReceiverPresentStep(bool present) {
-  OnWindowThread([&] {
-    statusPictures_[kWirelessGrey - kUsbGrey].ShowWindow(present ? SW_HIDE : SW_SHOW);
-    statusPictures_[kWirelessGreen - kUsbGrey].ShowWindow(present ? SW_SHOW : SW_HIDE);
+  } else {
+    rxPresent_ = present;
+    statusPictures_[kWirelessGrey - kUsbGrey].ShowWindow(hide);
+    statusPictures_[kWirelessGreen - kUsbGrey].ShowWindow(show);
     advancedPage_.ShowReceiverControls(present);
-    UpdateWindow();
-  });
+  }
+  UpdateWindow();
 }
 
 void CQuillonDlg::EnableDeviceControls(bool enable) {
@@ -288,58 +249,6 @@ void CQuillonDlg::EnableDeviceControls(bool enable) {
   }
   keyPage_.EnableFileButtons(enable);
   advancedPage_.EnableResetButton(enable);
-}
-
-// --- Polls ---
-
-void CQuillonDlg::BatteryPoll() {
-  if (busy_) return;
-  // A poll never waits for another program: it is skipped while one holds the device.
-  if (txPresent_) {
-    if (auto held = device::DeviceLock::Acquire({&txHandle_}, setup_.deviceClock, 0)) {
-      txBattery_ = link_.QueryBattery(txHandle_, true);
-    }
-  } else if (rxPresent_) {
-    if (auto held = device::DeviceLock::Acquire({&rxHandle_}, setup_.deviceClock, 0)) {
-      rxBattery_ = link_.QueryBattery(rxHandle_, false);
-    }
-  } else {
-    OnWindowThread([&] { ShowBattery(kBatteryEmpty); });
-  }
-  // The picture itself follows at the next icon-timer tick.
-  OnWindowThread([&] { Invalidate(FALSE); });
-}
-
-void CQuillonDlg::ProfilePoll() {
-  const bool mouse = txPresent_;
-  if (!mouse && !rxPresent_) return;
-  const device::DeviceHandle& handle = mouse ? txHandle_ : rxHandle_;
-  int current;
-  {
-    auto held = device::DeviceLock::Acquire({&handle}, setup_.deviceClock, 0);
-    if (!held) return;  // skipped, like a poll that would wait for a transfer
-    current = link_.QueryProfile(handle);
-  }
-  const int last = mouse ? txLastProfile_ : rxLastProfile_;
-  if (!ProfilePollSwitches(current, last, profileChangeCount_)) return;
-
-  if (mouse) {
-    txLastProfile_ = current;
-  } else {
-    rxLastProfile_ = current;
-  }
-  OnWindowThread([&] {
-    if (current == 1 || current == 2) {
-      keyPage_.SetProfileName(current == 1 ? pages::kProfileOneName : pages::kProfileTwoName);
-      SetProfileButtons(current);
-    }
-    if (mouse) {
-      FillFromTx(txImage_);
-    } else {
-      FillFromRx(rxImage_);
-    }
-    Invalidate(FALSE);
-  });
 }
 
 // --- Battery picture and timers (window thread) ---
