@@ -104,16 +104,15 @@ std::optional<device::PathResult> CQuillonDlg::RunWritePath(WritePath path) {
   WriteSnapshot snapshot;
   if (!channel_.Call([&] { snapshot = TakeSnapshot(); })) return std::nullopt;
 
-  device::TransferState state{
-      link_,
-      devices_.Handle(device::DeviceKind::Mouse),
-      devices_.Handle(device::DeviceKind::Receiver),
-      watch_.Present(device::DeviceKind::Mouse),
-      watch_.Present(device::DeviceKind::Receiver),
-      snapshot.tx,
-      snapshot.rx,
-      snapshot.reconfigure,
-      busy_};
+  device::TransferState state{link_,
+                              devices_.Handle(device::DeviceKind::Mouse),
+                              devices_.Handle(device::DeviceKind::Receiver),
+                              watch_.Present(device::DeviceKind::Mouse),
+                              watch_.Present(device::DeviceKind::Receiver),
+                              snapshot.tx,
+                              snapshot.rx,
+                              snapshot.reconfigure,
+                              busy_};
   WorkerSteps steps(*this, snapshot);
   device::WindowParts parts{*this, *this, steps, *this};
   device::PathResult result = path(state, parts);
@@ -167,9 +166,8 @@ void CQuillonDlg::WatchPoster::NoDevices() {
 }
 
 void CQuillonDlg::WatchPoster::BatteryChanged(device::DeviceKind kind, int level) {
-  dlg_.channel_.Post([&dlg = dlg_, kind, level] {
-    (kind == device::DeviceKind::Mouse ? dlg.txBattery_ : dlg.rxBattery_) = level;
-  });
+  dlg_.channel_.Post(
+      [&dlg = dlg_, kind, level] { (kind == device::DeviceKind::Mouse ? dlg.txBattery_ : dlg.rxBattery_) = level; });
 }
 
 void CQuillonDlg::WatchPoster::BatteryPolled(bool anyDevice) {
