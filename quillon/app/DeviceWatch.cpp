@@ -1,379 +1,157 @@
-// The device watch of the main window: the worker's requests (rescan, polls, Apply, OK,
-// factory reset), the presence steps, the battery picture and the timers. Everything here
-// that talks to a device runs on the worker; every change to a control goes to the window
-// thread through the one ordered channel. A write path starts from a snapshot taken there and
-// posts its steps back; it waits only for the boxes that ask the user.
+#include "quillon/app/DeviceWatch.h"
 
-#include "platform/ui/Desktop.h"
-#include "quillon/app/QuillonDlg.h"
 #include "quillon/app/WatchRules.h"
 #include "quillon/device/DeviceAccess.h"
 #include "quillon/device/DeviceLock.h"
-#include "quillon/res/Dialogs.h"
 
 #include <iostream>
+#include <optional>
 
 namespace app {
 
-using namespace res::mainwnd;
+using device::DeviceKind;
 
-void CQuillonDlg::OnWindowThread(const std::function<void()>& fn) {
-  (void)channel_.Call(fn);  // false only once the window has gone: nothing is left to change
-}
+namespace {
 
-void CQuillonDlg::OnDeviceChange() {
-  deviceChanges_.fetch_add(1);
-  requests_.Store(Request::Rescan);
-}
-
-void CQuillonDlg::OnTimer(UINT_PTR id) {
-  switch (id) {
-    case kBatteryTimer: requests_.StorePoll(PollKind::Battery); return;
-    case kProfileTimer: requests_.StorePoll(PollKind::Profile); return;
-    case kIconTimer: UpdateBatteryPicture(); return;
-    default: CDialogEx::OnTimer(id);
-  }
-}
-
-void CQuillonDlg::RunRequest(const RequestSlot::Taken& taken) {
-  auto enableWindow = [this](bool enable) { channel_.Post([this, enable] { EnableWindow(enable); }); };
-  switch (taken.request) {
-    case Request::Rescan:
-      enableWindow(false);
-      Rescan();
-      enableWindow(true);
-      break;
-    case Request::Poll:
-      if (taken.poll == PollKind::Battery) BatteryPoll();
-      if (taken.poll == PollKind::Profile) ProfilePoll();
-      requests_.EndPoll();
-      break;
-    case Request::Apply:
-      enableWindow(false);
-      (void)RunWritePath(&device::ApplyPath);  // the outcome box has told the user
-      enableWindow(true);
-      break;
-    case Request::FactoryReset:
-      enableWindow(false);
-      (void)RunWritePath(&device::FactoryResetPath);  // the pages show what the devices hold
-      enableWindow(true);
-      break;
-    case Request::Ok:
-      if (std::optional<device::PathResult> result = RunWritePath(&device::OkPath); !result || result->busy) {
-        // Another program held a device: nothing was written, the window stays.
-        enableWindow(true);
-        break;
-      }
-      // Nothing else reaches the devices: the window closes.
-      requests_.Close();
-      PostMessage(kMsgCloseAfterOk);
-      break;
-    case Request::None: break;
-  }
-}
-
-// The write paths' view of the pages: a collect step hands over the snapshot's collected
-// image; a fill step posts the window a copy of the image to hold and show.
-class CQuillonDlg::WorkerSteps final : public device::ImageSteps {
+// A device held for as long as the scope runs.
+class Held {
 public:
-  WorkerSteps(CQuillonDlg& dlg, const WriteSnapshot& snapshot) : dlg_(dlg), snapshot_(snapshot) {}
-
-  void CollectTx(device::Image& tx) override { tx = snapshot_.collectedTx; }
-  void CollectRx(device::Image& rx) override { rx = snapshot_.collectedRx; }
-  void FillFromTx(const device::Image& tx) override {
-    dlg_.channel_.Post([&dlg = dlg_, tx] {
-      dlg.txImage_ = tx;
-      dlg.FillFromTx(dlg.txImage_);
-    });
+  Held(WatchDevices& devices, DeviceKind kind, int waitMs)
+      : devices_(devices), kind_(kind), held_(devices.Hold(kind, waitMs)) {}
+  ~Held() {
+    if (held_) devices_.Release(kind_);
   }
-  void FillFromRx(const device::Image& rx) override {
-    dlg_.channel_.Post([&dlg = dlg_, rx] {
-      dlg.rxImage_ = rx;
-      dlg.FillFromRx(dlg.rxImage_);
-    });
-  }
-  void FillFromResetRx(const device::Image& rx) override {
-    dlg_.channel_.Post([&dlg = dlg_, rx] {
-      dlg.rxImage_ = rx;
-      dlg.FillFromResetRx(dlg.rxImage_);
-    });
-  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  explicit operator bool() const { return held_; }
 
 private:
-  CQuillonDlg& dlg_;
-  const WriteSnapshot& snapshot_;
+  WatchDevices& devices_;
+  DeviceKind kind_;
+  bool held_;
 };
 
-CQuillonDlg::WriteSnapshot CQuillonDlg::TakeSnapshot() {
-  WriteSnapshot snapshot{txImage_, rxImage_, txImage_, rxImage_, reconfigure_};
-  CollectTx(snapshot.collectedTx);
-  CollectRx(snapshot.collectedRx);
-  return snapshot;
-}
+// A poll never waits for another program: it tries the lock once and is skipped while one
+// holds the device.
+constexpr int kPollWaitMs = 0;
 
-std::optional<device::PathResult> CQuillonDlg::RunWritePath(WritePath path) {
-  // The one wait before the writes: the snapshot follows whatever the window did before the
-  // worker took the request (a rescan's fill, the user's last change).
-  WriteSnapshot snapshot;
-  if (!channel_.Call([&] { snapshot = TakeSnapshot(); })) return std::nullopt;
-
-  device::TransferState state{
-      link_, txHandle_, rxHandle_, txPresent_.load(), rxPresent_.load(), snapshot.tx, snapshot.rx, snapshot.reconfigure,
-      busy_};
-  WorkerSteps steps(*this, snapshot);
-  device::WindowParts parts{*this, *this, steps, *this};
-  device::PathResult result = path(state, parts);
-  if (!result.busy) {
-    channel_.Post([this, tx = snapshot.tx, rx = snapshot.rx, reconfigure = snapshot.reconfigure] {
-      txImage_ = tx;
-      rxImage_ = rx;
-      reconfigure_ = reconfigure;
-    });
-  }
-  return result;
-}
+}  // namespace
 
 // --- Rescan ---
 
 // A device the user may not open is no silent "no device": said once on stderr, where a user
 // who starts the window from a terminal, or the session's log, sees it, and in the window's
 // status line until a rescan opens it.
-void CQuillonDlg::ReportPermission(const device::FindReport& found) {
+void DeviceWatch::ReportPermission(const device::FindReport& found) {
   const std::string problem = device::PermissionProblem(found.openFailures).value_or("");
   if (problem == reportedPermission_) return;
   reportedPermission_ = problem;
   if (!problem.empty()) std::cerr << "quillon: " << problem << std::endl;
-  OnWindowThread([&] { ShowStatusText(problem); });
+  sink_.PermissionProblem(problem);
 }
 
-void CQuillonDlg::Rescan() {
-  if (!WaitForQuiet(deviceChanges_, setup_.deviceClock, stopping_)) return;
+bool DeviceWatch::Rescan() {
+  if (!WaitForQuiet(deviceChanges_, clock_, stopping_)) return false;
   deviceChanges_ = 0;
 
   device::FindReport found;
-  txHandle_ = link_.FindDevice(identity_, device::DeviceKind::Mouse, &found);
-  rxHandle_ = link_.FindDevice(identity_, device::DeviceKind::Receiver, &found);
+  const bool txFound = devices_.Find(DeviceKind::Mouse, found);
+  const bool rxFound = devices_.Find(DeviceKind::Receiver, found);
   ReportPermission(found);
 
   // A new device is read with the device held; one that another program keeps busy is
   // looked at again by the next rescan.
   bool busy = false;
-  if (!txHandle_.IsValid()) {
+  if (!txFound) {
     txPresent_ = false;
-    MousePresentStep(false);
+    sink_.Presence(DeviceKind::Mouse, false);
   } else if (!txPresent_) {
-    if (auto held = device::DeviceLock::Acquire({&txHandle_}, setup_.deviceClock)) {
+    if (Held held{devices_, DeviceKind::Mouse, device::kBusyWaitMs}) {
       SetUpMouse();
     } else {
       busy = true;
     }
   }
 
-  if (!rxHandle_.IsValid()) {
+  if (!rxFound) {
     rxPresent_ = false;
-    ReceiverPresentStep(false);
+    sink_.Presence(DeviceKind::Receiver, false);
   } else if (!rxPresent_) {
-    if (auto held = device::DeviceLock::Acquire({&rxHandle_}, setup_.deviceClock)) {
+    if (Held held{devices_, DeviceKind::Receiver, device::kBusyWaitMs}) {
       SetUpReceiver();
     } else {
       busy = true;
     }
   }
-  if (busy) requests_.Store(Request::Rescan);
 
-  if (!txPresent_ && !rxPresent_) {
-    OnWindowThread([&] {
-      ShowBattery(kBatteryEmpty);
-      StopTimers();
-      EnableDeviceControls(false);
-    });
-  }
+  if (!txPresent_ && !rxPresent_) sink_.NoDevices();
+  return busy;
 }
 
-void CQuillonDlg::SetUpMouse() {
+void DeviceWatch::SetUpMouse() {
   txPresent_ = true;
-  txLastProfile_ = link_.QueryProfile(txHandle_);
-
-  ReadImage(device::DeviceKind::Mouse);
-
-  MousePresentStep(true);
-  txBattery_ = link_.QueryBattery(txHandle_, true);
-  OnWindowThread([&] {
-    chargeStep_ = 0;
-    UpdateBatteryPicture();
-    FinishSetUp();
-  });
+  txLastProfile_ = devices_.QueryProfile(DeviceKind::Mouse);
+  ReadImage(DeviceKind::Mouse);
+  sink_.Presence(DeviceKind::Mouse, true);
+  txBattery_ = devices_.QueryBattery(DeviceKind::Mouse);
+  sink_.SetUpDone(DeviceKind::Mouse, txBattery_);
 }
 
-void CQuillonDlg::FinishSetUp() {
-  StartTimers();
-  systemPage_.SystemFromWindows();
-  applyButton_.EnableWindow(TRUE);
-  okButton_.EnableWindow(TRUE);
-  ShowPage(kKeyPageButton);
-  SelectProfile(1);  // nothing while the mouse is absent
-  keyPage_.EnableFileButtons(true);
-  advancedPage_.EnableResetButton(true);
-}
-
-void CQuillonDlg::SetUpReceiver() {
+void DeviceWatch::SetUpReceiver() {
   rxPresent_ = true;
-  rxLastProfile_ = link_.QueryProfile(rxHandle_);
-  if (!txPresent_ && (rxLastProfile_ == 1 || rxLastProfile_ == 2)) {
-    const int profile = rxLastProfile_;
-    OnWindowThread([&] {
-      keyPage_.SetProfileName(profile == 1 ? pages::kProfileOneName : pages::kProfileTwoName);
-      SetProfileButtons(profile);
-    });
-  }
+  rxLastProfile_ = devices_.QueryProfile(DeviceKind::Receiver);
+  if (!txPresent_ && (rxLastProfile_ == 1 || rxLastProfile_ == 2)) sink_.ReceiverProfile(rxLastProfile_);
 
-  ReadImage(device::DeviceKind::Receiver);
-
-  ReceiverPresentStep(true);
+  ReadImage(DeviceKind::Receiver);
+  sink_.Presence(DeviceKind::Receiver, true);
+  // The mouse, when it is there, leads the battery picture and has started the pages.
   if (txPresent_) return;
 
-  rxBattery_ = link_.QueryBattery(rxHandle_, false);
-  OnWindowThread([&] {
-    UpdateBatteryPicture();
-    FinishSetUp();
-  });
+  rxBattery_ = devices_.QueryBattery(DeviceKind::Receiver);
+  sink_.SetUpDone(DeviceKind::Receiver, rxBattery_);
 }
 
-void CQuillonDlg::ReadImage(device::DeviceKind kind) {
-  // Read into a copy: the window thread owns the image and gets it with its fill.
-  const bool mouse = kind == device::DeviceKind::Mouse;
+void DeviceWatch::ReadImage(DeviceKind kind) {
   device::Image read{};
-  device::ReadImageWords(link_, mouse ? txHandle_ : rxHandle_, kind, read);
-  if (mouse) {
+  devices_.ReadImageWords(kind, read);
+  if (kind == DeviceKind::Mouse) {
     device::ApplyTxValidityTest(read);
   } else {
     device::ApplyRxValidityTest(read);
   }
-  OnWindowThread([&] {
-    if (mouse) {
-      txImage_ = read;
-      FillFromTx(txImage_);
-    } else {
-      rxImage_ = read;
-      FillFromRx(rxImage_);
-    }
-  });
-}
-
-void CQuillonDlg::MousePresentStep(bool present) {
-  OnWindowThread([&] {
-    statusPictures_[kUsbGrey - kUsbGrey].ShowWindow(present ? SW_HIDE : SW_SHOW);
-    statusPictures_[kUsbGreen - kUsbGrey].ShowWindow(present ? SW_SHOW : SW_HIDE);
-    keyPage_.EnableAssignButtons(present);
-    sensitivityPage_.EnableMouseControls(present);
-    advancedPage_.EnableMouseControls(present);
-    UpdateWindow();
-  });
-}
-
-void CQuillonDlg::ReceiverPresentStep(bool present) {
-  OnWindowThread([&] {
-    statusPictures_[kWirelessGrey - kUsbGrey].ShowWindow(present ? SW_HIDE : SW_SHOW);
-    statusPictures_[kWirelessGreen - kUsbGrey].ShowWindow(present ? SW_SHOW : SW_HIDE);
-    advancedPage_.ShowReceiverControls(present);
-    UpdateWindow();
-  });
-}
-
-void CQuillonDlg::EnableDeviceControls(bool enable) {
-  applyButton_.EnableWindow(enable);
-  okButton_.EnableWindow(enable);
-  for (int id : {kKeyPageButton, kAdvancedPageButton, kSystemPageButton, kSensitivityPageButton}) {
-    GetDlgItem(id)->EnableWindow(enable);
-  }
-  keyPage_.EnableFileButtons(enable);
-  advancedPage_.EnableResetButton(enable);
+  sink_.ImageRead(kind, read);
 }
 
 // --- Polls ---
 
-void CQuillonDlg::BatteryPoll() {
-  if (busy_) return;
-  // A poll never waits for another program: it is skipped while one holds the device.
-  if (txPresent_) {
-    if (auto held = device::DeviceLock::Acquire({&txHandle_}, setup_.deviceClock, 0)) {
-      txBattery_ = link_.QueryBattery(txHandle_, true);
-    }
-  } else if (rxPresent_) {
-    if (auto held = device::DeviceLock::Acquire({&rxHandle_}, setup_.deviceClock, 0)) {
-      rxBattery_ = link_.QueryBattery(rxHandle_, false);
-    }
-  } else {
-    OnWindowThread([&] { ShowBattery(kBatteryEmpty); });
-  }
-  // The picture itself follows at the next icon-timer tick.
-  OnWindowThread([&] { Invalidate(FALSE); });
+void DeviceWatch::ReportBattery(DeviceKind kind, int level) {
+  int& last = kind == DeviceKind::Mouse ? txBattery_ : rxBattery_;
+  if (level == last) return;
+  last = level;
+  sink_.BatteryChanged(kind, level);
 }
 
-void CQuillonDlg::ProfilePoll() {
-  const bool mouse = txPresent_;
-  if (!mouse && !rxPresent_) return;
-  const device::DeviceHandle& handle = mouse ? txHandle_ : rxHandle_;
+void DeviceWatch::BatteryPoll() {
+  if (txPresent_ || rxPresent_) {
+    const DeviceKind kind = txPresent_ ? DeviceKind::Mouse : DeviceKind::Receiver;
+    if (Held held{devices_, kind, kPollWaitMs}) ReportBattery(kind, devices_.QueryBattery(kind));
+  }
+  sink_.BatteryPolled(txPresent_ || rxPresent_);
+}
+
+void DeviceWatch::ProfilePoll() {
+  if (!txPresent_ && !rxPresent_) return;
+  const DeviceKind kind = txPresent_ ? DeviceKind::Mouse : DeviceKind::Receiver;
   int current;
   {
-    auto held = device::DeviceLock::Acquire({&handle}, setup_.deviceClock, 0);
+    Held held{devices_, kind, kPollWaitMs};
     if (!held) return;  // skipped, like a poll that would wait for a transfer
-    current = link_.QueryProfile(handle);
+    current = devices_.QueryProfile(kind);
   }
-  const int last = mouse ? txLastProfile_ : rxLastProfile_;
+  int& last = kind == DeviceKind::Mouse ? txLastProfile_ : rxLastProfile_;
   if (!ProfilePollSwitches(current, last, profileChangeCount_)) return;
-
-  if (mouse) {
-    txLastProfile_ = current;
-  } else {
-    rxLastProfile_ = current;
-  }
-  OnWindowThread([&] {
-    if (current == 1 || current == 2) {
-      keyPage_.SetProfileName(current == 1 ? pages::kProfileOneName : pages::kProfileTwoName);
-      SetProfileButtons(current);
-    }
-    if (mouse) {
-      FillFromTx(txImage_);
-    } else {
-      FillFromRx(rxImage_);
-    }
-    Invalidate(FALSE);
-  });
-}
-
-// --- Battery picture and timers (window thread) ---
-
-void CQuillonDlg::UpdateBatteryPicture() {
-  BatteryInputs in;
-  in.txPresent = txPresent_;
-  in.rxPresent = rxPresent_;
-  in.txBattery = txBattery_;
-  in.rxBattery = rxBattery_;
-  in.redShown = statusPictures_[kBatteryRed - kUsbGrey].IsWindowVisible() != FALSE;
-  if (auto change = ChooseBatteryPicture(in, chargeStep_)) ShowBattery(change->show);
-}
-
-void CQuillonDlg::ShowBattery(int pictureId) {
-  for (int id : kBatteryPictures) {
-    statusPictures_[static_cast<size_t>(id - kUsbGrey)].ShowWindow(id == pictureId ? SW_SHOW : SW_HIDE);
-  }
-}
-
-void CQuillonDlg::StartTimers() {
-  StopTimers();
-  if (setup_.batteryPollMs) SetTimer(kBatteryTimer, setup_.batteryPollMs);
-  if (setup_.iconMs) SetTimer(kIconTimer, setup_.iconMs);
-  if (setup_.profilePollMs) SetTimer(kProfileTimer, setup_.profilePollMs);
-  timersRunning_ = true;
-}
-
-void CQuillonDlg::StopTimers() {
-  if (!timersRunning_ || !m_hWnd) return;
-  KillTimer(kBatteryTimer);
-  KillTimer(kIconTimer);
-  KillTimer(kProfileTimer);
-  timersRunning_ = false;
+  last = current;
+  sink_.ProfileSwitched(kind, current);
 }
 
 }  // namespace app

@@ -64,6 +64,9 @@ CQuillonDlg::CQuillonDlg(const WatchSetup& setup, CWnd* parent)
     : CDialogEx(res::kMainDialogId, parent),
       setup_(setup),
       link_(setup.hid, setup.deviceClock),
+      devices_(link_),
+      watchPoster_(*this),
+      watch_(devices_, watchPoster_, setup.deviceClock),
       imageFolders_(setup.store),
       channel_([this] {
         HWND h = m_hWnd;
@@ -177,14 +180,11 @@ void CQuillonDlg::LayOut() {
   statusLine_.ModifyStyleEx(0, WS_EX_TRANSPARENT);
   statusLine_.SetFont(GetFont(), FALSE);
 
-  txPresent_ = false;
-  rxPresent_ = false;
   busy_ = false;
-  MousePresentStep(false);
-  ReceiverPresentStep(false);
+  ShowPresence(device::DeviceKind::Mouse, false);
+  ShowPresence(device::DeviceKind::Receiver, false);
   systemPage_.EnableControls(false);
   Invalidate(FALSE);
-  deviceChanges_ = 0;
 }
 
 void CQuillonDlg::ApplySkinRegion() {
@@ -288,7 +288,7 @@ void CQuillonDlg::OnOkButton() {
 }
 
 void CQuillonDlg::Close(int result) {
-  stopping_ = true;
+  watch_.Stop();
   StopTimers();
   worker_.Stop();
   channel_.RunPending();  // the worker's last steps, before the window goes
@@ -296,7 +296,7 @@ void CQuillonDlg::Close(int result) {
 }
 
 void CQuillonDlg::OnDestroy() {
-  stopping_ = true;
+  watch_.Stop();
   worker_.Stop();
   channel_.Close();
   CDialogEx::OnDestroy();

@@ -3,10 +3,11 @@
 // painted by its skin, hosting the four setting pages in one rectangle, the page and profile
 // buttons, OK, Cancel and Apply, the progress bar and the link and battery pictures.
 //
-// It owns what the pages and the device code share: the TX and RX images, the device
-// handles and presence flags, the worker's requests, the reconfigure and busy flags. The
-// device watch (DeviceWatch.cpp) keeps it in step with the devices; every device exchange runs
-// on its one worker thread, which reaches the window only through one ordered channel.
+// It owns what the pages and the device code share: the TX and RX images, the presence flags
+// as the window shows them, the worker's requests, the reconfigure and busy flags. Its device
+// watch (DeviceWatch) keeps it in step with the devices; every device exchange runs on its one
+// worker thread, which reaches the window only through one ordered channel
+// (QuillonDlgDevices.cpp).
 
 #include <array>
 #include <atomic>
@@ -20,7 +21,9 @@
 #include "platform/gdi/PackedBitmap.h"
 #include "platform/sys/PointerSettings.h"
 #include "platform/ui/Dialog.h"
+#include "quillon/app/DeviceWatch.h"
 #include "quillon/app/DeviceWorker.h"
+#include "quillon/app/LinkDevices.h"
 #include "quillon/app/RequestSlot.h"
 #include "quillon/app/WindowChannel.h"
 #include "quillon/app/WndRegion.h"
@@ -121,20 +124,35 @@ private:
   void OnApply();
   void OnOkButton();
 
-  // --- Device watch (DeviceWatch.cpp) ---
+  // --- The worker's requests and the watch's results (QuillonDlgDevices.cpp) ---
   void RunRequest(const RequestSlot::Taken& taken);
-  void Rescan();
-  void ReportPermission(const device::FindReport& found);
   // The status line under the pages: `text` ("" hides it); it gives way to the progress bar.
   void ShowStatusText(const std::string& text);
-  void SetUpMouse();
-  void SetUpReceiver();
-  // The read sequence of a device that was found: words, validity test, fill.
-  void ReadImage(device::DeviceKind kind);
   // The last steps of a device's set-up: timers, system page, Apply and OK, key page, profile 1.
   void FinishSetUp();
-  void BatteryPoll();
-  void ProfilePoll();
+  // The key page's profile name and the profile buttons for profile 1 or 2.
+  void ShowProfile(int profile);
+  // Any thread: the window holds a copy of `image` as the device's and fills the pages from it.
+  void PostFill(device::DeviceKind kind, const device::Image& image);
+  // Window thread: the device's pictures and the controls that need it.
+  void ShowPresence(device::DeviceKind kind, bool present);
+  // The watch's results, posted to the window thread in the order they come.
+  class WatchPoster final : public WatchSink {
+  public:
+    explicit WatchPoster(CQuillonDlg& dlg) : dlg_(dlg) {}
+    void PermissionProblem(const std::string& text) override;
+    void Presence(device::DeviceKind kind, bool present) override;
+    void ImageRead(device::DeviceKind kind, const device::Image& image) override;
+    void ReceiverProfile(int profile) override;
+    void SetUpDone(device::DeviceKind kind, int battery) override;
+    void NoDevices() override;
+    void BatteryChanged(device::DeviceKind kind, int level) override;
+    void BatteryPolled(bool anyDevice) override;
+    void ProfileSwitched(device::DeviceKind kind, int profile) override;
+
+  private:
+    CQuillonDlg& dlg_;
+  };
   // What a write path starts from, copied on the window thread when the worker takes the
   // request: the images as the window holds them, the same with the pages collected, and the
   // reconfigure flag. The path works on the copies and hands them back through the channel.
@@ -150,8 +168,6 @@ private:
   // None when there was no window to take the snapshot from.
   std::optional<device::PathResult> RunWritePath(WritePath path);
   WriteSnapshot TakeSnapshot();  // window thread
-  void MousePresentStep(bool present);
-  void ReceiverPresentStep(bool present);
   void UpdateBatteryPicture();
   void ShowBattery(int pictureId);  // 0: none of the eight
   void StartTimers();
@@ -183,6 +199,9 @@ private:
 
   WatchSetup setup_;
   device::DeviceLink link_;
+  LinkDevices devices_;  // worker thread
+  WatchPoster watchPoster_;
+  DeviceWatch watch_;  // worker thread, but for its notification and stop calls
 
   // Members in the order of the window's data model.
   std::array<controls::PNGStatic, 12> statusPictures_;  // 1084..1095
@@ -206,28 +225,18 @@ private:
   RequestSlot requests_;  // the request lock, the worker requests and the poll kind
   bool reconfigure_ = false;
   std::atomic<bool> busy_{false};
-  std::atomic<int> txBattery_{0};
-  std::atomic<int> rxBattery_{0};
+  // The battery levels and presence as the watch last reported them (window thread).
+  int txBattery_ = 0;
+  int rxBattery_ = 0;
+  bool txPresent_ = false;
+  bool rxPresent_ = false;
   int chargeStep_ = 0;
-  int txLastProfile_ = 0;
-  int rxLastProfile_ = 0;
-  int profileChangeCount_ = 0;
   device::Image txImage_{};
   device::Image rxImage_{};
-  std::atomic<bool> txPresent_{false};
-  std::atomic<bool> rxPresent_{false};
-  device::DeviceHandle txHandle_;
-  device::DeviceHandle rxHandle_;
-  device::IdentityRecord identity_;
   CWndRegion region_;
-  std::atomic<int> deviceChanges_{0};
-  // The last permission problem said on stderr and in the status line: each is said once, not
-  // at every rescan.
-  std::string reportedPermission_;
 
   gdi::PackedBitmap background_;  // the skin, bitmap 129
   pages::FolderMemory imageFolders_;
-  std::atomic<bool> stopping_{false};
   bool timersRunning_ = false;
   WindowChannel channel_;  // outlives the worker, which uses it
   DeviceWorker worker_;
