@@ -10,35 +10,37 @@ constexpr const char* kInterface = "com.canonical.dbusmenu";
 constexpr std::uint32_t kProtocolVersion = 3;
 
 int ReadStrings(sd_bus_message* m, std::vector<std::string>* out) {
-  int r = sd_bus_message_enter_container(m, 'a', "s");
+  int r = Sd().bus_message_enter_container(m, 'a', "s");
   if (r < 0) return r;
   const char* s = nullptr;
-  while ((r = sd_bus_message_read(m, "s", &s)) > 0) out->emplace_back(s);
+  while ((r = Sd().bus_message_read(m, "s", &s)) > 0) out->emplace_back(s);
   if (r < 0) return r;
-  return sd_bus_message_exit_container(m);
+  return Sd().bus_message_exit_container(m);
 }
 
 int ReadIds(sd_bus_message* m, std::vector<int>* out) {
-  int r = sd_bus_message_enter_container(m, 'a', "i");
+  int r = Sd().bus_message_enter_container(m, 'a', "i");
   if (r < 0) return r;
   std::int32_t id = 0;
-  while ((r = sd_bus_message_read(m, "i", &id)) > 0) out->push_back(id);
+  while ((r = Sd().bus_message_read(m, "i", &id)) > 0) out->push_back(id);
   if (r < 0) return r;
-  return sd_bus_message_exit_container(m);
+  return Sd().bus_message_exit_container(m);
 }
 
 int NoSuchItem(sd_bus_error* error, int id) {
-  return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "no menu item %d", id);
+  return Sd().bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "no menu item %d", id);
 }
 
 // Sends `reply` as the answer; sd-bus takes the negative result as the call's error.
-int Send(MessagePtr& reply) { return sd_bus_send(nullptr, reply.get(), nullptr); }
+int Send(MessagePtr& reply) { return Sd().bus_send(nullptr, reply.get(), nullptr); }
 
 }  // namespace
 
 // clang-format off
-const sd_bus_vtable DbusMenu::kVTable[] = {
-    SD_BUS_VTABLE_START(0),
+const sd_bus_vtable* DbusMenu::VTable() {
+  // Made on first use, when the library is loaded: its first entry points into the library.
+  static const sd_bus_vtable table[] = {
+    Sd().VTableStart(),
     SD_BUS_METHOD("GetLayout", "iias", "u(ia{sv}av)", &DbusMenu::GetLayout, 0),
     SD_BUS_METHOD("GetGroupProperties", "aias", "a(ia{sv})", &DbusMenu::GetGroupProperties, 0),
     SD_BUS_METHOD("GetProperty", "is", "v", &DbusMenu::GetProperty, 0),
@@ -47,26 +49,28 @@ const sd_bus_vtable DbusMenu::kVTable[] = {
     SD_BUS_METHOD("AboutToShow", "i", "b", &DbusMenu::AboutToShow, 0),
     SD_BUS_METHOD("AboutToShowGroup", "ai", "aiai", &DbusMenu::AboutToShowGroup, 0),
     SD_BUS_PROPERTY("Version", "u", [](sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
-                                       sd_bus_error*) { return sd_bus_message_append(reply, "u", kProtocolVersion); },
+                                       sd_bus_error*) { return Sd().bus_message_append(reply, "u", kProtocolVersion); },
                     0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("TextDirection", "s", [](sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
-                                             void*, sd_bus_error*) { return sd_bus_message_append(reply, "s", "ltr"); },
+                                             void*, sd_bus_error*) { return Sd().bus_message_append(reply, "s", "ltr"); },
                     0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("Status", "s", [](sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
-                                      sd_bus_error*) { return sd_bus_message_append(reply, "s", "normal"); },
+                                      sd_bus_error*) { return Sd().bus_message_append(reply, "s", "normal"); },
                     0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("IconThemePath", "as", [](sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
-                                              void*, sd_bus_error*) { return sd_bus_message_append(reply, "as", 0); },
+                                              void*, sd_bus_error*) { return Sd().bus_message_append(reply, "as", 0); },
                     0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_SIGNAL("LayoutUpdated", "ui", 0),
     SD_BUS_SIGNAL("ItemsPropertiesUpdated", "a(ia{sv})a(ias)", 0),
     SD_BUS_SIGNAL("ItemActivationRequested", "iu", 0),
     SD_BUS_VTABLE_END};
+  return table;
+}
 // clang-format on
 
 int DbusMenu::Export(sd_bus* bus, const char* path) {
   sd_bus_slot* slot = nullptr;
-  int r = sd_bus_add_object_vtable(bus, &slot, path, kInterface, kVTable, this);
+  int r = Sd().bus_add_object_vtable(bus, &slot, path, kInterface, VTable(), this);
   if (r < 0) return r;
   slot_.reset(slot);
   bus_ = bus;
@@ -102,32 +106,32 @@ std::vector<DbusMenu::Property> DbusMenu::PropertiesOf(int id) const {
 }
 
 int DbusMenu::AppendProperties(sd_bus_message* m, int id, const std::vector<std::string>& names) const {
-  int r = sd_bus_message_open_container(m, 'a', "{sv}");
+  int r = Sd().bus_message_open_container(m, 'a', "{sv}");
   for (const Property& p : PropertiesOf(id)) {
     if (r < 0) return r;
     if (!names.empty() && std::find(names.begin(), names.end(), p.name) == names.end()) continue;
-    r = p.type == 's' ? sd_bus_message_append(m, "{sv}", p.name, "s", p.text.c_str())
-                      : sd_bus_message_append(m, "{sv}", p.name, "b", static_cast<int>(p.flag));
+    r = p.type == 's' ? Sd().bus_message_append(m, "{sv}", p.name, "s", p.text.c_str())
+                      : Sd().bus_message_append(m, "{sv}", p.name, "b", static_cast<int>(p.flag));
   }
   if (r < 0) return r;
-  return sd_bus_message_close_container(m);
+  return Sd().bus_message_close_container(m);
 }
 
 int DbusMenu::AppendNode(sd_bus_message* m, int id, int depth, const std::vector<std::string>& names) const {
-  int r = sd_bus_message_open_container(m, 'r', "ia{sv}av");
-  if (r >= 0) r = sd_bus_message_append(m, "i", id);
+  int r = Sd().bus_message_open_container(m, 'r', "ia{sv}av");
+  if (r >= 0) r = Sd().bus_message_append(m, "i", id);
   if (r >= 0) r = AppendProperties(m, id, names);
-  if (r >= 0) r = sd_bus_message_open_container(m, 'a', "v");
+  if (r >= 0) r = Sd().bus_message_open_container(m, 'a', "v");
   // Only the root has children; depth -1 means all levels, 0 none below this one.
   if (id == 0 && depth != 0) {
     for (int child = 1; r >= 0 && child <= static_cast<int>(items_.size()); ++child) {
-      r = sd_bus_message_open_container(m, 'v', "(ia{sv}av)");
+      r = Sd().bus_message_open_container(m, 'v', "(ia{sv}av)");
       if (r >= 0) r = AppendNode(m, child, depth - 1, names);
-      if (r >= 0) r = sd_bus_message_close_container(m);
+      if (r >= 0) r = Sd().bus_message_close_container(m);
     }
   }
-  if (r >= 0) r = sd_bus_message_close_container(m);
-  if (r >= 0) r = sd_bus_message_close_container(m);
+  if (r >= 0) r = Sd().bus_message_close_container(m);
+  if (r >= 0) r = Sd().bus_message_close_container(m);
   return r;
 }
 
@@ -149,36 +153,36 @@ void DbusMenu::SetItems(std::vector<ui::TrayMenuItem> items) {
   ++revision_;
   if (!bus_) return;
   if (!sameShape) {
-    (void)sd_bus_emit_signal(bus_, path_.c_str(), kInterface, "LayoutUpdated", "ui", revision_, 0);  // a lost
+    (void)Sd().bus_emit_signal(bus_, path_.c_str(), kInterface, "LayoutUpdated", "ui", revision_, 0);  // a lost
     return;  // signal leaves a reader with the old menu until it asks again; nothing to undo
   }
   sd_bus_message* raw = nullptr;
-  if (sd_bus_message_new_signal(bus_, &raw, path_.c_str(), kInterface, "ItemsPropertiesUpdated") < 0) return;
+  if (Sd().bus_message_new_signal(bus_, &raw, path_.c_str(), kInterface, "ItemsPropertiesUpdated") < 0) return;
   MessagePtr m(raw);
-  int r = sd_bus_message_open_container(m.get(), 'a', "(ia{sv})");
+  int r = Sd().bus_message_open_container(m.get(), 'a', "(ia{sv})");
   for (int id = 1; r >= 0 && id <= static_cast<int>(items_.size()); ++id) {
-    r = sd_bus_message_open_container(m.get(), 'r', "ia{sv}");
-    if (r >= 0) r = sd_bus_message_append(m.get(), "i", id);
+    r = Sd().bus_message_open_container(m.get(), 'r', "ia{sv}");
+    if (r >= 0) r = Sd().bus_message_append(m.get(), "i", id);
     if (r >= 0) r = AppendProperties(m.get(), id, {});
-    if (r >= 0) r = sd_bus_message_close_container(m.get());
+    if (r >= 0) r = Sd().bus_message_close_container(m.get());
   }
-  if (r >= 0) r = sd_bus_message_close_container(m.get());
-  if (r >= 0) r = sd_bus_message_append(m.get(), "a(ias)", 0);
-  if (r >= 0) (void)sd_bus_send(bus_, m.get(), nullptr);  // as above: readers ask again when they open it
+  if (r >= 0) r = Sd().bus_message_close_container(m.get());
+  if (r >= 0) r = Sd().bus_message_append(m.get(), "a(ias)", 0);
+  if (r >= 0) (void)Sd().bus_send(bus_, m.get(), nullptr);  // as above: readers ask again when they open it
 }
 
 int DbusMenu::GetLayout(sd_bus_message* m, void* userdata, sd_bus_error* error) {
   auto* self = static_cast<DbusMenu*>(userdata);
   std::int32_t parent = 0, depth = 0;
   std::vector<std::string> names;
-  int r = sd_bus_message_read(m, "ii", &parent, &depth);
+  int r = Sd().bus_message_read(m, "ii", &parent, &depth);
   if (r >= 0) r = ReadStrings(m, &names);
   if (r < 0) return r;
   if (!self->Known(parent)) return NoSuchItem(error, parent);
   sd_bus_message* raw = nullptr;
-  if ((r = sd_bus_message_new_method_return(m, &raw)) < 0) return r;
+  if ((r = Sd().bus_message_new_method_return(m, &raw)) < 0) return r;
   MessagePtr reply(raw);
-  r = sd_bus_message_append(reply.get(), "u", self->revision_);
+  r = Sd().bus_message_append(reply.get(), "u", self->revision_);
   if (r >= 0) r = self->AppendNode(reply.get(), parent, depth, names);
   return r < 0 ? r : Send(reply);
 }
@@ -195,18 +199,18 @@ int DbusMenu::GetGroupProperties(sd_bus_message* m, void* userdata, sd_bus_error
     for (int id = 0; id <= static_cast<int>(self->items_.size()); ++id) ids.push_back(id);
   }
   sd_bus_message* raw = nullptr;
-  if ((r = sd_bus_message_new_method_return(m, &raw)) < 0) return r;
+  if ((r = Sd().bus_message_new_method_return(m, &raw)) < 0) return r;
   MessagePtr reply(raw);
-  r = sd_bus_message_open_container(reply.get(), 'a', "(ia{sv})");
+  r = Sd().bus_message_open_container(reply.get(), 'a', "(ia{sv})");
   for (int id : ids) {
     if (r < 0) break;
     if (!self->Known(id)) continue;
-    r = sd_bus_message_open_container(reply.get(), 'r', "ia{sv}");
-    if (r >= 0) r = sd_bus_message_append(reply.get(), "i", id);
+    r = Sd().bus_message_open_container(reply.get(), 'r', "ia{sv}");
+    if (r >= 0) r = Sd().bus_message_append(reply.get(), "i", id);
     if (r >= 0) r = self->AppendProperties(reply.get(), id, names);
-    if (r >= 0) r = sd_bus_message_close_container(reply.get());
+    if (r >= 0) r = Sd().bus_message_close_container(reply.get());
   }
-  if (r >= 0) r = sd_bus_message_close_container(reply.get());
+  if (r >= 0) r = Sd().bus_message_close_container(reply.get());
   return r < 0 ? r : Send(reply);
 }
 
@@ -214,15 +218,15 @@ int DbusMenu::GetProperty(sd_bus_message* m, void* userdata, sd_bus_error* error
   auto* self = static_cast<DbusMenu*>(userdata);
   std::int32_t id = 0;
   const char* name = nullptr;
-  int r = sd_bus_message_read(m, "is", &id, &name);
+  int r = Sd().bus_message_read(m, "is", &id, &name);
   if (r < 0) return r;
   if (!self->Known(id)) return NoSuchItem(error, id);
   for (const Property& p : self->PropertiesOf(id)) {
     if (p.name != std::string_view(name)) continue;
-    return p.type == 's' ? sd_bus_reply_method_return(m, "v", "s", p.text.c_str())
-                         : sd_bus_reply_method_return(m, "v", "b", static_cast<int>(p.flag));
+    return p.type == 's' ? Sd().bus_reply_method_return(m, "v", "s", p.text.c_str())
+                         : Sd().bus_reply_method_return(m, "v", "b", static_cast<int>(p.flag));
   }
-  return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "menu item %d has no property %s", id, name);
+  return Sd().bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "menu item %d has no property %s", id, name);
 }
 
 int DbusMenu::OnEvent(sd_bus_message* m, void* userdata, sd_bus_error* error) {
@@ -230,44 +234,44 @@ int DbusMenu::OnEvent(sd_bus_message* m, void* userdata, sd_bus_error* error) {
   std::int32_t id = 0;
   const char* eventId = nullptr;
   std::uint32_t timestamp = 0;
-  int r = sd_bus_message_read(m, "is", &id, &eventId);
-  if (r >= 0) r = sd_bus_message_skip(m, "v");
-  if (r >= 0) r = sd_bus_message_read(m, "u", &timestamp);
+  int r = Sd().bus_message_read(m, "is", &id, &eventId);
+  if (r >= 0) r = Sd().bus_message_skip(m, "v");
+  if (r >= 0) r = Sd().bus_message_read(m, "u", &timestamp);
   if (r < 0) return r;
   if (!self->Event(id, eventId)) return NoSuchItem(error, id);
-  return sd_bus_reply_method_return(m, "");
+  return Sd().bus_reply_method_return(m, "");
 }
 
 int DbusMenu::OnEventGroup(sd_bus_message* m, void* userdata, sd_bus_error*) {
   auto* self = static_cast<DbusMenu*>(userdata);
   std::vector<std::int32_t> unknown;
-  int r = sd_bus_message_enter_container(m, 'a', "(isvu)");
-  while (r >= 0 && (r = sd_bus_message_enter_container(m, 'r', "isvu")) > 0) {
+  int r = Sd().bus_message_enter_container(m, 'a', "(isvu)");
+  while (r >= 0 && (r = Sd().bus_message_enter_container(m, 'r', "isvu")) > 0) {
     std::int32_t id = 0;
     const char* eventId = nullptr;
     std::uint32_t timestamp = 0;
-    r = sd_bus_message_read(m, "is", &id, &eventId);
-    if (r >= 0) r = sd_bus_message_skip(m, "v");
-    if (r >= 0) r = sd_bus_message_read(m, "u", &timestamp);
-    if (r >= 0) r = sd_bus_message_exit_container(m);
+    r = Sd().bus_message_read(m, "is", &id, &eventId);
+    if (r >= 0) r = Sd().bus_message_skip(m, "v");
+    if (r >= 0) r = Sd().bus_message_read(m, "u", &timestamp);
+    if (r >= 0) r = Sd().bus_message_exit_container(m);
     if (r >= 0 && !self->Event(id, eventId)) unknown.push_back(id);
   }
-  if (r >= 0) r = sd_bus_message_exit_container(m);
+  if (r >= 0) r = Sd().bus_message_exit_container(m);
   if (r < 0) return r;
   sd_bus_message* raw = nullptr;
-  if ((r = sd_bus_message_new_method_return(m, &raw)) < 0) return r;
+  if ((r = Sd().bus_message_new_method_return(m, &raw)) < 0) return r;
   MessagePtr reply(raw);
-  r = sd_bus_message_append_array(reply.get(), 'i', unknown.data(), unknown.size() * sizeof(std::int32_t));
+  r = Sd().bus_message_append_array(reply.get(), 'i', unknown.data(), unknown.size() * sizeof(std::int32_t));
   return r < 0 ? r : Send(reply);
 }
 
 int DbusMenu::AboutToShow(sd_bus_message* m, void* userdata, sd_bus_error* error) {
   auto* self = static_cast<DbusMenu*>(userdata);
   std::int32_t id = 0;
-  int r = sd_bus_message_read(m, "i", &id);
+  int r = Sd().bus_message_read(m, "i", &id);
   if (r < 0) return r;
   if (!self->Known(id)) return NoSuchItem(error, id);
-  return sd_bus_reply_method_return(m, "b", 0);  // the layout is always current
+  return Sd().bus_reply_method_return(m, "b", 0);  // the layout is always current
 }
 
 int DbusMenu::AboutToShowGroup(sd_bus_message* m, void* userdata, sd_bus_error*) {
@@ -280,10 +284,10 @@ int DbusMenu::AboutToShowGroup(sd_bus_message* m, void* userdata, sd_bus_error*)
     if (!self->Known(id)) unknown.push_back(id);
   }
   sd_bus_message* raw = nullptr;
-  if ((r = sd_bus_message_new_method_return(m, &raw)) < 0) return r;
+  if ((r = Sd().bus_message_new_method_return(m, &raw)) < 0) return r;
   MessagePtr reply(raw);
-  r = sd_bus_message_append(reply.get(), "ai", 0);  // no item needs an update
-  if (r >= 0) r = sd_bus_message_append_array(reply.get(), 'i', unknown.data(), unknown.size() * sizeof(std::int32_t));
+  r = Sd().bus_message_append(reply.get(), "ai", 0);  // no item needs an update
+  if (r >= 0) r = Sd().bus_message_append_array(reply.get(), 'i', unknown.data(), unknown.size() * sizeof(std::int32_t));
   return r < 0 ? r : Send(reply);
 }
 

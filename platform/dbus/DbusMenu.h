@@ -53,7 +53,7 @@ private:
   static int OnEventGroup(sd_bus_message* m, void* self, sd_bus_error* error);
   static int AboutToShow(sd_bus_message* m, void* self, sd_bus_error* error);
   static int AboutToShowGroup(sd_bus_message* m, void* self, sd_bus_error* error);
-  static const sd_bus_vtable kVTable[];
+  static const sd_bus_vtable* VTable();
 
   std::function<void(UINT)> chosen_;
   std::vector<ui::TrayMenuItem> items_;

@@ -1,6 +1,10 @@
 #include "platform/dbus/SessionTray.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/sys/Trace.h"
 
@@ -14,13 +18,29 @@ sys::TraceChannel trace("tray", "TRAY_TRACE");
 // on for the tray, and the program's start must not wait longer for it.
 constexpr std::uint64_t kCallTimeoutUs = 1'000'000;
 
+// Whether there is a session bus to try: an address in the environment, or the socket in the
+// user's runtime folder, where sd_bus_open_user looks. Where neither is, the library is not
+// loaded only to fail (what it costs: platform/sys/SdBus.h).
+bool SessionBusNamed() {
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string folder = runtime && *runtime ? runtime : "/run/user/" + std::to_string(::getuid());
+  struct stat socket {};
+  return ::stat((folder + "/bus").c_str(), &socket) == 0;
+}
+
 }  // namespace
 
 SessionTray::SessionTray(ui::TrayIconHost& fallback, std::function<int()> doubleClickMs, Mode mode)
     : fallback_(fallback), doubleClickMs_(std::move(doubleClickMs)) {
   if (mode == kDisplayTrayOnly) return;
+  std::string problem;
+  if (!SessionBusNamed() || !sys::SdBus::Load(&problem)) {
+    trace.Line("no session bus" + (problem.empty() ? "" : " (" + problem + ")") + "; icons go to the display's tray");
+    return;
+  }
   sd_event* loop = nullptr;
-  if (int r = sd_event_new(&loop); r < 0) {
+  if (int r = Sd().event_new(&loop); r < 0) {
     trace.Line("no event loop for the session bus; icons go to the display's tray");
     return;
   }
@@ -37,54 +57,54 @@ SessionTray::~SessionTray() {
   icons_.clear();  // items first: their connections run in the loop
   ownerWatch_.reset();
   disconnectWatch_.reset();
-  if (bus_) (void)sd_bus_detach_event(bus_.get());
+  if (bus_) (void)Sd().bus_detach_event(bus_.get());
   bus_.reset();
 }
 
 bool SessionTray::Connect() {
   sd_bus* raw = nullptr;
-  if (sd_bus_open_user(&raw) < 0) return false;
+  if (Sd().bus_open_user(&raw) < 0) return false;
   bus_.reset(raw);
   sd_bus* bus = bus_.get();
-  if (sd_bus_set_method_call_timeout(bus, kCallTimeoutUs) < 0) return false;
+  if (Sd().bus_set_method_call_timeout(bus, kCallTimeoutUs) < 0) return false;
   sd_bus_slot* slot = nullptr;
   // Watched before it is asked for, so a watcher that comes in between is not missed.
-  if (sd_bus_match_signal(bus, &slot, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+  if (Sd().bus_match_signal(bus, &slot, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                           "NameOwnerChanged", &SessionTray::OnNameOwnerChanged, this) < 0)
     return false;
   ownerWatch_.reset(slot);
   slot = nullptr;
-  if (sd_bus_match_signal(bus, &slot, nullptr, "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local",
+  if (Sd().bus_match_signal(bus, &slot, nullptr, "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local",
                           "Disconnected", &SessionTray::OnDisconnected, this) >= 0)
     disconnectWatch_.reset(slot);
   sd_bus_message* reply = nullptr;
   sd_bus_error error = SD_BUS_ERROR_NULL;
   int has = 0;
-  const int r = sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+  const int r = Sd().bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                    "NameHasOwner", &error, &reply, "s", StatusNotifierItem::kWatcherName);
-  sd_bus_error_free(&error);
+  Sd().bus_error_free(&error);
   MessagePtr owned(reply);
-  if (r < 0 || sd_bus_message_read(reply, "b", &has) < 0) return false;
-  if (sd_bus_attach_event(bus, loop_.get(), SD_EVENT_PRIORITY_NORMAL) < 0) return false;
+  if (r < 0 || Sd().bus_message_read(reply, "b", &has) < 0) return false;
+  if (Sd().bus_attach_event(bus, loop_.get(), SD_EVENT_PRIORITY_NORMAL) < 0) return false;
   watcher_ = has != 0;
   trace.Line(watcher_ ? "a StatusNotifierWatcher is on the session bus" : "no StatusNotifierWatcher on the session bus");
   return true;
 }
 
-int SessionTray::Fd() const { return bus_ ? sd_event_get_fd(loop_.get()) : -1; }
+int SessionTray::Fd() const { return bus_ ? Sd().event_get_fd(loop_.get()) : -1; }
 
 int SessionTray::Dispatch() {
   if (!bus_) return 0;
   int handled = 0;
   // Until a pass finds nothing: its preparation leaves the loop's descriptor armed for what
   // the handlers queued, so Fd() tells the truth when the caller sleeps on it.
-  while (sd_event_run(loop_.get(), 0) > 0) ++handled;
+  while (Sd().event_run(loop_.get(), 0) > 0) ++handled;
   return handled;
 }
 
 int SessionTray::OnNameOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
   const char *name = nullptr, *from = nullptr, *to = nullptr;
-  if (sd_bus_message_read(m, "sss", &name, &from, &to) < 0) return 0;
+  if (Sd().bus_message_read(m, "sss", &name, &from, &to) < 0) return 0;
   if (std::string_view(name) != StatusNotifierItem::kWatcherName) return 0;
   auto* self = static_cast<SessionTray*>(userdata);
   const bool present = to && *to;

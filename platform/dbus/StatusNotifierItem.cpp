@@ -31,8 +31,10 @@ std::string Failed(const char* call, int r) { return std::string(call) + ": " + 
 }  // namespace
 
 // clang-format off
-const sd_bus_vtable StatusNotifierItem::kVTable[] = {
-    SD_BUS_VTABLE_START(0),
+const sd_bus_vtable* StatusNotifierItem::VTable() {
+  // Made on first use, when the library is loaded: its first entry points into the library.
+  static const sd_bus_vtable table[] = {
+    Sd().VTableStart(),
     SD_BUS_PROPERTY("Category", "s", &StatusNotifierItem::OnGet, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("Id", "s", &StatusNotifierItem::OnGet, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("Title", "s", &StatusNotifierItem::OnGet, 0, 0),
@@ -60,6 +62,8 @@ const sd_bus_vtable StatusNotifierItem::kVTable[] = {
     SD_BUS_SIGNAL("NewToolTip", "", 0),
     SD_BUS_SIGNAL("NewStatus", "s", 0),
     SD_BUS_VTABLE_END};
+  return table;
+}
 // clang-format on
 
 StatusNotifierItem::StatusNotifierItem(BusPtr bus, const ui::TrayIconSpec& desc, ItemRequests requests)
@@ -79,13 +83,13 @@ StatusNotifierItem::~StatusNotifierItem() {
   registration_.reset();
   itemSlot_.reset();
   // Closing the connection gives the name back; the watcher drops the item when it sees that.
-  (void)sd_bus_detach_event(bus_.get());
+  (void)Sd().bus_detach_event(bus_.get());
 }
 
 std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Open(sd_event* loop, const ui::TrayIconSpec& desc,
                                                              ItemRequests requests, std::string* error) {
   sd_bus* raw = nullptr;
-  if (int r = sd_bus_open_user(&raw); r < 0) {
+  if (int r = Sd().bus_open_user(&raw); r < 0) {
     if (error) *error = Failed("sd_bus_open_user", r);
     return nullptr;
   }
@@ -99,14 +103,14 @@ std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Open(sd_event* loop, con
 
 int StatusNotifierItem::Start(sd_event* loop) {
   sd_bus* bus = bus_.get();
-  int r = sd_bus_attach_event(bus, loop, SD_EVENT_PRIORITY_NORMAL);
+  int r = Sd().bus_attach_event(bus, loop, SD_EVENT_PRIORITY_NORMAL);
   if (r < 0) return r;
   sd_bus_slot* slot = nullptr;
-  if ((r = sd_bus_add_object_vtable(bus, &slot, kItemPath, kItemInterface, kVTable, this)) < 0) return r;
+  if ((r = Sd().bus_add_object_vtable(bus, &slot, kItemPath, kItemInterface, VTable(), this)) < 0) return r;
   itemSlot_.reset(slot);
   if ((r = menu_.Export(bus, kMenuPath)) < 0) return r;
   slot = nullptr;
-  r = sd_bus_call_method_async(bus, &slot, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+  r = Sd().bus_call_method_async(bus, &slot, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                "RequestName", &StatusNotifierItem::OnNameAcquired, this, "su", name_.c_str(), 0u);
   nameRequest_.reset(slot);
   return r;
@@ -117,7 +121,7 @@ int StatusNotifierItem::OnNameAcquired(sd_bus_message* m, void* userdata, sd_bus
   // A name of our pid and count is nobody else's; if it was refused the watcher would not
   // find the item by it, so it is not registered and the item stays unshown.
   std::uint32_t result = 0;
-  if (sd_bus_message_is_method_error(m, nullptr) || sd_bus_message_read(m, "u", &result) < 0 ||
+  if (Sd().bus_message_is_method_error(m, nullptr) || Sd().bus_message_read(m, "u", &result) < 0 ||
       result != kNameIsOurs)
     return 0;
   self->nameIsOurs_ = true;
@@ -129,14 +133,14 @@ void StatusNotifierItem::Register() {
   if (!nameIsOurs_) return;  // registered as soon as it is
   registered_ = false;
   sd_bus_slot* slot = nullptr;
-  (void)sd_bus_call_method_async(bus_.get(), &slot, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
+  (void)Sd().bus_call_method_async(bus_.get(), &slot, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
                                  "RegisterStatusNotifierItem", &StatusNotifierItem::OnRegistered, this, "s",
                                  name_.c_str());  // a call that cannot be sent leaves it unregistered
   registration_.reset(slot);
 }
 
 int StatusNotifierItem::OnRegistered(sd_bus_message* m, void* userdata, sd_bus_error*) {
-  static_cast<StatusNotifierItem*>(userdata)->registered_ = !sd_bus_message_is_method_error(m, nullptr);
+  static_cast<StatusNotifierItem*>(userdata)->registered_ = !Sd().bus_message_is_method_error(m, nullptr);
   return 0;
 }
 
@@ -150,12 +154,12 @@ void StatusNotifierItem::Update(const ui::TrayIconSpec& desc) {
     Emit("NewTitle");
     Emit("NewToolTip");
   }
-  (void)sd_bus_flush(bus_.get());  // what cannot be written now goes with the next event
+  (void)Sd().bus_flush(bus_.get());  // what cannot be written now goes with the next event
 }
 
 void StatusNotifierItem::Emit(const char* signal) {
   // A lost signal leaves the area showing the old icon or tip until it reads them again.
-  (void)sd_bus_emit_signal(bus_.get(), kItemPath, kItemInterface, signal, "");
+  (void)Sd().bus_emit_signal(bus_.get(), kItemPath, kItemInterface, signal, "");
 }
 
 std::vector<std::uint8_t> StatusNotifierItem::PixmapBytes(const gdi::Surface& icon) {
@@ -177,39 +181,39 @@ std::vector<std::uint8_t> StatusNotifierItem::PixmapBytes(const gdi::Surface& ic
 }
 
 int StatusNotifierItem::AppendPixmaps(sd_bus_message* reply, const gdi::Surface* icon) const {
-  int r = sd_bus_message_open_container(reply, 'a', "(iiay)");
+  int r = Sd().bus_message_open_container(reply, 'a', "(iiay)");
   if (r >= 0 && icon && icon->Width() > 0 && icon->Height() > 0) {
     const std::vector<std::uint8_t> bytes = PixmapBytes(*icon);
-    r = sd_bus_message_open_container(reply, 'r', "iiay");
-    if (r >= 0) r = sd_bus_message_append(reply, "ii", icon->Width(), icon->Height());
-    if (r >= 0) r = sd_bus_message_append_array(reply, 'y', bytes.data(), bytes.size());
-    if (r >= 0) r = sd_bus_message_close_container(reply);
+    r = Sd().bus_message_open_container(reply, 'r', "iiay");
+    if (r >= 0) r = Sd().bus_message_append(reply, "ii", icon->Width(), icon->Height());
+    if (r >= 0) r = Sd().bus_message_append_array(reply, 'y', bytes.data(), bytes.size());
+    if (r >= 0) r = Sd().bus_message_close_container(reply);
   }
-  if (r >= 0) r = sd_bus_message_close_container(reply);
+  if (r >= 0) r = Sd().bus_message_close_container(reply);
   return r;
 }
 
 int StatusNotifierItem::AppendProperty(const char* property, sd_bus_message* reply) const {
   const std::string_view p = property;
-  if (p == "Category") return sd_bus_message_append(reply, "s", kCategory);
-  if (p == "Id") return sd_bus_message_append(reply, "s", id_.c_str());
-  if (p == "Title") return sd_bus_message_append(reply, "s", desc_.tip.c_str());
-  if (p == "Status") return sd_bus_message_append(reply, "s", "Active");  // shown only while it is there
-  if (p == "WindowId") return sd_bus_message_append(reply, "i", 0);
+  if (p == "Category") return Sd().bus_message_append(reply, "s", kCategory);
+  if (p == "Id") return Sd().bus_message_append(reply, "s", id_.c_str());
+  if (p == "Title") return Sd().bus_message_append(reply, "s", desc_.tip.c_str());
+  if (p == "Status") return Sd().bus_message_append(reply, "s", "Active");  // shown only while it is there
+  if (p == "WindowId") return Sd().bus_message_append(reply, "i", 0);
   if (p == "IconPixmap") return AppendPixmaps(reply, desc_.icon.get());
   if (p == "OverlayIconPixmap" || p == "AttentionIconPixmap") return AppendPixmaps(reply, nullptr);
-  if (p == "ItemIsMenu") return sd_bus_message_append(reply, "b", 0);  // a left click is the item's own
-  if (p == "Menu") return sd_bus_message_append(reply, "o", kMenuPath);
+  if (p == "ItemIsMenu") return Sd().bus_message_append(reply, "b", 0);  // a left click is the item's own
+  if (p == "Menu") return Sd().bus_message_append(reply, "o", kMenuPath);
   if (p == "ToolTip") {
-    int r = sd_bus_message_open_container(reply, 'r', "sa(iiay)ss");
-    if (r >= 0) r = sd_bus_message_append(reply, "s", "");
+    int r = Sd().bus_message_open_container(reply, 'r', "sa(iiay)ss");
+    if (r >= 0) r = Sd().bus_message_append(reply, "s", "");
     if (r >= 0) r = AppendPixmaps(reply, nullptr);
-    if (r >= 0) r = sd_bus_message_append(reply, "ss", desc_.tip.c_str(), "");
-    if (r >= 0) r = sd_bus_message_close_container(reply);
+    if (r >= 0) r = Sd().bus_message_append(reply, "ss", desc_.tip.c_str(), "");
+    if (r >= 0) r = Sd().bus_message_close_container(reply);
     return r;
   }
   // IconThemePath, IconName, OverlayIconName, AttentionIconName, AttentionMovieName: none.
-  return sd_bus_message_append(reply, "s", "");
+  return Sd().bus_message_append(reply, "s", "");
 }
 
 int StatusNotifierItem::OnGet(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply,
@@ -220,16 +224,16 @@ int StatusNotifierItem::OnGet(sd_bus*, const char*, const char*, const char* pro
 int StatusNotifierItem::OnClick(sd_bus_message* m, void* userdata, sd_bus_error*) {
   auto* self = static_cast<StatusNotifierItem*>(userdata);
   std::int32_t x = 0, y = 0;  // where the area was clicked; the owner asks the pointer itself
-  if (int r = sd_bus_message_read(m, "ii", &x, &y); r < 0) return r;
-  const std::string_view member = sd_bus_message_get_member(m);
+  if (int r = Sd().bus_message_read(m, "ii", &x, &y); r < 0) return r;
+  const std::string_view member = Sd().bus_message_get_member(m);
   using Click = ItemRequests::Click;
   const Click click = member == "Activate" ? Click::Primary : member == "SecondaryActivate" ? Click::Secondary : Click::Context;
   if (self->requests_.click) self->requests_.click(click);
-  return sd_bus_reply_method_return(m, "");
+  return Sd().bus_reply_method_return(m, "");
 }
 
 int StatusNotifierItem::OnScroll(sd_bus_message* m, void*, sd_bus_error*) {
-  return sd_bus_reply_method_return(m, "");  // the wheel over the icon means nothing to it
+  return Sd().bus_reply_method_return(m, "");  // the wheel over the icon means nothing to it
 }
 
 }  // namespace dbus

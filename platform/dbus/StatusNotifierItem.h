@@ -70,7 +70,7 @@ private:
   static int OnScroll(sd_bus_message* m, void* self, sd_bus_error* error);
   static int OnNameAcquired(sd_bus_message* m, void* self, sd_bus_error* error);
   static int OnRegistered(sd_bus_message* m, void* self, sd_bus_error* error);
-  static const sd_bus_vtable kVTable[];
+  static const sd_bus_vtable* VTable();
 
   BusPtr bus_;
   ui::TrayIconSpec desc_;

@@ -1,13 +1,13 @@
 #include "platform/sys/KdePointerStore.h"
 
 #include <dlfcn.h>
-#include <systemd/sd-bus.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/sys/IniFile.h"
 #include "platform/sys/PointerScales.h"
+#include "platform/sys/SdBus.h"
 #include "platform/sys/SettingsFolder.h"
 
 namespace sys {
@@ -22,32 +22,7 @@ constexpr const char* kGlobalGroup = "KDE";
 constexpr const char* kDoubleClickKey = "DoubleClickInterval";
 constexpr const char* kWheelLinesKey = "WheelScrollLines";
 
-constexpr const char* kSystemdLibrary = "libsystemd.so.0";
-
 const char* KdeBool(bool value) { return value ? "true" : "false"; }
-
-// The session bus through sd-bus, loaded when a signal is sent (rarely: after a change of the
-// settings), so a program that never writes KDE's settings never loads it.
-struct SdBus {
-  decltype(&sd_bus_open_user) openUser = nullptr;
-  decltype(&sd_bus_emit_signal) emitSignal = nullptr;
-  decltype(&sd_bus_flush) flush = nullptr;
-  decltype(&sd_bus_flush_close_unref) closeUnref = nullptr;
-
-  static const SdBus* Load() {
-    static const SdBus loaded = [] {
-      SdBus bus;
-      void* library = ::dlopen(kSystemdLibrary, RTLD_NOW | RTLD_LOCAL);
-      if (!library) return bus;
-      bus.openUser = reinterpret_cast<decltype(bus.openUser)>(::dlsym(library, "sd_bus_open_user"));
-      bus.emitSignal = reinterpret_cast<decltype(bus.emitSignal)>(::dlsym(library, "sd_bus_emit_signal"));
-      bus.flush = reinterpret_cast<decltype(bus.flush)>(::dlsym(library, "sd_bus_flush"));
-      bus.closeUnref = reinterpret_cast<decltype(bus.closeUnref)>(::dlsym(library, "sd_bus_flush_close_unref"));
-      return bus;
-    }();
-    return loaded.openUser && loaded.emitSignal && loaded.flush && loaded.closeUnref ? &loaded : nullptr;
-  }
-};
 
 }  // namespace
 
@@ -129,19 +104,20 @@ bool KdePointerStore::Write(const PointerValues& v) {
 }
 
 bool KdePointerStore::NotifyChange() const {
-  const SdBus* sd = SdBus::Load();
+  std::string problem;
+  const SdBus* sd = SdBus::Load(&problem);
   if (!sd) {
-    trace_.Line(std::string("KDE settings written; no reload signal: ") + kSystemdLibrary + " is missing");
+    trace_.Line("KDE settings written; no reload signal: " + problem);
     return false;
   }
   sd_bus* bus = nullptr;
-  if (const int rc = sd->openUser(&bus); rc < 0) {
+  if (const int rc = sd->bus_open_user(&bus); rc < 0) {
     trace_.Line(std::string("KDE settings written; no reload signal: no session bus (") + std::strerror(-rc) + ")");
     return false;
   }
-  const int rc = sd->emitSignal(bus, kSignalPath, kSignalInterface, kSignalMember, "ii", kSettingsChanged, kMouseSettings);
-  if (rc >= 0) (void)sd->flush(bus);  // a failed flush leaves the programs with the files, as without a bus
-  sd->closeUnref(bus);
+  const int rc = sd->bus_emit_signal(bus, kSignalPath, kSignalInterface, kSignalMember, "ii", kSettingsChanged, kMouseSettings);
+  if (rc >= 0) (void)sd->bus_flush(bus);  // a failed flush leaves the programs with the files, as without a bus
+  sd->bus_flush_close_unref(bus);
   if (rc < 0) {
     trace_.Diagnostic(std::string("KDE reload signal not sent: sd_bus_emit_signal: ") + std::strerror(-rc));
     return false;

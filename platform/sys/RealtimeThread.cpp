@@ -4,7 +4,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+
+#include "platform/sys/SdBus.h"
 
 namespace sys {
 
@@ -62,13 +63,16 @@ bool BoundRealtimeCpu(std::string* error) {
   return true;
 }
 
+// One call on the system bus; made only once the library has loaded.
 struct BusCall {
+  explicit BusCall(const SdBus& library) : sd(library) {}
   ~BusCall() {
-    sd_bus_message_unref(reply);
-    sd_bus_message_unref(call);
-    sd_bus_error_free(&error);
-    sd_bus_flush_close_unref(bus);
+    sd.bus_message_unref(reply);
+    sd.bus_message_unref(call);
+    sd.bus_error_free(&error);
+    sd.bus_flush_close_unref(bus);
   }
+  const SdBus& sd;
   sd_bus* bus = nullptr;
   sd_bus_message* call = nullptr;
   sd_bus_message* reply = nullptr;
@@ -86,23 +90,29 @@ bool RealtimeWays::SetDirect(int priority, std::string* error) {
 }
 
 bool RealtimeWays::AskRtkit(std::uint64_t tid, std::uint32_t priority, std::string* error) {
-  BusCall c;
-  int rc = sd_bus_open_system(&c.bus);
+  std::string problem;
+  const SdBus* sd = SdBus::Load(&problem);
+  if (!sd) {
+    *error = "system bus: " + problem;
+    return false;
+  }
+  BusCall c(*sd);
+  int rc = sd->bus_open_system(&c.bus);
   if (rc < 0) {
     *error = std::string("system bus: ") + std::strerror(-rc);
     return false;
   }
-  rc = sd_bus_message_new_method_call(c.bus, &c.call, "org.freedesktop.RealtimeKit1",
+  rc = sd->bus_message_new_method_call(c.bus, &c.call, "org.freedesktop.RealtimeKit1",
                                       "/org/freedesktop/RealtimeKit1", "org.freedesktop.RealtimeKit1",
                                       "MakeThreadRealtime");
-  if (rc >= 0) rc = sd_bus_message_append(c.call, "tu", tid, priority);
+  if (rc >= 0) rc = sd->bus_message_append(c.call, "tu", tid, priority);
   if (rc >= 0) {
     const auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(kRtkitReplyTimeout);
-    rc = sd_bus_call(c.bus, c.call, static_cast<std::uint64_t>(timeout.count()), &c.error, &c.reply);
+    rc = sd->bus_call(c.bus, c.call, static_cast<std::uint64_t>(timeout.count()), &c.error, &c.reply);
   }
   if (rc < 0) {
-    *error = std::string("rtkit: ") + (sd_bus_error_is_set(&c.error) ? c.error.name : std::strerror(-rc));
-    if (sd_bus_error_is_set(&c.error) && c.error.message) *error += std::string(" (") + c.error.message + ")";
+    *error = std::string("rtkit: ") + (sd->bus_error_is_set(&c.error) ? c.error.name : std::strerror(-rc));
+    if (sd->bus_error_is_set(&c.error) && c.error.message) *error += std::string(" (") + c.error.message + ")";
     return false;
   }
   return true;

@@ -94,6 +94,15 @@ X11Backend::X11Backend(Display* dpy)
                            CWOverrideRedirect | CWEventMask, &attrs);
   session_ = SessionDisplay::Open(DisplayString(dpy_));
   tray_ = std::make_unique<TrayHost>(*this);
+  XFlush(dpy_);
+}
+
+void X11Backend::Attach(ui::DisplaySink& sink) {
+  Backend::Attach(sink);
+  if (sessionTray_) sessionTray_->Attach(sink);
+}
+
+void X11Backend::OpenSessionTray() {
   sessionTray_ = std::make_unique<dbus::SessionTray>(*tray_, [ms = doubleClickMs_] { return ms->load(); });
   if (int busFd = sessionTray_->Fd(); busFd >= 0) {
     events_ = epoll_create1(EPOLL_CLOEXEC);
@@ -107,12 +116,7 @@ X11Backend::X11Backend(Display* dpy)
     }
     if (events_ < 0) sessionTray_ = std::make_unique<dbus::SessionTray>(*tray_, nullptr, dbus::SessionTray::kDisplayTrayOnly);
   }
-  XFlush(dpy_);
-}
-
-void X11Backend::Attach(ui::DisplaySink& sink) {
-  Backend::Attach(sink);
-  sessionTray_->Attach(sink);
+  if (sink_) sessionTray_->Attach(*sink_);
 }
 
 X11Backend::~X11Backend() {
@@ -558,7 +562,7 @@ int X11Backend::EventFd() const { return events_ >= 0 ? events_ : ConnectionNumb
 
 int X11Backend::DispatchPending() {
   Flush();
-  int handled = sessionTray_->Dispatch();
+  int handled = sessionTray_ ? sessionTray_->Dispatch() : 0;
   while (XPending(dpy_) > 0) {
     XEvent e;
     XNextEvent(dpy_, &e);
@@ -722,7 +726,13 @@ void X11Backend::WarpPointer(CPoint screen) {
 
 // --- Beside the windows ---
 
-ui::TrayIconHost& X11Backend::Tray() { return *sessionTray_; }
+ui::TrayIconHost& X11Backend::Tray() {
+  // Made when a program first puts up an icon, not at start: one that never shows an icon
+  // (the configuration window) neither loads the bus library nor connects to the session bus.
+  // On the event thread (Desktop::WithBackend), so the next wait takes the new EventFd().
+  if (!sessionTray_) OpenSessionTray();
+  return *sessionTray_;
+}
 
 ui::InputDriver* X11Backend::SyntheticInput() {
   if (!input_ && sink_) input_ = std::make_unique<XTestDriver>(*this, *sink_);

@@ -112,6 +112,8 @@ public:
   Time LastUserTime() const override { return lastUserTime_; }
 
 private:
+  // The programs' tray (Tray()), with the session bus in the wait when it has one.
+  void OpenSessionTray();
   struct Top {
     ::Window xwin = 0;
     ui::TopLevelSpec desc;
@@ -173,9 +175,10 @@ private:
   // Answers to WM_COPYDATA this thread waits for, by the window that sent it.
   std::map<::Window, std::optional<long>> copyDataAnswers_;
   std::unique_ptr<TrayHost> tray_;  // the X system tray's icons
-  std::unique_ptr<dbus::SessionTray> sessionTray_;  // the programs' tray: the bus's or tray_
+  std::unique_ptr<dbus::SessionTray> sessionTray_;  // the programs' tray: the bus's or tray_; from the first icon
   // Readable when the display or the session bus has something: an epoll set of both (-1
-  // without a session bus, when the display's descriptor is waited on alone).
+  // before the first icon or without a session bus, when the display's descriptor is waited
+  // on alone).
   int events_ = -1;
   std::shared_ptr<SessionDisplay> session_;
   std::unique_ptr<sys::PointerDevice> pointer_;

@@ -15,6 +15,7 @@
 #include "brennic/monitor/OsdLink.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/RegistryStore.h"
+#include "platform/x11/XSupport.h"
 // Xlib's macros after everything else.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -78,6 +79,17 @@ int CountNamed(Display* dpy, Window w, const std::string& name, bool viewableOnl
     for (unsigned i = 0; i < n; ++i) count += CountNamed(dpy, kids[i], name, viewableOnly);
     if (kids) XFree(kids);
   }
+  return count;
+}
+
+// The same from the root, with the X errors of the walk caught: another program's window
+// (the panel's, above all) may go between the query of the tree and that of its name, and
+// Xlib's default handler would end the test for it.
+int CountNamedFromRoot(Display* dpy, const std::string& name, bool viewableOnly) {
+  x11::InstallErrorHandler();
+  x11::ErrorTrap trap(dpy);
+  const int count = CountNamed(dpy, DefaultRootWindow(dpy), name, viewableOnly);
+  (void)trap.Finish();  // a window gone during the walk is one not counted
   return count;
 }
 
@@ -267,7 +279,7 @@ bool MonitorRun::Signal(const PeerOutput& peer, int signal) const {
 bool MonitorRun::WaitForIcon(bool shown, std::chrono::milliseconds limit) {
   auto* dpy = static_cast<::Display*>(display_connection_);
   return dpy &&
-         xtest::XServer::WaitFor([&] { return (CountNamed(dpy, DefaultRootWindow(dpy), kTrayTip, true) > 0) == shown; },
+         xtest::XServer::WaitFor([&] { return (CountNamedFromRoot(dpy, kTrayTip, true) > 0) == shown; },
                                  limit, nullptr, std::chrono::milliseconds(20));
 }
 
@@ -277,7 +289,7 @@ bool MonitorRun::WaitForWindow(const std::string& title) {
 
 int MonitorRun::CountWindows(const std::string& title) {
   auto* dpy = static_cast<::Display*>(display_connection_);
-  return dpy ? CountNamed(dpy, DefaultRootWindow(dpy), title, false) : 0;
+  return dpy ? CountNamedFromRoot(dpy, title, false) : 0;
 }
 
 }  // namespace brennic_e2e

@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <functional>
 #include <string>
 
@@ -36,7 +40,7 @@ protected:
 
   // Starts the program on simulated devices and waits for its window on the screen.
   void StartQuillon() {
-    ASSERT_GT(server_.Start({QUILLON_PROGRAM, "--simulate=" + (dir_ / "devices.state").string()}), 0);
+    ASSERT_GT(pid_ = server_.Start({QUILLON_PROGRAM, "--simulate=" + (dir_ / "devices.state").string()}), 0);
     ASSERT_TRUE(XServer::WaitFor([&] { return (window_ = Find("Qiullon")) != 0 && Viewable(window_); }));
     // Ready once the devices are found: the status shows the receiver's plug in green.
     ASSERT_TRUE(XServer::WaitFor([&] {
@@ -120,6 +124,7 @@ protected:
   Display* dpy_ = nullptr;
   std::filesystem::path dir_;
   Window window_ = 0;
+  pid_t pid_ = -1;
 };
 
 TEST_F(QuillonWindowTest, PageButtonsClickedByXdotoolSwitchThePage) {
@@ -152,6 +157,29 @@ TEST_F(QuillonWindowTest, APressOnTheSkinDragsTheWindow) {
     Point now = Origin();
     return now.x == start.x + 100 && now.y == start.y + 50;
   }));
+}
+
+// The window puts up no tray icon, so it has no use for the session bus: with one named in its
+// environment, it neither connects to it nor maps the bus library, which with the libraries
+// it pulls in would cost the window about 1.2 MiB.
+TEST_F(QuillonWindowTest, TheWindowLeavesTheSessionBusAndItsLibraryAlone) {
+  // Named but not served: a program that reached for the bus would load the library to try.
+  const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  ASSERT_EQ(::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir_ / "bus").string()).c_str(), 1), 0);
+  StartQuillon();
+  if (saved) {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", saved->c_str(), 1);
+  } else {
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+  ASSERT_FALSE(HasFailure());
+  // The system page too, which reads the desktop's pointer settings.
+  ASSERT_TRUE(ClickUntil(kPageButtons[1], [&] { return PageShown(1); }));
+  std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+  const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(mapped.empty());
+  EXPECT_EQ(mapped.find("libsystemd"), std::string::npos) << "the bus library is mapped";
 }
 
 }  // namespace
