@@ -3,10 +3,11 @@
 //  - Event to key: from the moment a button press leaves for the simulated mouse (the control
 //    line hidlink-sim writes) to the moment the key the monitor injects arrives at the window,
 //    median and 99th percentile over 1000 presses (targets: under 1 ms and 3 ms). The keys go
-//    through the display's injector (XTest), the only one that reaches a private X server, so
-//    a machine where /dev/uinput opens measures the same road. The first figure has no session
-//    bus (the icon in the X tray); the second runs on a private one, where the monitor's event
-//    wait holds the bus connection's loop beside the display, as on a user's desktop.
+//    through the display's injector (XTest; the run asks for it), the only one that reaches a
+//    private X server, so a machine where /dev/uinput opens measures the same road. The first
+//    figure has no session bus (the icon in the X tray); the second runs on a private one,
+//    where the monitor's event wait holds the bus connection's loop beside the display, as on
+//    a user's desktop.
 //  - Memory: the monitor's resident memory after a warm-up and after an hour's worth of events
 //    (key presses and releases, CPI steps, profile switches); the growth should be none.
 //  - Idle CPU: the monitor with the mouse connected and its 2-second foreground timer running,
@@ -41,26 +42,18 @@ long long NowNs() {
       .count();
 }
 
-// Sets an environment variable (or unsets it: null) for as long as it lives.
-class EnvSetting {
+// Takes a variable out of the environment for as long as it lives.
+class WithoutVariable {
 public:
-  EnvSetting(const char* name, const char* value) : name_(name) {
+  explicit WithoutVariable(const char* name) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
+    ::unsetenv(name);
   }
-  ~EnvSetting() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
+  ~WithoutVariable() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
   }
-  EnvSetting(const EnvSetting&) = delete;
-  EnvSetting& operator=(const EnvSetting&) = delete;
+  WithoutVariable(const WithoutVariable&) = delete;
+  WithoutVariable& operator=(const WithoutVariable&) = delete;
 
 private:
   const char* name_;
@@ -71,9 +64,8 @@ enum class Bus { kNone, kPrivateSession };
 
 // A running monitor with a tool, a display and a focused window.
 struct Session {
-  // Every program of the run inherits these.
-  EnvSetting injector{"BRENNIC_INJECTOR", "xtest"};
-  EnvSetting noBus{"DBUS_SESSION_BUS_ADDRESS", nullptr};
+  // The caller's session bus stays out: every program of the run inherits the environment.
+  WithoutVariable noBus{"DBUS_SESSION_BUS_ADDRESS"};
   std::unique_ptr<bustest::PrivateSessionBus> bus;  // sets the address again while it runs
   xtest::XServer server;
   brennic_e2e::MonitorRun run;
