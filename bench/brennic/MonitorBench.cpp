@@ -2,7 +2,12 @@
 // simulated mouse behind libhidlink.so, and an ordinary window with the keyboard focus.
 //  - Event to key: from the moment a button press leaves for the simulated mouse (the control
 //    line hidlink-sim writes) to the moment the key the monitor injects arrives at the window,
-//    median and 99th percentile over 1000 presses (targets: under 1 ms and 3 ms).
+//    median and 99th percentile over 1000 presses (targets: under 1 ms and 3 ms). The keys go
+//    through the display's injector (XTest; the run asks for it), the only one that reaches a
+//    private X server, so a machine where /dev/uinput opens measures the same road. The first
+//    figure has no session bus (the icon in the X tray); the second runs on a private one,
+//    where the monitor's event wait holds the bus connection's loop beside the display, as on
+//    a user's desktop.
 //  - Memory: the monitor's resident memory after a warm-up and after an hour's worth of events
 //    (key presses and releases, CPI steps, profile switches); the growth should be none.
 //  - Idle CPU: the monitor with the mouse connected and its 2-second foreground timer running,
@@ -14,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +28,7 @@
 
 #include "sim/FiveProfileControl.h"
 #include "tests/brennic/e2e/E2eSupport.h"
+#include "tests/platform/dbus/BusTestSupport.h"
 #include "tests/platform/x11/XServer.h"
 
 namespace {
@@ -34,8 +42,31 @@ long long NowNs() {
       .count();
 }
 
+// Takes a variable out of the environment for as long as it lives.
+class WithoutVariable {
+public:
+  explicit WithoutVariable(const char* name) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::unsetenv(name);
+  }
+  ~WithoutVariable() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+  }
+  WithoutVariable(const WithoutVariable&) = delete;
+  WithoutVariable& operator=(const WithoutVariable&) = delete;
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+enum class Bus { kNone, kPrivateSession };
+
 // A running monitor with a tool, a display and a focused window.
 struct Session {
+  // The caller's session bus stays out: every program of the run inherits the environment.
+  WithoutVariable noBus{"DBUS_SESSION_BUS_ADDRESS"};
+  std::unique_ptr<bustest::PrivateSessionBus> bus;  // sets the address again while it runs
   xtest::XServer server;
   brennic_e2e::MonitorRun run;
   brennic_e2e::PeerOutput tool;
@@ -43,7 +74,12 @@ struct Session {
   std::string fifo;
   std::string error;
 
-  bool Start() {
+  bool Start(Bus withBus = Bus::kNone) {
+    if (withBus == Bus::kPrivateSession) {
+      if (!bustest::PrivateSessionBus::Installed()) return Fail("dbus-daemon is not installed");
+      bus = std::make_unique<bustest::PrivateSessionBus>();
+      if (!bus->Running()) return Fail(bus->Why());
+    }
     if (!server.Running()) return Fail("Xvfb is not installed");
     if (!xtest::XServer::Installed("openbox") || !xtest::XServer::Installed("xdotool")) {
       return Fail("openbox or xdotool is not installed");
@@ -56,7 +92,28 @@ struct Session {
     if (!run.StartMonitor({})) return Fail("cannot start brennic");
     if (!tool.WaitFor("posted 1254 0 0", 40s)) return Fail("the monitor's first read did not end");
     fifo = sim::ControlPathFor(run.StatePath());
+    if (bus && !OnBus(run.MonitorPid())) return Fail("the monitor is not on the session bus");
     return true;
+  }
+  // True when a connection of process `pid` is on the private bus.
+  bool OnBus(pid_t pid) {
+    bustest::BusPeer peer;
+    bustest::BusPeer::Reply names =
+        peer.Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames");
+    if (!names.message || sd_bus_message_enter_container(names.message.get(), 'a', "s") <= 0) return false;
+    std::vector<std::string> unique;
+    const char* name = nullptr;
+    while (sd_bus_message_read(names.message.get(), "s", &name) > 0) {
+      if (name[0] == ':') unique.emplace_back(name);
+    }
+    for (const std::string& n : unique) {
+      bustest::BusPeer::Reply owner = peer.Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                "GetConnectionUnixProcessID",
+                                                [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", n.c_str()); });
+      std::uint32_t owned = 0;
+      if (owner.message && sd_bus_message_read(owner.message.get(), "u", &owned) > 0 && pid_t(owned) == pid) return true;
+    }
+    return false;
   }
   bool Fail(std::string why) {
     error = std::move(why);
@@ -117,9 +174,9 @@ long long CpuTicks(pid_t pid) {
   return utime + stime;
 }
 
-void BM_EventToInjectedKey(benchmark::State& state) {
+void EventToInjectedKey(benchmark::State& state, Bus bus) {
   Session s;
-  if (!s.Start()) {
+  if (!s.Start(bus)) {
     state.SkipWithError(s.error.c_str());
     return;
   }
@@ -147,7 +204,12 @@ void BM_EventToInjectedKey(benchmark::State& state) {
   state.counters["p99_ms"] = latencyMs[latencyMs.size() * 99 / 100];
   state.counters["max_ms"] = latencyMs.back();
 }
+
+void BM_EventToInjectedKey(benchmark::State& state) { EventToInjectedKey(state, Bus::kNone); }
 BENCHMARK(BM_EventToInjectedKey)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_EventToInjectedKeyOnSessionBus(benchmark::State& state) { EventToInjectedKey(state, Bus::kPrivateSession); }
+BENCHMARK(BM_EventToInjectedKeyOnSessionBus)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryOverAnHourOfEvents(benchmark::State& state) {
   Session s;

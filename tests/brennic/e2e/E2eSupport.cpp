@@ -165,6 +165,9 @@ bool MonitorRun::Prepare(const std::function<void(sim::FiveProfileMouse&)>& seed
       {"XDG_CONFIG_HOME", (dir_ / "config").string()},
       {"LANG", "C"},
       {"LC_ALL", "C"},
+      // The private X server hears only the display's injector; keys through uinput (where
+      // /dev/uinput opens) would go to the machine's own session instead.
+      {"BRENNIC_INJECTOR", "xtest"},
   };
   for (const auto& [name, value] : env) {
     const char* old = std::getenv(name);
