@@ -18,6 +18,8 @@ sys::TraceChannel trace("tray", "TRAY_TRACE");
 // on for the tray, and the program's start must not wait longer for it.
 constexpr std::uint64_t kCallTimeoutUs = 1'000'000;
 
+constexpr const char* kHostProperty = "IsStatusNotifierHostRegistered";
+
 // Whether there is a session bus to try: an address in the environment, or the socket in the
 // user's runtime folder, where sd_bus_open_user looks. Where neither is, the library is not
 // loaded only to fail (what it costs: platform/sys/SdBus.h).
@@ -48,6 +50,8 @@ SessionTray::SessionTray(ui::TrayIconHost& fallback, std::function<int()> double
   if (!Connect()) {
     ownerWatch_.reset();
     disconnectWatch_.reset();
+    hostWatch_.reset();
+    hostQuery_.reset();
     bus_.reset();
     trace.Line("no session bus; icons go to the display's tray");
   }
@@ -57,6 +61,8 @@ SessionTray::~SessionTray() {
   icons_.clear();  // items first: their connections run in the loop
   ownerWatch_.reset();
   disconnectWatch_.reset();
+  hostWatch_.reset();
+  hostQuery_.reset();
   if (bus_) (void)Sd().bus_detach_event(bus_.get());
   bus_.reset();
 }
@@ -77,6 +83,12 @@ bool SessionTray::Connect() {
   if (Sd().bus_match_signal(bus, &slot, nullptr, "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local",
                           "Disconnected", &SessionTray::OnDisconnected, this) >= 0)
     disconnectWatch_.reset(slot);
+  slot = nullptr;
+  // The watcher's host signals, both in one rule; the bus daemon passes on only those sent by
+  // the name's owner. Without them, a host that comes or goes is seen with the next watcher.
+  if (Sd().bus_match_signal(bus, &slot, StatusNotifierItem::kWatcherName, StatusNotifierItem::kWatcherPath,
+                          StatusNotifierItem::kWatcherName, nullptr, &SessionTray::OnHostSignal, this) >= 0)
+    hostWatch_.reset(slot);
   sd_bus_message* reply = nullptr;
   sd_bus_error error = SD_BUS_ERROR_NULL;
   int has = 0;
@@ -88,6 +100,10 @@ bool SessionTray::Connect() {
   if (Sd().bus_attach_event(bus, loop_.get(), SD_EVENT_PRIORITY_NORMAL) < 0) return false;
   watcher_ = has != 0;
   trace.Line(watcher_ ? "a StatusNotifierWatcher is on the session bus" : "no StatusNotifierWatcher on the session bus");
+  // Until the watcher answers, it counts as having a host, as one that never answers does:
+  // the first icon, which comes right after, is not made to wait for it.
+  onBus_ = watcher_;
+  if (watcher_) AskForHost();
   return true;
 }
 
@@ -109,13 +125,65 @@ int SessionTray::OnNameOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_er
   auto* self = static_cast<SessionTray*>(userdata);
   const bool present = to && *to;
   if (present && from && *from) {
-    // Another watcher took the name over without a gap: it knows none of our items yet.
+    // Another watcher took the name over without a gap: it knows none of our items yet, and
+    // may have no host.
     for (auto& icon : self->icons_) {
       if (icon->item) icon->item->Register();
     }
+    self->AskForHost();
   }
   self->WatcherChanged(present);
   return 0;
+}
+
+int SessionTray::OnHostSignal(sd_bus_message* m, void* userdata, sd_bus_error*) {
+  auto* self = static_cast<SessionTray*>(userdata);
+  const char* member = Sd().bus_message_get_member(m);
+  const std::string_view signal = member ? member : "";
+  if (signal == "StatusNotifierHostRegistered") {
+    self->HostKnown(true, "a StatusNotifierHost registered");
+  } else if (signal == "StatusNotifierHostUnregistered") {
+    self->AskForHost();  // another host may remain
+  }
+  return 0;
+}
+
+void SessionTray::AskForHost() {
+  sd_bus_slot* slot = nullptr;
+  // Answered within the bus's call timeout, as an error at worst; a newer question replaces
+  // this one, whose answer is then not heard.
+  const int r = Sd().bus_call_method_async(bus_.get(), &slot, StatusNotifierItem::kWatcherName,
+                                         StatusNotifierItem::kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+                                         &SessionTray::OnHostAnswer, this, "ss", StatusNotifierItem::kWatcherName,
+                                         kHostProperty);
+  hostQuery_.reset(slot);
+  if (r < 0) HostKnown(true, "the StatusNotifierWatcher could not be asked for its hosts");
+}
+
+int SessionTray::OnHostAnswer(sd_bus_message* m, void* userdata, sd_bus_error*) {
+  auto* self = static_cast<SessionTray*>(userdata);
+  if (Sd().bus_message_is_method_error(m, nullptr)) {
+    // An older watcher without the property, or one that did not answer in time.
+    const sd_bus_error* error = Sd().bus_message_get_error(m);
+    const std::string name = error && error->name ? error->name : "an error";
+    self->HostKnown(true, "the StatusNotifierWatcher does not say whether a host is registered (" + name + ")");
+    return 0;
+  }
+  int host = 0;
+  if (Sd().bus_message_read(m, "v", "b", &host) < 0) {
+    self->HostKnown(true, std::string("the StatusNotifierWatcher's ") + kHostProperty + " is not a boolean");
+    return 0;
+  }
+  self->HostKnown(host != 0, host ? "a StatusNotifierHost is registered" : "no StatusNotifierHost is registered");
+  return 0;
+}
+
+void SessionTray::HostKnown(bool host, const std::string& news) {
+  if (!watcher_) return;  // an answer from a watcher gone since
+  const char* where = host == onBus_ ? (host ? ": icons stay on the session bus" : ": icons stay in the display's tray")
+                                     : (host ? ": icons go to the session bus" : ": icons go to the display's tray");
+  trace.Line(news + where);
+  Place(host);
 }
 
 int SessionTray::OnDisconnected(sd_bus_message*, void* userdata, sd_bus_error*) {
@@ -133,9 +201,21 @@ void SessionTray::Disconnected() {
 void SessionTray::WatcherChanged(bool present) {
   if (present == watcher_) return;
   watcher_ = present;
-  trace.Line(present ? "a StatusNotifierWatcher came: icons go to the session bus"
-                     : "the StatusNotifierWatcher went: icons go to the display's tray");
-  for (auto& icon : icons_) (void)(present ? ToBus(*icon) : ToFallback(*icon));  // each says why it failed
+  if (present) {
+    // The icons stay where they are until the watcher says whether a host shows items.
+    trace.Line("a StatusNotifierWatcher came");
+    AskForHost();
+    return;
+  }
+  hostQuery_.reset();
+  trace.Line(onBus_ ? "the StatusNotifierWatcher went: icons go to the display's tray" : "the StatusNotifierWatcher went");
+  Place(false);
+}
+
+void SessionTray::Place(bool onBus) {
+  if (onBus == onBus_) return;
+  onBus_ = onBus;
+  for (auto& icon : icons_) (void)(onBus ? ToBus(*icon) : ToFallback(*icon));  // each says why it failed
 }
 
 bool SessionTray::ToBus(Icon& icon) {
@@ -176,7 +256,7 @@ bool SessionTray::Add(const ui::TrayIconSpec& desc) {
   if (Locate(desc.owner, desc.id)) return false;
   auto icon = std::make_unique<Icon>();
   icon->desc = desc;
-  const bool shown = (watcher_ && ToBus(*icon)) || fallback_.Add(desc);
+  const bool shown = (onBus_ && ToBus(*icon)) || fallback_.Add(desc);
   if (!shown) return false;
   icons_.push_back(std::move(icon));
   return true;

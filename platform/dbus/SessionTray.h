@@ -1,9 +1,11 @@
 #pragma once
 // The notification area of a session, whichever kind it has: while a StatusNotifierWatcher
-// owns its name on the session bus, each icon is a StatusNotifierItem there; otherwise the
-// icons go to `fallback`, the display's own tray (XEmbed on X11). The tray follows the watcher
-// (NameOwnerChanged): when it goes away (a panel restarted) the icons move to the fallback,
-// and back when one comes. The programs see one TrayIconHost and never which kind is in use.
+// owns its name on the session bus and a host that shows items is registered with it, each
+// icon is a StatusNotifierItem there; otherwise the icons go to `fallback`, the display's own
+// tray (XEmbed on X11). The tray follows the watcher (NameOwnerChanged) and its hosts (the
+// watcher's IsStatusNotifierHostRegistered and its host signals): when either goes away (a
+// panel restarted) the icons move to the fallback, and back when both are there again. The
+// programs see one TrayIconHost and never which kind is in use.
 //
 // Clicks come back as the X tray gives them: an item's primary action is a left click (a
 // second one within the double-click time a double click), its secondary action a middle
@@ -52,8 +54,8 @@ public:
   int Fd() const;
   // Does what the bus brought, without waiting; how many things it handled.
   int Dispatch();
-  // A watcher is on the bus and the icons are items there.
-  bool OnBus() const { return watcher_; }
+  // A watcher is on the bus, counts as having a host, and the icons are items there.
+  bool OnBus() const { return onBus_; }
   // The item's bus name of an icon shown on the bus ("" otherwise).
   std::string ItemName(HWND owner, UINT id) const;
 
@@ -65,6 +67,12 @@ private:
   };
   [[nodiscard]] bool Connect();
   void WatcherChanged(bool present);
+  // Reads the watcher's IsStatusNotifierHostRegistered; the answer places the icons.
+  void AskForHost();
+  // What the watcher said of its hosts (`news`, for the trace): the icons go where it leads.
+  void HostKnown(bool host, const std::string& news);
+  // Puts every icon on the bus or in the fallback.
+  void Place(bool onBus);
   [[nodiscard]] bool ToBus(Icon& icon);
   [[nodiscard]] bool ToFallback(Icon& icon);
   void Clicked(HWND owner, UINT id, ItemRequests::Click click);
@@ -76,6 +84,8 @@ private:
 
   static int OnNameOwnerChanged(sd_bus_message* m, void* self, sd_bus_error* error);
   static int OnDisconnected(sd_bus_message* m, void* self, sd_bus_error* error);
+  static int OnHostSignal(sd_bus_message* m, void* self, sd_bus_error* error);
+  static int OnHostAnswer(sd_bus_message* m, void* self, sd_bus_error* error);
 
   ui::TrayIconHost& fallback_;
   std::function<int()> doubleClickMs_;
@@ -84,7 +94,10 @@ private:
   BusPtr bus_;  // watches the watcher's name
   SlotPtr ownerWatch_;
   SlotPtr disconnectWatch_;
+  SlotPtr hostWatch_;  // the watcher's StatusNotifierHost(Un)Registered
+  SlotPtr hostQuery_;  // the last IsStatusNotifierHostRegistered asked
   bool watcher_ = false;
+  bool onBus_ = false;  // where the icons are: a watcher with a host, or one not yet asked
   std::vector<std::unique_ptr<Icon>> icons_;
 };
 

@@ -133,7 +133,7 @@ void StatusNotifierItem::Register() {
   if (!nameIsOurs_) return;  // registered as soon as it is
   registered_ = false;
   sd_bus_slot* slot = nullptr;
-  (void)Sd().bus_call_method_async(bus_.get(), &slot, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
+  (void)Sd().bus_call_method_async(bus_.get(), &slot, kWatcherName, kWatcherPath, kWatcherName,
                                  "RegisterStatusNotifierItem", &StatusNotifierItem::OnRegistered, this, "s",
                                  name_.c_str());  // a call that cannot be sent leaves it unregistered
   registration_.reset(slot);

@@ -32,6 +32,7 @@ struct ItemRequests {
 class StatusNotifierItem {
 public:
   static constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+  static constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
   static constexpr const char* kItemPath = "/StatusNotifierItem";
   static constexpr const char* kMenuPath = "/MenuBar";
 

@@ -46,6 +46,7 @@ namespace sys {
   X(bus_message_enter_container)                                                                      \
   X(bus_message_exit_container)                                                                       \
   X(bus_message_get_member)                                                                           \
+  X(bus_message_get_error)                                                                            \
   X(bus_message_is_method_error)                                                                      \
   X(bus_error_free)                                                                                   \
   X(bus_error_setf)                                                                                   \

@@ -7,8 +7,8 @@
 // buttons, wheel and keys become the desktop's input; the window manager's moves, focus and
 // close requests its display events. Other programs' windows are X windows found by name and
 // class; the messages between programs follow README.md. Tray icons are StatusNotifierItems
-// while the session bus has a watcher, and dock through the freedesktop system-tray protocol
-// otherwise (dbus::SessionTray decides).
+// while the session bus has a watcher with a host, and dock through the freedesktop
+// system-tray protocol otherwise (dbus::SessionTray decides).
 //
 // One Display connection, used only on the desktop's event thread (the Desktop carries every
 // backend call there). The input injector and the pointer settings use a connection of their

@@ -200,18 +200,27 @@ const sd_bus_vtable WatcherStandIn::kVTable[] = {
     SD_BUS_PROPERTY("IsStatusNotifierHostRegistered", "b", &WatcherStandIn::OnGet, 0, 0),
     SD_BUS_PROPERTY("ProtocolVersion", "i", &WatcherStandIn::OnGet, 0, 0),
     SD_BUS_SIGNAL("StatusNotifierItemRegistered", "s", 0),
+    SD_BUS_SIGNAL("StatusNotifierHostRegistered", "", 0),
+    SD_BUS_SIGNAL("StatusNotifierHostUnregistered", "", 0),
+    SD_BUS_VTABLE_END};
+const sd_bus_vtable WatcherStandIn::kVTableWithoutHost[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("RegisterStatusNotifierItem", "s", "", &WatcherStandIn::OnRegister, 0),
+    SD_BUS_PROPERTY("RegisteredStatusNotifierItems", "as", &WatcherStandIn::OnGet, 0, 0),
+    SD_BUS_PROPERTY("ProtocolVersion", "i", &WatcherStandIn::OnGet, 0, 0),
+    SD_BUS_SIGNAL("StatusNotifierItemRegistered", "s", 0),
     SD_BUS_VTABLE_END};
 // clang-format on
 
-WatcherStandIn::WatcherStandIn(std::function<void()> pump) : BusPeer(std::move(pump)) {}
+WatcherStandIn::WatcherStandIn(std::function<void()> pump, Kind kind) : BusPeer(std::move(pump)), kind_(kind) {}
 
 WatcherStandIn::~WatcherStandIn() { Leave(); }
 
 bool WatcherStandIn::Start(bool takeOver) {
   if (!bus_) return false;
   sd_bus_slot* slot = nullptr;
-  if (sd_bus_add_object_vtable(bus_.get(), &slot, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", kVTable,
-                               this) < 0)
+  if (sd_bus_add_object_vtable(bus_.get(), &slot, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                               kind_ == kWithHostProperty ? kVTable : kVTableWithoutHost, this) < 0)
     return false;
   slot_.reset(slot);
   const std::uint64_t flags = SD_BUS_NAME_ALLOW_REPLACEMENT | (takeOver ? SD_BUS_NAME_REPLACE_EXISTING : 0);
@@ -221,6 +230,22 @@ bool WatcherStandIn::Start(bool takeOver) {
 void WatcherStandIn::Leave() {
   slot_.reset();
   bus_.reset();
+}
+
+void WatcherStandIn::HostRegistered() {
+  ++hosts;
+  EmitHostSignal("StatusNotifierHostRegistered");
+}
+
+void WatcherStandIn::HostUnregistered() {
+  --hosts;
+  EmitHostSignal("StatusNotifierHostUnregistered");
+}
+
+void WatcherStandIn::EmitHostSignal(const char* member) {
+  if (!bus_) return;
+  (void)sd_bus_emit_signal(bus_.get(), "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", member, "");
+  (void)sd_bus_flush(bus_.get());
 }
 
 int WatcherStandIn::OnRegister(sd_bus_message* m, void* userdata, sd_bus_error*) {
@@ -237,7 +262,7 @@ int WatcherStandIn::OnGet(sd_bus*, const char*, const char*, const char* propert
                           void* userdata, sd_bus_error*) {
   auto* self = static_cast<WatcherStandIn*>(userdata);
   const std::string_view p = property;
-  if (p == "IsStatusNotifierHostRegistered") return sd_bus_message_append(reply, "b", 1);
+  if (p == "IsStatusNotifierHostRegistered") return sd_bus_message_append(reply, "b", self->hosts > 0);
   if (p == "ProtocolVersion") return sd_bus_message_append(reply, "i", 0);
   int r = sd_bus_message_open_container(reply, 'a', "s");
   for (const auto& item : self->registered) {

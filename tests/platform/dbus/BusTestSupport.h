@@ -78,17 +78,25 @@ protected:
 };
 
 // Owns org.kde.StatusNotifierWatcher and serves /StatusNotifierWatcher: it takes every
-// RegisterStatusNotifierItem (the argument as given, with its sender) and says the items and
-// a host are there.
+// RegisterStatusNotifierItem (the argument as given, with its sender) and says the items are
+// there, and whether a host is (IsStatusNotifierHostRegistered: `hosts` > 0).
 class WatcherStandIn : public BusPeer {
 public:
-  explicit WatcherStandIn(std::function<void()> pump);
+  // An older watcher serves no IsStatusNotifierHostRegistered (a Get of it is an error).
+  enum Kind { kWithHostProperty, kWithoutHostProperty };
+  explicit WatcherStandIn(std::function<void()> pump, Kind kind = kWithHostProperty);
   ~WatcherStandIn() override;
   // Takes the name, letting another take it over later; with `takeOver`, takes it from the
   // watcher that has it. False when it could not.
   bool Start(bool takeOver = false);
   // Lets go of the name and the connection, as a panel that ends.
   void Leave();
+  // A host registers with the watcher, or one leaves: `hosts` changes and the watcher sends
+  // StatusNotifierHostRegistered or StatusNotifierHostUnregistered.
+  void HostRegistered();
+  void HostUnregistered();
+
+  int hosts = 1;
 
   struct Registration {
     std::string service;
@@ -100,7 +108,10 @@ private:
   static int OnRegister(sd_bus_message* m, void* self, sd_bus_error* error);
   static int OnGet(sd_bus* bus, const char* path, const char* interface, const char* property, sd_bus_message* reply,
                    void* self, sd_bus_error* error);
+  void EmitHostSignal(const char* member);
   static const sd_bus_vtable kVTable[];
+  static const sd_bus_vtable kVTableWithoutHost[];
+  Kind kind_;
   dbus::SlotPtr slot_;
 };
 

@@ -1,7 +1,9 @@
-// The session-bus tray on the headless backend against a private bus: what a host's calls to
-// an item give its owner, and the menu as the owner changes it.
+// The session-bus tray on the headless backend against a private bus: where icons go as the
+// watcher's hosts come and go, what a host's calls to an item give its owner, and the menu as
+// the owner changes it.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <string>
 #include <vector>
@@ -206,6 +208,114 @@ TEST_F(SessionTrayTest, AWatcherThatTakesTheNameOverGetsTheItemToo) {
   EXPECT_EQ(next.registered[0].service, item_);
   EXPECT_TRUE(backend_->TrayHost().Icons().empty());
   EXPECT_TRUE(next.WaitUntil([&] { return tray_->Shown(owner_.m_hWnd, kIconId); }));
+}
+
+// Where the icon goes as a watcher and its hosts come and go: the bus only while a watcher
+// says a host is registered, or cannot say.
+class SessionTrayHostTest : public UiTest {
+protected:
+  enum Where { kXTray, kBus };
+  enum Event { kTrayMade, kWatcherComes, kHostRegisters, kHostLeaves };
+  struct Step {
+    Event event;
+    Where where;
+  };
+  struct Case {
+    const char* name;
+    bustest::WatcherStandIn::Kind kind;
+    int hosts;
+    std::vector<Step> steps;  // the first makes the tray and puts the icon up
+  };
+
+  void SetUp() override {
+    if (!bus_.Running()) GTEST_SKIP() << bus_.Why();
+    CreateTop(owner_, {0, 0, 10, 10}, WS_POPUP);
+    nid_.hWnd = owner_.m_hWnd;
+    nid_.uID = kIconId;
+    nid_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    nid_.uCallbackMessage = kCallback;
+    nid_.hIcon = gdi::Surface::Create(4, 4);
+    std::snprintf(nid_.szTip, sizeof nid_.szTip, "tip");
+  }
+
+  // Runs the tray and the watcher until neither has heard anything for a while: every question
+  // the tray asked is answered and every answer heard.
+  void Settle(bustest::WatcherStandIn& watcher) {
+    constexpr int kQuietMs = 200;
+    constexpr int kMaxRounds = 100;
+    for (int round = 0; round < kMaxRounds; ++round) {
+      watcher.Process();
+      Pump();
+      std::vector<pollfd> fds{{tray_->Fd(), POLLIN, 0}};
+      if (watcher.Connected()) fds.push_back({sd_bus_get_fd(watcher.Bus()), POLLIN, 0});
+      if (::poll(fds.data(), fds.size(), kQuietMs) == 0) return;
+    }
+    ADD_FAILURE() << "the tray and the watcher never went quiet";
+  }
+
+  std::string Place() {
+    const bool inXTray = backend_->TrayHost().Icons().size() == 1;
+    const bool item = !tray_->ItemName(owner_.m_hWnd, kIconId).empty();
+    if (inXTray && !item && !tray_->OnBus()) return "X tray";
+    if (!inXTray && item && tray_->OnBus() && tray_->Shown(owner_.m_hWnd, kIconId)) return "bus";
+    return "between (X tray " + std::to_string(inXTray) + ", item " + std::to_string(item) + ", on bus " +
+           std::to_string(tray_->OnBus()) + ")";
+  }
+
+  void Run(const Case& c) {
+    SCOPED_TRACE(c.name);
+    bustest::WatcherStandIn watcher([this] { Pump(); }, c.kind);
+    watcher.hosts = c.hosts;
+    if (c.steps.front().event == kTrayMade) {
+      ASSERT_TRUE(watcher.Start());
+    }
+    tray_ = &backend_->UseSessionBusTray();
+    ASSERT_TRUE(::Shell_NotifyIcon(NIM_ADD, &nid_));
+    std::optional<Where> before;
+    for (const Step& step : c.steps) {
+      const std::size_t registrations = watcher.registered.size();
+      switch (step.event) {
+        case kTrayMade: break;
+        case kWatcherComes: ASSERT_TRUE(watcher.Start()); break;
+        case kHostRegisters: watcher.HostRegistered(); break;
+        case kHostLeaves: watcher.HostUnregistered(); break;
+      }
+      Settle(watcher);
+      EXPECT_EQ(Place(), step.where == kBus ? "bus" : "X tray") << "step " << (&step - c.steps.data());
+      if (before == kXTray && step.where == kXTray) {
+        EXPECT_EQ(watcher.registered.size(), registrations) << "the icon went to the bus and back";
+      }
+      before = step.where;
+    }
+    ASSERT_TRUE(::Shell_NotifyIcon(NIM_DELETE, &nid_));
+    // The next case's watcher takes a name this one no longer holds.
+    watcher.Leave();
+    ASSERT_TRUE(probe_.WaitUntil([&] { return probe_.Owner(dbus::StatusNotifierItem::kWatcherName).empty(); }));
+  }
+
+  bustest::PrivateSessionBus bus_;
+  bustest::BusPeer probe_{[this] { Pump(); }};
+  dbus::SessionTray* tray_ = nullptr;
+  OwnerWnd owner_;
+  NOTIFYICONDATA nid_{};
+};
+
+TEST_F(SessionTrayHostTest, IconsAreItemsOnlyWhileTheWatcherHasAHost) {
+  using W = bustest::WatcherStandIn;
+  const Case cases[] = {
+      {"a watcher with no host", W::kWithHostProperty, 0,
+       {{kTrayMade, kXTray}, {kHostRegisters, kBus}, {kHostLeaves, kXTray}}},
+      {"two hosts, one leaves", W::kWithHostProperty, 2,
+       {{kTrayMade, kBus}, {kHostLeaves, kBus}, {kHostLeaves, kXTray}, {kHostRegisters, kBus}}},
+      {"a watcher without the property counts as having a host", W::kWithoutHostProperty, 0,
+       {{kTrayMade, kBus}, {kHostLeaves, kBus}}},
+      {"a watcher with no host comes to an icon in the X tray", W::kWithHostProperty, 0,
+       {{kWatcherComes, kXTray}, {kHostRegisters, kBus}}},
+  };
+  for (const Case& c : cases) {
+    Run(c);
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace
