@@ -1,10 +1,10 @@
 #include "platform/sys/GSettingsPointerStore.h"
 
-#include <dlfcn.h>
 #include <gio/gio.h>
 
 #include <string>
 
+#include "platform/sys/LibraryBinder.h"
 #include "platform/sys/PointerScales.h"
 
 namespace sys {
@@ -41,30 +41,24 @@ struct Gio {
   static const Gio* Load(std::string* problem) {
     static const std::pair<Gio, std::string> loaded = [] {
       Gio gio;
-      void* library = ::dlopen(kGioLibrary, RTLD_NOW | RTLD_LOCAL);
-      if (!library) return std::pair{gio, std::string("dlopen ") + kGioLibrary + ": " + ::dlerror()};
-      std::string missing;
-      auto bind = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(library, name));
-        if (!fn && missing.empty()) missing = std::string(kGioLibrary) + " has no " + name;
-      };
-      bind(gio.sourceDefault, "g_settings_schema_source_get_default");
-      bind(gio.lookup, "g_settings_schema_source_lookup");
-      bind(gio.hasKey, "g_settings_schema_has_key");
-      bind(gio.schemaUnref, "g_settings_schema_unref");
-      bind(gio.settingsNew, "g_settings_new_full");
-      bind(gio.getDouble, "g_settings_get_double");
-      bind(gio.setDouble, "g_settings_set_double");
-      bind(gio.getInt, "g_settings_get_int");
-      bind(gio.setInt, "g_settings_set_int");
-      bind(gio.getBoolean, "g_settings_get_boolean");
-      bind(gio.setBoolean, "g_settings_set_boolean");
-      bind(gio.getString, "g_settings_get_string");
-      bind(gio.setString, "g_settings_set_string");
-      bind(gio.sync, "g_settings_sync");
-      bind(gio.objectUnref, "g_object_unref");
-      bind(gio.free, "g_free");
-      return std::pair{gio, missing};
+      LibraryBinder library(kGioLibrary);
+      library.Bind(gio.sourceDefault, "g_settings_schema_source_get_default");
+      library.Bind(gio.lookup, "g_settings_schema_source_lookup");
+      library.Bind(gio.hasKey, "g_settings_schema_has_key");
+      library.Bind(gio.schemaUnref, "g_settings_schema_unref");
+      library.Bind(gio.settingsNew, "g_settings_new_full");
+      library.Bind(gio.getDouble, "g_settings_get_double");
+      library.Bind(gio.setDouble, "g_settings_set_double");
+      library.Bind(gio.getInt, "g_settings_get_int");
+      library.Bind(gio.setInt, "g_settings_set_int");
+      library.Bind(gio.getBoolean, "g_settings_get_boolean");
+      library.Bind(gio.setBoolean, "g_settings_set_boolean");
+      library.Bind(gio.getString, "g_settings_get_string");
+      library.Bind(gio.setString, "g_settings_set_string");
+      library.Bind(gio.sync, "g_settings_sync");
+      library.Bind(gio.objectUnref, "g_object_unref");
+      library.Bind(gio.free, "g_free");
+      return std::pair{gio, library.Problem()};
     }();
     if (!loaded.second.empty()) {
       if (problem) *problem = loaded.second;

@@ -1,9 +1,9 @@
 #include "platform/sys/SdBus.h"
 
-#include <dlfcn.h>
-
 #include <cassert>
 #include <utility>
+
+#include "platform/sys/LibraryBinder.h"
 
 namespace sys {
 
@@ -14,19 +14,12 @@ constexpr const char* kLibrary = "libsystemd.so.0";
 const std::pair<SdBus, std::string>& Table() {
   static const std::pair<SdBus, std::string> loaded = [] {
     SdBus sd;
-    // Kept open for the life of the process: handlers and objects of the bus point into it.
-    void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!library) return std::pair{sd, std::string("dlopen ") + kLibrary + ": " + ::dlerror()};
-    std::string missing;
-    auto bind = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(library, name));
-      if (!fn && missing.empty()) missing = std::string(kLibrary) + " has no " + name;
-    };
-#define SYS_SD_BUS_BIND(name) bind(sd.name, "sd_" #name);
+    LibraryBinder library(kLibrary);
+#define SYS_SD_BUS_BIND(name) library.Bind(sd.name, "sd_" #name);
     SYS_SD_BUS_FUNCTIONS(SYS_SD_BUS_BIND)
 #undef SYS_SD_BUS_BIND
-    bind(sd.object_vtable_format, "sd_bus_object_vtable_format");
-    return std::pair{sd, missing};
+    library.Bind(sd.object_vtable_format, "sd_bus_object_vtable_format");
+    return std::pair{sd, library.Problem()};
   }();
   return loaded;
 }

@@ -5,7 +5,6 @@
 #include "quillon/device/DeviceLock.h"
 
 #include <iostream>
-#include <optional>
 
 namespace app {
 
