@@ -13,11 +13,11 @@ std::optional<Injectors> ChooseInjectors(InjectorKind kind, bool headless, ui::B
                                          const UinputOpener& openUinput, std::string* error) {
   if (kind == InjectorKind::kUinput || (kind == InjectorKind::kAuto && !headless)) {
     std::string problem;
-    std::unique_ptr<sys::UinputPort> port = openUinput(&problem);
+    std::unique_ptr<input::UinputPort> port = openUinput(&problem);
     if (port) {
       // The device's motion is relative: the display's injector places the cursor.
-      std::shared_ptr<sys::InputInjector> cursor = backend.MakeInjector();
-      auto made = sys::MakeUinputInjectors(std::move(port), {kUinputDeviceName, 0, 0}, 2, cursor, &problem);
+      std::shared_ptr<input::InputInjector> cursor = backend.MakeInjector();
+      auto made = input::MakeUinputInjectors(std::move(port), {kUinputDeviceName, 0, 0}, 2, cursor, &problem);
       if (!made.empty()) return Injectors{std::move(made[0]), std::move(made[1]), "input through uinput"};
     }
     if (kind == InjectorKind::kUinput) {

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "brennic/CommandLine.h"
-#include "platform/sys/InputInjector.h"
-#include "platform/sys/UinputInjector.h"
+#include "platform/input/InputInjector.h"
+#include "platform/input/UinputInjector.h"
 #include "platform/ui/Backend.h"
 
 namespace brennic {
@@ -31,13 +31,13 @@ inline constexpr const char* kUinputDeviceName = "brennic virtual keyboard and m
 std::optional<InjectorKind> RequestedInjector(InjectorKind fromCommandLine, const char* variable, std::string* error);
 
 struct Injectors {
-  std::unique_ptr<sys::InputInjector> keys;       // the window thread's
-  std::unique_ptr<sys::InputInjector> macroKeys;  // MacroThread's
+  std::unique_ptr<input::InputInjector> keys;       // the window thread's
+  std::unique_ptr<input::InputInjector> macroKeys;  // MacroThread's
   std::string chosen;                             // one line for the trace
 };
 
 // Opens the uinput node; null with the failing call in `error`.
-using UinputOpener = std::function<std::unique_ptr<sys::UinputPort>(std::string* error)>;
+using UinputOpener = std::function<std::unique_ptr<input::UinputPort>(std::string* error)>;
 
 // The injectors for `kind`; none with the reason in `error` when a forced kind cannot be had.
 std::optional<Injectors> ChooseInjectors(InjectorKind kind, bool headless, ui::Backend& backend,

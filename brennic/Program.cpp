@@ -18,8 +18,9 @@
 #include "brennic/res/TrayIconImage.h"
 #include "brennic/settings/AppPaths.h"
 #include "brennic/common/MonitorTrace.h"
+#include "platform/pointer/SessionPointerStore.h"
 #include "platform/sys/DesktopSession.h"
-#include "platform/sys/PointerSettings.h"
+#include "platform/pointer/PointerSettings.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Desktop.h"
@@ -119,7 +120,7 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   std::optional<Injectors> injectors = ChooseInjectors(
       *injectorKind, line->headless, desktop.GetBackend(),
-      [](std::string* error) { return sys::OpenUinputPort(sys::kUinputPath, error); }, &problem);
+      [](std::string* error) { return input::OpenUinputPort(input::kUinputPath, error); }, &problem);
   if (!injectors) {
     err << "brennic: " << problem << '\n';
     return CMonitorApp::kExitFailed;
@@ -128,8 +129,8 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
   sys::RegistryStore registry(sys::RegistryStore::DefaultPath());
   // Each profile's pointer settings go where the session's desktop keeps them (PointerSettings.h).
   const sys::DesktopSession session = sys::DetectDesktopSession();
-  const std::unique_ptr<sys::DesktopPointerStore> desktopPointer = sys::MakeDesktopPointerStore(session, trace);
-  sys::PointerSettings pointer(registry, desktop.GetBackend().Pointer(), desktopPointer.get());
+  const std::unique_ptr<pointer::DesktopPointerStore> desktopPointer = pointer::MakeDesktopPointerStore(session, trace);
+  pointer::PointerSettings pointer(registry, desktop.GetBackend().Pointer(), desktopPointer.get());
   ShellProgramStarter programs;
 
   MonitorSetup setup{

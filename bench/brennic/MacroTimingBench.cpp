@@ -29,7 +29,7 @@
 #include "brennic/actions/MacroThread.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/RealtimeThread.h"
-#include "platform/sys/RecordingInputInjector.h"
+#include "platform/input/RecordingInputInjector.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void BM_MacroStepTiming(benchmark::State& state) {
   const bool loaded = state.range(0) != 0;
   const bool realtime = state.range(1) != 0;
   sys::SteadyClock clock;
-  sys::RecordingInputInjector injector(clock);
+  input::RecordingInputInjector injector(clock);
   brennic::MacroPlayer player(clock, injector);
   const brennic::ButtonRecord macro = FortyStepMacro();
   std::vector<double> errorsMs;

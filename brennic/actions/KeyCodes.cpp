@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/sys/KeyboardLayout.h"
+#include "platform/input/KeyboardLayout.h"
 #include "platform/ui/Defs.h"
 
 namespace brennic {
@@ -49,7 +49,7 @@ constexpr Range kRanges[] = {
 std::uint16_t VirtualKeyOfKeyCode(std::uint8_t code) {
   if (code >= 4 && code <= 69) {
     std::uint8_t scan = kScanCodes[code - 4];
-    return scan ? sys::VirtualKeyOfScanCode(scan) : 0;
+    return scan ? input::VirtualKeyOfScanCode(scan) : 0;
   }
   for (const Range& r : kRanges) {
     if (code >= r.first && code <= r.last) return r.keys[code - r.first];

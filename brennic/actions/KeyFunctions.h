@@ -10,13 +10,13 @@
 #include "brennic/common/WindowTimers.h"
 #include "brennic/settings/SettingsBlock.h"
 #include "platform/sys/Clock.h"
-#include "platform/sys/InputInjector.h"
+#include "platform/input/InputInjector.h"
 
 namespace brennic {
 
 class KeyFunctions {
 public:
-  KeyFunctions(sys::InputInjector& keys, sys::Clock& clock, WindowTimers& timers)
+  KeyFunctions(input::InputInjector& keys, sys::Clock& clock, WindowTimers& timers)
       : keys_(keys), clock_(clock), timers_(timers) {}
 
   // The key value of a key function's record: the 32-bit word at record bytes 30..33, key
@@ -34,7 +34,7 @@ private:
   void KeyDown(std::uint32_t keyValue);
   void KeyUp(std::uint32_t keyValue);
 
-  sys::InputInjector& keys_;
+  input::InputInjector& keys_;
   sys::Clock& clock_;
   WindowTimers& timers_;
   std::uint32_t repeatKey_ = 0;

@@ -16,7 +16,7 @@ bool IsMouseButton(std::uint8_t code) { return code >= kMacroMouseLeft && code <
 
 }  // namespace
 
-MacroPlayer::MacroPlayer(sys::Clock& clock, sys::InputInjector& injector) : clock_(clock), injector_(injector) {}
+MacroPlayer::MacroPlayer(sys::Clock& clock, input::InputInjector& injector) : clock_(clock), injector_(injector) {}
 
 MacroPlayer::Request MacroPlayer::StartOrStop(const ButtonRecord& record) {
   if (record.type != kFunctionMacro || record.eventCount == 0) return Request::kNone;
@@ -37,7 +37,7 @@ void MacroPlayer::CancelStart() { playing_ = false; }
 
 void MacroPlayer::Inject(std::uint8_t code, bool down) {
   if (IsMouseButton(code)) {
-    injector_.Button(static_cast<sys::InjectedButton>(code - kMacroMouseLeft), down);
+    injector_.Button(static_cast<input::InjectedButton>(code - kMacroMouseLeft), down);
   } else if (std::uint16_t vk = GenericModifier(VirtualKeyOfKeyCode(code))) {
     injector_.VirtualKey(vk, down);
   }

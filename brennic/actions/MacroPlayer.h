@@ -14,7 +14,7 @@
 
 #include "brennic/settings/SettingsBlock.h"
 #include "platform/sys/Clock.h"
-#include "platform/sys/InputInjector.h"
+#include "platform/input/InputInjector.h"
 
 namespace brennic {
 
@@ -27,7 +27,7 @@ inline constexpr int kReleaseGapMs = 50;
 
 class MacroPlayer {
 public:
-  MacroPlayer(sys::Clock& clock, sys::InputInjector& injector);
+  MacroPlayer(sys::Clock& clock, input::InputInjector& injector);
 
   enum class Request {
     kNone,  // not a macro, or a macro without steps
@@ -55,7 +55,7 @@ private:
   void Inject(std::uint8_t code, bool down);
 
   sys::Clock& clock_;
-  sys::InputInjector& injector_;
+  input::InputInjector& injector_;
 
   // Written by the window's thread only while not playing; read by MacroThread.
   MacroEvent steps_[kMacroEventCount] = {};

@@ -7,7 +7,7 @@
 
 #include "brennic/actions/MediaPlayers.h"
 #include "brennic/common/WindowTimers.h"
-#include "platform/sys/InputInjector.h"
+#include "platform/input/InputInjector.h"
 
 namespace brennic {
 
@@ -24,7 +24,7 @@ enum MediaCode : int {
 
 class MediaFunctions {
 public:
-  MediaFunctions(MediaPlayers& players, sys::InputInjector& keys, WindowTimers& timers)
+  MediaFunctions(MediaPlayers& players, input::InputInjector& keys, WindowTimers& timers)
       : players_(players), keys_(keys), timers_(timers) {}
 
   // `code` pressed or released, with `player` the profile's MediaOption.
@@ -37,7 +37,7 @@ private:
   void TapKey(std::uint16_t vk);
 
   MediaPlayers& players_;
-  sys::InputInjector& keys_;
+  input::InputInjector& keys_;
   WindowTimers& timers_;
   int volumeCode_ = 0;  // the volume code last used, 31 or 32
 };

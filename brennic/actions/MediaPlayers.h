@@ -10,7 +10,7 @@
 
 #include "brennic/actions/ProgramStarter.h"
 #include "platform/sys/Clock.h"
-#include "platform/sys/InputInjector.h"
+#include "platform/input/InputInjector.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Defs.h"
 

@@ -50,7 +50,7 @@ bool IsDesktopOrIcons(HWND h) {
   return !h || h == ::GetDesktopWindow() || (::GetClassName(h) == "SysListView32" && HasAncestorOfClass(h, "Progman"));
 }
 
-TiltScroller::TiltScroller(sys::InputInjector& injector, std::function<bool()> buttonsSwapped)
+TiltScroller::TiltScroller(input::InputInjector& injector, std::function<bool()> buttonsSwapped)
     : injector_(injector), buttonsSwapped_(std::move(buttonsSwapped)) {}
 
 bool TiltScroller::PassesHorizontalTest(HWND h) const {
@@ -158,7 +158,7 @@ void TiltScroller::ScrollHorizontal(int n, int steps) {
       if (!::GetWindowRect(target, &r)) return;
       const CPoint arrow(left ? r.left + kArrowInset : r.right - kArrowInset, r.top + kArrowInset);
       const auto button =
-          buttonsSwapped_ && buttonsSwapped_() ? sys::InjectedButton::kRight : sys::InjectedButton::kLeft;
+          buttonsSwapped_ && buttonsSwapped_() ? input::InjectedButton::kRight : input::InjectedButton::kLeft;
       injector_.MoveCursor(arrow.x, arrow.y);
       for (int i = 0; i < repeats; ++i) {
         injector_.Button(button, true);

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/sys/InputInjector.h"
+#include "platform/input/InputInjector.h"
 #include "platform/ui/Defs.h"
 
 namespace brennic {
@@ -32,7 +32,7 @@ ScrollKind ScrollKindOfClass(std::string_view className);
 class TiltScroller {
 public:
   // `buttonsSwapped` tells whether the primary button is the right one.
-  TiltScroller(sys::InputInjector& injector, std::function<bool()> buttonsSwapped);
+  TiltScroller(input::InputInjector& injector, std::function<bool()> buttonsSwapped);
 
   // One tilt: n = +1 scrolls one group of `steps` steps to the left, n = -1 to the right, over
   // the window under the cursor. `steps` is the profile's TiltSpeed (kept to 0..kMaxSteps).
@@ -56,7 +56,7 @@ private:
   // the next test compares (its first child's, when it has one).
   HWND HostedScrollBar(HWND s, std::string* compareClass) const;
 
-  sys::InputInjector& injector_;
+  input::InputInjector& injector_;
   std::function<bool()> buttonsSwapped_;
   CPoint cursor_;
 };

@@ -36,9 +36,9 @@
 #include "brennic/settings/SharedSettings.h"
 #include "platform/gdi/Surface.h"
 #include "platform/sys/Clock.h"
-#include "platform/sys/InputInjector.h"
+#include "platform/input/InputInjector.h"
 #include "platform/sys/NamedObject.h"
-#include "platform/sys/PointerSettings.h"
+#include "platform/pointer/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Wnd.h"
 
@@ -54,10 +54,10 @@ struct MonitorSetup {
   AppPaths paths;
   DeviceBridge& bridge;
   sys::Clock& clock;
-  sys::InputInjector& keys;       // the window thread's input: keys, volume, tilt clicks and wheel
-  sys::InputInjector& macroKeys;  // MacroThread's input
+  input::InputInjector& keys;       // the window thread's input: keys, volume, tilt clicks and wheel
+  input::InputInjector& macroKeys;  // MacroThread's input
   sys::RegistryStore& registry;
-  sys::PointerSettings& pointer;
+  pointer::PointerSettings& pointer;
   ProgramStarter& programs;
   // Texts 1002, 1003, 1004 of the language library ("" when it is missing).
   std::function<std::string(unsigned)> text;

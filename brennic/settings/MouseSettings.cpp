@@ -19,7 +19,7 @@ std::optional<int> ParseDecimal(const std::optional<std::string>& text) {
 
 }  // namespace
 
-MouseSettings::MouseSettings(sys::RegistryStore& store, sys::PointerSettings& pointer, Broadcast broadcast)
+MouseSettings::MouseSettings(sys::RegistryStore& store, pointer::PointerSettings& pointer, Broadcast broadcast)
     : store_(store), pointer_(pointer), broadcast_(std::move(broadcast)), mouseKey_(store) {}
 
 void MouseSettings::ApplyMouseSettings(ProfileRecord& p) {
@@ -27,34 +27,34 @@ void MouseSettings::ApplyMouseSettings(ProfileRecord& p) {
   // system's own settings dialog, a refused value simply leaves the setting as it was.
   (void)pointer_.SetDoubleClickTime(p.DbleClickSpeed, 0);
 
-  (void)pointer_.SetButtonsSwapped(p.Orientation != 0, sys::kSendChange);  // as above
+  (void)pointer_.SetButtonsSwapped(p.Orientation != 0, pointer::kSendChange);  // as above
 
   // A closed key writes nothing.
-  if (!mouseKey_.IsOpen()) (void)mouseKey_.Open(sys::RegistryRoot::kCurrentUser, sys::kMouseKey);
+  if (!mouseKey_.IsOpen()) (void)mouseKey_.Open(sys::RegistryRoot::kCurrentUser, pointer::kMouseKey);
   const auto stored = [&](std::string_view name) {
     return ParseDecimal(mouseKey_.ReadString(name, kApplyBufferBytes)).value_or(0);
   };
-  int level = stored(sys::kAccelerationLevelValue);
-  int threshold2 = stored(sys::kThreshold2Value);
-  int threshold1 = stored(sys::kThreshold1Value);
+  int level = stored(pointer::kAccelerationLevelValue);
+  int threshold2 = stored(pointer::kThreshold2Value);
+  int threshold1 = stored(pointer::kThreshold1Value);
   if (p.AccelerationFlag != 1 && (level != 0 || threshold2 != 0 || threshold1 != 0)) {
     p.Acceleration = 0;
-    (void)mouseKey_.WriteString(sys::kAccelerationLevelValue, "0");  // like the system's own writes
-    (void)mouseKey_.WriteString(sys::kThreshold2Value, "0");
-    (void)mouseKey_.WriteString(sys::kThreshold1Value, "0");
+    (void)mouseKey_.WriteString(pointer::kAccelerationLevelValue, "0");  // like the system's own writes
+    (void)mouseKey_.WriteString(pointer::kThreshold2Value, "0");
+    (void)mouseKey_.WriteString(pointer::kThreshold1Value, "0");
     level = threshold2 = threshold1 = 0;
   }
-  (void)pointer_.SetAcceleration({threshold1, threshold2, level}, sys::kSendChange);  // refused: left as it was
-  (void)pointer_.SetSpeed(p.MouseSpeed, sys::kSendChange);
+  (void)pointer_.SetAcceleration({threshold1, threshold2, level}, pointer::kSendChange);  // refused: left as it was
+  (void)pointer_.SetSpeed(p.MouseSpeed, pointer::kSendChange);
 
-  const int lines = p.ScrollWheelFlag != 0 ? sys::kWheelPage : p.ScrollWheelSpeed;
-  (void)pointer_.SetWheelScrollLines(lines, sys::kSendChange);
+  const int lines = p.ScrollWheelFlag != 0 ? pointer::kWheelPage : p.ScrollWheelSpeed;
+  (void)pointer_.SetWheelScrollLines(lines, pointer::kSendChange);
   if (broadcast_) broadcast_(kWheelLinesChanged, kWheelLinesArea);
 }
 
 MouseRegistryResult MouseSettings::WriteMouseRegistry(const ProfileRecord& p) {
   sys::RegistryKey key(store_);
-  if (!key.Open(sys::RegistryRoot::kCurrentUser, sys::kMouseKey)) {
+  if (!key.Open(sys::RegistryRoot::kCurrentUser, pointer::kMouseKey)) {
     return MouseRegistryResult::kMouseKeyFailed;
   }
   const int row = (p.AccelerationFlag == 0 || p.Acceleration < 0) ? 0 : p.Acceleration > 19 ? 19 : p.Acceleration;
@@ -63,32 +63,32 @@ MouseRegistryResult MouseSettings::WriteMouseRegistry(const ProfileRecord& p) {
                                std::to_string(values.speed), std::to_string(values.threshold1),
                                std::to_string(values.threshold2)};
   const sys::RegistryStore::NamedValue mouseValues[] = {
-      {sys::kDoubleClickValue, texts[0]}, {sys::kSensitivityValue, texts[1]}, {sys::kAccelerationLevelValue, texts[2]},
-      {sys::kThreshold1Value, texts[3]},  {sys::kThreshold2Value, texts[4]},
+      {pointer::kDoubleClickValue, texts[0]}, {pointer::kSensitivityValue, texts[1]}, {pointer::kAccelerationLevelValue, texts[2]},
+      {pointer::kThreshold1Value, texts[3]},  {pointer::kThreshold2Value, texts[4]},
   };
   // Write failures are not reported, like those of the system's own registry writes.
   (void)store_.WriteValues(key.Root(), key.Path(), mouseValues);
   key.Close();
 
-  if (!key.Open(sys::RegistryRoot::kCurrentUser, sys::kDesktopKey)) {
+  if (!key.Open(sys::RegistryRoot::kCurrentUser, pointer::kDesktopKey)) {
     return MouseRegistryResult::kDesktopKeyFailed;
   }
   const std::string lines = p.ScrollWheelFlag == 1 ? "-1" : std::to_string(p.ScrollWheelSpeed);
-  (void)key.WriteString(sys::kWheelLinesValue, lines);  // not reported, as above
+  (void)key.WriteString(pointer::kWheelLinesValue, lines);  // not reported, as above
   return MouseRegistryResult::kOk;
 }
 
 MouseRegistryResult MouseSettings::ReadMouseRegistry(ProfileRecord& p) {
   sys::RegistryKey key(store_);
-  if (!key.Open(sys::RegistryRoot::kCurrentUser, sys::kMouseKey)) {
+  if (!key.Open(sys::RegistryRoot::kCurrentUser, pointer::kMouseKey)) {
     return MouseRegistryResult::kMouseKeyFailed;
   }
   const auto read = [&](std::string_view name) { return ParseDecimal(key.ReadString(name, kReadBufferBytes)); };
-  if (const auto v = read(sys::kDoubleClickValue)) p.DbleClickSpeed = *v;
-  if (const auto v = read(sys::kSensitivityValue)) p.MouseSpeed = *v;
-  const auto s = read(sys::kAccelerationLevelValue);
-  const auto t1 = read(sys::kThreshold1Value);
-  const auto t2 = read(sys::kThreshold2Value);
+  if (const auto v = read(pointer::kDoubleClickValue)) p.DbleClickSpeed = *v;
+  if (const auto v = read(pointer::kSensitivityValue)) p.MouseSpeed = *v;
+  const auto s = read(pointer::kAccelerationLevelValue);
+  const auto t1 = read(pointer::kThreshold1Value);
+  const auto t2 = read(pointer::kThreshold2Value);
   if (s && t1 && t2) {
     for (std::size_t r = 0; r < kAccelerationTable.size(); ++r) {
       const AccelerationRow& row = kAccelerationTable[r];
@@ -100,10 +100,10 @@ MouseRegistryResult MouseSettings::ReadMouseRegistry(ProfileRecord& p) {
   }
   key.Close();
 
-  if (!key.Open(sys::RegistryRoot::kCurrentUser, sys::kDesktopKey)) {
+  if (!key.Open(sys::RegistryRoot::kCurrentUser, pointer::kDesktopKey)) {
     return MouseRegistryResult::kDesktopKeyFailed;
   }
-  if (const auto w = read(sys::kWheelLinesValue)) {
+  if (const auto w = read(pointer::kWheelLinesValue)) {
     if (*w == -1) {
       p.ScrollWheelSpeed = 0;
       p.ScrollWheelFlag = 1;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "brennic/settings/SettingsBlock.h"
-#include "platform/sys/PointerSettings.h"
+#include "platform/pointer/PointerSettings.h"
 #include "platform/sys/RegistryKey.h"
 #include "platform/sys/RegistryStore.h"
 
@@ -41,7 +41,7 @@ public:
   // Tells every top-level window of the session that a setting changed, without waiting.
   using Broadcast = std::function<void(unsigned action, std::string_view area)>;
 
-  MouseSettings(sys::RegistryStore& store, sys::PointerSettings& pointer, Broadcast broadcast);
+  MouseSettings(sys::RegistryStore& store, pointer::PointerSettings& pointer, Broadcast broadcast);
 
   // Double-click time, button swap, acceleration and speed, wheel lines: in that order, live
   // only (nothing stored by the system calls). May set the profile's `Acceleration` to 0.
@@ -52,7 +52,7 @@ public:
 
 private:
   sys::RegistryStore& store_;
-  sys::PointerSettings& pointer_;
+  pointer::PointerSettings& pointer_;
   Broadcast broadcast_;
   sys::RegistryKey mouseKey_;  // held open on "Control Panel\\Mouse" while the monitor runs
 };

@@ -20,8 +20,8 @@
 #include "brennic/common/MonitorMessages.h"
 #include "brennic/monitor/MonitorWnd.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/sys/RecordingInputInjector.h"
-#include "platform/sys/RecordingPointerDevice.h"
+#include "platform/input/RecordingInputInjector.h"
+#include "platform/pointer/RecordingPointerDevice.h"
 #include "platform/ui/Desktop.h"
 #include "tests/brennic/monitor/MonitorFakes.h"
 
@@ -59,11 +59,11 @@ struct Monitor {
   sys::ManualClock timerClock;  // never advanced: no timer fires
   headless::HeadlessBackend* backend = nullptr;
   std::unique_ptr<ui::Desktop> desktop;
-  sys::RecordingInputInjector keys{clock};
-  sys::RecordingInputInjector macroKeys{clock};
+  input::RecordingInputInjector keys{clock};
+  input::RecordingInputInjector macroKeys{clock};
   sys::RegistryStore registry{folder / "registry"};
-  sys::RecordingPointerDevice pointerDevice;
-  sys::PointerSettings pointer{registry, pointerDevice};
+  pointer::RecordingPointerDevice pointerDevice;
+  pointer::PointerSettings pointer{registry, pointerDevice};
   brennic_test::FakeBridge bridge;
   brennic_test::RecordingStarter programs;
   brennic::MonitorSetup setup{

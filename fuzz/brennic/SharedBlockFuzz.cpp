@@ -14,7 +14,7 @@
 #include "brennic/device/MacroReport.h"
 #include "brennic/settings/SettingsBlock.h"
 #include "brennic/settings/SharedSettings.h"
-#include "platform/sys/RecordingInputInjector.h"
+#include "platform/input/RecordingInputInjector.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The current profile's macros play within their steps and let go of what they hold.
   sys::ManualClock clock;
-  sys::RecordingInputInjector injector(clock);
+  input::RecordingInputInjector injector(clock);
   brennic::MacroPlayer player(clock, injector);
   int steps = 0;
   clock.SetSleepHook([&](sys::Duration) {
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!player.Playing());
     // Nothing stays down once the macro has ended.
     std::map<std::pair<int, int>, int> down;
-    for (const sys::InjectedInput& input : injector.Inputs()) {
+    for (const input::InjectedInput& input : injector.Inputs()) {
       int& count = down[{static_cast<int>(input.kind), input.code}];
       count = input.down ? count + 1 : std::max(0, count - 1);
     }

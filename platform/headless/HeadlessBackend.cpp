@@ -12,16 +12,16 @@ namespace headless {
 namespace {
 
 // Hands injected input to the backend's one record, so a test sees what every injector did.
-class SharedRecorder final : public sys::InputInjector {
+class SharedRecorder final : public input::InputInjector {
 public:
-  explicit SharedRecorder(std::shared_ptr<sys::RecordingInputInjector> record) : record_(std::move(record)) {}
+  explicit SharedRecorder(std::shared_ptr<input::RecordingInputInjector> record) : record_(std::move(record)) {}
   void Key(std::uint16_t vk, std::uint16_t scan, bool down) override { record_->Key(vk, scan, down); }
-  void Button(sys::InjectedButton button, bool down) override { record_->Button(button, down); }
+  void Button(input::InjectedButton button, bool down) override { record_->Button(button, down); }
   void Wheel(int notches, bool horizontal) override { record_->Wheel(notches, horizontal); }
   void MoveCursor(int x, int y) override { record_->MoveCursor(x, y); }
 
 private:
-  std::shared_ptr<sys::RecordingInputInjector> record_;
+  std::shared_ptr<input::RecordingInputInjector> record_;
 };
 
 }  // namespace
@@ -47,11 +47,11 @@ void HeadlessBackend::Attach(ui::DisplaySink& sink) {
   Backend::Attach(sink);
   tray_.Attach(sink);
   if (sessionTray_) sessionTray_->Attach(sink);
-  injected_ = std::make_shared<sys::RecordingInputInjector>(sink.Clock());
+  injected_ = std::make_shared<input::RecordingInputInjector>(sink.Clock());
 }
 
-std::unique_ptr<sys::InputInjector> HeadlessBackend::MakeInjector() {
-  if (!injected_) injected_ = std::make_shared<sys::RecordingInputInjector>(sys::RealClock());
+std::unique_ptr<input::InputInjector> HeadlessBackend::MakeInjector() {
+  if (!injected_) injected_ = std::make_shared<input::RecordingInputInjector>(sys::RealClock());
   return std::make_unique<SharedRecorder>(injected_);
 }
 

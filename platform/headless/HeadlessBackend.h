@@ -18,8 +18,8 @@
 #include "platform/dbus/SessionTray.h"
 #include "platform/gdi/Surface.h"
 #include "platform/headless/RecordingTrayHost.h"
-#include "platform/sys/RecordingInputInjector.h"
-#include "platform/sys/RecordingPointerDevice.h"
+#include "platform/input/RecordingInputInjector.h"
+#include "platform/pointer/RecordingPointerDevice.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/InputDriver.h"
@@ -59,8 +59,8 @@ public:
   // With a session-bus tray (UseSessionBusTray): its descriptor, and its work done.
   int EventFd() const override { return sessionTray_ ? sessionTray_->Fd() : -1; }
   int DispatchPending() override { return sessionTray_ ? sessionTray_->Dispatch() : 0; }
-  std::unique_ptr<sys::InputInjector> MakeInjector() override;
-  sys::PointerDevice& Pointer() override { return pointer_; }
+  std::unique_ptr<input::InputInjector> MakeInjector() override;
+  pointer::PointerDevice& Pointer() override { return pointer_; }
   // The backend is its own driver: input goes straight to the sink.
   ui::InputDriver* SyntheticInput() override { return this; }
 
@@ -112,10 +112,10 @@ public:
   // first icon is added).
   dbus::SessionTray& UseSessionBusTray();
   // Input injected through any injector this backend made.
-  std::vector<sys::InjectedInput> Injected() const {
-    return injected_ ? injected_->Inputs() : std::vector<sys::InjectedInput>{};
+  std::vector<input::InjectedInput> Injected() const {
+    return injected_ ? injected_->Inputs() : std::vector<input::InjectedInput>{};
   }
-  sys::RecordingPointerDevice& PointerRecord() { return pointer_; }
+  pointer::RecordingPointerDevice& PointerRecord() { return pointer_; }
 
 private:
   struct TopLevel {
@@ -138,8 +138,8 @@ private:
   bool pumpAfterInput_ = true;
   RecordingTrayHost tray_;
   std::unique_ptr<dbus::SessionTray> sessionTray_;
-  std::shared_ptr<sys::RecordingInputInjector> injected_;
-  sys::RecordingPointerDevice pointer_;
+  std::shared_ptr<input::RecordingInputInjector> injected_;
+  pointer::RecordingPointerDevice pointer_;
   std::vector<Foreign> foreign_;  // top first, children after their parents
   std::uint32_t nextForeignId_ = 0x00400001;
   std::vector<ForeignPost> foreignPosts_;

@@ -3,9 +3,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/sys/GSettingsPointerStore.h"
-#include "platform/sys/KdePointerStore.h"
-
 namespace sys {
 
 namespace {
@@ -44,15 +41,6 @@ DesktopSession DetectDesktopSession() {
     const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
   });
-}
-
-std::unique_ptr<DesktopPointerStore> MakeDesktopPointerStore(const DesktopSession& session, const TraceChannel& trace) {
-  switch (session.desktop) {
-    case DesktopKind::kGnome: return std::make_unique<GSettingsPointerStore>(trace);
-    case DesktopKind::kKde: return std::make_unique<KdePointerStore>(KdePointerStore::DefaultConfigHome(), trace);
-    case DesktopKind::kOther: return nullptr;
-  }
-  return nullptr;
 }
 
 }  // namespace sys

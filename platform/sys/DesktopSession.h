@@ -9,12 +9,8 @@
 // The programs are X clients; in a Wayland session they run through Xwayland (WaylandLimits).
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/sys/DesktopPointerStore.h"
-#include "platform/sys/Trace.h"
 
 namespace sys {
 
@@ -31,9 +27,5 @@ using Environment = std::function<std::optional<std::string>(const char* name)>;
 DesktopSession DetectDesktopSession(const Environment& env);
 // From this process's environment.
 DesktopSession DetectDesktopSession();
-
-// Where the session's desktop keeps pointer settings: GSettings on GNOME, KDE's files on KDE;
-// null elsewhere, where the display's core pointer and our own settings are all there is.
-std::unique_ptr<DesktopPointerStore> MakeDesktopPointerStore(const DesktopSession& session, const TraceChannel& trace);
 
 }  // namespace sys

@@ -22,8 +22,8 @@
 
 #include "platform/gdi/Region.h"
 #include "platform/gdi/Surface.h"
-#include "platform/sys/InputInjector.h"
-#include "platform/sys/PointerDevice.h"
+#include "platform/input/InputInjector.h"
+#include "platform/pointer/PointerDevice.h"
 #include "platform/ui/Defs.h"
 #include "platform/ui/DisplaySink.h"
 #include "platform/ui/ForeignWindow.h"
@@ -137,9 +137,9 @@ public:
   // --- Beside the windows ---
   virtual TrayIconHost& Tray() = 0;
   // An injector for the session's input; it may be used from any one thread at a time.
-  virtual std::unique_ptr<sys::InputInjector> MakeInjector() = 0;
+  virtual std::unique_ptr<input::InputInjector> MakeInjector() = 0;
   // Where live pointer settings take effect.
-  virtual sys::PointerDevice& Pointer() = 0;
+  virtual pointer::PointerDevice& Pointer() = 0;
   // Input as a user gives it, for tests and scripted runs, through the same road as real
   // input (InputDriver.h); owned by the backend, made once it is attached. Null when the
   // backend cannot give input, and then a script cannot run.

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sys/EvdevKeys.h"
+#include "platform/input/EvdevKeys.h"
 #include "platform/x11/KeyMap.h"
 #include "platform/x11/XSupport.h"
 
@@ -18,7 +18,7 @@ namespace {
 // chooses (a macro's long press, a key button's typematic repeat). The server would repeat a
 // key held through XTest like a real one, so the key's own repeat is turned off while it is
 // held here and turned back on when it is let go.
-class XTestInjector final : public sys::InputInjector {
+class XTestInjector final : public input::InputInjector {
 public:
   explicit XTestInjector(std::shared_ptr<SessionDisplay> session) : session_(std::move(session)) {}
   ~XTestInjector() override {
@@ -49,7 +49,7 @@ public:
       }
     });
   }
-  void Button(sys::InjectedButton button, bool down) override {
+  void Button(input::InjectedButton button, bool down) override {
     static constexpr unsigned kButtons[] = {1, 3, 2, 9, 8};  // left, right, middle, forward, back
     Press(kButtons[static_cast<int>(button)], down);
   }
@@ -94,12 +94,12 @@ private:
   std::vector<KeyCode> repeatOff_;  // keys held here whose repeat is turned off meanwhile
 };
 
-class XPointerDevice final : public sys::PointerDevice {
+class XPointerDevice final : public pointer::PointerDevice {
 public:
   XPointerDevice(std::shared_ptr<SessionDisplay> session, std::shared_ptr<std::atomic<int>> doubleClickMs)
       : session_(std::move(session)), doubleClickMs_(std::move(doubleClickMs)) {}
 
-  void ApplyMotion(int speed, const sys::MouseAcceleration& a) override {
+  void ApplyMotion(int speed, const pointer::MouseAcceleration& a) override {
     // X has one factor above one threshold. The factor is the speed (10 = as the device moves)
     // times 2 for the first acceleration level and 4 for the second, which starts at the
     // second threshold.
@@ -128,7 +128,7 @@ public:
     });
   }
   void ApplyDoubleClickTime(int ms) override { *doubleClickMs_ = ms; }
-  void SettingChanged(sys::PointerSetting) override {}  // other programs read the store
+  void SettingChanged(pointer::PointerSetting) override {}  // other programs read the store
 
 private:
   std::shared_ptr<SessionDisplay> session_;
@@ -150,16 +150,16 @@ KeyCode KeyCodeOfVirtualKey(Display* dpy, unsigned vk, unsigned scanCode) {
     if (KeyCode code = XKeysymToKeycode(dpy, sym)) return code;
   }
   // The physical key of the scan code: Linux numbers plus 8, as the evdev keymap has them.
-  const unsigned evdev = sys::EvdevKeyOfScanCode(static_cast<std::uint16_t>(scanCode));
+  const unsigned evdev = input::EvdevKeyOfScanCode(static_cast<std::uint16_t>(scanCode));
   if (!evdev) return 0;
   return static_cast<KeyCode>(evdev + 8);
 }
 
-std::unique_ptr<sys::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDisplay> session) {
+std::unique_ptr<input::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDisplay> session) {
   return std::make_unique<XTestInjector>(std::move(session));
 }
 
-std::unique_ptr<sys::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session,
+std::unique_ptr<pointer::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session,
                                                       std::shared_ptr<std::atomic<int>> doubleClickMs) {
   return std::make_unique<XPointerDevice>(std::move(session), std::move(doubleClickMs));
 }

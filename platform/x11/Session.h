@@ -11,8 +11,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/sys/InputInjector.h"
-#include "platform/sys/PointerDevice.h"
+#include "platform/input/InputInjector.h"
+#include "platform/pointer/PointerDevice.h"
 
 namespace x11 {
 
@@ -49,10 +49,10 @@ private:
 
 // Keys by virtual key (the keysym of the key, else the key of its scan code), buttons 1, 3, 2,
 // 9, 8, the wheel as buttons 4/5 and 6/7, cursor moves.
-std::unique_ptr<sys::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDisplay> session);
+std::unique_ptr<input::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDisplay> session);
 // Pointer acceleration and threshold (XChangePointerControl) and the swapped buttons
 // (XSetPointerMapping); the double-click time goes to `doubleClickMs` for our own windows.
-std::unique_ptr<sys::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session,
+std::unique_ptr<pointer::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session,
                                                       std::shared_ptr<std::atomic<int>> doubleClickMs);
 
 // The X key code that presses a virtual key on this display: its keysym's key, else the key

@@ -739,9 +739,9 @@ ui::InputDriver* X11Backend::SyntheticInput() {
   return input_.get();
 }
 
-std::unique_ptr<sys::InputInjector> X11Backend::MakeInjector() { return MakeXTestInjector(session_); }
+std::unique_ptr<input::InputInjector> X11Backend::MakeInjector() { return MakeXTestInjector(session_); }
 
-sys::PointerDevice& X11Backend::Pointer() {
+pointer::PointerDevice& X11Backend::Pointer() {
   if (!pointer_) pointer_ = MakePointerDevice(session_, doubleClickMs_);
   return *pointer_;
 }

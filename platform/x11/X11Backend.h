@@ -89,8 +89,8 @@ public:
   bool ActivateForeign(HWND hwnd) override;
 
   ui::TrayIconHost& Tray() override;
-  std::unique_ptr<sys::InputInjector> MakeInjector() override;
-  sys::PointerDevice& Pointer() override;
+  std::unique_ptr<input::InputInjector> MakeInjector() override;
+  pointer::PointerDevice& Pointer() override;
   // Input through the display server (XTestDriver.h).
   ui::InputDriver* SyntheticInput() override;
 
@@ -181,7 +181,7 @@ private:
   // on alone).
   int events_ = -1;
   std::shared_ptr<SessionDisplay> session_;
-  std::unique_ptr<sys::PointerDevice> pointer_;
+  std::unique_ptr<pointer::PointerDevice> pointer_;
   std::unique_ptr<XTestDriver> input_;
 };
 

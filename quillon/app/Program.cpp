@@ -9,8 +9,9 @@
 #include "platform/hid/HidrawBackend.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Clock.h"
+#include "platform/pointer/SessionPointerStore.h"
 #include "platform/sys/DesktopSession.h"
-#include "platform/sys/PointerSettings.h"
+#include "platform/pointer/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Desktop.h"
 #include "quillon/app/DeviceEvents.h"
@@ -160,9 +161,9 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
   sys::RegistryStore store(sys::RegistryStore::DefaultPath());
   // Pointer settings go where the session's desktop keeps them, and take effect live where the
   // display has an equivalent that the desktop does not apply itself.
-  const std::unique_ptr<sys::DesktopPointerStore> desktopPointer =
-      sys::MakeDesktopPointerStore(sys::DetectDesktopSession(), trace);
-  sys::PointerSettings pointer(store, desktop.GetBackend().Pointer(), desktopPointer.get());
+  const std::unique_ptr<pointer::DesktopPointerStore> desktopPointer =
+      pointer::MakeDesktopPointerStore(sys::DetectDesktopSession(), trace);
+  pointer::PointerSettings pointer(store, desktop.GetBackend().Pointer(), desktopPointer.get());
 
   WatchSetup setup{*hid, sys::RealClock(), &pointer};
   setup.store = &store;

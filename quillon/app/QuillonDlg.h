@@ -19,7 +19,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Image.h"
 #include "platform/gdi/PackedBitmap.h"
-#include "platform/sys/PointerSettings.h"
+#include "platform/pointer/PointerSettings.h"
 #include "platform/ui/Dialog.h"
 #include "quillon/app/DeviceWatch.h"
 #include "quillon/app/DeviceWorker.h"
@@ -57,7 +57,7 @@ inline constexpr const char* kMaskFile = "Skin/MASKBackGround.bmp";
 struct WatchSetup {
   hid::Backend& hid;
   sys::Clock& deviceClock;                  // protocol waits and the rescan's quiet time
-  sys::PointerSettings* pointer = nullptr;  // the system page's settings; none in tests
+  pointer::PointerSettings* pointer = nullptr;  // the system page's settings; none in tests
   UINT batteryPollMs = 60000;
   UINT iconMs = 1000;
   UINT profilePollMs = 200;

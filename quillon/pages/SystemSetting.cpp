@@ -14,7 +14,7 @@ namespace {
 
 constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr unsigned kWrite = sys::kUpdateStored | sys::kSendChange;
+constexpr unsigned kWrite = pointer::kUpdateStored | pointer::kSendChange;
 
 // The four panels with their captions, and the slider whose steps the scale under it numbers
 // from its first row.
@@ -56,14 +56,14 @@ int DoubleClickPosition(int ms) { return std::clamp(11 - (ms - 200) / 70, 1, 11)
 int DoubleClickOfPosition(int position) { return 970 - 70 * position; }
 int WheelPosition(int value) { return std::clamp(value, 1, 10); }
 
-std::optional<bool> PrecisionOf(const sys::MouseAcceleration& acceleration) {
+std::optional<bool> PrecisionOf(const pointer::MouseAcceleration& acceleration) {
   if (acceleration == AccelerationFor(true)) return true;
   if (acceleration == AccelerationFor(false)) return false;
   return std::nullopt;
 }
 
-sys::MouseAcceleration AccelerationFor(bool precision) {
-  return precision ? sys::MouseAcceleration{6, 10, 1} : sys::MouseAcceleration{0, 0, 0};
+pointer::MouseAcceleration AccelerationFor(bool precision) {
+  return precision ? pointer::MouseAcceleration{6, 10, 1} : pointer::MouseAcceleration{0, 0, 0};
 }
 
 SystemSetting::SystemSetting() : Page(res::kSystemPageId) {}
@@ -115,13 +115,13 @@ BOOL SystemSetting::PreTranslateMessage(MSG* msg) {
 
 void SystemSetting::UpdateTips() {
   if (!tooltip_.GetSafeHwnd()) return;
-  auto tip = [&](CWnd* tool, sys::PointerSetting setting, int value) {
+  auto tip = [&](CWnd* tool, pointer::PointerSetting setting, int value) {
     const bool here = settings_ && settings_->Desktop() && settings_->KeptOnlyHere(setting, value);
     tooltip_.UpdateTipText(here ? KeptHereTip(settings_->Desktop()->Name()) : "", tool);
   };
-  tip(&verticalSlider_, sys::PointerSetting::kWheelScrollLines, verticalSlider_.position);
-  tip(&pageScrollBox_, sys::PointerSetting::kWheelScrollLines, sys::kWheelPage);
-  tip(&horizontalSlider_, sys::PointerSetting::kWheelScrollChars, horizontalSlider_.position);
+  tip(&verticalSlider_, pointer::PointerSetting::kWheelScrollLines, verticalSlider_.position);
+  tip(&pageScrollBox_, pointer::PointerSetting::kWheelScrollLines, pointer::kWheelPage);
+  tip(&horizontalSlider_, pointer::PointerSetting::kWheelScrollChars, horizontalSlider_.position);
 }
 
 void SystemSetting::OnPaint() {
@@ -172,8 +172,8 @@ void SystemSetting::SystemFromWindows() {
     if (const auto precision = PrecisionOf(settings_->Acceleration())) SetChecked(precisionBox_, *precision);
     doubleClickSlider_.SetPos(DoubleClickPosition(settings_->DoubleClickTime()));
     const int lines = settings_->WheelScrollLines();
-    SetChecked(pageScrollBox_, lines == sys::kWheelPage);
-    if (lines != sys::kWheelPage) verticalSlider_.SetPos(WheelPosition(lines));
+    SetChecked(pageScrollBox_, lines == pointer::kWheelPage);
+    if (lines != pointer::kWheelPage) verticalSlider_.SetPos(WheelPosition(lines));
     horizontalSlider_.SetPos(WheelPosition(settings_->WheelScrollChars()));
   }
   EnableControls(true);
@@ -187,7 +187,7 @@ void SystemSetting::SystemToWindows() {
   (void)settings_->SetSpeed(SpeedOfPosition(p.speed), kWrite);
   (void)settings_->SetAcceleration(AccelerationFor(p.precision), kWrite);
   (void)settings_->SetDoubleClickTime(DoubleClickOfPosition(p.doubleClick), kWrite);
-  (void)settings_->SetWheelScrollLines(p.pageScroll ? sys::kWheelPage : p.vertical, kWrite);
+  (void)settings_->SetWheelScrollLines(p.pageScroll ? pointer::kWheelPage : p.vertical, kWrite);
   verticalSlider_.EnableWindow(!p.pageScroll);
   (void)settings_->SetWheelScrollChars(p.horizontal, kWrite);
   UpdateTips();

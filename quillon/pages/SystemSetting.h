@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/sys/PointerSettings.h"
+#include "platform/pointer/PointerSettings.h"
 #include "quillon/controls/BitmapSlider.h"
 #include "quillon/controls/PngCheckRadio.h"
 #include "quillon/pages/Page.h"
@@ -26,8 +26,8 @@ int DoubleClickPosition(int ms);          // 11 - (ms - 200) / 70, truncated
 int DoubleClickOfPosition(int position);  // 970 - 70 * position: 1 -> 900 ms, 11 -> 200 ms
 int WheelPosition(int value);             // lines or characters -> 1..10
 // Enhanced precision: {6, 10, 1} is on, {0, 0, 0} off; any other triple says nothing.
-std::optional<bool> PrecisionOf(const sys::MouseAcceleration& acceleration);
-sys::MouseAcceleration AccelerationFor(bool precision);
+std::optional<bool> PrecisionOf(const pointer::MouseAcceleration& acceleration);
+pointer::MouseAcceleration AccelerationFor(bool precision);
 
 // The page's built-in values, restored by a factory reset.
 struct SystemPositions {
@@ -45,7 +45,7 @@ public:
 
   void SetHost(PageHost* host) { host_ = host; }
   // The user's pointer settings; null until the main window hands them over.
-  void SetPointerSettings(sys::PointerSettings* settings) { settings_ = settings; }
+  void SetPointerSettings(pointer::PointerSettings* settings) { settings_ = settings; }
 
   void SystemFromWindows();
   void SystemToWindows();
@@ -83,7 +83,7 @@ private:
   void UpdateTips();
 
   PageHost* host_ = nullptr;
-  sys::PointerSettings* settings_ = nullptr;
+  pointer::PointerSettings* settings_ = nullptr;
   controls::PNGCheckRadio pageScrollBox_;
   controls::PNGCheckRadio precisionBox_;
   controls::CBitmapSlider horizontalSlider_;

@@ -108,7 +108,7 @@ protected:
   std::vector<std::pair<int, bool>> KeyTrail() const {
     std::vector<std::pair<int, bool>> out;
     for (const auto& i : keys.Inputs()) {
-      if (i.kind == sys::InjectedInput::Kind::kKey) out.emplace_back(i.code, i.down);
+      if (i.kind == input::InjectedInput::Kind::kKey) out.emplace_back(i.code, i.down);
     }
     return out;
   }

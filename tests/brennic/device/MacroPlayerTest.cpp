@@ -12,14 +12,14 @@
 
 #include "brennic/actions/KeyCodes.h"
 #include "brennic/actions/MacroThread.h"
-#include "platform/sys/RecordingInputInjector.h"
+#include "platform/input/RecordingInputInjector.h"
 
 namespace {
 
 using namespace brennic;
-using sys::InjectedButton;
-using sys::InjectedInput;
-using Kind = sys::InjectedInput::Kind;
+using input::InjectedButton;
+using input::InjectedInput;
+using Kind = input::InjectedInput::Kind;
 
 struct Step {
   std::uint8_t key;
@@ -73,7 +73,7 @@ protected:
   }
 
   sys::ManualClock clock;
-  sys::RecordingInputInjector injector{clock};
+  input::RecordingInputInjector injector{clock};
   MacroPlayer player{clock, injector};
 };
 
@@ -91,7 +91,7 @@ TEST_F(MacroPlayerTest, RepeatZeroPlaysOnceWithEachPause) {
 
 // An injector whose chosen injection takes a long time to go through, as a stalled display
 // connection would: the clock moves on before the input lands.
-class StallingInjector final : public sys::InputInjector {
+class StallingInjector final : public input::InputInjector {
 public:
   StallingInjector(sys::ManualClock& clock, std::size_t stalledCall, sys::Duration stall)
       : clock_(clock), recorder_(clock), stalledCall_(stalledCall), stall_(stall) {}
@@ -99,7 +99,7 @@ public:
     if (calls_++ == stalledCall_) clock_.Advance(stall_);
     recorder_.Key(vk, scan, down);
   }
-  void Button(sys::InjectedButton button, bool down) override {
+  void Button(input::InjectedButton button, bool down) override {
     if (calls_++ == stalledCall_) clock_.Advance(stall_);
     recorder_.Button(button, down);
   }
@@ -114,7 +114,7 @@ public:
 
 private:
   sys::ManualClock& clock_;
-  sys::RecordingInputInjector recorder_;
+  input::RecordingInputInjector recorder_;
   std::size_t calls_ = 0;
   std::size_t stalledCall_;
   sys::Duration stall_;
@@ -243,7 +243,7 @@ TEST_F(MacroPlayerTest, SecondPressWhilePlayingStopsInsteadOfStarting) {
 
 TEST(MacroThreadTest, PlaysOnItsOwnThreadAndQuits) {
   sys::ManualClock clock;
-  sys::RecordingInputInjector injector{clock};
+  input::RecordingInputInjector injector{clock};
   MacroPlayer player{clock, injector};
   MacroThread thread(player);
   ASSERT_TRUE(thread.Start());
@@ -255,9 +255,9 @@ TEST(MacroThreadTest, PlaysOnItsOwnThreadAndQuits) {
 
 TEST(MacroThreadTest, PlaysWithThePreciseTimerSlack) {
   // What the thread that injects asks of the kernel's timers.
-  struct SlackProbe final : sys::InputInjector {
+  struct SlackProbe final : input::InputInjector {
     void Key(std::uint16_t, std::uint16_t, bool) override { slack = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0); }
-    void Button(sys::InjectedButton, bool) override {}
+    void Button(input::InjectedButton, bool) override {}
     void Wheel(int, bool) override {}
     void MoveCursor(int, int) override {}
     std::atomic<int> slack{-1};

@@ -22,7 +22,7 @@
 #include "brennic/actions/MacroThread.h"
 #include "brennic/common/MonitorTrace.h"
 #include "platform/sys/Clock.h"
-#include "platform/sys/RecordingInputInjector.h"
+#include "platform/input/RecordingInputInjector.h"
 
 namespace brennic {
 namespace {
@@ -180,7 +180,7 @@ TEST(MacroRealtime, WithoutTheRightItselfTheThreadAsksRtkitAndSaysWhatCameOfIt) 
     std::ostringstream said;
     trace.SetOutput(&said);
     sys::ManualClock clock;
-    sys::RecordingInputInjector keys(clock);
+    input::RecordingInputInjector keys(clock);
     MacroPlayer player(clock, keys);
     NoDirectRealtime ways;
     MacroThread thread(player, ways);

@@ -23,10 +23,10 @@ constexpr std::uint16_t kVkA = 'A';
 
 // (virtual key, down) of each injected key, in order.
 using KeyTrail = std::vector<std::pair<int, bool>>;
-KeyTrail Trail(const std::vector<sys::InjectedInput>& inputs) {
+KeyTrail Trail(const std::vector<input::InjectedInput>& inputs) {
   KeyTrail out;
   for (const auto& i : inputs) {
-    if (i.kind == sys::InjectedInput::Kind::kKey) out.emplace_back(i.code, i.down);
+    if (i.kind == input::InjectedInput::Kind::kKey) out.emplace_back(i.code, i.down);
   }
   return out;
 }
@@ -34,7 +34,7 @@ KeyTrail Trail(const std::vector<sys::InjectedInput>& inputs) {
 // Keeps MacroThread in the pause after its `inputs`-th injection until the test opens it.
 class MacroPauseGate {
 public:
-  MacroPauseGate(sys::ManualClock& clock, const sys::RecordingInputInjector& injected, std::size_t inputs)
+  MacroPauseGate(sys::ManualClock& clock, const input::RecordingInputInjector& injected, std::size_t inputs)
       : clock_(clock) {
     const auto main = std::this_thread::get_id();
     clock.SetSleepHook([this, main, &injected, inputs](sys::Duration) {
@@ -459,7 +459,7 @@ TEST_F(MonitorTest, AWaylandSessionSwitchesNoProfileByProgramAndTiltsThroughTheI
   Pump();
   ASSERT_EQ(Keys().size(), 2u);
   for (const auto& input : Keys()) {
-    EXPECT_EQ(input.kind, sys::InjectedInput::Kind::kWheel);
+    EXPECT_EQ(input.kind, input::InjectedInput::Kind::kWheel);
     EXPECT_EQ(input.code, 1);  // horizontal
     EXPECT_EQ(input.x, -1);    // to the left
   }

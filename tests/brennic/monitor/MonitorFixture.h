@@ -17,8 +17,8 @@
 
 #include "brennic/monitor/MonitorWnd.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/sys/RecordingInputInjector.h"
-#include "platform/sys/RecordingPointerDevice.h"
+#include "platform/input/RecordingInputInjector.h"
+#include "platform/pointer/RecordingPointerDevice.h"
 #include "platform/ui/Desktop.h"
 #include "sim/FiveProfileMouse.h"
 #include "tests/brennic/monitor/MonitorFakes.h"
@@ -69,7 +69,7 @@ protected:
   void ClearPosts() { postsSeen_ = backend->ForeignPosts().size(); }
   std::optional<std::string> Ini(std::string_view section, std::string_view key) const;
   void WriteOsdSetting(int showProfile, int showMacro, std::uint16_t word1 = 0, std::uint16_t word2 = 0);
-  std::vector<sys::InjectedInput> Keys() const { return keys.Inputs(); }
+  std::vector<input::InjectedInput> Keys() const { return keys.Inputs(); }
 
   testing_files::TempDir dir;
   testing_files::TempDir runtime;
@@ -79,11 +79,11 @@ protected:
   sys::ManualClock timerClock;  // the window timers'
   headless::HeadlessBackend* backend = nullptr;
   std::unique_ptr<ui::Desktop> desktop;
-  sys::RecordingInputInjector keys{clock};
-  sys::RecordingInputInjector macroKeys{clock};
+  input::RecordingInputInjector keys{clock};
+  input::RecordingInputInjector macroKeys{clock};
   sys::RegistryStore registry{dir / "registry"};
-  sys::RecordingPointerDevice pointerDevice;
-  sys::PointerSettings pointer{registry, pointerDevice};
+  pointer::RecordingPointerDevice pointerDevice;
+  pointer::PointerSettings pointer{registry, pointerDevice};
   FakeBridge bridge;
   RecordingStarter programs;
   std::map<DWORD, std::string> executables;

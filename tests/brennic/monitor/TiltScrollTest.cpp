@@ -8,7 +8,7 @@ namespace brennic_test {
 namespace {
 
 using namespace brennic;
-using Kind = sys::InjectedInput::Kind;
+using Kind = input::InjectedInput::Kind;
 
 class TiltTest : public MonitorTest {
 protected:
@@ -78,8 +78,8 @@ TEST_F(TiltTest, ASpreadsheetHasItsScrollBarArrowClicked) {
   for (bool swap : {false, true}) {
     swapped = swap;
     Tilt({300, 300}, 1);
-    const auto button = static_cast<std::uint16_t>(swap ? sys::InjectedButton::kRight : sys::InjectedButton::kLeft);
-    std::vector<sys::InjectedInput> expected{{Kind::kMove, 0, 0, false, 105, 505}};
+    const auto button = static_cast<std::uint16_t>(swap ? input::InjectedButton::kRight : input::InjectedButton::kLeft);
+    std::vector<input::InjectedInput> expected{{Kind::kMove, 0, 0, false, 105, 505}};
     for (int i = 0; i < 3; ++i) {
       expected.push_back({Kind::kButton, button, 0, true});
       expected.push_back({Kind::kButton, button, 0, false});

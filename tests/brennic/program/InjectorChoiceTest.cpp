@@ -16,7 +16,7 @@ namespace brennic {
 namespace {
 
 // A uinput node that takes everything and counts the event groups written to it.
-class CountingPort final : public sys::UinputPort {
+class CountingPort final : public input::UinputPort {
 public:
   CountingPort(int& writes, bool failCreate) : writes_(writes), failCreate_(failCreate) {}
   bool Control(unsigned long request, int) override { return !(failCreate_ && request == UI_DEV_CREATE); }
@@ -80,7 +80,7 @@ TEST(InjectorChoice, UinputWhenItCanBeHadTheDisplaysOtherwiseAndAForcedOneOrNoth
     headless::HeadlessBackend backend;
     int writes = 0;
     bool opened = false;
-    const UinputOpener open = [&](std::string* error) -> std::unique_ptr<sys::UinputPort> {
+    const UinputOpener open = [&](std::string* error) -> std::unique_ptr<input::UinputPort> {
       opened = true;
       if (c.node == Node::kMissing) {
         *error = "open /dev/uinput: No such file or directory";
@@ -98,7 +98,7 @@ TEST(InjectorChoice, UinputWhenItCanBeHadTheDisplaysOtherwiseAndAForcedOneOrNoth
     }
     EXPECT_NE(injectors->chosen.find(c.said), std::string::npos) << c.name << ": " << injectors->chosen;
     injectors->keys->VirtualKey('A', true);
-    injectors->macroKeys->Button(sys::InjectedButton::kLeft, true);
+    injectors->macroKeys->Button(input::InjectedButton::kLeft, true);
     injectors->keys->MoveCursor(5, 6);  // uinput's device cannot: the display places the cursor
     const std::size_t recorded = backend.Injected().size();
     if (c.took == Took::kUinput) {
@@ -112,7 +112,7 @@ TEST(InjectorChoice, UinputWhenItCanBeHadTheDisplaysOtherwiseAndAForcedOneOrNoth
 }
 
 TEST(InjectorChoice, TheMonitorRefusesAnInjectorItCannotHave) {
-  if (std::filesystem::exists(sys::kUinputPath)) GTEST_SKIP() << "this machine has " << sys::kUinputPath;
+  if (std::filesystem::exists(input::kUinputPath)) GTEST_SKIP() << "this machine has " << input::kUinputPath;
   struct Case {
     std::vector<std::string> args;
     const char* variable;

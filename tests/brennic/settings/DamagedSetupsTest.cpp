@@ -59,8 +59,8 @@ protected:
   // The monitor's files for the user, as a run of the user would make them.
   static bool WithFiles(const std::filesystem::path& dataDir, const std::function<bool(ProfileFiles&)>& use) {
     sys::RegistryStore store(dataDir.parent_path() / "registry");
-    sys::RecordingPointerDevice device;
-    sys::PointerSettings pointer(store, device);
+    pointer::RecordingPointerDevice device;
+    pointer::PointerSettings pointer(store, device);
     MouseSettings mouse(store, pointer, [](unsigned, std::string_view) {});
     ProfileFiles files(dataDir, mouse);
     return use(files);

@@ -169,7 +169,7 @@ TEST_F(MouseSettingsTest, ApplyWithAccelerationOnUsesTheStoredRow) {
   EXPECT_EQ(profile.Acceleration, 15);
   EXPECT_TRUE(pointer.ButtonsSwapped());
   EXPECT_EQ(pointer.Speed(), 10);
-  EXPECT_EQ(pointer.WheelScrollLines(), sys::kWheelPage);
+  EXPECT_EQ(pointer.WheelScrollLines(), pointer::kWheelPage);
 }
 
 }  // namespace

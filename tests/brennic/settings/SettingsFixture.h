@@ -9,7 +9,7 @@
 
 #include "brennic/settings/MouseSettings.h"
 #include "brennic/settings/ProfileFiles.h"
-#include "platform/sys/RecordingPointerDevice.h"
+#include "platform/pointer/RecordingPointerDevice.h"
 #include "tests/platform/sys/FileTestSupport.h"
 
 // The registry keys of the pointer settings under HKEY_CURRENT_USER, as other programs know
@@ -30,8 +30,8 @@ protected:
 
   testing_files::TempDir dir;
   sys::RegistryStore store{dir / "registry"};
-  sys::RecordingPointerDevice device;
-  sys::PointerSettings pointer{store, device};
+  pointer::RecordingPointerDevice device;
+  pointer::PointerSettings pointer{store, device};
   std::vector<std::string> broadcasts;
   brennic::MouseSettings mouse{store, pointer, [this](unsigned action, std::string_view area) {
                                  broadcasts.push_back(std::to_string(action) + " " + std::string(area));

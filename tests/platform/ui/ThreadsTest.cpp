@@ -251,14 +251,14 @@ public:
   void BeginMoveDrag(HWND, CPoint) override { Note("drag"); }
   void WarpPointer(CPoint) override { Note("warp"); }
   ui::TrayIconHost& Tray() override { return tray_; }
-  std::unique_ptr<sys::InputInjector> MakeInjector() override { return nullptr; }
-  sys::PointerDevice& Pointer() override { return pointer_; }
+  std::unique_ptr<input::InputInjector> MakeInjector() override { return nullptr; }
+  pointer::PointerDevice& Pointer() override { return pointer_; }
   ui::InputDriver* SyntheticInput() override { return nullptr; }
 
 private:
   void Note(const char* what) { calls.push_back({what, ui::GetCurrentThreadId()}); }
   headless::RecordingTrayHost tray_;
-  sys::RecordingPointerDevice pointer_;
+  pointer::RecordingPointerDevice pointer_;
 };
 
 class PaintedWnd : public CWnd {

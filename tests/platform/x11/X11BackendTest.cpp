@@ -212,18 +212,18 @@ TEST_F(X11Test, InputInjectedThroughXTestReachesAnotherClientAsItsKeysymsAndButt
   ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == xev; }));
 
   auto injector = backend_->MakeInjector();
-  using sys::InjectedButton;
+  using input::InjectedButton;
   struct Case {
-    std::function<void(sys::InputInjector&)> inject;
+    std::function<void(input::InputInjector&)> inject;
     const char* seen;  // as xev prints it
   };
   auto key = [](std::vector<std::pair<std::uint16_t, bool>> keys) {
-    return [keys](sys::InputInjector& i) {
+    return [keys](input::InputInjector& i) {
       for (auto [vk, down] : keys) i.VirtualKey(vk, down);
     };
   };
   auto click = [](InjectedButton b) {
-    return [b](sys::InputInjector& i) {
+    return [b](input::InputInjector& i) {
       i.Button(b, true);
       i.Button(b, false);
     };
@@ -233,14 +233,14 @@ TEST_F(X11Test, InputInjectedThroughXTestReachesAnotherClientAsItsKeysymsAndButt
       {key({{0x10, true}, {'2', true}, {'2', false}, {0x10, false}}), "keysym 0x40, at)"},
       {key({{0x24, true}, {0x24, false}}), "keysym 0xff50, Home)"},
       {key({{0x70, true}, {0x70, false}}), "keysym 0xffbe, F1)"},
-      {[](sys::InputInjector& i) { i.MoveCursor(60, 70); }, "root:(60,70)"},
+      {[](input::InputInjector& i) { i.MoveCursor(60, 70); }, "root:(60,70)"},
       {click(InjectedButton::kExtra1), "button 8,"},
       {click(InjectedButton::kExtra2), "button 9,"},
       {click(InjectedButton::kMiddle), "button 2,"},
-      {[](sys::InputInjector& i) { i.Wheel(1, false); }, "button 4,"},
-      {[](sys::InputInjector& i) { i.Wheel(-1, false); }, "button 5,"},
-      {[](sys::InputInjector& i) { i.Wheel(-1, true); }, "button 6,"},
-      {[](sys::InputInjector& i) { i.Wheel(1, true); }, "button 7,"},
+      {[](input::InputInjector& i) { i.Wheel(1, false); }, "button 4,"},
+      {[](input::InputInjector& i) { i.Wheel(-1, false); }, "button 5,"},
+      {[](input::InputInjector& i) { i.Wheel(-1, true); }, "button 6,"},
+      {[](input::InputInjector& i) { i.Wheel(1, true); }, "button 7,"},
   };
   std::string seen;
   for (const Case& c : cases) {
@@ -631,11 +631,11 @@ TEST_F(X11Test, TheSessionConnectionKeepsNoEventsItNeverReads) {
 }
 
 TEST_F(X11Test, PointerSettingsTakeEffectOnTheServer) {
-  sys::PointerDevice& pointer = backend_->Pointer();
+  pointer::PointerDevice& pointer = backend_->Pointer();
   Connection other(server_.Name());
   struct Case {
     int speed;
-    sys::MouseAcceleration acceleration;
+    pointer::MouseAcceleration acceleration;
     int numerator, denominator, threshold;
   };
   const Case cases[] = {

@@ -93,7 +93,7 @@ protected:
   bool realDeviceClock_ = false;             // protocol waits and the rescan's quiet time take real time
   std::string statePath_;                    // the devices' state file; empty: memory only
   std::vector<std::string> deniedAtOpen_;    // device paths the user may not open at first
-  sys::PointerSettings* pointer_ = nullptr;  // the system page's settings; none by default
+  pointer::PointerSettings* pointer_ = nullptr;  // the system page's settings; none by default
   UINT timerMs_ = 0;                         // the three timers' interval; 0: they never run
   headless::HeadlessBackend* screen_ = nullptr;
   std::unique_ptr<ui::Desktop> desktop_;

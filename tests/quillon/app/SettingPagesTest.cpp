@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/sys/GSettingsPointerStore.h"
-#include "platform/sys/PointerSettings.h"
+#include "platform/pointer/GSettingsPointerStore.h"
+#include "platform/pointer/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "quillon/controls/BitmapSlider.h"
 #include "quillon/device/ParameterImage.h"
@@ -316,11 +316,11 @@ TEST_F(SettingPagesTest, DisabledFunctionButtonsLookDisabled) {
 
 class SystemPageTest : public SettingPagesTest {
 protected:
-  explicit SystemPageTest(sys::DesktopPointerStore* desktop = nullptr)
+  explicit SystemPageTest(pointer::DesktopPointerStore* desktop = nullptr)
       : store_((dir_.Path() / "registry").string()), settings_(store_, screen_->Pointer(), desktop) {
     pointer_ = &settings_;
   }
-  void Session(int speed, sys::MouseAcceleration acceleration, int doubleClick, int lines, int chars) {
+  void Session(int speed, pointer::MouseAcceleration acceleration, int doubleClick, int lines, int chars) {
     ASSERT_TRUE(settings_.SetSpeed(speed, 0));
     ASSERT_TRUE(settings_.SetAcceleration(acceleration, 0));
     ASSERT_TRUE(settings_.SetDoubleClickTime(doubleClick, 0));
@@ -334,7 +334,7 @@ protected:
            (Enabled(kVerticalSlider, &dlg_->SystemPage()) ? "" : " (vertical off)");
   }
   std::string Settings() {
-    const sys::MouseAcceleration a = settings_.Acceleration();
+    const pointer::MouseAcceleration a = settings_.Acceleration();
     return std::to_string(settings_.Speed()) + " {" + std::to_string(a.threshold1) + "," +
            std::to_string(a.threshold2) + "," + std::to_string(a.level) + "} " +
            std::to_string(settings_.DoubleClickTime()) + " " + std::to_string(settings_.WheelScrollLines()) + " " +
@@ -343,14 +343,14 @@ protected:
 
   testing_files::TempDir dir_;
   sys::RegistryStore store_;
-  sys::PointerSettings settings_;
+  pointer::PointerSettings settings_;
 };
 
 TEST_F(SystemPageTest, OpeningThePageReadsTheSettingsAndApplyWritesThemBack) {
   Open();
   struct Case {
     int speed;
-    sys::MouseAcceleration acceleration;
+    pointer::MouseAcceleration acceleration;
     int doubleClick, lines, chars;
     const char* page;
     const char* written;
@@ -372,7 +372,7 @@ TEST_F(SystemPageTest, OpeningThePageReadsTheSettingsAndApplyWritesThemBack) {
     EXPECT_EQ(Settings(), c.written);
   }
   // Applied settings are stored for the next session and the other program.
-  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, sys::kMouseKey, sys::kSensitivityValue), "20");
+  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, pointer::kMouseKey, pointer::kSensitivityValue), "20");
 }
 
 // Each number of a scale stands under its step: its ink is centred where the thumb's tip is
@@ -480,9 +480,9 @@ protected:
     saved_.clear();
     delete configHome_;
   }
-  static sys::GSettingsPointerStore& Gnome() {
+  static pointer::GSettingsPointerStore& Gnome() {
     static sys::TraceChannel channel{"test", nullptr};
-    static sys::GSettingsPointerStore store(channel);
+    static pointer::GSettingsPointerStore store(channel);
     return store;
   }
   static std::string KeyFile() {
@@ -495,7 +495,7 @@ protected:
 
 TEST_F(GnomeSystemPageTest, ApplyWritesGnomesKeysAndThePageReadsThemBack) {
   if (kThreadSanitizer) GTEST_SKIP() << "GIO's own threads are not instrumented: ThreadSanitizer reports races inside them";
-  if (!Gnome().Read().speed) GTEST_SKIP() << "GIO or the schema " << sys::GSettingsPointerStore::kSchema << " is missing";
+  if (!Gnome().Read().speed) GTEST_SKIP() << "GIO or the schema " << pointer::GSettingsPointerStore::kSchema << " is missing";
   Session(3, {0, 0, 0}, 500, 5, 3);
   Open();
   Click(kSystemPageButton);
@@ -508,13 +508,13 @@ TEST_F(GnomeSystemPageTest, ApplyWritesGnomesKeysAndThePageReadsThemBack) {
   EXPECT_NE(file.find("double-click=480"), std::string::npos) << file;
 
   sys::TraceChannel channel{"test", nullptr};
-  sys::GSettingsPointerStore panel(channel);  // as GNOME's own settings panel sees them
-  const sys::PointerValues held = panel.Read();
+  pointer::GSettingsPointerStore panel(channel);  // as GNOME's own settings panel sees them
+  const pointer::PointerValues held = panel.Read();
   EXPECT_EQ(held.speed, 2);
   EXPECT_EQ(held.accelerated, false);
   EXPECT_EQ(held.doubleClickMs, 480);
   // GNOME keeps no wheel lines or characters: ours keep them, and the page's tips say so.
-  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, sys::kDesktopKey, sys::kWheelLinesValue), "5");
+  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, pointer::kDesktopKey, pointer::kWheelLinesValue), "5");
   auto& page = dlg_->SystemPage();
   for (int id : {kVerticalSlider, kPageScrollBox, kHorizontalSlider}) {
     SCOPED_TRACE(id);

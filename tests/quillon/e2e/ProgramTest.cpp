@@ -9,7 +9,7 @@
 
 #include "BuildVersion.h"
 #include "platform/gdi/ImageCodec.h"
-#include "platform/sys/PointerSettings.h"
+#include "platform/pointer/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "quillon/ctl/SimFirmware.h"
 #include "quillon/device/ParameterImage.h"
@@ -122,10 +122,10 @@ TEST_F(ProgramTest, AConfirmedFactoryResetRestoresBothDevicesAndThePointerSettin
   start.rx.words[31] = 0x5A4D;
   std::ofstream(Path("devices.state")) << sim::FormatTxRxState(start);
   sys::RegistryStore store(sys::RegistryStore::PathFor(Path("config"), "", sys::RegistryStore::kUserFolder));
-  const sys::RegistryStore::NamedValue mouse[] = {{sys::kSensitivityValue, "20"}, {sys::kDoubleClickValue, "300"}};
-  const sys::RegistryStore::NamedValue desktop[] = {{sys::kWheelLinesValue, "-1"}, {sys::kWheelCharsValue, "9"}};
-  ASSERT_TRUE(store.WriteValues(sys::RegistryRoot::kCurrentUser, sys::kMouseKey, mouse));
-  ASSERT_TRUE(store.WriteValues(sys::RegistryRoot::kCurrentUser, sys::kDesktopKey, desktop));
+  const sys::RegistryStore::NamedValue mouse[] = {{pointer::kSensitivityValue, "20"}, {pointer::kDoubleClickValue, "300"}};
+  const sys::RegistryStore::NamedValue desktop[] = {{pointer::kWheelLinesValue, "-1"}, {pointer::kWheelCharsValue, "9"}};
+  ASSERT_TRUE(store.WriteValues(sys::RegistryRoot::kCurrentUser, pointer::kMouseKey, mouse));
+  ASSERT_TRUE(store.WriteValues(sys::RegistryRoot::kCurrentUser, pointer::kDesktopKey, desktop));
 
   const Result r = Run({"--simulate=" + Path("devices.state"), "--headless",
                         Script("wait 4000\n"
@@ -151,11 +151,11 @@ TEST_F(ProgramTest, AConfirmedFactoryResetRestoresBothDevicesAndThePointerSettin
   auto value = [&](std::string_view key, std::string_view name) {
     return store.ReadValue(sys::RegistryRoot::kCurrentUser, key, name).value_or("(none)");
   };
-  EXPECT_EQ(value(sys::kMouseKey, sys::kSensitivityValue), "8");
-  EXPECT_EQ(value(sys::kMouseKey, sys::kAccelerationLevelValue), "0");
-  EXPECT_EQ(value(sys::kMouseKey, sys::kDoubleClickValue), "480");
-  EXPECT_EQ(value(sys::kDesktopKey, sys::kWheelLinesValue), "3");
-  EXPECT_EQ(value(sys::kDesktopKey, sys::kWheelCharsValue), "5");
+  EXPECT_EQ(value(pointer::kMouseKey, pointer::kSensitivityValue), "8");
+  EXPECT_EQ(value(pointer::kMouseKey, pointer::kAccelerationLevelValue), "0");
+  EXPECT_EQ(value(pointer::kMouseKey, pointer::kDoubleClickValue), "480");
+  EXPECT_EQ(value(pointer::kDesktopKey, pointer::kWheelLinesValue), "3");
+  EXPECT_EQ(value(pointer::kDesktopKey, pointer::kWheelCharsValue), "5");
 }
 
 TEST_F(ProgramTest, AScreenshotAfterAGivenTime) {

@@ -116,12 +116,12 @@ TEST(SystemConversions, SettingsToSlidersAndBack) {
 TEST(SystemConversions, OnlyTheTwoKnownTriplesSayWhetherPrecisionIsOn) {
   EXPECT_EQ(PrecisionOf({6, 10, 1}), true);
   EXPECT_EQ(PrecisionOf({0, 0, 0}), false);
-  for (const sys::MouseAcceleration& other :
-       {sys::MouseAcceleration{6, 10, 2}, sys::MouseAcceleration{0, 0, 1}, sys::MouseAcceleration{4, 12, 1}}) {
+  for (const pointer::MouseAcceleration& other :
+       {pointer::MouseAcceleration{6, 10, 2}, pointer::MouseAcceleration{0, 0, 1}, pointer::MouseAcceleration{4, 12, 1}}) {
     EXPECT_EQ(PrecisionOf(other), std::nullopt);
   }
-  EXPECT_EQ(AccelerationFor(true), (sys::MouseAcceleration{6, 10, 1}));
-  EXPECT_EQ(AccelerationFor(false), (sys::MouseAcceleration{0, 0, 0}));
+  EXPECT_EQ(AccelerationFor(true), (pointer::MouseAcceleration{6, 10, 1}));
+  EXPECT_EQ(AccelerationFor(false), (pointer::MouseAcceleration{0, 0, 0}));
 }
 
 }  // namespace

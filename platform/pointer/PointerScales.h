@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-namespace sys {
+namespace pointer {
 
 inline constexpr int kMinSpeed = 1;
 inline constexpr int kMaxSpeed = 20;
@@ -46,4 +46,4 @@ std::optional<double> ParseKdeNumber(std::string_view text);
 // "true" or "false", and back (KDE also reads "1", "on" and "yes" as true).
 std::optional<bool> ParseKdeBool(std::string_view text);
 
-}  // namespace sys
+}  // namespace pointer

@@ -1,6 +1,6 @@
 // The US layout's scan codes and virtual keys, both ways.
 
-#include "platform/sys/KeyboardLayout.h"
+#include "platform/input/KeyboardLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ TEST(KeyboardLayout, ScanCodesToVirtualKeysTellTheSidesApart) {
       {0x1D, 0xA2}, {0xE01D, 0xA3}, {0x38, 0xA4},   {0xE038, 0xA5}, {0x3B, 0x70}, {0x58, 0x7B},
       {0x29, 0xC0}, {0xE05B, 0x5B}, {0xE048, 0x26}, {0x48, 0x26},   {0x54, 0},    {0, 0},
   };
-  for (auto [scan, vk] : cases) EXPECT_EQ(sys::VirtualKeyOfScanCode(static_cast<std::uint16_t>(scan)), vk) << scan;
+  for (auto [scan, vk] : cases) EXPECT_EQ(input::VirtualKeyOfScanCode(static_cast<std::uint16_t>(scan)), vk) << scan;
 }
 
 TEST(KeyboardLayout, VirtualKeysToScanCodes) {
@@ -21,7 +21,7 @@ TEST(KeyboardLayout, VirtualKeysToScanCodes) {
       {0x60, 0x52},   {0x6E, 0x53},   {0x24, 0xE047}, {0x28, 0xE050}, {0x5B, 0xE05B}, {0x7B, 0x58},   {0xFF, 0},
       {0xAD, 0xE020}, {0xAE, 0xE02E}, {0xAF, 0xE030}, {0xB0, 0xE019}, {0xB1, 0xE010}, {0xB2, 0xE024}, {0xB3, 0xE022},
   };
-  for (auto [vk, scan] : cases) EXPECT_EQ(sys::ScanCodeOfVirtualKey(static_cast<std::uint16_t>(vk)), scan) << vk;
+  for (auto [vk, scan] : cases) EXPECT_EQ(input::ScanCodeOfVirtualKey(static_cast<std::uint16_t>(vk)), scan) << vk;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "platform/sys/PointerSettings.h"
+#include "platform/pointer/PointerSettings.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/sys/DesktopPointerStore.h"
-#include "platform/sys/RecordingPointerDevice.h"
+#include "platform/pointer/DesktopPointerStore.h"
+#include "platform/pointer/RecordingPointerDevice.h"
 #include "tests/platform/sys/FileTestSupport.h"
 
 namespace {
@@ -11,11 +11,11 @@ namespace {
 // The registry keys under HKEY_CURRENT_USER as other programs know them, written out here.
 constexpr std::string_view kMouseKey = "Control Panel\\Mouse";
 constexpr std::string_view kDesktopKey = "Control Panel\\Desktop";
-using sys::kSendChange;
-using sys::kUpdateStored;
-using sys::MouseAcceleration;
-using sys::PointerSettings;
-using sys::RecordingPointerDevice;
+using pointer::kSendChange;
+using pointer::kUpdateStored;
+using pointer::MouseAcceleration;
+using pointer::PointerSettings;
+using pointer::RecordingPointerDevice;
 using sys::RegistryRoot;
 using sys::RegistryStore;
 using testing_files::TempDir;
@@ -58,7 +58,7 @@ TEST_F(PointerSettingsTest, StartsFromDefaultsOrTheStoredValues) {
   EXPECT_EQ(stored.Acceleration(), (MouseAcceleration{4, 9, 2}));
   EXPECT_EQ(stored.DoubleClickTime(), 500);
   EXPECT_TRUE(stored.ButtonsSwapped());
-  EXPECT_EQ(stored.WheelScrollLines(), sys::kWheelPage);
+  EXPECT_EQ(stored.WheelScrollLines(), pointer::kWheelPage);
   EXPECT_EQ(stored.WheelScrollChars(), 7);
   EXPECT_TRUE(device.calls.empty());  // reading the store changes nothing live
 }
@@ -108,18 +108,18 @@ TEST_F(PointerSettingsTest, OutOfRangeValuesAreRefusedAndChangeNothing) {
 
 // A desktop's store that keeps what it is given and holds no wheel lines, or no page-wise
 // scrolling, as its desktop does.
-class FakeDesktopStore final : public sys::DesktopPointerStore {
+class FakeDesktopStore final : public pointer::DesktopPointerStore {
 public:
   FakeDesktopStore(bool appliedBySession, bool holdsLines) : applied_(appliedBySession), holdsLines_(holdsLines) {}
   std::string_view Name() const override { return "Fake"; }
-  bool CanHold(sys::PointerSetting setting, int value) const override {
-    if (setting == sys::PointerSetting::kWheelScrollChars) return false;
-    if (setting == sys::PointerSetting::kWheelScrollLines) return holdsLines_ && value > 0;
+  bool CanHold(pointer::PointerSetting setting, int value) const override {
+    if (setting == pointer::PointerSetting::kWheelScrollChars) return false;
+    if (setting == pointer::PointerSetting::kWheelScrollLines) return holdsLines_ && value > 0;
     return true;
   }
   bool AppliedBySession() const override { return applied_; }
-  sys::PointerValues Read() override { return held; }
-  bool Write(const sys::PointerValues& v) override {
+  pointer::PointerValues Read() override { return held; }
+  bool Write(const pointer::PointerValues& v) override {
     ++writes;
     if (v.speed) held.speed = v.speed;
     if (v.accelerated) held.accelerated = v.accelerated;
@@ -129,7 +129,7 @@ public:
     return true;
   }
 
-  sys::PointerValues held;
+  pointer::PointerValues held;
   int writes = 0;
 
 private:
@@ -143,7 +143,7 @@ TEST_F(PointerSettingsTest, ADesktopStoreGetsWhatItCanHoldAndOursKeepsEverything
     bool appliedBySession;
     bool holdsLines;
     Calls live;  // what still reaches the display
-    sys::PointerValues held;
+    pointer::PointerValues held;
   };
   const Case cases[] = {
       // The session applies its store itself: the display gets nothing it would apply twice.
@@ -176,8 +176,8 @@ TEST_F(PointerSettingsTest, ADesktopStoreGetsWhatItCanHoldAndOursKeepsEverything
     EXPECT_EQ(live.calls, c.live);
     EXPECT_EQ(live.doubleClickMs, 300);  // our own windows take it in any case
     EXPECT_EQ(desktop.held, c.held);
-    EXPECT_EQ(settings.KeptOnlyHere(sys::PointerSetting::kWheelScrollLines, 7), !c.holdsLines);
-    EXPECT_TRUE(settings.KeptOnlyHere(sys::PointerSetting::kWheelScrollChars, 2));
+    EXPECT_EQ(settings.KeptOnlyHere(pointer::PointerSetting::kWheelScrollLines, 7), !c.holdsLines);
+    EXPECT_TRUE(settings.KeptOnlyHere(pointer::PointerSetting::kWheelScrollChars, 2));
     // Our own store keeps every value, whatever the desktop holds.
     EXPECT_EQ(ours.ReadValue(RegistryRoot::kCurrentUser, kDesktopKey, "WheelScrollLines"), "7");
     EXPECT_EQ(ours.ReadValue(RegistryRoot::kCurrentUser, kMouseKey, "MouseSensitivity"), "4");
@@ -188,7 +188,7 @@ TEST_F(PointerSettingsTest, ReloadTakesWhatTheDesktopChangedAndKeepsOursWhereItA
   FakeDesktopStore desktop(true, true);
   PointerSettings settings(store, device, &desktop);
   ASSERT_TRUE(settings.SetAcceleration({4, 9, 2}, 0));
-  ASSERT_TRUE(settings.SetWheelScrollLines(sys::kWheelPage, 0));
+  ASSERT_TRUE(settings.SetWheelScrollLines(pointer::kWheelPage, 0));
   ASSERT_TRUE(settings.SetSpeed(6, 0));
 
   settings.Reload();  // the desktop holds what we wrote: ours stays whole
@@ -205,7 +205,7 @@ TEST_F(PointerSettingsTest, ReloadTakesWhatTheDesktopChangedAndKeepsOursWhereItA
   EXPECT_EQ(settings.Speed(), 20);
   EXPECT_EQ(settings.Acceleration(), (MouseAcceleration{0, 0, 0}));
   EXPECT_EQ(settings.DoubleClickTime(), 5000);
-  EXPECT_EQ(settings.WheelScrollLines(), sys::kWheelPage);
+  EXPECT_EQ(settings.WheelScrollLines(), pointer::kWheelPage);
   EXPECT_TRUE(settings.ButtonsSwapped());
   desktop.held.accelerated = true;
   settings.Reload();

@@ -7,7 +7,7 @@
 
 #include <compare>
 
-namespace sys {
+namespace pointer {
 
 // The three integers of the system's mouse parameters: two thresholds and a level 0..2.
 struct MouseAcceleration {
@@ -39,4 +39,4 @@ public:
   virtual void SettingChanged(PointerSetting setting) = 0;
 };
 
-}  // namespace sys
+}  // namespace pointer

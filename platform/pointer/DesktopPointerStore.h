@@ -12,9 +12,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/sys/PointerDevice.h"
+#include "platform/pointer/PointerDevice.h"
 
-namespace sys {
+namespace pointer {
 
 struct PointerValues {
   std::optional<int> speed{};
@@ -45,4 +45,4 @@ public:
   [[nodiscard]] virtual bool Write(const PointerValues& values) = 0;
 };
 
-}  // namespace sys
+}  // namespace pointer

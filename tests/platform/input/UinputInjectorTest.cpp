@@ -1,7 +1,7 @@
 // The uinput injector through its port: the device it declares, the event groups each input
 // becomes, and what it lets go of when it goes.
 
-#include "platform/sys/UinputInjector.h"
+#include "platform/input/UinputInjector.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/sys/KeyboardLayout.h"
+#include "platform/input/KeyboardLayout.h"
 
-namespace sys {
+namespace input {
 namespace {
 
 struct Ev {
@@ -217,4 +217,4 @@ TEST(UinputInjectorTest, AMissingNodeNamesTheCall) {
 }
 
 }  // namespace
-}  // namespace sys
+}  // namespace input

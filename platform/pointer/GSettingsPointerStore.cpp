@@ -1,13 +1,13 @@
-#include "platform/sys/GSettingsPointerStore.h"
+#include "platform/pointer/GSettingsPointerStore.h"
 
 #include <gio/gio.h>
 
 #include <string>
 
 #include "platform/sys/LibraryBinder.h"
-#include "platform/sys/PointerScales.h"
+#include "platform/pointer/PointerScales.h"
 
-namespace sys {
+namespace pointer {
 
 namespace {
 
@@ -41,7 +41,7 @@ struct Gio {
   static const Gio* Load(std::string* problem) {
     static const std::pair<Gio, std::string> loaded = [] {
       Gio gio;
-      LibraryBinder library(kGioLibrary);
+      sys::LibraryBinder library(kGioLibrary);
       library.Bind(gio.sourceDefault, "g_settings_schema_source_get_default");
       library.Bind(gio.lookup, "g_settings_schema_source_lookup");
       library.Bind(gio.hasKey, "g_settings_schema_has_key");
@@ -79,7 +79,7 @@ struct GSettingsPointerStore::Settings {
   ~Settings() { gio.objectUnref(settings); }
 };
 
-GSettingsPointerStore::GSettingsPointerStore(const TraceChannel& trace) : trace_(trace) {}
+GSettingsPointerStore::GSettingsPointerStore(const sys::TraceChannel& trace) : trace_(trace) {}
 GSettingsPointerStore::~GSettingsPointerStore() = default;
 
 GSettingsPointerStore::Settings* GSettingsPointerStore::Open() {
@@ -166,4 +166,4 @@ bool GSettingsPointerStore::Write(const PointerValues& v) {
   return true;
 }
 
-}  // namespace sys
+}  // namespace pointer

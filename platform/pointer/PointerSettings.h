@@ -21,11 +21,11 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/sys/DesktopPointerStore.h"
-#include "platform/sys/PointerDevice.h"
+#include "platform/pointer/DesktopPointerStore.h"
+#include "platform/pointer/PointerDevice.h"
 #include "platform/sys/RegistryStore.h"
 
-namespace sys {
+namespace pointer {
 
 inline constexpr unsigned kUpdateStored = 0x01;
 inline constexpr unsigned kSendChange = 0x02;
@@ -54,7 +54,7 @@ public:
   static constexpr int kDefaultWheelChars = 3;
 
   // `desktop`, when given, outlives the settings. Nothing is read from it here (Reload()).
-  PointerSettings(RegistryStore& store, PointerDevice& device, DesktopPointerStore* desktop = nullptr);
+  PointerSettings(sys::RegistryStore& store, PointerDevice& device, DesktopPointerStore* desktop = nullptr);
 
   // The desktop's store the settings also go to; null when there is none.
   const DesktopPointerStore* Desktop() const { return desktop_; }
@@ -97,7 +97,7 @@ private:
   bool Finish(PointerSetting setting, unsigned flags, std::string_view key,
               std::initializer_list<std::pair<std::string_view, int>> values);
 
-  RegistryStore& store_;
+  sys::RegistryStore& store_;
   PointerDevice& device_;
   DesktopPointerStore* desktop_;
   int speed_ = kDefaultSpeed;
@@ -108,4 +108,4 @@ private:
   bool swapped_ = false;
 };
 
-}  // namespace sys
+}  // namespace pointer

@@ -1,4 +1,4 @@
-#include "platform/sys/PointerScales.h"
+#include "platform/pointer/PointerScales.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 namespace {
 
 TEST(PointerScalesTest, EverySpeedReadsBackAsWritten) {
-  for (int speed = sys::kMinSpeed; speed <= sys::kMaxSpeed; ++speed) {
+  for (int speed = pointer::kMinSpeed; speed <= pointer::kMaxSpeed; ++speed) {
     SCOPED_TRACE(speed);
-    EXPECT_EQ(sys::SpeedOfLibinput(sys::LibinputSpeedOf(speed)), speed);
+    EXPECT_EQ(pointer::SpeedOfLibinput(pointer::LibinputSpeedOf(speed)), speed);
     // KDE's files hold the number as text.
-    EXPECT_EQ(sys::SpeedOfLibinput(*sys::ParseKdeNumber(sys::KdeNumber(sys::LibinputSpeedOf(speed)))), speed);
+    EXPECT_EQ(pointer::SpeedOfLibinput(*pointer::ParseKdeNumber(pointer::KdeNumber(pointer::LibinputSpeedOf(speed)))), speed);
   }
 }
 
@@ -25,7 +25,7 @@ TEST(PointerScalesTest, SpeedsAtTheEdges) {
   };
   for (const Case& c : {Case{1, -0.9}, Case{10, 0.0}, Case{20, 1.0}, Case{0, -0.9}, Case{25, 1.0}}) {
     SCOPED_TRACE(c.speed);
-    EXPECT_DOUBLE_EQ(sys::LibinputSpeedOf(c.speed), c.libinput);
+    EXPECT_DOUBLE_EQ(pointer::LibinputSpeedOf(c.speed), c.libinput);
   }
   struct Read {
     double libinput;
@@ -35,29 +35,29 @@ TEST(PointerScalesTest, SpeedsAtTheEdges) {
   for (const Read& r : {Read{-1.0, 1}, Read{-0.96, 1}, Read{0.04, 10}, Read{0.05, 11}, Read{0.97, 20}, Read{1.0, 20},
                         Read{7.5, 20}, Read{-3.0, 1}, Read{nan, 10}}) {
     SCOPED_TRACE(r.libinput);
-    EXPECT_EQ(sys::SpeedOfLibinput(r.libinput), r.speed);
+    EXPECT_EQ(pointer::SpeedOfLibinput(r.libinput), r.speed);
   }
 }
 
 TEST(PointerScalesTest, ProfilesNumbersAndFlagsAsTheDesktopsWriteThem) {
-  EXPECT_EQ(sys::GnomeProfileOf(true), "adaptive");
-  EXPECT_EQ(sys::GnomeProfileOf(false), "flat");
-  EXPECT_EQ(sys::AcceleratedOfGnomeProfile("adaptive"), true);
-  EXPECT_EQ(sys::AcceleratedOfGnomeProfile("default"), true);  // libinput's default for a mouse
-  EXPECT_EQ(sys::AcceleratedOfGnomeProfile("flat"), false);
-  EXPECT_EQ(sys::AcceleratedOfGnomeProfile("custom"), std::nullopt);
+  EXPECT_EQ(pointer::GnomeProfileOf(true), "adaptive");
+  EXPECT_EQ(pointer::GnomeProfileOf(false), "flat");
+  EXPECT_EQ(pointer::AcceleratedOfGnomeProfile("adaptive"), true);
+  EXPECT_EQ(pointer::AcceleratedOfGnomeProfile("default"), true);  // libinput's default for a mouse
+  EXPECT_EQ(pointer::AcceleratedOfGnomeProfile("flat"), false);
+  EXPECT_EQ(pointer::AcceleratedOfGnomeProfile("custom"), std::nullopt);
 
-  EXPECT_EQ(sys::KdeNumber(-0.9), "-0.9");
-  EXPECT_EQ(sys::KdeNumber(0.0), "0");
-  EXPECT_EQ(sys::KdeNumber(-0.0), "0");
-  EXPECT_EQ(sys::KdeNumber(1.0), "1");
+  EXPECT_EQ(pointer::KdeNumber(-0.9), "-0.9");
+  EXPECT_EQ(pointer::KdeNumber(0.0), "0");
+  EXPECT_EQ(pointer::KdeNumber(-0.0), "0");
+  EXPECT_EQ(pointer::KdeNumber(1.0), "1");
   for (const char* bad : {"", "0,5", "0.5x", "nan", "1e999"}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(sys::ParseKdeNumber(bad), std::nullopt);
+    EXPECT_EQ(pointer::ParseKdeNumber(bad), std::nullopt);
   }
-  EXPECT_EQ(sys::ParseKdeBool("true"), true);
-  EXPECT_EQ(sys::ParseKdeBool("False"), false);
-  EXPECT_EQ(sys::ParseKdeBool("maybe"), std::nullopt);
+  EXPECT_EQ(pointer::ParseKdeBool("true"), true);
+  EXPECT_EQ(pointer::ParseKdeBool("False"), false);
+  EXPECT_EQ(pointer::ParseKdeBool("maybe"), std::nullopt);
 }
 
 TEST(DesktopSessionTest, TheFirstKnownDesktopAndTheSessionTypeDecide) {

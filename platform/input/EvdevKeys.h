@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-namespace sys {
+namespace input {
 
 // The key number of a scan code; 0 for a code the table has no key for.
 std::uint16_t EvdevKeyOfScanCode(std::uint16_t scanCode);
 // Every key number EvdevKeyOfScanCode gives, ascending: the keys a virtual keyboard declares.
 std::vector<std::uint16_t> EvdevKeysOfLayout();
 
-}  // namespace sys
+}  // namespace input

@@ -1,4 +1,4 @@
-#include "platform/sys/UinputInjector.h"
+#include "platform/input/UinputInjector.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/sys/EvdevKeys.h"
-#include "platform/sys/KeyboardLayout.h"
+#include "platform/input/EvdevKeys.h"
+#include "platform/input/KeyboardLayout.h"
 
-namespace sys {
+namespace input {
 
 namespace {
 
@@ -182,4 +182,4 @@ std::vector<std::unique_ptr<InputInjector>> MakeUinputInjectors(std::unique_ptr<
   return injectors;
 }
 
-}  // namespace sys
+}  // namespace input

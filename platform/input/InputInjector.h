@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "platform/sys/KeyboardLayout.h"
+#include "platform/input/KeyboardLayout.h"
 
-namespace sys {
+namespace input {
 
 enum class InjectedButton : std::uint8_t {
   kLeft,
@@ -36,4 +36,4 @@ public:
   void VirtualKey(std::uint16_t virtualKey, bool down) { Key(virtualKey, ScanCodeOfVirtualKey(virtualKey), down); }
 };
 
-}  // namespace sys
+}  // namespace input

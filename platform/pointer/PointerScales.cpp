@@ -1,4 +1,4 @@
-#include "platform/sys/PointerScales.h"
+#include "platform/pointer/PointerScales.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 
 #include "platform/sys/Text.h"
 
-namespace sys {
+namespace pointer {
 
 namespace {
 // libinput's speed runs over this many of our steps on each side of the device's own speed.
@@ -47,10 +47,10 @@ std::optional<double> ParseKdeNumber(std::string_view text) {
 }
 
 std::optional<bool> ParseKdeBool(std::string_view text) {
-  const std::string lower = Lower(text);
+  const std::string lower = sys::Lower(text);
   if (lower == "true" || lower == "1" || lower == "on" || lower == "yes") return true;
   if (lower == "false" || lower == "0" || lower == "off" || lower == "no") return false;
   return std::nullopt;
 }
 
-}  // namespace sys
+}  // namespace pointer

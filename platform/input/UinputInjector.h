@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sys/InputInjector.h"
+#include "platform/input/InputInjector.h"
 
-namespace sys {
+namespace input {
 
 // What the device is made through: the uinput node's ioctls and writes. Each call says
 // whether it worked; `Error` names the failing call of the last failure.
@@ -61,4 +61,4 @@ std::vector<std::unique_ptr<InputInjector>> MakeUinputInjectors(std::unique_ptr<
                                                                  std::shared_ptr<InputInjector> cursor,
                                                                  std::string* error);
 
-}  // namespace sys
+}  // namespace input

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/sys/Clock.h"
-#include "platform/sys/InputInjector.h"
+#include "platform/input/InputInjector.h"
 
-namespace sys {
+namespace input {
 
 struct InjectedInput {
   enum class Kind : std::uint8_t { kKey, kButton, kWheel, kMove };
@@ -19,7 +19,7 @@ struct InjectedInput {
   bool down = false;
   int x = 0;  // cursor moves; wheel notches
   int y = 0;
-  Duration at{0};
+  sys::Duration at{0};
   // Equal when the same input was injected; the time is compared separately.
   bool SameInput(const InjectedInput& o) const {
     return kind == o.kind && code == o.code && scan == o.scan && down == o.down && x == o.x && y == o.y;
@@ -28,7 +28,7 @@ struct InjectedInput {
 
 class RecordingInputInjector final : public InputInjector {
 public:
-  explicit RecordingInputInjector(const Clock& clock) : clock_(clock) {}
+  explicit RecordingInputInjector(const sys::Clock& clock) : clock_(clock) {}
 
   void Key(std::uint16_t virtualKey, std::uint16_t scanCode, bool down) override {
     Add({InjectedInput::Kind::kKey, virtualKey, scanCode, down});
@@ -61,9 +61,9 @@ private:
     inputs_.push_back(input);
   }
 
-  const Clock& clock_;
+  const sys::Clock& clock_;
   mutable std::mutex mutex_;
   std::vector<InjectedInput> inputs_;
 };
 
-}  // namespace sys
+}  // namespace input

@@ -1,4 +1,4 @@
-#include "platform/sys/KdePointerStore.h"
+#include "platform/pointer/KdePointerStore.h"
 
 #include <dlfcn.h>
 
@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "platform/sys/IniFile.h"
-#include "platform/sys/PointerScales.h"
+#include "platform/pointer/PointerScales.h"
 #include "platform/sys/SdBus.h"
 #include "platform/sys/SettingsFolder.h"
 
-namespace sys {
+namespace pointer {
 
 namespace {
 
@@ -26,7 +26,7 @@ const char* KdeBool(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
-KdePointerStore::KdePointerStore(std::filesystem::path configHome, const TraceChannel& trace)
+KdePointerStore::KdePointerStore(std::filesystem::path configHome, const sys::TraceChannel& trace)
     : home_(std::move(configHome)), trace_(trace) {}
 
 std::filesystem::path KdePointerStore::DefaultConfigHome() {
@@ -50,7 +50,7 @@ bool KdePointerStore::CanHold(PointerSetting setting, int value) const {
 PointerValues KdePointerStore::Read() {
   PointerValues v;
   if (home_.empty()) return v;
-  const IniFile input = IniFile::Load(home_ / kInputFile);
+  const sys::IniFile input = sys::IniFile::Load(home_ / kInputFile);
   if (auto text = input.Get(kMouseGroup, kSpeedKey)) {
     if (auto value = ParseKdeNumber(*text)) v.speed = SpeedOfLibinput(*value);
   }
@@ -63,7 +63,7 @@ PointerValues KdePointerStore::Read() {
   }
   if (auto text = input.Get(kMouseGroup, kLeftHandedKey)) v.swapped = ParseKdeBool(*text);
 
-  const IniFile globals = IniFile::Load(home_ / kGlobalsFile);
+  const sys::IniFile globals = sys::IniFile::Load(home_ / kGlobalsFile);
   if (const int ms = globals.GetInt(kGlobalGroup, kDoubleClickKey, 0); ms > 0) v.doubleClickMs = ms;
   if (const int lines = globals.GetInt(kGlobalGroup, kWheelLinesKey, 0); lines > 0) v.wheelLines = lines;
   return v;
@@ -71,13 +71,13 @@ PointerValues KdePointerStore::Read() {
 
 bool KdePointerStore::Write(const PointerValues& v) {
   std::string problem;
-  if (home_.empty() || !PrepareSettingsFolder(home_, &problem)) {
+  if (home_.empty() || !sys::PrepareSettingsFolder(home_, &problem)) {
     trace_.Diagnostic("KDE pointer settings not written: " +
                       (problem.empty() ? std::string("no configuration folder (HOME unset)") : problem));
     return false;
   }
   const auto change = [&](const char* file, auto edit) {
-    IniFile ini = IniFile::Load(home_ / file);
+    sys::IniFile ini = sys::IniFile::Load(home_ / file);
     edit(ini);
     if (ini.Save(&problem)) return true;
     trace_.Diagnostic("KDE pointer settings not written: " + problem);
@@ -85,7 +85,7 @@ bool KdePointerStore::Write(const PointerValues& v) {
   };
   bool written = true;
   if (v.speed || v.accelerated || v.swapped) {
-    written &= change(kInputFile, [&](IniFile& ini) {
+    written &= change(kInputFile, [&](sys::IniFile& ini) {
       if (v.speed) ini.SetString(kMouseGroup, kSpeedKey, KdeNumber(LibinputSpeedOf(*v.speed)));
       if (v.accelerated) ini.SetString(kMouseGroup, kFlatKey, KdeBool(!*v.accelerated));
       if (v.swapped) ini.SetString(kMouseGroup, kLeftHandedKey, KdeBool(*v.swapped));
@@ -94,7 +94,7 @@ bool KdePointerStore::Write(const PointerValues& v) {
   const bool doubleClick = v.doubleClickMs && *v.doubleClickMs > 0;
   const bool lines = v.wheelLines && *v.wheelLines > 0;
   if (doubleClick || lines) {
-    written &= change(kGlobalsFile, [&](IniFile& ini) {
+    written &= change(kGlobalsFile, [&](sys::IniFile& ini) {
       if (doubleClick) ini.SetInt(kGlobalGroup, kDoubleClickKey, *v.doubleClickMs);
       if (lines) ini.SetInt(kGlobalGroup, kWheelLinesKey, *v.wheelLines);
     });
@@ -105,7 +105,7 @@ bool KdePointerStore::Write(const PointerValues& v) {
 
 bool KdePointerStore::NotifyChange() const {
   std::string problem;
-  const SdBus* sd = SdBus::Load(&problem);
+  const sys::SdBus* sd = sys::SdBus::Load(&problem);
   if (!sd) {
     trace_.Line("KDE settings written; no reload signal: " + problem);
     return false;
@@ -125,4 +125,4 @@ bool KdePointerStore::NotifyChange() const {
   return true;
 }
 
-}  // namespace sys
+}  // namespace pointer

@@ -13,16 +13,16 @@
 
 #include <memory>
 
-#include "platform/sys/DesktopPointerStore.h"
+#include "platform/pointer/DesktopPointerStore.h"
 #include "platform/sys/Trace.h"
 
-namespace sys {
+namespace pointer {
 
 class GSettingsPointerStore final : public DesktopPointerStore {
 public:
   static constexpr const char* kSchema = "org.gnome.desktop.peripherals.mouse";
 
-  explicit GSettingsPointerStore(const TraceChannel& trace);
+  explicit GSettingsPointerStore(const sys::TraceChannel& trace);
   ~GSettingsPointerStore() override;
 
   std::string_view Name() const override { return "GNOME"; }
@@ -37,9 +37,9 @@ private:
   // missing.
   Settings* Open();
 
-  const TraceChannel& trace_;
+  const sys::TraceChannel& trace_;
   bool opened_ = false;
   std::unique_ptr<Settings> settings_;
 };
 
-}  // namespace sys
+}  // namespace pointer

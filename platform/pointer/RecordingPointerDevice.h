@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sys/PointerDevice.h"
+#include "platform/pointer/PointerDevice.h"
 
-namespace sys {
+namespace pointer {
 
 class RecordingPointerDevice final : public PointerDevice {
 public:
@@ -28,4 +28,4 @@ public:
   int doubleClickMs = 0;  // the last double-click time applied
 };
 
-}  // namespace sys
+}  // namespace pointer

@@ -1,12 +1,12 @@
-#include "platform/sys/EvdevKeys.h"
+#include "platform/input/EvdevKeys.h"
 
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
 
-#include "platform/sys/KeyboardLayout.h"
+#include "platform/input/KeyboardLayout.h"
 
-namespace sys {
+namespace input {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::vector<std::uint16_t> EvdevKeysOfLayout() {
   return keys;
 }
 
-}  // namespace sys
+}  // namespace input

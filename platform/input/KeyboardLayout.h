@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace sys {
+namespace input {
 
 inline constexpr std::uint16_t kExtendedScan = 0xE000;
 
@@ -16,4 +16,4 @@ std::uint16_t VirtualKeyOfScanCode(std::uint16_t scanCode);
 // give their left key's code; 0 for a key the layout does not have.
 std::uint16_t ScanCodeOfVirtualKey(std::uint16_t virtualKey);
 
-}  // namespace sys
+}  // namespace input

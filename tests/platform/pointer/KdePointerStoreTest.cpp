@@ -1,4 +1,4 @@
-#include "platform/sys/KdePointerStore.h"
+#include "platform/pointer/KdePointerStore.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,14 +13,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/sys/PointerSettings.h"
+#include "platform/pointer/PointerSettings.h"
 #include "tests/platform/sys/FileTestSupport.h"
 
 namespace {
 
-using sys::KdePointerStore;
-using sys::PointerSetting;
-using sys::PointerValues;
+using pointer::KdePointerStore;
+using pointer::PointerSetting;
+using pointer::PointerValues;
 using testing_files::ReadAll;
 using testing_files::TempDir;
 using testing_files::WriteAll;
@@ -42,7 +42,7 @@ TEST(KdePointerStoreTest, WritesTheKeysOfKdesSettingsAndKeepsEveryOtherLine) {
             (PointerValues{.speed = 2, .accelerated = false, .doubleClickMs = 480, .wheelLines = 5, .swapped = true}));
 
   // Only what is given is written; values KDE has no form for are not written at all.
-  ASSERT_TRUE(store.Write({.speed = 20, .accelerated = true, .wheelLines = sys::kWheelPage}));
+  ASSERT_TRUE(store.Write({.speed = 20, .accelerated = true, .wheelLines = pointer::kWheelPage}));
   EXPECT_EQ(store.Read(),
             (PointerValues{.speed = 20, .accelerated = true, .doubleClickMs = 480, .wheelLines = 5, .swapped = true}));
 }
@@ -78,7 +78,7 @@ TEST(KdePointerStoreTest, ReadsWhatItCanAndTheDefaultsOfWhatIsMissing) {
 TEST(KdePointerStoreTest, HoldsNoPageWiseScrollingAndNoWheelCharacters) {
   KdePointerStore store("/nonexistent", quiet);
   EXPECT_TRUE(store.CanHold(PointerSetting::kWheelScrollLines, 1));
-  EXPECT_FALSE(store.CanHold(PointerSetting::kWheelScrollLines, sys::kWheelPage));
+  EXPECT_FALSE(store.CanHold(PointerSetting::kWheelScrollLines, pointer::kWheelPage));
   EXPECT_FALSE(store.CanHold(PointerSetting::kWheelScrollLines, 0));
   EXPECT_FALSE(store.CanHold(PointerSetting::kWheelScrollChars, 3));
   EXPECT_TRUE(store.CanHold(PointerSetting::kSpeed, 1));

@@ -22,10 +22,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/sys/DesktopPointerStore.h"
+#include "platform/pointer/DesktopPointerStore.h"
 #include "platform/sys/Trace.h"
 
-namespace sys {
+namespace pointer {
 
 class KdePointerStore final : public DesktopPointerStore {
 public:
@@ -38,7 +38,7 @@ public:
   static constexpr int kMouseSettings = 0;
 
   // `configHome` is the user's configuration folder (DefaultConfigHome()).
-  KdePointerStore(std::filesystem::path configHome, const TraceChannel& trace);
+  KdePointerStore(std::filesystem::path configHome, const sys::TraceChannel& trace);
 
   // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config; empty without either.
   static std::filesystem::path DefaultConfigHome();
@@ -54,7 +54,7 @@ private:
   bool NotifyChange() const;
 
   std::filesystem::path home_;
-  const TraceChannel& trace_;
+  const sys::TraceChannel& trace_;
 };
 
-}  // namespace sys
+}  // namespace pointer

@@ -1,8 +1,8 @@
-#include "platform/sys/KeyboardLayout.h"
+#include "platform/input/KeyboardLayout.h"
 
 #include <array>
 
-namespace sys {
+namespace input {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::uint16_t ScanCodeOfVirtualKey(std::uint16_t virtualKey) {
   return 0;
 }
 
-}  // namespace sys
+}  // namespace input

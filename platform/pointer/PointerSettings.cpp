@@ -1,4 +1,4 @@
-#include "platform/sys/PointerSettings.h"
+#include "platform/pointer/PointerSettings.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,19 +7,19 @@
 
 #include "platform/sys/Text.h"
 
-namespace sys {
+namespace pointer {
 
 namespace {
 
-std::optional<int> StoredInt(const RegistryStore& store, std::string_view key, std::string_view name) {
-  const std::optional<std::string> text = store.ReadValue(RegistryRoot::kCurrentUser, key, name);
+std::optional<int> StoredInt(const sys::RegistryStore& store, std::string_view key, std::string_view name) {
+  const std::optional<std::string> text = store.ReadValue(sys::RegistryRoot::kCurrentUser, key, name);
   if (!text) return std::nullopt;
-  return ParseNumber<int>(*text);
+  return sys::ParseNumber<int>(*text);
 }
 
 }  // namespace
 
-PointerSettings::PointerSettings(RegistryStore& store, PointerDevice& device, DesktopPointerStore* desktop)
+PointerSettings::PointerSettings(sys::RegistryStore& store, PointerDevice& device, DesktopPointerStore* desktop)
     : store_(store), device_(device), desktop_(desktop) {
   // Stored values that this session would refuse to set are ignored, like missing ones.
   if (auto v = StoredInt(store, kMouseKey, kSensitivityValue); v && *v >= 1 && *v <= 20) {
@@ -76,12 +76,12 @@ bool PointerSettings::Finish(PointerSetting setting, unsigned flags, std::string
   bool stored = true;
   if (flags & kUpdateStored) {
     std::vector<std::string> texts;
-    std::vector<RegistryStore::NamedValue> named;
+    std::vector<sys::RegistryStore::NamedValue> named;
     texts.reserve(values.size());
     for (const auto& [name, value] : values) texts.push_back(std::to_string(value));
     std::size_t i = 0;
     for (const auto& value : values) named.emplace_back(value.first, texts[i++]);
-    stored = store_.WriteValues(RegistryRoot::kCurrentUser, key, named);
+    stored = store_.WriteValues(sys::RegistryRoot::kCurrentUser, key, named);
   }
   if (flags & kSendChange) device_.SettingChanged(setting);
   return stored;
@@ -135,4 +135,4 @@ bool PointerSettings::SetButtonsSwapped(bool swapped, unsigned flags) {
   return Finish(PointerSetting::kButtonsSwapped, flags, kMouseKey, {{kSwapButtonsValue, swapped ? 1 : 0}}) && desktop;
 }
 
-}  // namespace sys
+}  // namespace pointer
