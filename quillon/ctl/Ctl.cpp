@@ -265,8 +265,8 @@ int Session::Write(DeviceKind kind, const std::string& file, bool fullCommit) {
   std::string error;
   auto text = ReadImageFile(file, &error);
   if (!text) return Fail(error);
-  // The window's loader takes any content; a tool that writes straight to a device refuses
-  // a file that is not 64 four-digit words rather than write zeros in their place.
+  // Read tolerantly, a damaged file would give words of 0; like the window, a tool that writes
+  // straight to a device refuses a file that is not 64 four-digit words.
   if (!IsWellFormedImageText(*text)) return Fail(file + ": not an image text file (64 four-digit hex words)");
   if (int status = Require(kind)) return status;
   auto held = Hold(kind);
