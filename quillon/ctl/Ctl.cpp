@@ -368,6 +368,9 @@ int Session::Export(const std::string& file) {
   SettingsCommands commands(*link_, tx_, rx_, out_, err_);
   const auto settings = commands.Read();
   if (!settings) return kFailed;
+  if (const std::string refusal = ExportRefusal(*settings); !refusal.empty()) {
+    return CheckSaved(Fail(refusal + "; nothing exported"));
+  }
   std::string problem;
   if (!sys::WriteFileAtomically(file, FormatSettingsText(SettingLinesOf(*settings)), sys::Durability::kSynced,
                                 &problem)) {
