@@ -11,6 +11,7 @@
 
 #include "platform/gdi/ImageCodec.h"
 #include "platform/sys/ToolFlags.h"
+#include "quillon/res/SkinTexts.h"
 #include "tools/artgen/Artwork.h"
 #include "tools/artgen/Icons.h"
 #include "tools/artgen/Sheet.h"
@@ -18,9 +19,14 @@
 
 namespace artgen {
 
-Artwork::Artwork() : background_(PaintBackground().ToRgb()) {}
+Artwork::Artwork() : background_(PaintBackground().ToRgb()), bareBackground_(PaintBackground(false).ToRgb()) {}
 
 gdi::Surface Artwork::Render(const Picture& picture) const {
+  for (const res::SkinText& text : res::kSkinTexts) {
+    if (text.bare == picture.id && text.picture == res::kBackgroundBitmapId) {
+      return Canvas::FromSurface(bareBackground_, text.bareRect).ToRgb();
+    }
+  }
   switch (picture.id) {
     case 129: return background_;
     case 178: return PaintMask().ToRgb();
