@@ -8,7 +8,9 @@ its source, X.h and X.cpp) form no circle either: when X includes Y, Y includes 
 leads back to X.
 
 The programs (and their tools) reach the window system through platform/ui only: no file
-under a program folder includes a backend's header; ui::OpenBackend gives them theirs.
+under a program folder includes a backend's header; ui::OpenBackend gives them theirs. The
+folders of WINDOWLESS run without windows (the command-line tools link them): they include no
+window code at all.
 
 Tests, benchmarks and fuzz targets may include anything and are not checked. A folder not in
 the list (a tool's own folder) counts as part of the nearest listed folder above it.
@@ -27,6 +29,9 @@ UNCHECKED = ("tests/", "bench/", "fuzz/", "build")
 # The window system's backends, and the folders of the programs that must not include them.
 BACKENDS = ("platform/headless/", "platform/x11/")
 PROGRAMS = ("quillon/", "brennic/", "tools/")
+# Folders without windows, and what counts as window code for them.
+WINDOWLESS = ("brennic/settings/",)
+WINDOW_CODE = ("platform/gdi/", "platform/ui/", "platform/dbus/") + BACKENDS
 
 
 def layered_folders(root):
@@ -108,6 +113,8 @@ def main():
                 continue
             if path.startswith(PROGRAMS) and target.startswith(BACKENDS):
                 faults.append(f"{path}: includes {include}, a backend's header; programs use platform/ui")
+            if path.startswith(WINDOWLESS) and target.startswith(WINDOW_CODE):
+                faults.append(f"{path}: includes {include}, window code; {own}/ runs without windows")
             other = folder_of(target, folders)
             if other is None:
                 continue

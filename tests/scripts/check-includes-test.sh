@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The include check on small trees: a clean one passes; an include up the layers, a circle of
-# two classes in one folder and a program including a backend's header each fail with their
-# line.
+# two classes in one folder, a program including a backend's header and a folder without
+# windows including window code each fail with their line.
 set -euo pipefail
 check=${1:?usage: check-includes-test.sh PATH/TO/check-includes.py}
 tree=$(mktemp -d)
@@ -35,4 +35,12 @@ echo 'set(QUILLON_FOLDERS low high platform/x11 brennic)' > "$tree/CMakeLists.tx
 echo '#pragma once' > "$tree/platform/x11/Register.h"
 printf '#include "platform/x11/Register.h"\n' > "$tree/brennic/Program.cpp"
 expect_fault "a program includes a backend" "brennic/Program.cpp: includes platform/x11/Register.h, a backend's header"
+rm "$tree/brennic/Program.cpp"
+
+# Down the layers, but window code in a folder that runs without windows.
+mkdir -p "$tree/platform/ui" "$tree/brennic/settings"
+echo 'set(QUILLON_FOLDERS low high platform/ui brennic/settings)' > "$tree/CMakeLists.txt"
+echo '#pragma once' > "$tree/platform/ui/Wnd.h"
+printf '#include "platform/ui/Wnd.h"\n' > "$tree/brennic/settings/Files.cpp"
+expect_fault "window code without windows" "brennic/settings/Files.cpp: includes platform/ui/Wnd.h, window code"
 echo "check-includes: all cases as expected"
