@@ -12,7 +12,7 @@
 #include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageFile.h"
 #include "quillon/device/ImageTransfer.h"
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 #include "sim/TxRxBackend.h"
 
 #include <algorithm>
@@ -500,11 +500,11 @@ int Decode(const std::vector<std::string>& w, std::ostream& out, std::ostream& e
     return kUsage;
   }
   // The window shows the switched-off button with an empty caption; a line of its own says more.
-  if (code == pages::kButtonOff) {
-    out << pages::FindMenuFunction(pages::kButtonOffCommand)->text << '\n';
+  if (code == settings::kButtonOff) {
+    out << settings::FindMenuFunction(settings::kButtonOffCommand)->text << '\n';
     return kOk;
   }
-  const std::string caption = pages::DecodeFunction(code);
+  const std::string caption = settings::DecodeFunction(code);
   if (caption.empty()) {
     err << "quillonctl: " << w[1] << " is no function code a button can hold\n";
     return kUsage;

@@ -3,7 +3,7 @@
 #include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageTransfer.h"
 #include "quillon/ctl/FunctionNames.h"
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 
 #include <nlohmann/json.hpp>
 
@@ -94,7 +94,7 @@ std::string FormatSettingsJson(const DeviceSettings& s) {
       for (std::size_t b = 0; b < kVisibleButtons; ++b) {
         entry["buttons"].push_back({{"button", kButtonNames[b]},
                                     {"function", FunctionWord(profile.buttons[b])},
-                                    {"caption", pages::DecodeFunction(profile.buttons[b])},
+                                    {"caption", settings::DecodeFunction(profile.buttons[b])},
                                     {"code", HexCode(profile.buttons[b])}});
       }
       entry["dpi"] = Json::array();
@@ -132,7 +132,7 @@ std::string FormatSettingsReport(const DeviceSettings& s) {
       const ProfileSettings& profile = s.tx->profiles[static_cast<std::size_t>(p)];
       text += "  profile " + std::to_string(p + 1) + '\n';
       for (std::size_t b = 0; b < kVisibleButtons; ++b) {
-        const std::string caption = pages::DecodeFunction(profile.buttons[b]);
+        const std::string caption = settings::DecodeFunction(profile.buttons[b]);
         row("    button ", kButtonNames[b],
             FunctionWord(profile.buttons[b]) + (caption.empty() ? "" : "  " + caption));
       }
