@@ -160,5 +160,5 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--sheet") == 0) return artgen::WriteSheet(argv[2], argv[3]) ? 0 : 1;
   if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) return artgen::WriteDesktopIcons(argv[2]) ? 0 : 1;
   std::fputs(kUsage, stderr);
-  return sys::kUsageStatus;
+  return sys::kExitUsage;
 }
