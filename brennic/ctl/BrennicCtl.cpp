@@ -13,6 +13,7 @@
 #include "platform/sys/IniFile.h"
 #include "platform/sys/NamedObject.h"
 #include "platform/sys/Text.h"
+#include "platform/sys/Utf8.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowQuery.h"
@@ -308,11 +309,11 @@ std::vector<std::string> ProfileLines(const ProfileRecord& profile) {
 std::string ButtonText(const ButtonRecord& b) {
   std::string text = "type " + std::to_string(b.type);
   if (b.type == kFunctionMacro) {
-    text += ", macro \"" + FieldText(b.name) + "\", " + std::to_string(b.eventCount) + " events";
+    text += ", macro \"" + sys::EscapeControls(FieldText(b.name)) + "\", " + std::to_string(b.eventCount) + " events";
   } else if (b.type == kFunctionKey && b.eventCount > 0) {
     text += ", key " + std::to_string(b.events[0].key) + " modifiers " + std::to_string(b.events[0].state);
   } else if (b.type == kFunctionRunProgram) {
-    text += ", runs " + FieldText(b.program);
+    text += ", runs " + sys::EscapeControls(FieldText(b.program));
   }
   return text;
 }
@@ -369,7 +370,8 @@ std::string ShowText(const SettingsBlock& block, std::optional<int> only) {
   for (int p = 0; p < kProfileCount; ++p) {
     if (only && *only != p) continue;
     const ProfileRecord& r = block.profiles[p];
-    text << "profile " << p + 1 << " \"" << FieldText(r.ProFileName) << "\"\n";
+    // Names come from other programs (the shared block, profile files): shown, never obeyed.
+    text << "profile " << p + 1 << " \"" << sys::EscapeControls(FieldText(r.ProFileName)) << "\"\n";
     text << "  cpi levels";
     for (int l = 0; l < kLevelCount - 1; ++l) {
       text << ' ' << r.CpiLevel_X[l] << (r.dpiStepFlag[l] ? "" : "(off)") << (r.CpiStep == l ? "*" : "");
