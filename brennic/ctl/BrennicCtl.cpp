@@ -166,6 +166,7 @@ private:
   void FirmwareVersionRead(int) override {}
   void SettingsRead() override {}
   void ShowProfile() override {}
+  void ChangesWritten() override {}  // no monitor runs: its files are read again with the mouse at its start
   void ApplyDone() override {}
   void JobFailed() override { failed = true; }
 };

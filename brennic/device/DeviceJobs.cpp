@@ -78,7 +78,7 @@ void DeviceJobs::Run(std::uintptr_t job, std::intptr_t argument) {
   if (state_.deviceState.load() == kDeviceConnected && !state_.closing.load()) {
     switch (job) {
       case JOB_WRITE_CHANGED:
-        WriteChanged();
+        if (WriteChanged() && !failed_) host_.ChangesWritten();
         if (argument == 1) (void)DownloadFirmware();  // its result changes nothing that follows
         host_.ShowProfile();
         host_.ApplyDone();
@@ -261,8 +261,9 @@ bool DeviceJobs::ReadAll() {
   return true;
 }
 
-void DeviceJobs::WriteChanged() {
+bool DeviceJobs::WriteChanged() {
   // Each report is built under the settings lock and sent after it is released.
+  bool stored = true;  // every step went out and the mouse said it was done
   std::uint32_t profileChanged;
   int current;
   {
@@ -272,8 +273,8 @@ void DeviceJobs::WriteChanged() {
   }
   if (profileChanged == 1 && IsProfileIndex(current)) {
     const five::ShortReport report = five::ValueReport(kCmdProfile, static_cast<std::uint8_t>(current));
-    (void)WriteStep(report, kValueWritePollMs);  // a failed write was told to the host; the next goes on
-    if (!WaitAfterStep(kStepGapMs)) return;
+    stored = WriteStep(report, kValueWritePollMs) && stored;  // a failed write was told to the host; the next goes on
+    if (!WaitAfterStep(kStepGapMs)) return false;
   }
 
   for (int p = 0; p < kProfileCount; ++p) {
@@ -283,8 +284,8 @@ void DeviceJobs::WriteChanged() {
       if (settings_.performanceChanged[p] != 1) continue;
       report = EncodePerformance(settings_.profiles[p], p);
     }
-    (void)WriteStep(report, kReportWritePollMs);  // as above
-    if (!WaitAfterStep(kStepGapMs)) return;
+    stored = WriteStep(report, kReportWritePollMs) && stored;  // as above
+    if (!WaitAfterStep(kStepGapMs)) return false;
   }
 
   for (int p = 0; p < kProfileCount; ++p) {
@@ -296,8 +297,8 @@ void DeviceJobs::WriteChanged() {
       if (!any) continue;
       report = EncodeButtons(settings_.profiles[p], p);
     }
-    (void)WriteStep(report, kButtonsWritePollMs);  // as above
-    if (!WaitAfterStep(kStepGapMs)) return;
+    stored = WriteStep(report, kButtonsWritePollMs) && stored;  // as above
+    if (!WaitAfterStep(kStepGapMs)) return false;
   }
 
   five::OtgReport otg = five::OtgSpeedReport(0);
@@ -310,8 +311,8 @@ void DeviceJobs::WriteChanged() {
     }
   }
   if (otgChanged) {
-    (void)WriteStep(otg, kValueWritePollMs);  // as above
-    if (!WaitAfterStep(kValueGapMs)) return;
+    stored = WriteStep(otg, kValueWritePollMs) && stored;  // as above
+    if (!WaitAfterStep(kValueGapMs)) return false;
   }
 
   for (int p = 0; p < kProfileCount; ++p) {
@@ -323,11 +324,12 @@ void DeviceJobs::WriteChanged() {
         if (settings_.buttonChanged[p * kButtonCount + b] != 1 || record.type != kFunctionMacro) continue;
         report = EncodeMacro(record, p, b);
       }
-      (void)WriteStep(report, kReportWritePollMs);  // as above
-      if (Aborted()) return;
+      stored = WriteStep(report, kReportWritePollMs) && stored;  // as above
+      if (Aborted()) return false;
     }
-    if (!WaitAfterStep(kMacroProfileGapMs)) return;
+    if (!WaitAfterStep(kMacroProfileGapMs)) return false;
   }
+  return stored;
 }
 
 void DeviceJobs::SetProfile() {
