@@ -103,11 +103,14 @@ bool FrontReportObject::Listen(FrontProgramSource::Changed changed, std::string*
     *problem = "the session bus could not be heard";
     return false;
   }
-  const bool started = watcher_.Start(Sd().event_get_fd(loop_.get()), [this] {
-    // Until a pass finds nothing, so the loop's descriptor is armed again for what is queued.
-    while (Sd().event_run(loop_.get(), 0) > 0) {
+  // Until a pass finds nothing: each pass arms the loop's descriptor for what comes next, the
+  // first one included, which also serves what came before anyone listened.
+  auto run = [loop = loop_.get()] {
+    while (Sd().event_run(loop, 0) > 0) {
     }
-  });
+  };
+  run();
+  const bool started = watcher_.Start(Sd().event_get_fd(loop_.get()), run);
   if (!started) {
     *problem = watcher_.LastError();
     Sd().bus_detach_event(bus_.get());
