@@ -4,7 +4,7 @@
 // window comes to the front:
 //
 //   bus name   the program's own (the monitor's: example.quillon.Brennic)
-//   object     /example/quillon/Focus
+//   object     /example/quillon/Focus             (the names are set in DesktopNames.h)
 //   interface  example.quillon.Focus
 //   method     WindowFocused(s appId, s title, i pid, i xWindow) -> ()
 //              appId: the Wayland application id or the X window's class; pid 0 when not
@@ -23,6 +23,8 @@
 #include <atomic>
 #include <string>
 
+#include "DesktopNames.h"
+
 #include "platform/dbus/BusPtr.h"
 #include "platform/focus/FrontProgram.h"
 #include "platform/sys/FdWatcher.h"
@@ -32,9 +34,9 @@ namespace focus {
 
 class FrontReportObject {
 public:
-  static constexpr const char* kPath = "/example/quillon/Focus";
-  static constexpr const char* kInterface = "example.quillon.Focus";
-  static constexpr const char* kMethod = "WindowFocused";
+  static constexpr const char* kPath = desktop_names::kFocusPath;
+  static constexpr const char* kInterface = desktop_names::kFocusInterface;
+  static constexpr const char* kMethod = desktop_names::kFocusMethod;
 
   // `busName`: ours to take; `compositorName`: the bus name the compositor owns; `desktop`
   // names it in what is said.
