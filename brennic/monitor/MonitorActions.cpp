@@ -32,7 +32,7 @@ void CMonitorWnd::ScrollHorizontal(int direction) {
     std::lock_guard lock(state_.settingsLock);
     if (const ProfileRecord* p = CurrentProfile(settings_)) steps = p->TiltSpeed;
   }
-  if (setup_.waylandSession) {
+  if (setup_.waylandSession || (setup_.front && !setup_.front->SeesWindowUnderPointer())) {
     tilt_.WheelHorizontal(direction, steps);
   } else {
     tilt_.ScrollHorizontal(direction, steps);
@@ -117,14 +117,27 @@ void CMonitorWnd::SwitchProfileByMouse(int profile) {
   if (HWND display = DisplayWindow()) ::PostMessage(display, UM_OSD_SHOW, kOsdShowMessage, 0);
 }
 
-void CMonitorWnd::SwitchProfileByProgram() {
-  if (setup_.waylandSession) return;  // the foreground program cannot be told (MonitorSetup)
+std::string CMonitorWnd::ExecutableInFront() {
+  if (!setup_.executableOf) return {};
+  if (setup_.front) {
+    const focus::FrontAnswer front = setup_.front->Front();
+    if (!front.window || front.window->pid <= 0) return {};
+    return setup_.executableOf(static_cast<DWORD>(front.window->pid));
+  }
+  if (setup_.waylandSession) return {};  // the foreground program cannot be told (MonitorSetup)
   const HWND foreground = ::GetForegroundWindow();
-  if (!foreground || !setup_.executableOf) return;
+  if (!foreground) return {};
   DWORD processId = 0;
   ::GetWindowThreadProcessId(foreground, &processId);
-  if (processId == 0) return;
-  const std::string executable = setup_.executableOf(processId);
+  return processId == 0 ? std::string() : setup_.executableOf(processId);
+}
+
+void CMonitorWnd::SwitchProfileByProgram() {
+  const std::string executable = ExecutableInFront();
+  if (executable != frontTold_) {
+    frontTold_ = executable;
+    trace.Line("in front: " + (executable.empty() ? std::string("no program that can be told") : executable));
+  }
   if (executable.empty()) return;
 
   int chosen = -1;
@@ -148,6 +161,17 @@ void CMonitorWnd::SwitchProfileByProgram() {
   ApplyCurrentMouseSettings();
   TellTool(UM_CFG_PROFILE_CHANGED);
   ShowProfileOnDisplay();
+}
+
+void CMonitorWnd::OnFrontChanged() {
+  if (setup_.front) {
+    if (std::string problem = setup_.front->Problem(); problem != frontProblem_) {
+      frontProblem_ = std::move(problem);
+      UpdateTrayTip();
+    }
+  }
+  // As the foreground timer would at its next tick, which runs while the mouse is there.
+  if (state_.deviceState.load() == kDeviceConnected) SwitchProfileByProgram();
 }
 
 void CMonitorWnd::SettingChanged(const SettingChange& change) {

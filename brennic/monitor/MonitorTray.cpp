@@ -55,6 +55,7 @@ void CMonitorWnd::AddTrayIcon() {
 std::string CMonitorWnd::TrayTip() const {
   auto text = [&](unsigned id) { return setup_.text ? setup_.text(id) : std::string(); };
   std::string tip = text(kTextTrayTip);
+  if (!frontProblem_.empty()) tip += (tip.empty() ? "" : "\n") + frontProblem_;
   if (deniedNode_.empty()) return tip;
   std::string problem = text(kTextNoAccess);
   if (problem.empty()) problem = kNoAccessFallback;
@@ -65,6 +66,10 @@ void CMonitorWnd::FollowAccess() {
   std::string node = setup_.bridge.DeniedNode();
   if (node == deniedNode_) return;
   deniedNode_ = std::move(node);
+  UpdateTrayTip();
+}
+
+void CMonitorWnd::UpdateTrayTip() {
   if (!trayShown_) return;
   NOTIFYICONDATA nid;
   nid.hWnd = m_hWnd;

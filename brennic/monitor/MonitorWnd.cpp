@@ -93,6 +93,7 @@ int CMonitorWnd::OnCreate(CREATESTRUCT* cs) {
   threadsStarted_ = true;
   ModifyStyleEx(0, WS_EX_TOOLWINDOW);
 
+  if (setup_.front) frontProblem_ = setup_.front->Problem();
   const bool present = watch_.Start(reinterpret_cast<std::uintptr_t>(m_hWnd), UM_DEVICE_EVENT, UM_DEVICE_PRESENCE);
   FollowAccess();
   // A mouse the user may not open is no silent "no device": the icon shows, its tip says why.
@@ -155,6 +156,7 @@ LRESULT CMonitorWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 1;
     case kMsgTellTool: TellTool(static_cast<UINT>(wParam)); return 0;
+    case kMsgFrontChanged: OnFrontChanged(); return 0;
     case kMsgShowProfile: ShowProfileOnDisplay(); return 0;
     case kMsgApplyDone:
       TellTool(UM_CFG_APPLY_DONE);

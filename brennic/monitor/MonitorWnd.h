@@ -34,6 +34,7 @@
 #include "brennic/settings/ProfileFiles.h"
 #include "brennic/settings/SettingsBlock.h"
 #include "brennic/settings/SharedSettings.h"
+#include "platform/focus/FrontProgram.h"
 #include "platform/gdi/Surface.h"
 #include "platform/sys/Clock.h"
 #include "platform/input/InputInjector.h"
@@ -76,6 +77,9 @@ struct MonitorSetup {
   // profile is not switched by the foreground program, and a tilt scrolls through the injector
   // at the cursor, whatever lies under it.
   bool waylandSession = false;
+  // Which program is in front, for the foreground timer and the tilt (null: the window
+  // system's foreground window, as waylandSession allows).
+  focus::FrontProgramSource* front = nullptr;
 };
 
 class CMonitorWnd : public CWnd,
@@ -85,6 +89,9 @@ class CMonitorWnd : public CWnd,
                     private WindowTimers {
 public:
   static constexpr const char* kClassName = "BrennicMonitor";
+  // Posted by the source of the program in front when another program came to the front: the
+  // profile follows at once instead of at the next tick of the foreground timer.
+  static constexpr UINT kMsgFrontChanged = WM_APP + 5;
 
   explicit CMonitorWnd(MonitorSetup& setup);
   ~CMonitorWnd() override;
@@ -150,6 +157,7 @@ private:
   std::string TrayTip() const;
   // Asks the bridge after an open whether the user was refused the mouse; the tip follows.
   void FollowAccess();
+  void UpdateTrayTip();
   // Says once on stderr when no notification area has taken the icon a while after it was
   // added: otherwise a monitor whose session has no tray runs without a sign.
   void CheckTrayIconShown();
@@ -174,7 +182,12 @@ private:
   void OpenTool() override;
   void MediaAction(int code, bool release) override;
   void SwitchProfileByMouse(int profile) override;
+  // The executable of the program in front ("" when it cannot be told).
+  std::string ExecutableInFront();
   void SwitchProfileByProgram();
+  // The source of the program in front said something changed: the profile follows while the
+  // mouse is there, and the tip shows what the desktop still needs.
+  void OnFrontChanged();
   void SettingChanged(const SettingChange& change) override;
   void ShowProfileOnDisplay();
   void ShowMacroOnDisplay(int button) override;
@@ -205,6 +218,8 @@ private:
   std::string deniedNode_;  // the mouse's node the user may not open; "" while that is no problem
   bool threadsStarted_ = false;
   std::string instanceProblem_;  // the last one told, so a lasting one is told once
+  std::string frontTold_;        // the program in front the trace last named
+  std::string frontProblem_;     // what the tip says the desktop needs
 };
 
 }  // namespace brennic

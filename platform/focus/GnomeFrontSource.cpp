@@ -82,7 +82,10 @@ std::unique_ptr<GnomeFrontSource> GnomeFrontSource::Make(const std::string& busN
   Sd().bus_error_free(&error);
   const std::optional<double> state = r >= 0 ? StateOfInfo(reply) : std::nullopt;
   source->enabled_ = state == kStateRunning;
-  if (!source->enabled_) trace.Diagnostic(source->Problem());
+  if (!source->enabled_) {
+    trace.Diagnostic("GNOME Shell runs without our extension, so profiles are not switched by the program in "
+                     "front; to switch them: gnome-extensions enable " + source->id_);
+  }
 
   if (!source->object_.Listen(std::move(changed), problem)) return nullptr;
   return source;
@@ -90,8 +93,8 @@ std::unique_ptr<GnomeFrontSource> GnomeFrontSource::Make(const std::string& busN
 
 std::string GnomeFrontSource::Problem() const {
   if (enabled_) return {};
-  return "GNOME Shell runs without our extension, profiles are not switched by the program in front; "
-         "to switch them: gnome-extensions enable " + id_;
+  // Short: the tray's tip has room for a line.
+  return "per-program profiles: gnome-extensions enable " + id_;
 }
 
 FrontAnswer GnomeFrontSource::Front() {
