@@ -153,7 +153,7 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
       },
       names,
       [&window] {
-        if (HWND w = window.load()) ::PostMessage(w, CMonitorWnd::kMsgFrontChanged);
+        if (HWND w = window.load()) ::PostMessage(w, Monitor::kFrontChangedMessage);
       },
       trace);
 
