@@ -150,8 +150,8 @@ LRESULT CMonitorWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_APPCOMMAND:
       // The media commands of the first player become the session's media keys.
       if (std::uint16_t key = MediaKeyOfAppCommand(static_cast<unsigned>((lParam >> 16) & 0x0FFF))) {
-        setup_.keys.VirtualKey(key, true);
-        setup_.keys.VirtualKey(key, false);
+        setup_.keys.Key(key, true);
+        setup_.keys.Key(key, false);
       }
       return 1;
     case kMsgTellTool: TellTool(static_cast<UINT>(wParam)); return 0;
