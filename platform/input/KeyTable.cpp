@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/input/KeyboardLayout.h"
+#include "platform/input/VirtualKeys.h"
 
 namespace input {
 
@@ -91,54 +92,54 @@ constexpr KeyRow kRows[] = {
     {0x44, KEY_F11, 0},
     {0x45, KEY_F12, 0},
     // Navigation, the keypad and the modifiers: virtual keys of their own, whatever the layout.
-    {0x46, KEY_SYSRQ, 0x2C},
-    {0x47, KEY_SCROLLLOCK, 0x91},
-    {0x48, KEY_PAUSE, 0x13},
-    {0x49, KEY_INSERT, 0x2D},
-    {0x4A, KEY_HOME, 0x24},
-    {0x4B, KEY_PAGEUP, 0x21},
-    {0x4C, KEY_DELETE, 0x2E},
-    {0x4D, KEY_END, 0x23},
-    {0x4E, KEY_PAGEDOWN, 0x22},
-    {0x4F, KEY_RIGHT, 0x27},
-    {0x50, KEY_LEFT, 0x25},
-    {0x51, KEY_DOWN, 0x28},
-    {0x52, KEY_UP, 0x26},
-    {0x53, KEY_NUMLOCK, 0x90},
-    {0x54, KEY_KPSLASH, 0x6F},
-    {0x55, KEY_KPASTERISK, 0x6A},
-    {0x56, KEY_KPMINUS, 0x6D},
-    {0x57, KEY_KPPLUS, 0x6B},
-    {0x58, KEY_KPENTER, 0x6C},  // the separator key
-    {0x59, KEY_KP1, 0x61},
-    {0x5A, KEY_KP2, 0x62},
-    {0x5B, KEY_KP3, 0x63},
-    {0x5C, KEY_KP4, 0x64},
-    {0x5D, KEY_KP5, 0x65},
-    {0x5E, KEY_KP6, 0x66},
-    {0x5F, KEY_KP7, 0x67},
-    {0x60, KEY_KP8, 0x68},
-    {0x61, KEY_KP9, 0x69},
-    {0x62, KEY_KP0, 0x60},
-    {0x63, KEY_KPDOT, 0x6E},
+    {0x46, KEY_SYSRQ, VK_SNAPSHOT},
+    {0x47, KEY_SCROLLLOCK, VK_SCROLL},
+    {0x48, KEY_PAUSE, VK_PAUSE},
+    {0x49, KEY_INSERT, VK_INSERT},
+    {0x4A, KEY_HOME, VK_HOME},
+    {0x4B, KEY_PAGEUP, VK_PRIOR},
+    {0x4C, KEY_DELETE, VK_DELETE},
+    {0x4D, KEY_END, VK_END},
+    {0x4E, KEY_PAGEDOWN, VK_NEXT},
+    {0x4F, KEY_RIGHT, VK_RIGHT},
+    {0x50, KEY_LEFT, VK_LEFT},
+    {0x51, KEY_DOWN, VK_DOWN},
+    {0x52, KEY_UP, VK_UP},
+    {0x53, KEY_NUMLOCK, VK_NUMLOCK},
+    {0x54, KEY_KPSLASH, VK_DIVIDE},
+    {0x55, KEY_KPASTERISK, VK_MULTIPLY},
+    {0x56, KEY_KPMINUS, VK_SUBTRACT},
+    {0x57, KEY_KPPLUS, VK_ADD},
+    {0x58, KEY_KPENTER, VK_SEPARATOR},
+    {0x59, KEY_KP1, VK_NUMPAD1},
+    {0x5A, KEY_KP2, VK_NUMPAD2},
+    {0x5B, KEY_KP3, VK_NUMPAD3},
+    {0x5C, KEY_KP4, VK_NUMPAD4},
+    {0x5D, KEY_KP5, VK_NUMPAD5},
+    {0x5E, KEY_KP6, VK_NUMPAD6},
+    {0x5F, KEY_KP7, VK_NUMPAD7},
+    {0x60, KEY_KP8, VK_NUMPAD8},
+    {0x61, KEY_KP9, VK_NUMPAD9},
+    {0x62, KEY_KP0, VK_NUMPAD0},
+    {0x63, KEY_KPDOT, VK_DECIMAL},
     {0x64, KEY_102ND, 0},  // the ISO keyboard's key right of left Shift: a character key
-    {0x65, KEY_COMPOSE, 0x5D},
-    {0x7F, KEY_MUTE, 0xAD},
-    {0x80, KEY_VOLUMEUP, 0xAF},
-    {0x81, KEY_VOLUMEDOWN, 0xAE},
-    {0xE0, KEY_LEFTCTRL, 0xA2},
-    {0xE1, KEY_LEFTSHIFT, 0xA0},
-    {0xE2, KEY_LEFTALT, 0xA4},
-    {0xE3, KEY_LEFTMETA, 0x5B},
-    {0xE4, KEY_RIGHTCTRL, 0xA3},
-    {0xE5, KEY_RIGHTSHIFT, 0xA1},
-    {0xE6, KEY_RIGHTALT, 0xA5},
-    {0xE7, KEY_RIGHTMETA, 0x5C},
+    {0x65, KEY_COMPOSE, VK_APPS},
+    {0x7F, KEY_MUTE, VK_VOLUME_MUTE},
+    {0x80, KEY_VOLUMEUP, VK_VOLUME_UP},
+    {0x81, KEY_VOLUMEDOWN, VK_VOLUME_DOWN},
+    {0xE0, KEY_LEFTCTRL, VK_LCONTROL},
+    {0xE1, KEY_LEFTSHIFT, VK_LSHIFT},
+    {0xE2, KEY_LEFTALT, VK_LMENU},
+    {0xE3, KEY_LEFTMETA, VK_LWIN},
+    {0xE4, KEY_RIGHTCTRL, VK_RCONTROL},
+    {0xE5, KEY_RIGHTSHIFT, VK_RSHIFT},
+    {0xE6, KEY_RIGHTALT, VK_RMENU},
+    {0xE7, KEY_RIGHTMETA, VK_RWIN},
     // Media keys, which keyboards send as consumer controls rather than keyboard usages.
-    {0, KEY_NEXTSONG, 0xB0},
-    {0, KEY_PREVIOUSSONG, 0xB1},
-    {0, KEY_STOPCD, 0xB2},
-    {0, KEY_PLAYPAUSE, 0xB3},
+    {0, KEY_NEXTSONG, VK_MEDIA_NEXT_TRACK},
+    {0, KEY_PREVIOUSSONG, VK_MEDIA_PREV_TRACK},
+    {0, KEY_STOPCD, VK_MEDIA_STOP},
+    {0, KEY_PLAYPAUSE, VK_MEDIA_PLAY_PAUSE},
 };
 
 const KeyRow* RowOfKey(std::uint16_t key) {
@@ -184,12 +185,12 @@ std::vector<std::uint16_t> InjectableKeys() {
 
 std::uint16_t GenericModifier(std::uint16_t virtualKey) {
   switch (virtualKey) {
-    case 0xA0:
-    case 0xA1: return 0x10;
-    case 0xA2:
-    case 0xA3: return 0x11;
-    case 0xA4:
-    case 0xA5: return 0x12;
+    case VK_LSHIFT:
+    case VK_RSHIFT: return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL: return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU: return VK_MENU;
     default: return virtualKey;
   }
 }
