@@ -139,8 +139,8 @@ void Monitor::OnSessionEvent(const SessionEvent& event) {
   } else if (const auto* command = std::get_if<AppCommand>(&event)) {
     // The media commands of the first player become the session's media keys.
     if (std::uint16_t key = MediaKeyOfAppCommand(command->command)) {
-      setup_.keys.VirtualKey(key, true);
-      setup_.keys.VirtualKey(key, false);
+      setup_.keys.Key(key, true);
+      setup_.keys.Key(key, false);
     }
   }
 }
