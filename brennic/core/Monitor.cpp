@@ -17,6 +17,7 @@ std::unique_ptr<ForegroundProgram> OwnForeground(const MonitorSetup& setup) {
   if (setup.foreground) return nullptr;
   // The foreground program cannot be told (MonitorSetup::waylandSession).
   if (setup.waylandSession) return std::make_unique<NoForegroundProgram>();
+  if (setup.front) return std::make_unique<DesktopFrontProgram>(*setup.front, setup.executableOf);
   return std::make_unique<ForegroundWindowProgram>(setup.executableOf);
 }
 

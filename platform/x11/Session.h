@@ -13,6 +13,7 @@
 
 #include "platform/input/InputInjector.h"
 #include "platform/pointer/PointerDevice.h"
+#include "platform/x11/XSupport.h"
 
 namespace x11 {
 
@@ -29,6 +30,7 @@ public:
     if (!opened_) {
       opened_ = true;
       dpy_ = XOpenDisplay(name_.c_str());
+      if (dpy_) WatchForLoss(dpy_, &lost_);
     }
     fn(dpy_);
     // No one reads this connection's events (the server tells every client of mapping
@@ -45,6 +47,7 @@ private:
   std::string name_;
   bool opened_ = false;
   Display* dpy_ = nullptr;
+  std::atomic<bool> lost_{false};  // the server ended: the calls do nothing
 };
 
 // Keys by the keysym of their virtual key, else by their key number; buttons 1, 3, 2,
