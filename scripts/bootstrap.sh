@@ -30,6 +30,8 @@ packages=(
   # settings through GSettings, and a Wayland compositor with Xwayland
   libsystemd-dev dbus xfce4-panel libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
   weston xwayland
+  # GNOME Shell, headless, with the AppIndicator extension as its notification area
+  gnome-shell gnome-shell-extension-appindicator
 )
 if [[ "${1:-}" == package ]]; then
   # building, checking and validating the packages (scripts/package-test.sh)

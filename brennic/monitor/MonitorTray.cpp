@@ -91,16 +91,27 @@ void CMonitorWnd::RemoveTrayIcon() {
 
 void CMonitorWnd::OnSystrayNotify(WPARAM id, LPARAM mouseMessage) {
   switch (mouseMessage) {
-    case WM_LBUTTONDOWN:
-      // The window has no popup of its own to bring forward: it is never shown.
-      break;
+    case WM_LBUTTONDOWN: RaiseTrayPopup(); break;
     case WM_LBUTTONDBLCLK:
       trace.Printf("OnSystrayNotify WM_LBUTTONDBLCLK\n");
+      OnCustomizer();
+      break;
+    case NIN_SELECT:
+      // A notification area that activates the icon itself (one click in most hosts on the
+      // session bus): its default action, as the double click is in the X tray.
+      trace.Printf("OnSystrayNotify NIN_SELECT\n");
       OnCustomizer();
       break;
     case WM_RBUTTONDOWN: ShowTrayMenu(); break;
     default: break;
   }
+}
+
+bool CMonitorWnd::RaiseTrayPopup() {
+  if (!popupOpen_) return false;
+  // The box (or menu) the monitor shows, owned by its window, comes to the front again.
+  if (HWND popup = ::GetWindow(m_hWnd, GW_ENABLEDPOPUP)) ::SetForegroundWindow(popup);
+  return true;
 }
 
 bool CMonitorWnd::BuildTrayMenu(CMenu& menu) const {
@@ -114,11 +125,17 @@ bool CMonitorWnd::BuildTrayMenu(CMenu& menu) const {
 }
 
 void CMonitorWnd::ShowTrayMenu() {
+  // One menu at a time: a notification area may ask for the menu again and again while it is
+  // open (its loop runs the bus), and each would open over the last.
+  if (RaiseTrayPopup()) return;
   CMenu menu;
   if (!BuildTrayMenu(menu)) return;
   CPoint at;
   ::GetCursorPos(&at);
-  menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x, at.y, this);
+  {
+    PopupOpen open(popupOpen_);
+    menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x, at.y, this);
+  }
   PostMessage(WM_NULL);
   menu.DestroyMenu();
 }
@@ -129,6 +146,9 @@ bool CMonitorWnd::TellTool(UINT message) {
 }
 
 void CMonitorWnd::OnCustomizer() {
+  // The box below runs the message loop while it is open, and the icon's clicks with it: one
+  // box, brought to the front again, rather than a pile of them.
+  if (RaiseTrayPopup()) return;
   trace.Printf("CMonitorWnd OnCustomizer\n");
   if (HWND tool = ::FindWindow(nullptr, kToolWindowTitle)) {
     trace.Printf("CMonitorWnd OnCustomizer hWnd!=NULL\n");
@@ -143,6 +163,7 @@ void CMonitorWnd::OnCustomizer() {
     const std::string folder = setup_.paths.programDir.string();
     // Owned by nobody: the monitor's window is never shown, a box placed by it would sit in
     // a corner. Its one button: the answer says nothing.
+    PopupOpen open(popupOpen_);
     (void)::MessageBox(nullptr, text.empty() ? tool.string() : Filled(text, kToolProgram, folder), "",
                        MB_OK | MB_ICONWARNING);
     return;

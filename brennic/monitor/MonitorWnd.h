@@ -155,6 +155,20 @@ private:
   void CheckTrayIconShown();
   void OnSystrayNotify(WPARAM id, LPARAM mouseMessage);
   void ShowTrayMenu();
+  // While the tray's menu or a box of the monitor is open, brings it to the front and says
+  // true: the caller opens nothing more.
+  bool RaiseTrayPopup();
+  // Marks a box or the menu open for as long as it lives.
+  class PopupOpen {
+  public:
+    explicit PopupOpen(bool& open) : open_(open) { open_ = true; }
+    ~PopupOpen() { open_ = false; }
+    PopupOpen(const PopupOpen&) = delete;
+    PopupOpen& operator=(const PopupOpen&) = delete;
+
+  private:
+    bool& open_;
+  };
   // The tray menu: open the tool (the default item), a separator, exit. The icon carries a
   // copy for notification areas that show menus themselves.
   [[nodiscard]] bool BuildTrayMenu(CMenu& menu) const;
@@ -202,6 +216,7 @@ private:
   std::string createError_;
   bool trayShown_ = false;
   bool trayMissingSaid_ = false;
+  bool popupOpen_ = false;  // the tray's menu or a box of the monitor
   std::string deniedNode_;  // the mouse's node the user may not open; "" while that is no problem
   bool threadsStarted_ = false;
   std::string instanceProblem_;  // the last one told, so a lasting one is told once
