@@ -15,7 +15,7 @@ namespace {
 class SharedRecorder final : public input::InputInjector {
 public:
   explicit SharedRecorder(std::shared_ptr<input::RecordingInputInjector> record) : record_(std::move(record)) {}
-  void Key(std::uint16_t vk, std::uint16_t scan, bool down) override { record_->Key(vk, scan, down); }
+  void Key(std::uint16_t key, bool down) override { record_->Key(key, down); }
   void Button(input::InjectedButton button, bool down) override { record_->Button(button, down); }
   void Wheel(int notches, bool horizontal) override { record_->Wheel(notches, horizontal); }
   void MoveCursor(int x, int y) override { record_->MoveCursor(x, y); }
@@ -53,7 +53,7 @@ std::unique_ptr<input::InputInjector> HeadlessBackend::MakeInjector() {
   return std::make_unique<SharedRecorder>(injected_);
 }
 
-void HeadlessBackend::CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& desc) {
+void HeadlessBackend::CreateTopLevel(HWND hwnd, const ui::TopLevelDesc& desc) {
   TopLevel& t = windows_[hwnd];
   t.desc = desc;
   t.pixels = gdi::Surface(std::max(1, desc.rect.Width()), std::max(1, desc.rect.Height()));
@@ -212,7 +212,7 @@ std::string HeadlessBackend::Title(HWND hwnd) const {
   return it == windows_.end() ? std::string() : it->second.desc.title;
 }
 
-const ui::TopLevelSpec* HeadlessBackend::Spec(HWND hwnd) const {
+const ui::TopLevelDesc* HeadlessBackend::Desc(HWND hwnd) const {
   auto it = windows_.find(hwnd);
   return it == windows_.end() ? nullptr : &it->second.desc;
 }

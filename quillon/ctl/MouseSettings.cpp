@@ -43,8 +43,9 @@ std::optional<std::string> CheckText(std::string_view what, std::string_view tex
            std::to_string(chars.size());
   }
   for (char32_t c : chars) {
-    if (c < 0x20 || c > 0xFF || c == 0x7F) {
-      return std::string(what) + " takes printable Latin-1 characters only (U+0020..U+00FF)";
+    // A control character would break the line of a settings file and command a terminal.
+    if (sys::IsControlCharacter(c) || c > 0xFF) {
+      return std::string(what) + " takes printable Latin-1 characters only (U+0020..U+007E, U+00A0..U+00FF)";
     }
   }
   return std::nullopt;
@@ -62,7 +63,7 @@ TxSettings ReadTxSettings(const Image& tx) {
     profile.buttons = *fill.buttons;
     profile.dpi = fill.dpi->levels;
     // The page's boxes start unchecked; a block without a valid count or level leaves them so.
-    profile.levels = pages::LevelsAfterFill(pages::LevelState{}, *fill.dpi);
+    profile.levels = settings::LevelsAfterFill(settings::LevelState{}, *fill.dpi);
   }
   const TxFill common = FillFromTx(tx, "");  // the report rate and the light belong to no profile
   settings.rate = common.rate;
@@ -215,9 +216,9 @@ std::optional<std::string> SettingsEdit::Make(const Change& c) {
           return where + " can be switched on only after level " + std::to_string(c.index);
         }
         // The box inverts its own check, then the page's rules run.
-        pages::LevelState state = profile.levels;
+        settings::LevelState state = profile.levels;
         state.checked[index] = c.number == 1;
-        profile.levels = pages::AfterLevelBoxClick(state, c.index);
+        profile.levels = settings::AfterLevelBoxClick(state, c.index);
       }
       dpiChanged_[static_cast<std::size_t>(c.profile)] = true;
       break;

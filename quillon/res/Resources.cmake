@@ -69,6 +69,10 @@ set(QUILLON_SKIN_RESOURCES
   PNG 218 png/218.png
   PNG 219 png/219.png
   PNG 220 png/220.png
+  BITMAP 221 bmp/221.png
+  BITMAP 222 bmp/222.png
+  BITMAP 223 bmp/223.png
+  PNG 224 png/224.png
 )
 
 function(quillon_add_skin_resources target)

@@ -13,7 +13,7 @@
 #include "quillon/app/RunDriver.h"
 #include "quillon/ctl/SimFirmware.h"
 #include "quillon/device/ImageFile.h"
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 #include "tests/platform/sys/FileTestSupport.h"
 #include "tests/quillon/app/AppTestSupport.h"
 
@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, PagesFollowAProfileReportedOnTwoPollsInARow) {
     s.tx.profile = p;
     sim_->SetState(s);
   };
-  const std::string profile2Back = pages::DecodeFunction(0x01000800);  // default words 45, 46
+  const std::string profile2Back = settings::DecodeFunction(0x01000800);  // default words 45, 46
   ASSERT_NE(Caption(kBack, key), profile2Back);
 
   setProfile(2);
@@ -430,7 +430,7 @@ TEST_F(MainWindowTest, AChoiceLandsInTheProfileOfTheClickAndShowsTheMenuText) {
   // Back to profile 1 and to 2 again: the decoded name.
   Click(kProfile1);
   Click(kProfile2);
-  EXPECT_EQ(Caption(kBack, key), pages::DecodeFunction(0x0402E200));
+  EXPECT_EQ(Caption(kBack, key), settings::DecodeFunction(0x0402E200));
 }
 
 TEST_F(MainWindowTest, ProfileButtonsDoNothingWithoutTheMouse) {
@@ -558,9 +558,45 @@ TEST_F(ImageFileTest, LoadingFillsThePagesAndWritesNothingToTheMouse) {
   Click(kOpenButton, &dlg_->KeyPage());
   EXPECT_EQ(dlg_->TxImage()[20], 0x0201);
   EXPECT_EQ(dlg_->TxImage()[21], 0x0600);
-  EXPECT_EQ(Caption(kForward, dlg_->KeyPage()), pages::DecodeFunction(0x02010600));
+  EXPECT_EQ(Caption(kForward, dlg_->KeyPage()), settings::DecodeFunction(0x02010600));
   EXPECT_EQ(sim_->State().tx.words, wordsBefore);
   EXPECT_TRUE(boxes_.empty());
+}
+
+// Read tolerantly, a damaged file would switch every button off and Apply would write that;
+// a file of the right name that is not an image text file is refused, naming it, and the pages
+// and the images stay as they were.
+TEST_F(ImageFileTest, AFileThatIsNoImageTextFileIsRefusedAndChangesNothing) {
+  Open();
+  const std::string good = device::FormatImageText(dlg_->TxImage());
+  std::string tabbed = good;
+  tabbed.replace(tabbed.find("  "), 2, "\t");
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"random bytes", std::string("\x8f\x02\xffq\x00\x17Z", 7)},
+      {"not hexadecimal", std::string(good.size(), 'G')},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"a tab between words", tabbed},
+      {"a word too many", good + "04:  1234\r\n"},
+  };
+  const device::Image tx = dlg_->TxImage();
+  const std::string caption = Caption(kForward, dlg_->KeyPage());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_files::WriteAll(Path("PLV3086TXEEPROMData.txt"), c.text);
+    boxes_.clear();
+    Answer(Path("PLV3086TXEEPROMData.txt"));
+    Click(kOpenButton, &dlg_->KeyPage());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, Path("PLV3086TXEEPROMData.txt") + " 不是参数文件,无法加载参数!");
+    EXPECT_EQ(boxes_[0].caption, "警告");
+    EXPECT_EQ(boxes_[0].type, UINT(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(dlg_->TxImage(), tx);
+    EXPECT_EQ(Caption(kForward, dlg_->KeyPage()), caption);
+  }
 }
 
 TEST_F(ImageFileTest, WrongNamesAbsentDevicesAndUnreadableFilesAreRefused) {

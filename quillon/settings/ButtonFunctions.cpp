@@ -1,0 +1,278 @@
+#include "quillon/settings/ButtonFunctions.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "platform/input/VirtualKeys.h"
+
+namespace settings {
+namespace {
+
+constexpr std::array<std::string_view, 16> kModifierNames{
+    "",    "Ctrl",     "Shift",     "Ctrl+Shift",     "Alt",     "Ctrl+Alt",     "Alt+Shift",     "Ctrl+Shift+Alt",
+    "Win", "Ctrl+Win", "Shift+Win", "Ctrl+Shift+Win", "Alt+Win", "Ctrl+Alt+Win", "Shift+Alt+Win", "Ctrl+Shift+Alt+Win",
+};
+
+struct UsageName {
+  std::uint16_t usage;
+  std::string_view name;
+};
+
+// Keyboard usages whose names are not a plain run (letters, digits, F-keys are generated).
+constexpr UsageName kKeyNames[] = {
+    {0x27, "+0"},
+    {0x28, "+Enter"},
+    {0x29, "+Esc"},
+    {0x2A, "+Backspace"},
+    {0x2B, "+Tab"},
+    {0x2C, "+Space"},
+    {0x2D, "-"},
+    {0x2E, "="},
+    {0x2F, "["},
+    {0x30, "]"},
+    {0x31, "\\"},
+    {0x32, "`"},
+    {0x33, ";"},
+    {0x34, "'"},
+    {0x35, "~"},
+    {0x36, ","},
+    {0x37, "."},
+    {0x38, "/"},
+    {0x39, "CapsLock"},
+    {0x46, "+Print Screen"},
+    {0x47, "+Scroll Lock"},
+    {0x48, "+Pause"},
+    {0x49, "+Insert"},
+    {0x4A, "+Home"},
+    {0x4B, "+Page Up"},
+    {0x4C, "+Delete"},
+    {0x4D, "+End"},
+    {0x4E, "+Page Down"},
+    {0x4F, "+Right"},
+    {0x50, "+Left"},
+    {0x51, "+Down"},
+    {0x52, "+Up"},
+    {0x53, "+Num Lock"},
+    {0x54, "+/"},
+    {0x55, "+*"},
+    {0x56, "+-"},
+    {0x57, "++"},
+    {0x58, "+Enter"},
+    {0x62, "+0"},
+    {0x63, "+Decimal"},
+    {0x64, "Key45"},
+    {0x65, "+Applications"},
+    {0x75, "+Help"},
+    {0x77, "+Select"},
+    {0x9C, "+Clear"},
+};
+
+constexpr std::string_view kLetters[] = {"+A", "+B", "+C", "+D", "+E", "+F", "+G", "+H", "+I", "+J", "+K", "+L", "+M",
+                                         "+N", "+O", "+P", "+Q", "+R", "+S", "+T", "+U", "+V", "+W", "+X", "+Y", "+Z"};
+constexpr std::string_view kDigits[] = {"+1", "+2", "+3", "+4", "+5", "+6", "+7", "+8", "+9"};
+constexpr std::string_view kFunctionKeys[] = {"+F1",  "+F2",  "+F3",  "+F4",  "+F5",  "+F6",  "+F7",  "+F8",
+                                              "+F9",  "+F10", "+F11", "+F12", "+F13", "+F14", "+F15", "+F16",
+                                              "+F17", "+F18", "+F19", "+F20", "+F21", "+F22", "+F23", "+F24"};
+
+constexpr UsageName kConsumerNames[] = {
+    {0x00B5, "下一首"},   {0x00B6, "上一首"},   {0x00B7, "停止"},     {0x00CD, "播放/暂停"},  {0x00E2, "静音"},
+    {0x00E5, "低音加强"}, {0x00E7, "响度"},     {0x00E9, "音量+"},    {0x00EA, "音量-"},      {0x0152, "低音+"},
+    {0x0153, "低音-"},    {0x0154, "高音+"},    {0x0155, "高音-"},    {0x0183, "多媒体选择"}, {0x018A, "邮件"},
+    {0x0192, "计算器"},   {0x0194, "我的电脑"}, {0x0221, "网页搜索"}, {0x0223, "网页主页"},   {0x0224, "网页后退"},
+    {0x0225, "网页前进"}, {0x0226, "网页停止"}, {0x0227, "网页刷新"}, {0x022A, "网页收藏夹"},
+};
+
+// Keyboard codes with a name of their own, by (modifiers << 8 | first key).
+constexpr UsageName kNamedCombinations[] = {
+    {0x0104, "全选"},     {0x0106, "复制"},       {0x0109, "查找"},     {0x0111, "新建"},     {0x0113, "打印"},
+    {0x0116, "保存"},     {0x0119, "粘贴"},       {0x011B, "剪切"},     {0x042B, "切换窗口"}, {0x043D, "关闭窗口"},
+    {0x0807, "显示桌面"}, {0x0808, "资源管理器"}, {0x080F, "锁定电脑"},
+};
+
+std::string_view Lookup(std::span<const UsageName> table, std::uint16_t usage) {
+  for (const UsageName& entry : table) {
+    if (entry.usage == usage) return entry.name;
+  }
+  return {};
+}
+
+struct VirtualKeyEntry {
+  std::uint8_t virtualKey;
+  std::uint8_t code;
+  std::string_view name;
+};
+
+constexpr VirtualKeyEntry kVirtualKeys[] = {
+    {VK_BACK, 0x2A, "Back"},       {VK_TAB, 0x2B, "Tab"},
+    {VK_CLEAR, 0x9C, "Clear"},     {VK_RETURN, 0x28, "Enter"},
+    {VK_PAUSE, 0x48, "Pause"},     {VK_CAPITAL, 0x39, "CapsLock"},
+    {VK_ESCAPE, 0x29, "Esc"},      {VK_SPACE, 0x2C, "Space"},
+    {VK_PRIOR, 0x4B, "Prior"},     {VK_NEXT, 0x4E, "Next"},
+    {VK_END, 0x4D, "End"},         {VK_HOME, 0x4A, "Home"},
+    {VK_LEFT, 0x50, "Left"},       {VK_UP, 0x52, "Up"},
+    {VK_RIGHT, 0x4F, "Right"},     {VK_DOWN, 0x51, "Down"},
+    {VK_SELECT, 0x77, "Select"},   {VK_SNAPSHOT, 0x46, "Snapshot"},
+    {VK_INSERT, 0x49, "Insert"},   {VK_DELETE, 0x4C, "Delete"},
+    {VK_HELP, 0x75, "Help"},       {'0', 0x27, "0"},
+    {VK_LWIN, 0x08, "Win"},        {VK_RWIN, 0x80, "Win"},
+    {VK_APPS, 0x65, "Apps"},       {VK_NUMPAD0, 0x62, "0"},
+    {VK_MULTIPLY, 0x55, "*"},      {VK_ADD, 0x57, "+"},
+    {VK_SEPARATOR, 0x58, "Enter"}, {VK_SUBTRACT, 0x56, "-"},
+    {VK_DECIMAL, 0x63, "Decimal"}, {VK_DIVIDE, 0x54, "/"},
+    {VK_NUMLOCK, 0x53, "NomLock"}, {VK_SCROLL, 0x47, "Scroll"},
+    {VK_LSHIFT, 0x02, "Shift"},    {VK_RSHIFT, 0x20, "Shift"},
+    {VK_LCONTROL, 0x01, "Ctrl"},   {VK_RCONTROL, 0x10, "Ctrl"},
+    {VK_LMENU, 0x04, "Alt"},       {VK_RMENU, 0x40, "Alt"},
+};
+
+constexpr std::string_view kPlainDigits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+constexpr std::string_view kPlainLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                              "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+constexpr std::string_view kPlainFunctionKeys[] = {"F1",  "F2",  "F3",  "F4",  "F5",  "F6",  "F7",  "F8",
+                                                   "F9",  "F10", "F11", "F12", "F13", "F14", "F15", "F16",
+                                                   "F17", "F18", "F19", "F20", "F21", "F22", "F23", "F24"};
+
+constexpr MenuFunction kMenu[] = {
+    {32867, "", "左键", 0x01000100},
+    {32869, "", "中键", 0x01000400},
+    {32868, "", "右键", 0x01000200},
+    {32870, "", "前进", 0x01001000},
+    {32871, "", "后退", 0x01000800},
+    {32825, "特殊按键", "火力键", 0x01000101},
+    {32826, "特殊按键", "一键上网", 0x20000800},
+    {32827, "特殊按键", "瞄准键", 0x20000100},
+    {32828, "特殊按键", "飞梭滚轮", 0x20000400},
+    {32829, "特殊按键/CPI", "CPI切换", 0x10000000},
+    {32830, "特殊按键/CPI", "CPI上切", 0x10000100},
+    {32831, "特殊按键/CPI", "CPI下切", 0x10000200},
+    {32832, "特殊按键/左右摇摆", "左摇摆", 0x01002000},
+    {32833, "特殊按键/左右摇摆", "右摇摆", 0x01004000},
+    {32834, "特殊按键/电源键", "关机", 0x80000100},
+    {32835, "特殊按键/电源键", "睡眠", 0x80000200},
+    {32836, "办公功能键", "剪切", 0x02011B00},
+    {32837, "办公功能键", "复制", 0x02010600},
+    {32838, "办公功能键", "粘贴", 0x02011900},
+    {32839, "办公功能键", "全选", 0x02010400},
+    {32840, "办公功能键", "查找", 0x02010900},
+    {32841, "办公功能键", "新建", 0x02011100},
+    {32842, "办公功能键", "打印", 0x02011300},
+    {32843, "办公功能键", "保存", 0x02011600},
+    {32844, "Windows键", "切换窗口", 0x02042B00},
+    {32845, "Windows键", "关闭窗口", 0x02042C06},
+    {32846, "Windows键", "资源管理器", 0x02080800},
+    {32847, "Windows键", "运行", 0x02081500},
+    {32848, "Windows键", "显示桌面", 0x02080700},
+    {32849, "Windows键", "锁定电脑", 0x02080F00},
+    {32850, "多媒体键", "播放/暂停", 0x0402CD00},
+    {32851, "多媒体键", "停止", 0x0402B700},
+    {32852, "多媒体键", "上一首", 0x0402B600},
+    {32853, "多媒体键", "下一首", 0x0402B500},
+    {32856, "多媒体键", "音量加", 0x0402E900},
+    {32855, "多媒体键", "音量减", 0x0402EA00},
+    {32857, "多媒体键", "静音", 0x0402E200},
+    {32858, "浏览器", "浏览器主页", 0x04022302},
+    {32859, "浏览器", "浏览器搜寻", 0x04022102},
+    {32860, "浏览器", "浏览器前进", 0x04022502},
+    {32861, "浏览器", "浏览器后退", 0x04022402},
+    {32862, "浏览器", "浏览器停止", 0x04022602},
+    {32863, "浏览器", "浏览器刷新", 0x04022702},
+    {32864, "浏览器", "浏览器收藏夹", 0x04022A02},
+    {kCombinationKeyCommand, "", "组合键", 0, true},
+    {kButtonOffCommand, "", "按键关", kButtonOff},
+};
+static_assert(std::size(kMenu) == 46);
+
+}  // namespace
+
+std::string_view ModifierName(std::uint8_t modifiers) {
+  return modifiers < kModifierNames.size() ? kModifierNames[modifiers] : std::string_view{};
+}
+
+std::string_view KeyUsageName(std::uint8_t usage) {
+  if (usage >= 0x04 && usage <= 0x1D) return kLetters[usage - 0x04];
+  if (usage >= 0x1E && usage <= 0x26) return kDigits[usage - 0x1E];
+  if (usage >= 0x59 && usage <= 0x61) return kDigits[usage - 0x59];
+  if (usage >= 0x3A && usage <= 0x45) return kFunctionKeys[usage - 0x3A];
+  if (usage >= 0x68 && usage <= 0x73) return kFunctionKeys[12 + usage - 0x68];
+  return Lookup(kKeyNames, usage);
+}
+
+std::string_view ConsumerUsageName(std::uint16_t usage) { return Lookup(kConsumerNames, usage); }
+
+std::string DecodeFunction(std::uint32_t code) {
+  const auto kind = static_cast<std::uint8_t>(code >> 24);
+  const auto b1 = static_cast<std::uint8_t>(code >> 16);
+  const auto b2 = static_cast<std::uint8_t>(code >> 8);
+  const auto b3 = static_cast<std::uint8_t>(code);
+  switch (kind) {
+    case kKindMouse:
+      switch (b2) {
+        case 0x01: return b3 == 0 ? "左键" : b3 == 1 ? "火力键" : "";
+        case 0x02: return "右键";
+        case 0x04: return "中键";
+        case 0x08: return "后退";
+        case 0x10: return "前进";
+        case 0x20: return "左摇摆";
+        case 0x40: return "右摇摆";
+        default: return "";
+      }
+    case kKindKeyboard: {
+      const std::string_view named = Lookup(kNamedCombinations, static_cast<std::uint16_t>(b1 << 8 | b2));
+      if (!named.empty()) return std::string(named);
+      std::string text(ModifierName(b1));
+      text += KeyUsageName(b2);
+      text += KeyUsageName(b3);
+      return text;
+    }
+    case kKindConsumer: return std::string(ConsumerUsageName(static_cast<std::uint16_t>(b3 << 8 | b2)));
+    case kKindCpi:
+      switch (b2) {
+        case 0: return "CPI切换";
+        case 1: return "CPI+";
+        case 2: return "CPI-";
+        default: return "";
+      }
+    case kKindSpecial:
+      switch (b2) {
+        case 0x01: return "瞄准键";
+        case 0x04: return "飞梭滚轮";
+        case 0x08: return "一键上网";
+        default: return "";
+      }
+    case kKindPower:
+      switch (b2) {
+        case 0x01: return "关机";
+        case 0x02: return "睡眠";
+        default: return "";
+      }
+    default: return "";
+  }
+}
+
+KeyUsage VirtualKeyToUsage(std::uint32_t virtualKey) {
+  const auto vk = static_cast<std::uint8_t>(virtualKey & 0xFF);
+  if (vk >= VK_LBUTTON && vk <= VK_MBUTTON) return {0, ""};
+  if (vk >= '1' && vk <= '9') return {static_cast<std::uint8_t>(0x1E + vk - '1'), kPlainDigits[vk - '1']};
+  if (vk >= 'A' && vk <= 'Z') return {static_cast<std::uint8_t>(0x04 + vk - 'A'), kPlainLetters[vk - 'A']};
+  if (vk >= VK_NUMPAD1 && vk <= VK_NUMPAD9)
+    return {static_cast<std::uint8_t>(0x59 + vk - VK_NUMPAD1), kPlainDigits[vk - VK_NUMPAD1]};
+  if (vk >= VK_F1 && vk <= VK_F12)
+    return {static_cast<std::uint8_t>(0x3A + vk - VK_F1), kPlainFunctionKeys[vk - VK_F1]};
+  if (vk >= VK_F13 && vk <= VK_F24)
+    return {static_cast<std::uint8_t>(0x68 + vk - VK_F13), kPlainFunctionKeys[12 + vk - VK_F13]};
+  for (const VirtualKeyEntry& entry : kVirtualKeys) {
+    if (entry.virtualKey == vk) return {entry.code, entry.name};
+  }
+  return {0, "NULL"};
+}
+
+std::span<const MenuFunction> MenuFunctions() { return kMenu; }
+
+const MenuFunction* FindMenuFunction(int commandId) {
+  const auto it =
+      std::find_if(std::begin(kMenu), std::end(kMenu), [&](const MenuFunction& f) { return f.commandId == commandId; });
+  return it == std::end(kMenu) ? nullptr : &*it;
+}
+
+}  // namespace settings
