@@ -152,7 +152,7 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   HidLinkLibrary bridge;
-  (void)bridge.Load(programDir);  // without it the monitor runs on, with no mouse
+  (void)bridge.Load(programDir, &CMonitorWnd::PostFromBridge);  // without it the monitor runs on, with no mouse
   LanguageLibrary texts;
   (void)texts.Load(programDir);  // without it the tray texts are empty
 

@@ -32,6 +32,11 @@ std::vector<ui::ForeignMessageRule> ForeignMessageRules() {
 
 }  // namespace
 
+void CMonitorWnd::PostFromBridge(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam) {
+  (void)::PostMessage(reinterpret_cast<HWND>(window), message, wParam, lParam);  // a closed window drops it
+}
+
 CMonitorWnd::CMonitorWnd(MonitorSetup& setup)
     : setup_(setup), tray_(*this, setup.text, setup.trayIcon), core_(setup, *this) {}
 
