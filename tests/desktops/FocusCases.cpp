@@ -1,7 +1,7 @@
 // Per program in front, on one real desktop: the program that takes the focus chooses the
 // profile that names it, a native one and an X one (one without _NET_WM_PID: its process from
 // X-Resource), a Windows program by the file its command line names, an unmatched one changes
-// nothing, and the compositor's end is said once.
+// nothing, and the compositor's end is said once. The desktop is started once, for all cases.
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,14 @@ protected:
     std::unique_ptr<Desktop> desktop = StartDesktop(*folder_, &why_);
     if (!desktop) return;
     desktop_ = desktop.release();
-    monitor_ = new MonitorFolder(folder_->Dir() / "monitor");
+    monitor_ = new MonitorFolder(folder_->Dir() / "monitor", desktop_->NativeGameFile());
     monitor_->Start(desktop_->MonitorEnvironment());
-    // Once the mouse is read, the foreground timer runs and every change is heard.
-    const bool connected = WaitFor([] { return monitor_->Said().find("in front:") != std::string::npos; }) ||
-                           WaitFor([] { return monitor_->Said().find("full read") != std::string::npos; },
-                                   std::chrono::seconds(1));
-    if (!connected) why_ = "the monitor did not start; it said:\n" + monitor_->Said();
+    // The cases begin once the mouse has been read: a profile chosen before then waits behind
+    // that read (seconds of the protocol's own pauses) on the way to the mouse.
+    if (!WaitFor([] { return monitor_->Said().find("the mouse's settings are read") != std::string::npos; },
+                 std::chrono::seconds(90))) {
+      why_ = "the monitor did not read the mouse; it said:\n" + monitor_->Said();
+    }
   }
   static void TearDownTestSuite() {
     delete clients_;
@@ -39,7 +40,9 @@ protected:
     folder_ = nullptr;
   }
   void SetUp() override {
-    if (!desktop_) GTEST_SKIP() << why_;
+    // A desktop that is not installed here is skipped; one that does not start is a failure.
+    if (!desktop_ && why_.find("is not installed") != std::string::npos) GTEST_SKIP() << why_;
+    ASSERT_TRUE(desktop_ && why_.empty()) << why_;
   }
 
   // Starts `program` on the desktop, known to its process as `argv0`; it takes the focus.
@@ -80,17 +83,19 @@ TEST_F(FocusTest, AnXProgramWithoutItsPidPropertyChoosesItsProfile) {
 }
 
 TEST_F(FocusTest, AWindowsProgramIsKnownByTheFileItsCommandLineNames) {
+  if (!desktop_->TellsProcess()) GTEST_SKIP() << "the desktop tells no native program's process";
   LaunchNative(kWindowsCommandLine);
   EXPECT_TRUE(ProfileBecomes(3)) << monitor_->Said();
 }
 
 TEST_F(FocusTest, AProgramNoProfileNamesChangesNothing) {
   const int before = monitor_->MouseProfile();
-  // A program of another name: a copy of the native one.
+  // A program of another name: a copy of the native one; an X one where the desktop names
+  // native ones only by their application id, which a copy keeps.
+  const bool native = desktop_->Wayland() && desktop_->TellsProcess();
   const fs::path other = folder_->Dir() / "unnamed-program";
-  fs::copy_file(desktop_->Wayland() ? "/usr/bin/weston-terminal" : "/usr/bin/xmessage", other,
-                fs::copy_options::overwrite_existing);
-  if (desktop_->Wayland()) {
+  fs::copy_file(native ? "/usr/bin/weston-terminal" : "/usr/bin/xmessage", other, fs::copy_options::overwrite_existing);
+  if (native) {
     Launch(other.string(), other.string());
   } else {
     Launch(other.string(), other.string(), {"-title", "unnamed", "unnamed"});
