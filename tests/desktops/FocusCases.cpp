@@ -83,8 +83,12 @@ TEST_F(FocusTest, AnXProgramWithoutItsPidPropertyChoosesItsProfile) {
 }
 
 TEST_F(FocusTest, AWindowsProgramIsKnownByTheFileItsCommandLineNames) {
-  if (!desktop_->TellsProcess()) GTEST_SKIP() << "the desktop tells no native program's process";
-  LaunchNative(kWindowsCommandLine);
+  // Where the desktop tells no native program's process, as an X program, which Wine's are.
+  if (desktop_->TellsProcess()) {
+    LaunchNative(kWindowsCommandLine);
+  } else {
+    Launch("/usr/bin/xmessage", kWindowsCommandLine, {"-title", "a Windows program", "game"});
+  }
   EXPECT_TRUE(ProfileBecomes(3)) << monitor_->Said();
 }
 
