@@ -8,6 +8,11 @@ namespace controls {
 
 namespace {
 
+// Translated lines are drawn in the face of the window's own texts: the artwork's faces are the
+// generator's, and a Latin line in them would stand apart from every other text of the window
+// (and need a font the program does not otherwise use).
+constexpr const char* kTranslatedFace = "楷体";
+
 // The one-pixel ring of an outlined text, as the artwork generator draws it.
 constexpr CPoint kRing[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
 
@@ -28,7 +33,7 @@ void SkinTexts::Load(unsigned picture) {
     for (const Bare& b : bare_) known = known || b.id == text.bare;
     if (!known) bare_.push_back({text.bare, text.bareRect, CreatePngImage(text.bare, ResourceTypeOf(text.bare))});
     auto font = std::make_unique<CFont>();
-    font->CreatePointFont(text.pointTenths, text.family);
+    font->CreatePointFont(text.pointTenths, kTranslatedFace);
     texts_.push_back({&text, sys::Translate(text.text), std::move(font)});
   }
 }

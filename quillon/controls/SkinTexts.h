@@ -2,7 +2,8 @@
 // The texts drawn into one of the skin's pictures (quillon/res/SkinTexts.h), in the program's
 // language. While the window speaks the system's own language they are the picture's own
 // pixels and nothing is drawn here; with a message catalog open, each text's bare place is
-// drawn over it and the translated text on that, in the text's own face, size and colour.
+// drawn over it and the translated text on that, in the text's size and colour and the face of
+// the window's other texts.
 
 #include <memory>
 #include <string>
