@@ -36,6 +36,7 @@ constexpr int kUsageError = 2;
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
 // The window's message catalog: quillon.mo (po/README.md).
 constexpr const char* kTextDomain = "quillon";
+constexpr const char* kProbeText = N_("确定");
 
 std::optional<int> Milliseconds(std::string_view text) {
   int value = 0;
@@ -109,7 +110,9 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
   // The texts in the session's language (or the one asked for), before anything shows them.
   const std::string language = options->language.value_or(sys::SessionLanguage());
   if (auto catalog = sys::MessageCatalog::Program().Open(kTextDomain, language, sys::CatalogFolders())) {
-    trace.Line("texts in " + language + " from " + *catalog);
+    // A text as the catalog gives it: the catalog was read, not only found.
+    trace.Line("texts in " + language + " from " + *catalog + " (\"" + kProbeText + "\" reads \"" +
+               sys::Translate(kProbeText) + "\")");
   } else if (!language.empty()) {
     trace.Line("no catalog for " + language + ": the texts are the system's own");
   }
