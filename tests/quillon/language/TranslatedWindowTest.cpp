@@ -1,4 +1,4 @@
-// The configuration window with the English catalog open: every page, the function menu and
+// The configuration window in each language of po/LINGUAS: every page, the function menu and
 // its submenus, the system menu, the three dialogs, the file dialog and the message boxes
 // draw no Chinese text, and every text fits the room its control draws it in, measured in the
 // control's own font as it is drawn.
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 #include "platform/gdi/TextProbe.h"
 #include "platform/sys/MessageCatalog.h"
@@ -93,22 +94,36 @@ private:
   std::map<std::pair<std::string, std::string>, Seen> seen_;
 };
 
-class EnglishWindowTest : public app_test::MainWindowTest {
-protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(sys::MessageCatalog::Program().Open("quillon", "en_US", sys::CatalogFolders()))
-        << "no English catalog in the build tree (po/en.po)";
+// The languages the build makes catalogs of.
+std::vector<std::string> Languages() {
+  std::vector<std::string> languages;
+  const char* source = std::getenv("QUILLON_SOURCE_DIR");
+  std::ifstream list(std::string(source ? source : ".") + "/po/LINGUAS");
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    for (std::string word; words >> word;) languages.push_back(word);
   }
-  static void TearDownTestSuite() { sys::MessageCatalog::Program().Close(); }
+  return languages;
+}
 
-  EnglishWindowTest() { gdi::TextProbe::Install(&drawn_); }
-  ~EnglishWindowTest() override {
+class TranslatedWindowTest : public app_test::MainWindowTest, public ::testing::WithParamInterface<std::string> {
+protected:
+  TranslatedWindowTest() {
+    opened_ = sys::MessageCatalog::Program().Open("quillon", GetParam(), sys::CatalogFolders()).has_value();
+    // The resources again, now in the catalog's language.
+    res::RegisterResources(desktop_->Resources());
+    gdi::TextProbe::Install(&drawn_);
+  }
+  ~TranslatedWindowTest() override {
     Close();
     gdi::TextProbe::Install(nullptr);
+    sys::MessageCatalog::Program().Close();
   }
+  void SetUp() override { ASSERT_TRUE(opened_) << "no catalog for " << GetParam() << " in the build tree"; }
 
   // What was drawn: no Chinese, nothing cut; each fault on a line of its own.
-  void ExpectEnglishThatFits() {
+  void ExpectTranslatedTextsThatFit() {
     std::string faults;
     const std::vector<DrawnTexts::Seen> texts = drawn_.All();
     EXPECT_GT(texts.size(), 10u);
@@ -169,21 +184,22 @@ protected:
     PlayInDialog(marker, {Press(answer)}, show);
   }
 
+  bool opened_ = false;
   DrawnTexts drawn_;
 };
 
-TEST_F(EnglishWindowTest, EveryPageMenuDialogAndBoxIsEnglishAndFits) {
+TEST_P(TranslatedWindowTest, EveryPageMenuDialogAndBoxIsTranslatedAndFits) {
   Open();
   ASSERT_TRUE(dlg_->TxPresent() && dlg_->RxPresent());
   for (int page : {kSystemPageButton, kAdvancedPageButton, kSensitivityPageButton, kKeyPageButton}) Click(page);
   Click(kProfile2);
-  EXPECT_TRUE(drawn_.Saw("Pointer speed"));  // the system page was drawn
+  EXPECT_TRUE(drawn_.Saw(sys::Translate("灵敏度选项")));  // the system page was drawn
 
   // The function menu with every submenu; the system menu; the about box.
   std::vector<UINT> keys;
   MenuWalk(res::FunctionMenu().items.front().children, false, keys);
   PlayInMenu(keys, [&] { Click(kForward, &dlg_->KeyPage()); });
-  EXPECT_TRUE(drawn_.Saw("CPI down"));  // the deepest submenu was drawn
+  EXPECT_TRUE(drawn_.Saw(sys::Translate("CPI下切")));  // the deepest submenu was drawn
   PlayInMenu({VK_DOWN}, [&] { dlg_->SendMessage(WM_SYSKEYDOWN, VK_SPACE, 0); });
   PlayInDialog(IDOK, {Press(VK_ESCAPE)}, [&] { dlg_->SendMessage(WM_SYSCOMMAND, kAboutCommand, 0); });
 
@@ -227,12 +243,12 @@ TEST_F(EnglishWindowTest, EveryPageMenuDialogAndBoxIsEnglishAndFits) {
     (void)ui::ShowMessageBox(dlg_->m_hWnd, sys::Translate(device::kDeviceBusyText), "", MB_OK | MB_ICONWARNING);
   });
 
-  ExpectEnglishThatFits();
+  ExpectTranslatedTextsThatFit();
 }
 
 // The assignment buttons show a function's menu text right after it is chosen and its decoded
 // caption after the next fill: each fits the button, whichever function it is.
-TEST_F(EnglishWindowTest, EveryFunctionCaptionFitsItsButton) {
+TEST_P(TranslatedWindowTest, EveryFunctionCaptionFitsItsButton) {
   Open();
   std::vector<std::uint32_t> codes;
   for (const settings::MenuFunction& f : settings::MenuFunctions()) {
@@ -252,7 +268,10 @@ TEST_F(EnglishWindowTest, EveryFunctionCaptionFitsItsButton) {
     dlg_->KeyPage().UpdateWindow();
   }
   Settle();
-  ExpectEnglishThatFits();
+  ExpectTranslatedTextsThatFit();
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, TranslatedWindowTest, ::testing::ValuesIn(Languages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
