@@ -25,6 +25,9 @@ namespace sys {
   X(bus_attach_event)                                                                                 \
   X(bus_detach_event)                                                                                 \
   X(bus_match_signal)                                                                                 \
+  X(bus_get_unique_name)                                                                              \
+  X(bus_add_match)                                                                                    \
+  X(bus_request_name)                                                                                 \
   X(bus_add_object_vtable)                                                                            \
   X(bus_slot_unref)                                                                                   \
   X(bus_call)                                                                                         \
@@ -40,12 +43,14 @@ namespace sys {
   X(bus_message_append)                                                                               \
   X(bus_message_append_array)                                                                         \
   X(bus_message_read)                                                                                 \
+  X(bus_message_read_array)                                                                           \
   X(bus_message_skip)                                                                                 \
   X(bus_message_open_container)                                                                       \
   X(bus_message_close_container)                                                                      \
   X(bus_message_enter_container)                                                                      \
   X(bus_message_exit_container)                                                                       \
   X(bus_message_get_member)                                                                           \
+  X(bus_message_get_sender)                                                                           \
   X(bus_message_get_error)                                                                            \
   X(bus_message_is_method_error)                                                                      \
   X(bus_error_free)                                                                                   \
@@ -54,7 +59,9 @@ namespace sys {
   X(event_new)                                                                                        \
   X(event_unref)                                                                                      \
   X(event_run)                                                                                        \
-  X(event_get_fd)
+  X(event_get_fd)                                                                                     \
+  X(event_add_time_relative)                                                                          \
+  X(event_source_unref)
 
 struct SdBus {
 #define SYS_SD_BUS_MEMBER(name) decltype(&sd_##name) name = nullptr;
