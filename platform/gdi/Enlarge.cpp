@@ -112,8 +112,8 @@ std::shared_ptr<Surface> Enlarge(const Surface& source, int scale, bool straight
         if (straightAlpha) {
           // Back to straight colour; a pixel the filter left transparent has none.
           const float k = a > 0.5f ? 255.0f / a : 0.0f;
-          o[x] = MakePixel(Byte(std::min(c[0], a) * k), Byte(std::min(c[1], a) * k), Byte(std::min(c[2], a) * k),
-                           Byte(a));
+          o[x] =
+              MakePixel(Byte(std::min(c[0], a) * k), Byte(std::min(c[1], a) * k), Byte(std::min(c[2], a) * k), Byte(a));
         } else if (alpha) {
           // Premultiplied: no channel above its alpha.
           o[x] = MakePixel(Byte(std::min(c[0], a)), Byte(std::min(c[1], a)), Byte(std::min(c[2], a)), Byte(a));

@@ -17,7 +17,7 @@ std::optional<std::span<const std::uint8_t>> ResourceTable::Find(std::string_vie
 }
 
 std::optional<std::span<const std::uint8_t>> ResourceTable::RenditionOf(std::span<const std::uint8_t> found,
-                                                                         int scale) const {
+                                                                        int scale) const {
   if (found.empty()) return std::nullopt;
   auto at = byAddress_.find(found.data());
   if (at == byAddress_.end()) return std::nullopt;

@@ -10,8 +10,8 @@ std::optional<DecodedImage> DecodeAtProgramScale(std::span<const std::uint8_t> b
   const int scale = ProgramScale::Get();
   if (scale > 1) {
     if (auto finer = ResourceTable::Program().RenditionOf(bytes, scale)) {
-      if (auto picture = DecodeImage(*finer); picture && !picture->surface->IsMonochrome() &&
-                                              picture->surface->SetScale(scale)) {
+      if (auto picture = DecodeImage(*finer);
+          picture && !picture->surface->IsMonochrome() && picture->surface->SetScale(scale)) {
         return picture;
       }
     }

@@ -20,8 +20,8 @@ std::shared_ptr<Surface> Surface::Create(int width, int height, int depth) {
 }
 
 std::shared_ptr<Surface> Surface::CreateScaled(int logicalWidth, int logicalHeight, int scale, int depth) {
-  if (scale < 1 || !SizeIsSane(static_cast<std::int64_t>(logicalWidth) * scale,
-                               static_cast<std::int64_t>(logicalHeight) * scale)) {
+  if (scale < 1 ||
+      !SizeIsSane(static_cast<std::int64_t>(logicalWidth) * scale, static_cast<std::int64_t>(logicalHeight) * scale)) {
     return std::make_shared<Surface>();
   }
   auto surface = std::make_shared<Surface>(logicalWidth * scale, logicalHeight * scale, depth);

@@ -26,7 +26,8 @@ private:
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(CSize screen, int scale) : screen_(screen), scale_(ui::ChooseScale({.requested = scale})) {}
+HeadlessBackend::HeadlessBackend(CSize screen, int scale)
+    : screen_(screen), scale_(ui::ChooseScale({.requested = scale})) {}
 
 gdi::Surface HeadlessBackend::PixelsFor(const CRect& rect) const {
   return *gdi::Surface::CreateScaled(std::max(1, rect.Width()), std::max(1, rect.Height()), scale_.Factor());

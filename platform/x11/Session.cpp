@@ -164,7 +164,7 @@ std::unique_ptr<input::InputInjector> MakeXTestInjector(std::shared_ptr<SessionD
 }
 
 std::unique_ptr<pointer::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session,
-                                                      std::shared_ptr<std::atomic<int>> doubleClickMs) {
+                                                          std::shared_ptr<std::atomic<int>> doubleClickMs) {
   return std::make_unique<XPointerDevice>(std::move(session), std::move(doubleClickMs));
 }
 

@@ -315,8 +315,9 @@ TEST(ScaleTest, PicturesComeAtTheProgramsScale) {
   EXPECT_EQ(table.RenditionOf(*table.Find("PNG", 136), 2), std::nullopt);
 }
 
-Pixel Grey(int v) { return gdi::MakePixel(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v),
-                                          static_cast<std::uint8_t>(v), 0); }
+Pixel Grey(int v) {
+  return gdi::MakePixel(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), 0);
+}
 
 TEST(ScaleTest, EnlargingIsSmoothAtEdgesAndExactOnFlatAreas) {
   // A black left half and a white right half, eight pixels wide.
