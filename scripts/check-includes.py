@@ -10,6 +10,13 @@ leads back to X.
 The programs (and their tools) reach the window system through platform/ui only: no file
 under a program folder includes a backend's header; ui::OpenBackend gives them theirs.
 
+The command-line tools (quillon/ctl, brennic/ctl) include no window code: no program's
+windows, pages, controls or skin, no drawing and no backend. quillonctl has no use for the
+window layer at all; brennicctl keeps platform/ui, through which it finds the running
+monitor's window by its title and posts it the configuration tool's message. The monitor's
+settings rules (brennic/settings), which both the monitor and brennicctl link, include no
+window code and not the window layer either.
+
 Tests, benchmarks and fuzz targets may include anything and are not checked. A folder not in
 the list (a tool's own folder) counts as part of the nearest listed folder above it.
 
@@ -27,6 +34,16 @@ UNCHECKED = ("tests/", "bench/", "fuzz/", "build")
 # The window system's backends, and the folders of the programs that must not include them.
 BACKENDS = ("platform/headless/", "platform/x11/")
 PROGRAMS = ("quillon/", "brennic/", "tools/")
+# Window code, and what each command-line tool's folder must not include of it. BRENNIC_PROGRAM
+# stands for the files of brennic/ itself (the monitor program), not those of its folders.
+BRENNIC_PROGRAM = "brennic/*"
+WINDOW_CODE = ("platform/gdi/", "platform/headless/", "platform/x11/", "quillon/res/", "quillon/controls/",
+               "quillon/pages/", "quillon/app/", "brennic/res/", "brennic/monitor/", BRENNIC_PROGRAM)
+NO_WINDOW_CODE = {
+    "quillon/ctl/": WINDOW_CODE + ("platform/ui/",),
+    "brennic/ctl/": WINDOW_CODE,
+    "brennic/settings/": WINDOW_CODE + ("platform/ui/", "platform/dbus/"),
+}
 
 
 def layered_folders(root):
@@ -69,6 +86,16 @@ def resolve(root, path, include):
     return None
 
 
+def is_window_code(target, forbidden):
+    for prefix in forbidden:
+        if prefix == BRENNIC_PROGRAM:
+            if os.path.dirname(target) == "brennic":
+                return True
+        elif target.startswith(prefix):
+            return True
+    return False
+
+
 def circles(graph):
     """Every include circle of `graph` (file -> files it includes), each once."""
     found, state, stack = [], {}, []
@@ -108,6 +135,9 @@ def main():
                 continue
             if path.startswith(PROGRAMS) and target.startswith(BACKENDS):
                 faults.append(f"{path}: includes {include}, a backend's header; programs use platform/ui")
+            for tool, forbidden in NO_WINDOW_CODE.items():
+                if path.startswith(tool) and is_window_code(target, forbidden):
+                    faults.append(f"{path}: includes {include}, window code; {tool} has none")
             other = folder_of(target, folders)
             if other is None:
                 continue

@@ -9,6 +9,7 @@
 #include "brennic/settings/SharedSettings.h"
 #include "platform/hid/DeviceDoctor.h"
 #include "platform/hid/HidrawBackend.h"
+#include "platform/sys/ExitStatus.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/NamedObject.h"
 #include "platform/sys/Text.h"
@@ -20,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -31,10 +33,12 @@
 namespace brennic {
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-constexpr int kDiffers = 1;  // diff, as diff(1) says it
+using sys::kExitDiffers;
+using sys::kExitFailed;
+using sys::kExitOk;
+using sys::kExitUsage;
+
+// The name diff takes for what the mouse holds now.
 constexpr const char* kDeviceSource = "device";
 
 constexpr const char* kUsageText =
@@ -122,18 +126,18 @@ public:
   int Apply(SettingsBlock& block, std::ostream& err) override {
     {
       MutexHold hold{HoldSettingsMutex(err)};
-      if (!hold.mutex) return kFailed;
+      if (!hold.mutex) return kExitFailed;
       auto mapping = Mapping(err);
       if (!mapping || !mapping->Write(BytesOf(block))) {
         err << "brennicctl: the shared settings cannot be written\n";
-        return kFailed;
+        return kExitFailed;
       }
     }
     if (!::PostMessage(monitor_, UM_APPLY_ALL_SETTING, 0, 0)) {
       err << "brennicctl: the monitor cannot be reached\n";
-      return kFailed;
+      return kExitFailed;
     }
-    return kOk;
+    return kExitOk;
   }
   // The monitor takes the whole block: every profile must stay as it is.
   std::unique_ptr<SettingsBlock> Base(std::ostream& err) override { return Read(err); }
@@ -176,7 +180,7 @@ public:
     for (int p = 0; p < kProfileCount; ++p) NewProfile(block->profiles[p], p);
     block->currentProfile = 0;
     bool read = false;
-    if (Run(*block, err, [&](DeviceJobs& jobs) { read = jobs.ReadAll(); }) != kOk) return nullptr;
+    if (Run(*block, err, [&](DeviceJobs& jobs) { read = jobs.ReadAll(); }) != kExitOk) return nullptr;
     if (!read) {
       err << "brennicctl: the mouse could not be read\n";
       return nullptr;
@@ -193,15 +197,15 @@ public:
 private:
   int Run(SettingsBlock& block, std::ostream& err, const std::function<void(DeviceJobs&)>& job) {
     MutexHold hold{HoldSettingsMutex(err)};
-    if (!hold.mutex) return kFailed;
+    if (!hold.mutex) return kExitFailed;
     HidLinkLibrary bridge;
     if (!bridge.Load(HidLinkLibrary::ProgramDirectory())) {
       err << "brennicctl: " << bridge.Error() << '\n';
-      return kFailed;
+      return kExitFailed;
     }
     if (!bridge.OpenFeatureDevice()) {
       err << "brennicctl: the five-profile mouse is not there\n";
-      return kFailed;
+      return kExitFailed;
     }
     MonitorState state;
     state.deviceState = kDeviceConnected;
@@ -214,9 +218,9 @@ private:
     bridge.CloseFeatureDevice();
     if (host.failed) {
       err << "brennicctl: an exchange with the mouse failed\n";
-      return kFailed;
+      return kExitFailed;
     }
-    return kOk;
+    return kExitOk;
   }
 };
 
@@ -379,12 +383,11 @@ std::optional<std::array<std::vector<std::string>, kProfileCount>> DiffSide(cons
   return lines;
 }
 
-int Diff(const std::string& a, const std::string& b, std::ostream& out, std::ostream& err) {
-  std::unique_ptr<Route> route;
-  if (a == kDeviceSource || b == kDeviceSource) route = FindRoute();
-  const auto left = DiffSide(a, route.get(), err);
-  const auto right = left ? DiffSide(b, route.get(), err) : std::nullopt;
-  if (!right) return kUsage;
+// `route` is there when a side is the device.
+int Diff(const std::string& a, const std::string& b, Route* route, std::ostream& out, std::ostream& err) {
+  const auto left = DiffSide(a, route, err);
+  const auto right = left ? DiffSide(b, route, err) : std::nullopt;
+  if (!right) return kExitUsage;
   bool same = true;
   for (int p = 0; p < kProfileCount; ++p) {
     const auto& l = (*left)[static_cast<std::size_t>(p)];
@@ -396,12 +399,12 @@ int Diff(const std::string& a, const std::string& b, std::ostream& out, std::ost
       out << "- profile " << p + 1 << ' ' << l[i] << "\n+ profile " << p + 1 << ' ' << r[i] << '\n';
     }
   }
-  return same ? kOk : kDiffers;
+  return same ? kExitOk : kExitDiffers;
 }
 
 int Export(Route& route, const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
   const auto block = route.Read(err);
-  if (!block) return kFailed;
+  if (!block) return kExitFailed;
   std::error_code ec;
   std::filesystem::create_directories(dir / "config", ec);
   for (int p = 0; p < kProfileCount; ++p) {
@@ -410,22 +413,22 @@ int Export(Route& route, const std::filesystem::path& dir, std::ostream& out, st
     std::string problem;
     if (!file.Save(&problem)) {
       err << "brennicctl: " << problem << '\n';
-      return kFailed;
+      return kExitFailed;
     }
   }
   std::string problem;
   if (!sys::WriteProfileInt(dir / "config.ini", kSettingSection, "CurrentProfile", block->currentProfile, &problem)) {
     err << "brennicctl: " << problem << '\n';
-    return kFailed;
+    return kExitFailed;
   }
   out << "exported to " << dir.string() << '\n';
-  return kOk;
+  return kExitOk;
 }
 
 int Import(Route& route, const std::array<ProfileRecord, kProfileCount>& profiles, std::ostream& out,
            std::ostream& err) {
   auto block = route.Read(err);
-  if (!block) return kFailed;
+  if (!block) return kExitFailed;
   for (int p = 0; p < kProfileCount; ++p) {
     block->profiles[p] = profiles[static_cast<std::size_t>(p)];
     block->performanceChanged[p] = 1;
@@ -433,17 +436,17 @@ int Import(Route& route, const std::array<ProfileRecord, kProfileCount>& profile
   }
   block->reportChanged[block->currentProfile] = 1;
   const int status = route.Apply(*block, err);
-  if (status == kOk) out << "imported: " << route.Done() << '\n';
+  if (status == kExitOk) out << "imported: " << route.Done() << '\n';
   return status;
 }
 
 int SwitchProfile(Route& route, int profile, std::ostream& out, std::ostream& err) {
   std::unique_ptr<SettingsBlock> block = route.Base(err);
-  if (!block) return kFailed;
+  if (!block) return kExitFailed;
   block->currentProfile = profile;
   block->currentProfileChanged = 1;
   const int status = route.Apply(*block, err);
-  if (status == kOk) out << "profile " << profile + 1 << ": " << route.Done() << '\n';
+  if (status == kExitOk) out << "profile " << profile + 1 << ": " << route.Done() << '\n';
   return status;
 }
 
@@ -458,8 +461,111 @@ int Doctor(std::ostream& out) {
   });
   const hid::DoctorPick picks[] = {{"brennic, brennicctl (libhidlink.so)", hid::BridgeChoice(setting, found)}};
   hid::WriteDoctorReport(backend, wire::txrx::kVendorId, kRuleFiles, setting, picks, out);
-  return kOk;  // the report is the result, problems included
+  return kExitOk;  // the report is the result, problems included
 }
+
+int Refuse(const std::string& message, std::ostream& err) {
+  err << "brennicctl: " << message << '\n';
+  return kExitUsage;
+}
+
+std::optional<int> ProfileNumber(const std::string& text) {
+  return sys::ParseNumber<int>(text, sys::NumberBase::kDecimal, 1, kProfileCount);
+}
+
+// A command's words once its check has taken them, for its run.
+struct Arguments {
+  std::optional<int> profile;        // profile's target, show's one profile (0..4)
+  bool json = false;                 // show --json
+  std::vector<std::string> sources;  // export's folder, diff's two sides
+  std::array<ProfileRecord, kProfileCount> profiles{};  // import's, loaded and checked
+};
+
+using Words = std::span<const std::string>;
+
+// One command: its name (the first word), the check of its words, which runs before the mouse
+// is touched and gives a nonzero exit status when it refuses them, the run, and whether it
+// reaches the mouse (through the running monitor or the bridge, FindRoute) between the two.
+enum class Mouse { kNone, kAlways, kWhenNamed };  // kWhenNamed: when a side is 'device'
+struct Command {
+  std::string_view name;
+  int (*check)(Words words, Arguments& a, std::ostream& err);
+  int (*run)(Route* route, const Arguments& a, std::ostream& out, std::ostream& err);
+  Mouse mouse;
+};
+
+// In the order of the usage text.
+constexpr Command kCommands[] = {
+    {"profile",
+     [](Words w, Arguments& a, std::ostream& err) {
+       a.profile = w.size() == 2 ? ProfileNumber(w[1]) : std::nullopt;
+       if (!a.profile) return Refuse("profile takes one number, 1.." + std::to_string(kProfileCount), err);
+       *a.profile -= 1;
+       return kExitOk;
+     },
+     [](Route* route, const Arguments& a, std::ostream& out, std::ostream& err) {
+       return SwitchProfile(*route, *a.profile, out, err);
+     },
+     Mouse::kAlways},
+    {"show",
+     [](Words w, Arguments& a, std::ostream& err) {
+       for (std::size_t i = 1; i < w.size(); ++i) {
+         if (w[i] == "--json") {
+           a.json = true;
+         } else if (auto number = ProfileNumber(w[i]); number && !a.profile) {
+           a.profile = *number - 1;
+         } else {
+           return Refuse("show takes a profile 1.." + std::to_string(kProfileCount) + " and --json, not '" + w[i] + "'",
+                         err);
+         }
+       }
+       return kExitOk;
+     },
+     [](Route* route, const Arguments& a, std::ostream& out, std::ostream& err) {
+       const auto block = route->Read(err);
+       if (!block) return kExitFailed;
+       out << (a.json ? ShowJson(*block, a.profile) : ShowText(*block, a.profile));
+       return kExitOk;
+     },
+     Mouse::kAlways},
+    {"export",
+     [](Words w, Arguments& a, std::ostream& err) {
+       if (w.size() != 2) return Refuse("export needs one folder", err);
+       a.sources = {w[1]};
+       return kExitOk;
+     },
+     [](Route* route, const Arguments& a, std::ostream& out, std::ostream& err) {
+       return Export(*route, a.sources[0], out, err);
+     },
+     Mouse::kAlways},
+    {"import",
+     [](Words w, Arguments& a, std::ostream& err) {
+       if (w.size() != 2) return Refuse("import needs one folder", err);
+       const auto profiles = LoadProfiles(w[1], err);
+       if (!profiles) return kExitUsage;
+       a.profiles = *profiles;
+       return kExitOk;
+     },
+     [](Route* route, const Arguments& a, std::ostream& out, std::ostream& err) {
+       return Import(*route, a.profiles, out, err);
+     },
+     Mouse::kAlways},
+    {"diff",
+     [](Words w, Arguments& a, std::ostream& err) {
+       if (w.size() != 3) return Refuse("diff needs two folders, or 'device' for either", err);
+       a.sources = {w[1], w[2]};
+       return kExitOk;
+     },
+     [](Route* route, const Arguments& a, std::ostream& out, std::ostream& err) {
+       return Diff(a.sources[0], a.sources[1], route, out, err);
+     },
+     Mouse::kWhenNamed},
+    {"doctor",
+     [](Words w, Arguments&, std::ostream& err) {
+       return w.size() == 1 ? kExitOk : Refuse("doctor takes no arguments", err);
+     },
+     [](Route*, const Arguments&, std::ostream& out, std::ostream&) { return Doctor(out); }, Mouse::kNone},
+};
 
 }  // namespace
 
@@ -467,68 +573,34 @@ int RunBrennicCtl(const std::vector<std::string>& args, std::ostream& out, std::
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       out << kUsageText;
-      return kOk;
+      return kExitOk;
     }
     if (arg == "--version") {
       out << "brennicctl " << build_info::kVersion << '\n';
-      return kOk;
+      return kExitOk;
     }
   }
   if (args.empty()) {
     err << kUsageText;
-    return kUsage;
+    return kExitUsage;
   }
-  const std::string& command = args[0];
-  auto profileNumber = [](const std::string& text) {
-    return sys::ParseNumber<int>(text, sys::NumberBase::kDecimal, 1, kProfileCount);
-  };
-  auto refuse = [&](const std::string& message) {
-    err << "brennicctl: " << message << '\n';
-    return kUsage;
-  };
+  const std::string& name = args[0];
+  const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                        [&](const Command& c) { return c.name == name; });
+  if (command == std::end(kCommands)) {
+    err << "brennicctl: unknown command '" << name << "'\n" << kUsageText;
+    return kExitUsage;
+  }
   // Everything is checked before the mouse is touched.
-  if (command == "profile") {
-    const std::optional<int> number = args.size() == 2 ? profileNumber(args[1]) : std::nullopt;
-    if (!number) return refuse("profile takes one number, 1.." + std::to_string(kProfileCount));
-    return SwitchProfile(*FindRoute(), *number - 1, out, err);
+  Arguments arguments;
+  if (int status = command->check(args, arguments, err)) return status;
+  std::unique_ptr<Route> route;
+  if (command->mouse == Mouse::kAlways ||
+      (command->mouse == Mouse::kWhenNamed && std::find(arguments.sources.begin(), arguments.sources.end(),
+                                                        kDeviceSource) != arguments.sources.end())) {
+    route = FindRoute();
   }
-  if (command == "show") {
-    std::optional<int> only;
-    bool json = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-      if (args[i] == "--json") {
-        json = true;
-      } else if (auto number = profileNumber(args[i]); number && !only) {
-        only = *number - 1;
-      } else {
-        return refuse("show takes a profile 1.." + std::to_string(kProfileCount) + " and --json, not '" + args[i] + "'");
-      }
-    }
-    const auto block = FindRoute()->Read(err);
-    if (!block) return kFailed;
-    out << (json ? ShowJson(*block, only) : ShowText(*block, only));
-    return kOk;
-  }
-  if (command == "export") {
-    if (args.size() != 2) return refuse("export needs one folder");
-    return Export(*FindRoute(), args[1], out, err);
-  }
-  if (command == "import") {
-    if (args.size() != 2) return refuse("import needs one folder");
-    const auto profiles = LoadProfiles(args[1], err);
-    if (!profiles) return kUsage;
-    return Import(*FindRoute(), *profiles, out, err);
-  }
-  if (command == "diff") {
-    if (args.size() != 3) return refuse("diff needs two folders, or 'device' for either");
-    return Diff(args[1], args[2], out, err);
-  }
-  if (command == "doctor") {
-    if (args.size() != 1) return refuse("doctor takes no arguments");
-    return Doctor(out);
-  }
-  err << "brennicctl: unknown command '" << command << "'\n" << kUsageText;
-  return kUsage;
+  return command->run(route.get(), arguments, out, err);
 }
 
 }  // namespace brennic

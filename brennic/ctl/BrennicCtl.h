@@ -6,8 +6,8 @@
 // changes it: into the shared settings block under the settings mutex, then message 1224 to the
 // monitor, which writes it to the mouse with its own jobs, so the two never write the mouse at
 // once. Without the monitor it goes to the mouse through the bridge library, under the same
-// mutex. Errors are one line on `err`; the result is the exit status (0 done, 1 failed, 2 bad
-// input).
+// mutex. Errors are one line on `err`; the result is the exit status of
+// platform/sys/ExitStatus.h (0 done, 1 failed, 2 bad input).
 
 #include <ostream>
 #include <string>

@@ -252,7 +252,7 @@ const SessionTray::Icon* SessionTray::Locate(HWND owner, UINT id) const {
   return const_cast<SessionTray*>(this)->Locate(owner, id);
 }
 
-bool SessionTray::Add(const ui::TrayIconSpec& desc) {
+bool SessionTray::Add(const ui::TrayIconDesc& desc) {
   if (Locate(desc.owner, desc.id)) return false;
   auto icon = std::make_unique<Icon>();
   icon->desc = desc;
@@ -262,7 +262,7 @@ bool SessionTray::Add(const ui::TrayIconSpec& desc) {
   return true;
 }
 
-bool SessionTray::Modify(const ui::TrayIconSpec& desc) {
+bool SessionTray::Modify(const ui::TrayIconDesc& desc) {
   Icon* icon = Locate(desc.owner, desc.id);
   if (!icon) return false;
   icon->desc = desc;
@@ -279,7 +279,7 @@ bool SessionTray::Remove(HWND owner, UINT id) {
   return true;
 }
 
-std::optional<ui::TrayIconSpec> SessionTray::Find(HWND owner, UINT id) const {
+std::optional<ui::TrayIconDesc> SessionTray::Find(HWND owner, UINT id) const {
   const Icon* icon = Locate(owner, id);
   if (!icon) return std::nullopt;
   return icon->desc;

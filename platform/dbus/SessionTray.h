@@ -43,10 +43,10 @@ public:
   // Where clicks go; set by the backend when the desktop takes it.
   void Attach(ui::DisplaySink& sink) { sink_ = &sink; }
 
-  bool Add(const ui::TrayIconSpec& desc) override;
-  bool Modify(const ui::TrayIconSpec& desc) override;
+  bool Add(const ui::TrayIconDesc& desc) override;
+  bool Modify(const ui::TrayIconDesc& desc) override;
   bool Remove(HWND owner, UINT id) override;
-  std::optional<ui::TrayIconSpec> Find(HWND owner, UINT id) const override;
+  std::optional<ui::TrayIconDesc> Find(HWND owner, UINT id) const override;
   // On the bus: the watcher took the item; otherwise whether the fallback shows it.
   bool Shown(HWND owner, UINT id) const override;
 
@@ -61,7 +61,7 @@ public:
 
 private:
   struct Icon {
-    ui::TrayIconSpec desc;
+    ui::TrayIconDesc desc;
     std::unique_ptr<StatusNotifierItem> item;  // null while the icon is in the fallback
     std::optional<std::int64_t> lastPrimaryMs;  // on the desktop's clock
   };

@@ -66,7 +66,7 @@ const sd_bus_vtable* StatusNotifierItem::VTable() {
 }
 // clang-format on
 
-StatusNotifierItem::StatusNotifierItem(BusPtr bus, const ui::TrayIconSpec& desc, ItemRequests requests)
+StatusNotifierItem::StatusNotifierItem(BusPtr bus, const ui::TrayIconDesc& desc, ItemRequests requests)
     : bus_(std::move(bus)), desc_(desc), requests_(std::move(requests)), menu_([this](UINT command) {
         if (requests_.command) requests_.command(command);
       }) {
@@ -86,7 +86,7 @@ StatusNotifierItem::~StatusNotifierItem() {
   (void)Sd().bus_detach_event(bus_.get());
 }
 
-std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Open(sd_event* loop, const ui::TrayIconSpec& desc,
+std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Open(sd_event* loop, const ui::TrayIconDesc& desc,
                                                              ItemRequests requests, std::string* error) {
   sd_bus* raw = nullptr;
   if (int r = Sd().bus_open_user(&raw); r < 0) {
@@ -144,7 +144,7 @@ int StatusNotifierItem::OnRegistered(sd_bus_message* m, void* userdata, sd_bus_e
   return 0;
 }
 
-void StatusNotifierItem::Update(const ui::TrayIconSpec& desc) {
+void StatusNotifierItem::Update(const ui::TrayIconDesc& desc) {
   const bool icon = desc.icon != desc_.icon;
   const bool tip = desc.tip != desc_.tip;
   desc_ = desc;

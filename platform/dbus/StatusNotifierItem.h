@@ -39,14 +39,14 @@ public:
   // Connects to the session bus (DBUS_SESSION_BUS_ADDRESS, else the user's bus) in `loop`,
   // serves the item and asks for its name; the registration follows when the name is ours.
   // Null, with the failing call in `error`, when the bus cannot be reached.
-  static std::unique_ptr<StatusNotifierItem> Open(sd_event* loop, const ui::TrayIconSpec& desc,
+  static std::unique_ptr<StatusNotifierItem> Open(sd_event* loop, const ui::TrayIconDesc& desc,
                                                   ItemRequests requests, std::string* error);
   ~StatusNotifierItem();
   StatusNotifierItem(const StatusNotifierItem&) = delete;
   StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
   // Takes the icon, tip and menu of `desc` and signals what changed.
-  void Update(const ui::TrayIconSpec& desc);
+  void Update(const ui::TrayIconDesc& desc);
   // The watcher accepted the item.
   bool Registered() const { return registered_; }
   // Registers the item again (with a watcher that took over the name from another); the item
@@ -59,7 +59,7 @@ public:
   static std::vector<std::uint8_t> PixmapBytes(const gdi::Surface& icon);
 
 private:
-  StatusNotifierItem(BusPtr bus, const ui::TrayIconSpec& desc, ItemRequests requests);
+  StatusNotifierItem(BusPtr bus, const ui::TrayIconDesc& desc, ItemRequests requests);
   int Start(sd_event* loop);
   void Emit(const char* signal);
   int AppendProperty(const char* property, sd_bus_message* reply) const;
@@ -74,7 +74,7 @@ private:
   static const sd_bus_vtable* VTable();
 
   BusPtr bus_;
-  ui::TrayIconSpec desc_;
+  ui::TrayIconDesc desc_;
   ItemRequests requests_;
   DbusMenu menu_;
   std::string name_;

@@ -60,7 +60,7 @@ std::unique_ptr<input::InputInjector> HeadlessBackend::MakeInjector() {
   return std::make_unique<SharedRecorder>(injected_);
 }
 
-void HeadlessBackend::CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& desc) {
+void HeadlessBackend::CreateTopLevel(HWND hwnd, const ui::TopLevelDesc& desc) {
   TopLevel& t = windows_[hwnd];
   t.desc = desc;
   t.pixels = PixelsFor(desc.rect);
@@ -221,7 +221,7 @@ std::string HeadlessBackend::Title(HWND hwnd) const {
   return it == windows_.end() ? std::string() : it->second.desc.title;
 }
 
-const ui::TopLevelSpec* HeadlessBackend::Spec(HWND hwnd) const {
+const ui::TopLevelDesc* HeadlessBackend::Desc(HWND hwnd) const {
   auto it = windows_.find(hwnd);
   return it == windows_.end() ? nullptr : &it->second.desc;
 }

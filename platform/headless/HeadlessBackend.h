@@ -39,7 +39,7 @@ public:
   void RequestScale(int scale) override { scale_ = ui::DisplayScale(ui::ChooseScale({.requested = scale})); }
   void Attach(ui::DisplaySink& sink) override;
 
-  void CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& desc) override;
+  void CreateTopLevel(HWND hwnd, const ui::TopLevelDesc& desc) override;
   void DestroyTopLevel(HWND hwnd) override;
   void MoveTopLevel(HWND hwnd, const CRect& screenRect) override;
   void ShowTopLevel(HWND hwnd, bool visible) override;
@@ -110,7 +110,7 @@ public:
   [[nodiscard]] bool SaveScreenPng(const std::string& path, const CRect& area) const;
   int PresentCount(HWND hwnd) const;
   std::string Title(HWND hwnd) const;
-  const ui::TopLevelSpec* Spec(HWND hwnd) const;
+  const ui::TopLevelDesc* Desc(HWND hwnd) const;
   bool Visible(HWND hwnd) const;
   RecordingTrayHost& TrayHost() { return tray_; }
   // From now on icons are StatusNotifierItems while the session bus has a watcher, and go to
@@ -125,7 +125,7 @@ public:
 
 private:
   struct TopLevel {
-    ui::TopLevelSpec desc;
+    ui::TopLevelDesc desc;
     bool visible = false;
     std::optional<gdi::Region> shape;
     gdi::Surface pixels;

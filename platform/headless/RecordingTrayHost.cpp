@@ -4,18 +4,18 @@
 
 namespace headless {
 
-std::vector<ui::TrayIconSpec>::iterator RecordingTrayHost::Locate(HWND owner, UINT id) {
+std::vector<ui::TrayIconDesc>::iterator RecordingTrayHost::Locate(HWND owner, UINT id) {
   return std::find_if(icons_.begin(), icons_.end(),
-                      [&](const ui::TrayIconSpec& s) { return s.owner == owner && s.id == id; });
+                      [&](const ui::TrayIconDesc& s) { return s.owner == owner && s.id == id; });
 }
 
-bool RecordingTrayHost::Add(const ui::TrayIconSpec& desc) {
+bool RecordingTrayHost::Add(const ui::TrayIconDesc& desc) {
   if (Locate(desc.owner, desc.id) != icons_.end()) return false;
   icons_.push_back(desc);
   return true;
 }
 
-bool RecordingTrayHost::Modify(const ui::TrayIconSpec& desc) {
+bool RecordingTrayHost::Modify(const ui::TrayIconDesc& desc) {
   auto it = Locate(desc.owner, desc.id);
   if (it == icons_.end()) return false;
   *it = desc;
@@ -29,7 +29,7 @@ bool RecordingTrayHost::Remove(HWND owner, UINT id) {
   return true;
 }
 
-std::optional<ui::TrayIconSpec> RecordingTrayHost::Find(HWND owner, UINT id) const {
+std::optional<ui::TrayIconDesc> RecordingTrayHost::Find(HWND owner, UINT id) const {
   auto it = const_cast<RecordingTrayHost*>(this)->Locate(owner, id);
   if (it == icons_.end()) return std::nullopt;
   return *it;

@@ -13,11 +13,11 @@ std::optional<int> AnswerToolFlags(std::span<char* const> args, std::string_view
     const std::string_view arg = raw;
     if (arg == "--help" || arg == "-h") {
       std::fwrite(usage.data(), 1, usage.size(), stdout);
-      return 0;
+      return kExitOk;
     }
     if (arg == "--version") {
       std::printf("%.*s %s\n", static_cast<int>(program.size()), program.data(), build_info::kVersion);
-      return 0;
+      return kExitOk;
     }
   }
   for (const char* raw : args) {
@@ -25,7 +25,7 @@ std::optional<int> AnswerToolFlags(std::span<char* const> args, std::string_view
     if (!arg.starts_with('-') || std::find(ownOptions.begin(), ownOptions.end(), arg) != ownOptions.end()) continue;
     std::fprintf(stderr, "%.*s: unknown option '%s'\n", static_cast<int>(program.size()), program.data(), raw);
     std::fwrite(usage.data(), 1, usage.size(), stderr);
-    return kUsageStatus;
+    return kExitUsage;
   }
   return std::nullopt;
 }

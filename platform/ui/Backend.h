@@ -35,7 +35,7 @@ class TrayIconHost;
 
 // A top-level window as the window manager meets it. The window layer draws every frame and
 // caption itself, so a backend asks the window manager for none.
-struct TopLevelSpec {
+struct TopLevelDesc {
   CRect rect;  // screen rectangle of the whole window
   DWORD style = 0;
   DWORD exStyle = 0;
@@ -67,7 +67,7 @@ public:
   // --- Top-level windows: made (hidden), moved (screen rectangle of the whole window), shown
   // or hidden, shaped (region in window coordinates, nothing = rectangular), titled,
   // destroyed. ---
-  virtual void CreateTopLevel(HWND hwnd, const TopLevelSpec& desc) = 0;
+  virtual void CreateTopLevel(HWND hwnd, const TopLevelDesc& desc) = 0;
   virtual void DestroyTopLevel(HWND hwnd) = 0;
   virtual void MoveTopLevel(HWND hwnd, const CRect& screenRect) = 0;
   virtual void ShowTopLevel(HWND hwnd, bool visible) = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gdi/Geometry.h"
+#include "platform/input/VirtualKeys.h"
 
 using UINT = unsigned int;
 using BOOL = int;
@@ -292,77 +293,7 @@ enum : UINT {
   DLGC_BUTTON = 0x2000,
 };
 
-// Virtual keys. Digits and letters are their own characters ('0'..'9', 'A'..'Z').
-enum : UINT {
-  VK_LBUTTON = 0x01,
-  VK_RBUTTON = 0x02,
-  VK_MBUTTON = 0x04,
-  VK_XBUTTON1 = 0x05,
-  VK_XBUTTON2 = 0x06,
-  VK_BACK = 0x08,
-  VK_TAB = 0x09,
-  VK_CLEAR = 0x0C,
-  VK_RETURN = 0x0D,
-  VK_SHIFT = 0x10,
-  VK_CONTROL = 0x11,
-  VK_MENU = 0x12,
-  VK_PAUSE = 0x13,
-  VK_CAPITAL = 0x14,
-  VK_ESCAPE = 0x1B,
-  VK_SPACE = 0x20,
-  VK_PRIOR = 0x21,
-  VK_NEXT = 0x22,
-  VK_END = 0x23,
-  VK_HOME = 0x24,
-  VK_LEFT = 0x25,
-  VK_UP = 0x26,
-  VK_RIGHT = 0x27,
-  VK_DOWN = 0x28,
-  VK_SELECT = 0x29,
-  VK_SNAPSHOT = 0x2C,
-  VK_INSERT = 0x2D,
-  VK_DELETE = 0x2E,
-  VK_HELP = 0x2F,
-  VK_LWIN = 0x5B,
-  VK_RWIN = 0x5C,
-  VK_APPS = 0x5D,
-  VK_NUMPAD0 = 0x60,
-  VK_NUMPAD1 = 0x61,
-  VK_NUMPAD2 = 0x62,
-  VK_NUMPAD3 = 0x63,
-  VK_NUMPAD4 = 0x64,
-  VK_NUMPAD5 = 0x65,
-  VK_NUMPAD6 = 0x66,
-  VK_NUMPAD7 = 0x67,
-  VK_NUMPAD8 = 0x68,
-  VK_NUMPAD9 = 0x69,
-  VK_MULTIPLY = 0x6A,
-  VK_ADD = 0x6B,
-  VK_SEPARATOR = 0x6C,
-  VK_SUBTRACT = 0x6D,
-  VK_DECIMAL = 0x6E,
-  VK_DIVIDE = 0x6F,
-  VK_F1 = 0x70,
-  VK_F10 = 0x79,
-  VK_F12 = 0x7B,
-  VK_F13 = 0x7C,
-  VK_F24 = 0x87,
-  VK_NUMLOCK = 0x90,
-  VK_SCROLL = 0x91,
-  VK_LSHIFT = 0xA0,
-  VK_RSHIFT = 0xA1,
-  VK_LCONTROL = 0xA2,
-  VK_RCONTROL = 0xA3,
-  VK_LMENU = 0xA4,
-  VK_RMENU = 0xA5,
-  VK_VOLUME_MUTE = 0xAD,
-  VK_VOLUME_DOWN = 0xAE,
-  VK_VOLUME_UP = 0xAF,
-  VK_MEDIA_NEXT_TRACK = 0xB0,
-  VK_MEDIA_PREV_TRACK = 0xB1,
-  VK_MEDIA_STOP = 0xB2,
-  VK_MEDIA_PLAY_PAUSE = 0xB3,
-};
+// Virtual keys: platform/input/VirtualKeys.h, which tools without windows use too.
 
 // WM_HSCROLL requests, and the style bits of a scroll bar control.
 enum : UINT { SB_LINELEFT = 0, SB_LINERIGHT = 1 };

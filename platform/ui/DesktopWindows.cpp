@@ -51,7 +51,7 @@ HWND Desktop::CreateWindowFor(CWnd* object, const CREATESTRUCT& cs, std::unique_
   HWND hwnd = tree_.Add(std::move(w));
   object->m_hWnd = hwnd;
   if (!child) {
-    TopLevelSpec desc{raw->rect, raw->style,    raw->exStyle, raw->owner, IsPopupRole(raw->style, raw->exStyle),
+    TopLevelDesc desc{raw->rect, raw->style,    raw->exStyle, raw->owner, IsPopupRole(raw->style, raw->exStyle),
                       raw->text, raw->className};
     TellBackend([hwnd, desc](Backend& b) { b.CreateTopLevel(hwnd, desc); });
     RestackBackend();

@@ -42,7 +42,7 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data) {
       done = host.Remove(data->hWnd, data->uID);
       return;
     }
-    ui::TrayIconSpec desc;
+    ui::TrayIconDesc desc;
     if (message == NIM_MODIFY) {
       auto current = host.Find(data->hWnd, data->uID);
       if (!current) return;

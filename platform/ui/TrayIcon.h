@@ -30,7 +30,7 @@ struct TrayMenuItem {
   bool operator==(const TrayMenuItem&) const = default;
 };
 
-struct TrayIconSpec {
+struct TrayIconDesc {
   HWND owner = nullptr;
   UINT id = 0;
   UINT callbackMessage = 0;
@@ -43,11 +43,11 @@ class TrayIconHost {
 public:
   virtual ~TrayIconHost() = default;
   // False when the owner already has an icon with that id.
-  [[nodiscard]] virtual bool Add(const TrayIconSpec& desc) = 0;
+  [[nodiscard]] virtual bool Add(const TrayIconDesc& desc) = 0;
   // Takes the icon, tip and callback message of desc; false when there is no such icon.
-  [[nodiscard]] virtual bool Modify(const TrayIconSpec& desc) = 0;
+  [[nodiscard]] virtual bool Modify(const TrayIconDesc& desc) = 0;
   [[nodiscard]] virtual bool Remove(HWND owner, UINT id) = 0;
-  virtual std::optional<TrayIconSpec> Find(HWND owner, UINT id) const = 0;
+  virtual std::optional<TrayIconDesc> Find(HWND owner, UINT id) const = 0;
   // Whether the session's notification area shows the icon now. An icon that no tray has
   // taken yet is kept and shows when one comes.
   virtual bool Shown(HWND owner, UINT id) const = 0;

@@ -61,7 +61,7 @@ bool TrayHost::Shown(HWND owner, UINT id) const {
   return icon && icon->docked;
 }
 
-bool TrayHost::Add(const ui::TrayIconSpec& desc) {
+bool TrayHost::Add(const ui::TrayIconDesc& desc) {
   if (Locate(desc.owner, desc.id)) return false;
   Icon icon;
   icon.desc = desc;
@@ -92,7 +92,7 @@ bool TrayHost::Add(const ui::TrayIconSpec& desc) {
   return true;
 }
 
-bool TrayHost::Modify(const ui::TrayIconSpec& desc) {
+bool TrayHost::Modify(const ui::TrayIconDesc& desc) {
   Icon* icon = Locate(desc.owner, desc.id);
   if (!icon) return false;
   icon->desc = desc;
@@ -111,7 +111,7 @@ bool TrayHost::Remove(HWND owner, UINT id) {
   return true;
 }
 
-std::optional<ui::TrayIconSpec> TrayHost::Find(HWND owner, UINT id) const {
+std::optional<ui::TrayIconDesc> TrayHost::Find(HWND owner, UINT id) const {
   const Icon* icon = Locate(owner, id);
   if (!icon) return std::nullopt;
   return icon->desc;

@@ -23,10 +23,10 @@ public:
   explicit TrayHost(Connection& backend);
   ~TrayHost() override;
 
-  bool Add(const ui::TrayIconSpec& desc) override;
-  bool Modify(const ui::TrayIconSpec& desc) override;
+  bool Add(const ui::TrayIconDesc& desc) override;
+  bool Modify(const ui::TrayIconDesc& desc) override;
   bool Remove(HWND owner, UINT id) override;
-  std::optional<ui::TrayIconSpec> Find(HWND owner, UINT id) const override;
+  std::optional<ui::TrayIconDesc> Find(HWND owner, UINT id) const override;
   // Whether a tray holds the icon now.
   bool Shown(HWND owner, UINT id) const override;
 
@@ -38,7 +38,7 @@ public:
 
 private:
   struct Icon {
-    ui::TrayIconSpec desc;
+    ui::TrayIconDesc desc;
     Window xwin = 0;
     bool docked = false;
     int width = 24;

@@ -173,7 +173,7 @@ HWND X11Backend::HandleOf(::Window xwin) const {
 
 // --- Top-level windows ---
 
-void X11Backend::CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& desc) {
+void X11Backend::CreateTopLevel(HWND hwnd, const ui::TopLevelDesc& desc) {
   Top t;
   t.desc = desc;
   XSetWindowAttributes attrs{};
@@ -199,7 +199,7 @@ void X11Backend::CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& desc) {
 }
 
 void X11Backend::SetProperties(Top& t) {
-  const ui::TopLevelSpec& desc = t.desc;
+  const ui::TopLevelDesc& desc = t.desc;
   SetTitleProperties(t.xwin, desc.title);
   static const std::string program = ProgramName();
   XClassHint hint;

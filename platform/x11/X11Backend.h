@@ -63,7 +63,7 @@ public:
   void RequestScale(int scale) override;
   void Attach(ui::DisplaySink& sink) override;
 
-  void CreateTopLevel(HWND hwnd, const ui::TopLevelSpec& desc) override;
+  void CreateTopLevel(HWND hwnd, const ui::TopLevelDesc& desc) override;
   void DestroyTopLevel(HWND hwnd) override;
   void MoveTopLevel(HWND hwnd, const CRect& screenRect) override;
   void ShowTopLevel(HWND hwnd, bool visible) override;
@@ -124,7 +124,7 @@ private:
   void OpenSessionTray();
   struct Top {
     ::Window xwin = 0;
-    ui::TopLevelSpec desc;
+    ui::TopLevelDesc desc;
     bool mapped = false;    // we asked for it to be shown
     bool viewable = false;  // the server says it is
     // The window's pixels as the server reads them.

@@ -3,6 +3,7 @@
 #include "BuildVersion.h"
 #include "platform/hid/HidrawBackend.h"
 #include "platform/sys/AtomicFile.h"
+#include "platform/sys/ExitStatus.h"
 #include "quillon/ctl/SettingsCommands.h"
 #include "quillon/ctl/SettingsFile.h"
 #include "quillon/ctl/Doctor.h"
@@ -12,7 +13,7 @@
 #include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageFile.h"
 #include "quillon/device/ImageTransfer.h"
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 #include "sim/TxRxBackend.h"
 
 #include <algorithm>
@@ -24,16 +25,14 @@
 namespace device {
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-constexpr int kDiffers = 1;  // diff, as diff(1) says it
+using sys::kExitDiffers;
+using sys::kExitFailed;
+using sys::kExitNoPermission;
+using sys::kExitOk;
+using sys::kExitUsage;
 
 // The name diff takes for what the devices hold now.
 constexpr const char* kDeviceSource = "device";
-// A device is there but may not be opened: a status of its own, so a script (or a bug
-// report) tells a missing udev rule from a missing device.
-constexpr int kNoPermission = 3;
 
 constexpr const char* kUsageText =
     "usage: quillonctl [--simulate[=STATE]] [--trace] COMMAND\n"
@@ -85,7 +84,22 @@ struct Options {
   std::vector<std::string> words;  // command and its arguments
 };
 
+// A command's words once its check has taken them, for its run.
+struct Arguments {
+  std::optional<DeviceKind> kind;
+  bool flag = false;               // --raw, --full-commit, --json
+  std::vector<std::string> files;  // write's image file, export's settings file, diff's two sides
+  std::vector<Change> changes;     // set and import
+  std::uint32_t code = 0;          // decode
+};
+
 const char* Name(DeviceKind kind) { return kind == DeviceKind::Mouse ? "tx" : "rx"; }
+
+std::optional<DeviceKind> KindOf(const std::string& word) {
+  if (word == "tx") return DeviceKind::Mouse;
+  if (word == "rx") return DeviceKind::Receiver;
+  return std::nullopt;
+}
 
 // A settings file read and checked; none after saying why on `err`.
 std::optional<ParsedSettings> ReadSettingsFile(const std::string& path, std::ostream& err) {
@@ -113,17 +127,47 @@ public:
 private:
   int Fail(const std::string& message) {
     err_ << "quillonctl: " << message << '\n';
-    return kFailed;
+    return kExitFailed;
   }
   // A value refused: the message names what is allowed, without the whole usage.
   int Refuse(const std::string& message) {
     err_ << "quillonctl: " << message << '\n';
-    return kUsage;
+    return kExitUsage;
   }
   int Usage(const std::string& message) {
     err_ << "quillonctl: " << message << '\n' << kUsageText;
-    return kUsage;
+    return kExitUsage;
   }
+  // One command of the table: its name (the first word), the check of its words, which runs
+  // before any device is touched and gives a nonzero exit status when it refuses them, the run,
+  // and whether the devices are looked for between the two.
+  enum class Devices { kNone, kAlways, kWhenNamed };  // kWhenNamed: when a side is 'device'
+  struct Command {
+    std::string_view name;
+    int (Session::*check)(Arguments&);
+    int (Session::*run)(const Arguments&);
+    Devices devices;
+  };
+  static std::span<const Command> Commands();
+  const std::vector<std::string>& Words() const { return options_.words; }
+
+  // --- Checks of the words ---
+  int NoArguments(Arguments&);
+  int OneFile(Arguments& a);
+  int CheckRead(Arguments& a);
+  int CheckWrite(Arguments& a);
+  int CheckPlug(Arguments& a);
+  int CheckShow(Arguments& a);
+  int CheckSet(Arguments& a);
+  int CheckImport(Arguments& a);
+  int CheckDiff(Arguments& a);
+  int CheckDoctor(Arguments&);
+  int CheckDecode(Arguments& a);
+  // The device word of read and write (second word).
+  int DeviceWord(Arguments& a);
+  // The words from `first` on: `flag`, any number of times, and nothing else.
+  int OnlyFlag(std::size_t first, std::string_view flag, Arguments& a);
+
   bool Connect(std::string& error);
   // A nonzero result is the exit status of a failed lookup.
   int Require(DeviceKind kind);
@@ -137,18 +181,25 @@ private:
   // (after saying so) when another program keeps it busy.
   std::optional<DeviceLock> Hold(DeviceKind kind);
 
-  int List();
-  int Read(DeviceKind kind, bool raw);
-  int Write(DeviceKind kind, const std::string& file, bool fullCommit);
-  int Reset();
-  int Plug(DeviceKind kind, bool present);
+  // --- Runs ---
+  int List(const Arguments&);
+  int Read(const Arguments& a);
+  int WriteImage(const Arguments& a);
+  int Reset(const Arguments&);
+  int Plug(const Arguments& a) { return SetPresent(*a.kind, true); }
+  int Unplug(const Arguments& a) { return SetPresent(*a.kind, false); }
+  int SetPresent(DeviceKind kind, bool present);
+  int Battery(const Arguments&) { return Query(true); }
+  int Profile(const Arguments&) { return Query(false); }
   int Query(bool battery);
-  int Show(bool json);
-  int Write(const std::vector<Change>& changes);
-  int Export(const std::string& file);
+  int Show(const Arguments& a);
+  int WriteSettings(const Arguments& a);
+  int Export(const Arguments& a);
   // The settings of a file or ("device") of the devices; none after saying why.
   std::optional<std::vector<SettingLine>> LinesOf(const std::string& source);
-  int Diff(const std::string& a, const std::string& b);
+  int Diff(const Arguments& a);
+  int Doctor(const Arguments&);
+  int Decode(const Arguments& a);
 
   const Options& options_;
   std::ostream& out_;
@@ -185,16 +236,16 @@ bool Session::Connect(std::string& error) {
 }
 
 int Session::Require(DeviceKind kind) {
-  if (Handle(kind).IsValid()) return kOk;
+  if (Handle(kind).IsValid()) return kExitOk;
   return Missing(std::string(kind == DeviceKind::Mouse ? "mouse (tx)" : "receiver (rx)") + " not found");
 }
 
 // Another program watching the state file (quillon) sees the device come or go.
-int Session::Plug(DeviceKind kind, bool present) {
+int Session::SetPresent(DeviceKind kind, bool present) {
   sim::TxRxState state = simulator_->State();
   (kind == DeviceKind::Mouse ? state.tx : state.rx).present = present;
   simulator_->SetState(state);
-  return CheckSaved(kOk);
+  return CheckSaved(kExitOk);
 }
 
 std::optional<DeviceLock> Session::Hold(DeviceKind kind) {
@@ -208,7 +259,7 @@ int Session::NoDevice() { return Missing("no mouse or receiver found"); }
 int Session::Missing(const std::string& what) {
   if (auto problem = PermissionProblem()) {
     Fail(*problem);
-    return kNoPermission;
+    return kExitNoPermission;
   }
   return Fail(what);
 }
@@ -221,7 +272,7 @@ int Session::CheckSaved(int status) {
   return status;
 }
 
-int Session::List() {
+int Session::List(const Arguments&) {
   bool any = false;
   for (DeviceKind kind : {DeviceKind::Mouse, DeviceKind::Receiver}) {
     const DeviceHandle& handle = Handle(kind);
@@ -237,15 +288,17 @@ int Session::List() {
   // One device listed and the other not to be opened: not a silent half list.
   if (auto problem = PermissionProblem()) {
     Fail(*problem);
-    return kNoPermission;
+    return kExitNoPermission;
   }
-  return kOk;
+  return kExitOk;
 }
 
-int Session::Read(DeviceKind kind, bool raw) {
+int Session::Read(const Arguments& a) {
+  const DeviceKind kind = *a.kind;
+  const bool raw = a.flag;
   if (int status = Require(kind)) return status;
   auto held = Hold(kind);
-  if (!held) return kFailed;
+  if (!held) return kExitFailed;
   Image image{};
   const ReadResult read = ReadImageWords(*link_, Handle(kind), kind, image);
   if (!read.ok()) return Fail(std::string("read ") + Name(kind) + " failed: " + DescribeReadResult(read));
@@ -257,10 +310,13 @@ int Session::Read(DeviceKind kind, bool raw) {
     }
   }
   out_ << FormatImageText(image);
-  return CheckSaved(kOk);
+  return CheckSaved(kExitOk);
 }
 
-int Session::Write(DeviceKind kind, const std::string& file, bool fullCommit) {
+int Session::WriteImage(const Arguments& a) {
+  const DeviceKind kind = *a.kind;
+  const std::string& file = a.files[0];
+  const bool fullCommit = a.flag;
   if (fullCommit && kind != DeviceKind::Mouse) return Usage("--full-commit applies to tx only");
   std::string error;
   auto text = ReadImageFile(file, &error);
@@ -270,7 +326,7 @@ int Session::Write(DeviceKind kind, const std::string& file, bool fullCommit) {
   if (!IsWellFormedImageText(*text)) return Fail(file + ": not an image text file (64 four-digit hex words)");
   if (int status = Require(kind)) return status;
   auto held = Hold(kind);
-  if (!held) return kFailed;
+  if (!held) return kExitFailed;
   Image image = ParseImageText(*text);
   Quiet quiet;
   WriteResult result;
@@ -287,18 +343,18 @@ int Session::Write(DeviceKind kind, const std::string& file, bool fullCommit) {
   out_ << Name(kind) << ": written and verified, marker set";
   if (kind == DeviceKind::Mouse) out_ << ", " << (fullCommit ? "full" : "plain") << " commit sent";
   out_ << '\n';
-  return CheckSaved(kOk);
+  return CheckSaved(kExitOk);
 }
 
-int Session::Reset() {
+int Session::Reset(const Arguments&) {
   if (!tx_.IsValid() && !rx_.IsValid()) return NoDevice();
   Image tx{}, rx{};
   {
     // The reset path holds the devices for its writes itself.
     std::optional<DeviceLock> heldTx = Hold(DeviceKind::Mouse);
-    if (!heldTx) return kFailed;
+    if (!heldTx) return kExitFailed;
     std::optional<DeviceLock> heldRx = Hold(DeviceKind::Receiver);
-    if (!heldRx) return kFailed;
+    if (!heldRx) return kExitFailed;
     for (auto [kind, image] : {std::pair{DeviceKind::Mouse, &tx}, std::pair{DeviceKind::Receiver, &rx}}) {
       if (!Handle(kind).IsValid()) continue;
       // The reset keeps words of the old image; a device that cannot be read is not reset.
@@ -323,7 +379,7 @@ int Session::Reset() {
       err_ << "quillonctl: reset " << Name(kind) << " failed: " << DescribeWriteResult(*r, Handle(kind)) << '\n';
     }
   }
-  return CheckSaved(ok ? kOk : kFailed);
+  return CheckSaved(ok ? kExitOk : kExitFailed);
 }
 
 int Session::Query(bool battery) {
@@ -345,35 +401,36 @@ int Session::Query(bool battery) {
       out_ << Name(kind) << ": " << answer << '\n';
     }
   }
-  return CheckSaved(ok ? kOk : kFailed);
+  return CheckSaved(ok ? kExitOk : kExitFailed);
 }
 
-int Session::Show(bool json) {
+int Session::Show(const Arguments& a) {
   if (!tx_.IsValid() && !rx_.IsValid()) return NoDevice();
   SettingsCommands commands(*link_, tx_, rx_, out_, err_);
   const auto settings = commands.Read();
-  if (!settings) return kFailed;
-  out_ << (json ? FormatSettingsJson(*settings) : FormatSettingsReport(*settings));
-  return CheckSaved(kOk);
+  if (!settings) return kExitFailed;
+  out_ << (a.flag ? FormatSettingsJson(*settings) : FormatSettingsReport(*settings));
+  return CheckSaved(kExitOk);
 }
 
-int Session::Write(const std::vector<Change>& changes) {
+int Session::WriteSettings(const Arguments& a) {
   if (!tx_.IsValid() && !rx_.IsValid()) return NoDevice();
   SettingsCommands commands(*link_, tx_, rx_, out_, err_);
-  return CheckSaved(commands.Write(changes));
+  return CheckSaved(commands.Write(a.changes));
 }
 
-int Session::Export(const std::string& file) {
+int Session::Export(const Arguments& a) {
+  const std::string& file = a.files[0];
   if (!tx_.IsValid() && !rx_.IsValid()) return NoDevice();
   SettingsCommands commands(*link_, tx_, rx_, out_, err_);
   const auto settings = commands.Read();
-  if (!settings) return kFailed;
+  if (!settings) return kExitFailed;
   std::string problem;
   if (!sys::WriteFileAtomically(file, FormatSettingsText(SettingLinesOf(*settings)), sys::Durability::kSynced,
                                 &problem)) {
     return Fail(problem);
   }
-  return CheckSaved(kOk);
+  return CheckSaved(kExitOk);
 }
 
 std::optional<std::vector<SettingLine>> Session::LinesOf(const std::string& source) {
@@ -394,123 +451,168 @@ std::optional<std::vector<SettingLine>> Session::LinesOf(const std::string& sour
   return lines;
 }
 
-int Session::Diff(const std::string& a, const std::string& b) {
+int Session::Diff(const Arguments& a) {
   // Any trouble is status 2 here: 1 says that the two differ.
-  const auto linesA = LinesOf(a);
-  const auto linesB = linesA ? LinesOf(b) : std::nullopt;
-  if (!linesB || CheckSaved(kOk) != kOk) return kUsage;
+  const auto linesA = LinesOf(a.files[0]);
+  const auto linesB = linesA ? LinesOf(a.files[1]) : std::nullopt;
+  if (!linesB || CheckSaved(kExitOk) != kExitOk) return kExitUsage;
   const std::string differences = DiffSettingLines(*linesA, *linesB);
   out_ << differences;
-  return differences.empty() ? kOk : kDiffers;
+  return differences.empty() ? kExitOk : kExitDiffers;
+}
+
+// --- The commands ---
+
+std::span<const Session::Command> Session::Commands() {
+  using S = Session;
+  // In the order of the usage text.
+  static constexpr Command kCommands[] = {
+      {"list", &S::NoArguments, &S::List, Devices::kAlways},
+      {"read", &S::CheckRead, &S::Read, Devices::kAlways},
+      {"write", &S::CheckWrite, &S::WriteImage, Devices::kAlways},
+      {"reset", &S::NoArguments, &S::Reset, Devices::kAlways},
+      {"battery", &S::NoArguments, &S::Battery, Devices::kAlways},
+      {"profile", &S::NoArguments, &S::Profile, Devices::kAlways},
+      {"doctor", &S::CheckDoctor, &S::Doctor, Devices::kNone},
+      {"plug", &S::CheckPlug, &S::Plug, Devices::kAlways},
+      {"unplug", &S::CheckPlug, &S::Unplug, Devices::kAlways},
+      {"decode", &S::CheckDecode, &S::Decode, Devices::kNone},
+      {"show", &S::CheckShow, &S::Show, Devices::kAlways},
+      {"set", &S::CheckSet, &S::WriteSettings, Devices::kAlways},
+      {"export", &S::OneFile, &S::Export, Devices::kAlways},
+      {"import", &S::CheckImport, &S::WriteSettings, Devices::kAlways},
+      {"diff", &S::CheckDiff, &S::Diff, Devices::kWhenNamed},
+  };
+  return kCommands;
 }
 
 int Session::Run() {
-  const auto& w = options_.words;
-  const std::string& command = w[0];
-  auto kindOf = [](const std::string& s) -> std::optional<DeviceKind> {
-    if (s == "tx") return DeviceKind::Mouse;
-    if (s == "rx") return DeviceKind::Receiver;
-    return std::nullopt;
-  };
-  // Check the arguments before touching any device.
-  std::optional<DeviceKind> kind;
-  bool flag = false;
-  std::string file;
-  std::vector<Change> changes;
-  if (command == "read" || command == "write") {
-    if (w.size() < 2 || !(kind = kindOf(w[1]))) return Usage(command + " needs tx or rx");
-    const std::string flagName = command == "read" ? "--raw" : "--full-commit";
-    std::size_t next = 2;
-    if (command == "write") {
-      if (w.size() < 3) return Usage("write needs a file");
-      file = w[2];
-      next = 3;
-    }
-    for (; next < w.size(); ++next) {
-      if (w[next] != flagName) return Usage("unexpected argument '" + w[next] + "'");
-      flag = true;
-    }
-  } else if (command == "plug" || command == "unplug") {
-    if (w.size() != 2 || !(kind = kindOf(w[1]))) return Usage(command + " needs tx or rx");
-    if (!options_.simulate || options_.statePath.empty())
-      return Usage(command + " works on a state file: --simulate=STATE");
-  } else if (command == "show") {
-    for (std::size_t i = 1; i < w.size(); ++i) {
-      if (w[i] != "--json") return Usage("unexpected argument '" + w[i] + "'");
-      flag = true;
-    }
-  } else if (command == "set") {
-    ParsedSettings parsed = ParseSetWords(std::span(w).subspan(1));
-    if (!parsed.error.empty()) return Refuse(parsed.error);
-    changes = std::move(parsed.changes);
-  } else if (command == "export") {
-    if (w.size() != 2) return Usage("export needs one file");
-    file = w[1];
-  } else if (command == "import") {
-    if (w.size() != 2) return Usage("import needs one file");
-    auto parsed = ReadSettingsFile(w[1], err_);
-    if (!parsed) return kUsage;
-    changes = std::move(parsed->changes);
-  } else if (command == "diff") {
-    if (w.size() != 3) return Usage("diff needs two settings files, or 'device' for either");
-    // Files are checked before any device is touched.
-    for (std::size_t i = 1; i < 3; ++i) {
-      if (w[i] != kDeviceSource && !ReadSettingsFile(w[i], err_)) return kUsage;
-    }
-    if (w[1] != kDeviceSource && w[2] != kDeviceSource) {
-      return Diff(w[1], w[2]);
-    }
-  } else if (command == "doctor") {
-    if (w.size() != 1) return Usage(command + " takes no arguments");
-    // The real devices only: a simulated device has no node, rule or seat to look at.
-    if (options_.simulate) return Usage("doctor looks at the real devices; leave out --simulate");
-    hid::HidrawBackend backend;
-    return RunDoctor(backend, hid::CurrentDoctorSetting(), clock_, out_);
-  } else if (command == "list" || command == "reset" || command == "battery" || command == "profile") {
-    if (w.size() != 1) return Usage(command + " takes no arguments");
-  } else {
-    return Usage("unknown command '" + command + "'");
+  const std::string& name = Words()[0];
+  const auto commands = Commands();
+  const auto command = std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == name; });
+  if (command == commands.end()) return Usage("unknown command '" + name + "'");
+  Arguments arguments;
+  if (int status = (this->*command->check)(arguments)) return status;
+  const bool devices = command->devices == Devices::kAlways ||
+                       (command->devices == Devices::kWhenNamed &&
+                        std::find(arguments.files.begin(), arguments.files.end(), kDeviceSource) != arguments.files.end());
+  if (devices) {
+    std::string error;
+    if (!Connect(error)) return Fail(error);
   }
-
-  std::string error;
-  if (!Connect(error)) return Fail(error);
-  if (command == "list") return List();
-  if (command == "read") return Read(*kind, flag);
-  if (command == "write") return Write(*kind, file, flag);
-  if (command == "reset") return Reset();
-  if (command == "show") return Show(flag);
-  if (command == "set" || command == "import") return Write(changes);
-  if (command == "export") return Export(file);
-  if (command == "diff") return Diff(w[1], w[2]);
-  if (command == "plug" || command == "unplug") return Plug(*kind, command == "plug");
-  return Query(command == "battery");
+  return (this->*command->run)(arguments);
 }
 
-int Decode(const std::vector<std::string>& w, std::ostream& out, std::ostream& err) {
-  if (w.size() != 2) {
-    err << "quillonctl: decode needs one hexadecimal code\n" << kUsageText;
-    return kUsage;
+// --- Checks of the words ---
+
+int Session::NoArguments(Arguments&) {
+  if (Words().size() != 1) return Usage(Words()[0] + " takes no arguments");
+  return kExitOk;
+}
+
+int Session::OneFile(Arguments& a) {
+  if (Words().size() != 2) return Usage(Words()[0] + " needs one file");
+  a.files = {Words()[1]};
+  return kExitOk;
+}
+
+int Session::DeviceWord(Arguments& a) {
+  if (Words().size() < 2 || !(a.kind = KindOf(Words()[1]))) return Usage(Words()[0] + " needs tx or rx");
+  return kExitOk;
+}
+
+int Session::OnlyFlag(std::size_t first, std::string_view flag, Arguments& a) {
+  for (std::size_t i = first; i < Words().size(); ++i) {
+    if (Words()[i] != flag) return Usage("unexpected argument '" + Words()[i] + "'");
+    a.flag = true;
   }
-  std::string_view text = w[1];
+  return kExitOk;
+}
+
+int Session::CheckRead(Arguments& a) {
+  if (int status = DeviceWord(a)) return status;
+  return OnlyFlag(2, "--raw", a);
+}
+
+int Session::CheckWrite(Arguments& a) {
+  if (int status = DeviceWord(a)) return status;
+  if (Words().size() < 3) return Usage("write needs a file");
+  a.files = {Words()[2]};
+  return OnlyFlag(3, "--full-commit", a);
+}
+
+int Session::CheckPlug(Arguments& a) {
+  const std::string& command = Words()[0];
+  if (Words().size() != 2 || !(a.kind = KindOf(Words()[1]))) return Usage(command + " needs tx or rx");
+  if (!options_.simulate || options_.statePath.empty()) {
+    return Usage(command + " works on a state file: --simulate=STATE");
+  }
+  return kExitOk;
+}
+
+int Session::CheckShow(Arguments& a) { return OnlyFlag(1, "--json", a); }
+
+int Session::CheckSet(Arguments& a) {
+  ParsedSettings parsed = ParseSetWords(std::span(Words()).subspan(1));
+  if (!parsed.error.empty()) return Refuse(parsed.error);
+  a.changes = std::move(parsed.changes);
+  return kExitOk;
+}
+
+int Session::CheckImport(Arguments& a) {
+  if (Words().size() != 2) return Usage("import needs one file");
+  auto parsed = ReadSettingsFile(Words()[1], err_);
+  if (!parsed) return kExitUsage;
+  a.changes = std::move(parsed->changes);
+  return kExitOk;
+}
+
+int Session::CheckDiff(Arguments& a) {
+  const auto& w = Words();
+  if (w.size() != 3) return Usage("diff needs two settings files, or 'device' for either");
+  // Files are checked before any device is touched.
+  for (std::size_t i = 1; i < 3; ++i) {
+    if (w[i] != kDeviceSource && !ReadSettingsFile(w[i], err_)) return kExitUsage;
+  }
+  a.files = {w[1], w[2]};
+  return kExitOk;
+}
+
+int Session::CheckDoctor(Arguments& a) {
+  if (int status = NoArguments(a)) return status;
+  // The real devices only: a simulated device has no node, rule or seat to look at.
+  if (options_.simulate) return Usage("doctor looks at the real devices; leave out --simulate");
+  return kExitOk;
+}
+
+int Session::CheckDecode(Arguments& a) {
+  if (Words().size() != 2) return Usage("decode needs one hexadecimal code");
+  std::string_view text = Words()[1];
   if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
-  std::uint32_t code = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code, 16);
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), a.code, 16);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-    err << "quillonctl: '" << w[1] << "' is not a 32-bit hexadecimal code\n";
-    return kUsage;
+    return Refuse("'" + Words()[1] + "' is not a 32-bit hexadecimal code");
   }
+  return kExitOk;
+}
+
+// --- Runs without a device ---
+
+int Session::Doctor(const Arguments&) {
+  hid::HidrawBackend backend;
+  return RunDoctor(backend, hid::CurrentDoctorSetting(), clock_, out_);
+}
+
+int Session::Decode(const Arguments& a) {
   // The window shows the switched-off button with an empty caption; a line of its own says more.
-  if (code == pages::kButtonOff) {
-    out << pages::FindMenuFunction(pages::kButtonOffCommand)->text << '\n';
-    return kOk;
+  if (a.code == settings::kButtonOff) {
+    out_ << settings::FindMenuFunction(settings::kButtonOffCommand)->text << '\n';
+    return kExitOk;
   }
-  const std::string caption = pages::DecodeFunction(code);
-  if (caption.empty()) {
-    err << "quillonctl: " << w[1] << " is no function code a button can hold\n";
-    return kUsage;
-  }
-  out << caption << '\n';
-  return kOk;
+  const std::string caption = settings::DecodeFunction(a.code);
+  if (caption.empty()) return Refuse(Words()[1] + " is no function code a button can hold");
+  out_ << caption << '\n';
+  return kExitOk;
 }
 
 }  // namespace
@@ -530,29 +632,28 @@ int RunCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream
       options.trace = true;
     } else if (arg == "--help" || arg == "-h") {
       out << kUsageText;
-      return kOk;
+      return kExitOk;
     } else if (arg == "--version") {
       out << "quillonctl " << build_info::kVersion << '\n';
-      return kOk;
+      return kExitOk;
     } else if (arg.starts_with("-")) {
       err << "quillonctl: unknown option '" << arg << "'\n" << kUsageText;
-      return kUsage;
+      return kExitUsage;
     } else {
       options.words.push_back(arg);
     }
   }
   if (options.words.empty()) {
     err << kUsageText;
-    return kUsage;
+    return kExitUsage;
   }
   // "COMMAND --help" helps rather than refuse the option.
   const auto& words = options.words;
   if (std::find_if(words.begin() + 1, words.end(), [](const std::string& w) { return w == "--help" || w == "-h"; }) !=
       words.end()) {
     out << kUsageText;
-    return kOk;
+    return kExitOk;
   }
-  if (options.words[0] == "decode") return Decode(options.words, out, err);
   Session session(options, out, err, clock);
   return session.Run();
 }

@@ -1,7 +1,7 @@
 #include "quillon/ctl/FunctionNames.h"
 
 #include "platform/sys/Text.h"
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 
 #include <array>
 #include <cstdio>
@@ -55,7 +55,7 @@ bool IsModifierName(std::string_view name) {
 // The dialog's name of a key code: the first virtual key that captures it.
 std::optional<std::string_view> KeyName(std::uint8_t usage) {
   for (int vk = 0; vk < kVirtualKeys; ++vk) {
-    const pages::KeyUsage key = pages::VirtualKeyToUsage(static_cast<std::uint32_t>(vk));
+    const settings::KeyUsage key = settings::VirtualKeyToUsage(static_cast<std::uint32_t>(vk));
     if (key.code == usage && !key.name.empty() && key.name != "NULL" && !IsModifierName(key.name)) return key.name;
   }
   return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<std::string_view> KeyName(std::uint8_t usage) {
 
 std::optional<std::uint8_t> KeyCode(std::string_view name) {
   for (int vk = 0; vk < kVirtualKeys; ++vk) {
-    const pages::KeyUsage key = pages::VirtualKeyToUsage(static_cast<std::uint32_t>(vk));
+    const settings::KeyUsage key = settings::VirtualKeyToUsage(static_cast<std::uint32_t>(vk));
     if (key.code != 0 && !IsModifierName(key.name) && sys::SameName(key.name, name)) return key.code;
   }
   return std::nullopt;
@@ -96,11 +96,11 @@ std::optional<std::uint32_t> ParseCombination(std::string_view text) {
     keys[static_cast<std::size_t>(keyCount++)] = *code;
   }
   if (modifiers == 0 && keyCount == 0) return std::nullopt;
-  return pages::MakeFunctionCode(pages::kKindKeyboard, modifiers, keys[0], keys[1]);
+  return settings::MakeFunctionCode(settings::kKindKeyboard, modifiers, keys[0], keys[1]);
 }
 
 std::optional<std::string> CombinationText(std::uint32_t code) {
-  if (code >> 24 != pages::kKindKeyboard) return std::nullopt;
+  if (code >> 24 != settings::kKindKeyboard) return std::nullopt;
   const auto modifiers = static_cast<std::uint8_t>(code >> 16);
   std::string text;
   for (const Modifier& m : kModifiers) {
@@ -127,7 +127,7 @@ std::string HexWord(std::uint32_t code) {
 
 std::string FunctionWord(std::uint32_t code) {
   for (const Identifier& id : kIdentifiers) {
-    if (pages::FindMenuFunction(id.commandId)->code == code) return std::string(id.word);
+    if (settings::FindMenuFunction(id.commandId)->code == code) return std::string(id.word);
   }
   if (auto combination = CombinationText(code)) return *combination;
   return HexWord(code);
@@ -135,12 +135,12 @@ std::string FunctionWord(std::uint32_t code) {
 
 std::optional<std::uint32_t> ParseFunctionWord(std::string_view word) {
   for (const Identifier& id : kIdentifiers) {
-    if (sys::SameName(id.word, word)) return pages::FindMenuFunction(id.commandId)->code;
+    if (sys::SameName(id.word, word)) return settings::FindMenuFunction(id.commandId)->code;
   }
   if (word.starts_with("0x") || word.starts_with("0X")) {
     const auto code = sys::ParseNumber<std::uint32_t>(word, sys::NumberBase::kHex);
     // Codes a button can hold: every one the decoder names (and off, which it leaves blank).
-    if (code && (*code == pages::kButtonOff || !pages::DecodeFunction(*code).empty())) return code;
+    if (code && (*code == settings::kButtonOff || !settings::DecodeFunction(*code).empty())) return code;
     return std::nullopt;
   }
   return ParseCombination(word);

@@ -62,7 +62,7 @@ TxSettings ReadTxSettings(const Image& tx) {
     profile.buttons = *fill.buttons;
     profile.dpi = fill.dpi->levels;
     // The page's boxes start unchecked; a block without a valid count or level leaves them so.
-    profile.levels = pages::LevelsAfterFill(pages::LevelState{}, *fill.dpi);
+    profile.levels = settings::LevelsAfterFill(settings::LevelState{}, *fill.dpi);
   }
   const TxFill common = FillFromTx(tx, "");  // the report rate and the light belong to no profile
   settings.rate = common.rate;
@@ -215,9 +215,9 @@ std::optional<std::string> SettingsEdit::Make(const Change& c) {
           return where + " can be switched on only after level " + std::to_string(c.index);
         }
         // The box inverts its own check, then the page's rules run.
-        pages::LevelState state = profile.levels;
+        settings::LevelState state = profile.levels;
         state.checked[index] = c.number == 1;
-        profile.levels = pages::AfterLevelBoxClick(state, c.index);
+        profile.levels = settings::AfterLevelBoxClick(state, c.index);
       }
       dpiChanged_[static_cast<std::size_t>(c.profile)] = true;
       break;

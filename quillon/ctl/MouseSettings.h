@@ -8,7 +8,7 @@
 // second DPI level of profile 1), the VALUE is its value. The same lines are the arguments of
 // `quillonctl set`, the lines of an exported settings file and what `diff` compares.
 
-#include "quillon/pages/SensitivitySetting.h"
+#include "quillon/settings/LevelRules.h"
 #include "quillon/device/ParameterImage.h"
 
 #include <array>
@@ -29,7 +29,7 @@ inline constexpr std::array<int, 3> kRatesHz{125, 500, 1000};
 struct ProfileSettings {
   std::array<std::uint32_t, kVisibleButtons> buttons{};
   std::array<int, 4> dpi{};  // ladder indexes
-  pages::LevelState levels;  // which levels are on, which is current
+  settings::LevelState levels;  // which levels are on, which is current
 };
 
 struct TxSettings {

@@ -1,9 +1,10 @@
 #include "quillon/ctl/SettingsCommands.h"
 
+#include "platform/sys/ExitStatus.h"
 #include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageTransfer.h"
 #include "quillon/ctl/FunctionNames.h"
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 
 #include <nlohmann/json.hpp>
 
@@ -94,7 +95,7 @@ std::string FormatSettingsJson(const DeviceSettings& s) {
       for (std::size_t b = 0; b < kVisibleButtons; ++b) {
         entry["buttons"].push_back({{"button", kButtonNames[b]},
                                     {"function", FunctionWord(profile.buttons[b])},
-                                    {"caption", pages::DecodeFunction(profile.buttons[b])},
+                                    {"caption", settings::DecodeFunction(profile.buttons[b])},
                                     {"code", HexCode(profile.buttons[b])}});
       }
       entry["dpi"] = Json::array();
@@ -132,7 +133,7 @@ std::string FormatSettingsReport(const DeviceSettings& s) {
       const ProfileSettings& profile = s.tx->profiles[static_cast<std::size_t>(p)];
       text += "  profile " + std::to_string(p + 1) + '\n';
       for (std::size_t b = 0; b < kVisibleButtons; ++b) {
-        const std::string caption = pages::DecodeFunction(profile.buttons[b]);
+        const std::string caption = settings::DecodeFunction(profile.buttons[b]);
         row("    button ", kButtonNames[b],
             FunctionWord(profile.buttons[b]) + (caption.empty() ? "" : "  " + caption));
       }
@@ -240,27 +241,27 @@ int SettingsCommands::Write(const std::vector<Change>& changes) {
   auto held = DeviceLock::Acquire({&tx_, &rx_}, link_.Clock());
   if (!held) {
     err_ << "quillonctl: device busy: held by another program\n";
-    return 1;
+    return sys::kExitFailed;
   }
   Images images;
   const std::optional<DeviceSettings> found = ReadHeld(link_, tx_, rx_, images, err_);
-  if (!found) return 1;
+  if (!found) return sys::kExitFailed;
   const DeviceSettings& read = *found;
   for (const Change& change : changes) {
     if (change.OnMouse() && !read.tx) {
       err_ << "quillonctl: mouse (tx) not found\n";
-      return 1;
+      return sys::kExitFailed;
     }
     if (!change.OnMouse() && !read.rx) {
       err_ << "quillonctl: receiver (rx) not found\n";
-      return 1;
+      return sys::kExitFailed;
     }
   }
   SettingsEdit edit(read.tx.value_or(TxSettings{}), read.rx.value_or(RxSettings{}));
   for (const Change& change : changes) {
     if (auto refused = edit.Make(change)) {
       err_ << "quillonctl: " << *refused << "; nothing written\n";
-      return 2;
+      return sys::kExitUsage;
     }
   }
   bool reconfigure = edit.Reconfigure();
@@ -272,7 +273,7 @@ int SettingsCommands::Write(const std::vector<Change>& changes) {
   const PathResult result = ApplyPath(state, parts);
   if (steps.busy) {
     err_ << "quillonctl: device busy: held by another program\n";
-    return 1;
+    return sys::kExitFailed;
   }
   bool ok = true;
   for (auto [name, r, device] : {std::tuple{"tx", result.tx, &tx_}, std::tuple{"rx", result.rx, &rx_}}) {
@@ -284,7 +285,7 @@ int SettingsCommands::Write(const std::vector<Change>& changes) {
       err_ << "quillonctl: write " << name << " failed: " << DescribeWriteResult(*r, *device) << '\n';
     }
   }
-  return ok ? 0 : 1;
+  return ok ? sys::kExitOk : sys::kExitFailed;
 }
 
 }  // namespace device

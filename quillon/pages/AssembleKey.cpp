@@ -1,7 +1,7 @@
 #include "quillon/pages/AssembleKey.h"
 
 #include "platform/ui/PaintDC.h"
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 #include "quillon/res/Dialogs.h"
 
 namespace pages {
@@ -155,7 +155,7 @@ void AssembleKey::SetText(const std::string& text) {
 
 void AssembleKey::CaptureKey(UINT virtualKey) {
   std::string text = Text();
-  const KeyUsage usage = VirtualKeyToUsage(virtualKey);
+  const settings::KeyUsage usage = settings::VirtualKeyToUsage(virtualKey);
   lastKeyCode_ = usage.code;
   lastKeyName_ = usage.name;
 

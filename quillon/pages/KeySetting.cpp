@@ -7,7 +7,7 @@
 #include "quillon/controls/PngImage.h"
 #include "quillon/device/ImageFile.h"
 #include "quillon/pages/AssembleKey.h"
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 #include "quillon/res/Dialogs.h"
 #include "quillon/res/Menu144.h"
 
@@ -144,12 +144,12 @@ BOOL KeySetting::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (id >= kFirstAssignButton && id <= kNewButton) return TRUE;  // hidden: no behaviour
   }
   if (!fromControl) {
-    if (id == kCombinationKeyCommand) {
+    if (id == settings::kCombinationKeyCommand) {
       OnCombinationKey();
       return TRUE;
     }
     if (IsMenuFunction(id)) {
-      if (const MenuFunction* f = FindMenuFunction(id)) ApplyFunction(id, f->code);
+      if (const settings::MenuFunction* f = settings::FindMenuFunction(id)) ApplyFunction(id, f->code);
       return TRUE;
     }
   }
@@ -216,7 +216,7 @@ void KeySetting::ButtonsFromTxImage() {
     const int word = b.profileOneWord + first;
     const std::uint32_t code = std::uint32_t{tx_[word]} << 16 | tx_[word + 1];
     controls::CAlphaButton& button = AssignButton(b.controlId);
-    button.SetCaption(DecodeFunction(code));
+    button.SetCaption(settings::DecodeFunction(code));
   }
 }
 

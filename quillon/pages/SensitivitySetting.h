@@ -3,7 +3,8 @@
 // Each level has an on/off box, a slider over the DPI ladder, a field with the DPI of the
 // slider and a group box that is lit when the level is the current one. The main window
 // moves the page's values in and out of the TX image (DpiFromTxImage, RateFromTxImage,
-// SensitivityToTxImage) with the encodings of the image's word map.
+// SensitivityToTxImage) with the encodings of the image's word map; the boxes keep to the
+// level rules of quillon/settings/LevelRules.h.
 
 #include <array>
 #include <optional>
@@ -16,42 +17,9 @@
 #include "quillon/device/ParameterImage.h"
 #include "quillon/pages/Page.h"
 #include "quillon/pages/PageHost.h"
+#include "quillon/settings/LevelRules.h"
 
 namespace pages {
-
-// The level boxes and the current level, as plain values (level index 0..3).
-struct LevelState {
-  std::array<bool, 4> checked{};
-  std::optional<int> selected;
-  bool operator==(const LevelState&) const = default;
-};
-
-// A click on the box of `level`, which has already inverted its own check: box 1 cannot be
-// switched off, unchecking a box unchecks the boxes above it, and the current level moves
-// down to the highest checked one when its box goes.
-LevelState AfterLevelBoxClick(LevelState state, int level);
-
-// The state the rules keep, made from any state (after a fill): box 1 checked, no gaps
-// above it, and a current level among the checked ones (level 1 when there was none).
-LevelState NormalizeLevels(LevelState state);
-
-// What a fill makes of the boxes shown before: the block's count and current level where the
-// block holds valid ones, the boxes as they were otherwise, then normalised.
-LevelState LevelsAfterFill(LevelState before, const device::DpiBlockView& block);
-
-// Which level controls are usable for a set of checked boxes: boxes 1 and 2 always, box k
-// once box k - 1 is checked; a level's slider and group box once its own box is checked
-// (level 1's always).
-struct LevelEnables {
-  std::array<bool, 4> box{};
-  std::array<bool, 4> slider{};
-  std::array<bool, 4> group{};
-  bool operator==(const LevelEnables&) const = default;
-};
-LevelEnables EnablesFor(const std::array<bool, 4>& checked);
-
-// The ladder text of a slider position ("250" .. "3000"); positions outside 0..7 are clamped.
-std::string_view DpiText(int position);
 
 class SensitivitySetting : public Page {
 public:
@@ -71,7 +39,7 @@ public:
   void EnableMouseControls(bool enable);
 
   // What the page shows.
-  LevelState Levels() const;
+  settings::LevelState Levels() const;
   int SliderPosition(int level) const { return sliders_[static_cast<size_t>(level)].position; }
   std::optional<device::ReportRate> Rate() const;
 
@@ -87,7 +55,7 @@ private:
   void OnLevelBox(int level);
   void OnLevelGroup(int level);
   void OnRate(int choice);
-  void ShowLevels(const LevelState& state);
+  void ShowLevels(const settings::LevelState& state);
   void ApplyEnables();
   void ShowValue(int level);
 

@@ -70,6 +70,10 @@ set(QUILLON_SKIN_RESOURCES
   PNG 218 png/218.png
   PNG 219 png/219.png
   PNG 220 png/220.png
+  BITMAP 221 bmp/221.png
+  BITMAP 222 bmp/222.png
+  BITMAP 223 bmp/223.png
+  PNG 224 png/224.png
 )
 set(QUILLON_SKIN_RENDITIONS
   2 BITMAP 129 2x/bmp/129.png

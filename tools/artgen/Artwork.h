@@ -8,6 +8,10 @@
 #include "tools/artgen/Canvas.h"
 #include "tools/artgen/Catalogue.h"
 
+namespace res {
+struct SkinText;
+}
+
 namespace artgen {
 
 // Colours shared by every picture.
@@ -24,13 +28,16 @@ constexpr Rgba kSteel = Colour(52, 55, 62);
 constexpr Rgba kStatusPlate = Colour(24, 26, 31);
 }  // namespace theme
 
-// Main window pieces (Skin.cpp).
+// Main window pieces (Skin.cpp). Without its texts, the background is the bare picture the
+// patches under the texts of a translated window are cut from.
 Shape WindowShape();
-Canvas PaintBackground();
+Canvas PaintBackground(bool withTexts = true);
 Canvas PaintMask();
 Canvas PaintDialog();
 // A link or battery picture over the background pixels at its place on the window.
 Canvas PaintStatus(unsigned id, const gdi::Surface& background);
+// The texts of the skin's text table that stand on `picture`, in the system's own language.
+void PaintSkinTexts(Canvas& canvas, unsigned picture);
 // The program's emblem: a ring with a quill stroke through it.
 void PaintEmblem(Canvas& canvas, float cx, float cy, float radius);
 
@@ -50,6 +57,7 @@ public:
 
 private:
   gdi::Surface background_;
+  gdi::Surface bareBackground_;
 };
 
 }  // namespace artgen

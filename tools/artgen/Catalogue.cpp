@@ -1,6 +1,25 @@
 #include "tools/artgen/Catalogue.h"
 
+#include "quillon/res/SkinTexts.h"
+
 namespace artgen {
+
+namespace {
+
+// Where a bare picture stands on the picture its texts belong to.
+CRect BarePlace(unsigned id) {
+  for (const res::SkinText& text : res::kSkinTexts) {
+    if (text.bare == id) return text.bareRect;
+  }
+  return {};
+}
+
+Picture Bare(unsigned id, Format format, const char* role) {
+  const CRect place = BarePlace(id);
+  return {id, place.Width(), place.Height(), format, role};
+}
+
+}  // namespace
 
 const std::vector<Picture>& Pictures() {
   using enum Format;
@@ -67,6 +86,11 @@ const std::vector<Picture>& Pictures() {
       {218, 140, 30, kRgbaPng, "reset button, normal"},
       {219, 140, 30, kRgbaPng, "reset button, hover"},
       {220, 140, 30, kRgbaPng, "reset button, pressed"},
+      // Under the skin's texts in a translated window (quillon/res/SkinTexts.h).
+      Bare(res::kBareTitleLineId, kRgbPng, "the title line's place on the main window background, without it"),
+      Bare(res::kBareStatusLabelId, kRgbPng, "the status plate label's place, without it"),
+      Bare(res::kBareVersionLineId, kRgbPng, "the version line's place, without it"),
+      Bare(res::kBareRatePlatePngId, kRgbaPng, "caption plate of the report-rate choices, without its lines"),
   };
   return kPictures;
 }

@@ -13,6 +13,7 @@
 #include "platform/gdi/ImageCodec.h"
 #include "platform/gdi/ProgramScale.h"
 #include "platform/sys/ToolFlags.h"
+#include "quillon/res/SkinTexts.h"
 #include "tools/artgen/Artwork.h"
 #include "tools/artgen/Icons.h"
 #include "tools/artgen/Sheet.h"
@@ -20,9 +21,14 @@
 
 namespace artgen {
 
-Artwork::Artwork() : background_(PaintBackground().ToRgb()) {}
+Artwork::Artwork() : background_(PaintBackground().ToRgb()), bareBackground_(PaintBackground(false).ToRgb()) {}
 
 gdi::Surface Artwork::Render(const Picture& picture) const {
+  for (const res::SkinText& text : res::kSkinTexts) {
+    if (text.bare == picture.id && text.picture == res::kBackgroundBitmapId) {
+      return Canvas::FromSurface(bareBackground_, text.bareRect).ToRgb();
+    }
+  }
   switch (picture.id) {
     case 129: return background_;
     case 178: return PaintMask().ToRgb();
@@ -196,5 +202,5 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--sheet") == 0) return artgen::WriteSheet(argv[2], argv[3]) ? 0 : 1;
   if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) return artgen::WriteDesktopIcons(argv[2]) ? 0 : 1;
   std::fputs(kUsage, stderr);
-  return sys::kUsageStatus;
+  return sys::kExitUsage;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/gdi/DC.h"
+#include "quillon/res/SkinTexts.h"
 #include "tools/artgen/Artwork.h"
 
 namespace artgen {
@@ -77,8 +78,6 @@ void PaintTitle(Canvas& c) {
       }
     }
   }
-  Text(c, "无线游戏鼠标  ·  配置中心", {372, 130, 722, 158}, "AR PL UKai CN", 140, DT_CENTER | DT_VCENTER,
-       Solid(kTeal));
   c.Unlimit();
 }
 
@@ -134,8 +133,6 @@ void PaintStatusPlate(Canvas& c) {
   c.Fill(plate, kStatusPlate);
   c.Fill(Outline(plate, 1.5f), Colour(110, 12, 12));
   c.Unlimit();
-  Text(c, "设备状态", {604, 184, 670, 210}, "AR PL UKai CN", 110, DT_RIGHT | DT_VCENTER, Solid(kTeal));
-  Text(c, "配置中心 V1.0", {150, 184, 420, 210}, "AR PL UKai CN", 100, DT_LEFT | DT_VCENTER, Solid(kGrey));
 }
 
 void PaintFooter(Canvas& c) {
@@ -168,7 +165,27 @@ void PaintEmblem(Canvas& c, float cx, float cy, float r) {
   c.Fill(quill, Vertical(Colour(255, 240, 220), Colour(190, 190, 200), cy, cy + r));
 }
 
-Canvas PaintBackground() {
+Rgba ColourOf(COLORREF c) { return Colour(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+void PaintSkinText(Canvas& c, const res::SkinText& text) {
+  TextStyle style;
+  style.family = text.family;
+  style.pointTenths = text.pointTenths;
+  style.format = text.format | DT_SINGLELINE;
+  if (text.outlined) {
+    c.OutlinedText(text.text, text.rect, style, ColourOf(text.colour), ColourOf(res::kOutlineColour));
+  } else {
+    c.Text(text.text, text.rect, style, ColourOf(text.colour));
+  }
+}
+
+void PaintSkinTexts(Canvas& c, unsigned picture) {
+  for (const res::SkinText& text : res::kSkinTexts) {
+    if (text.picture == picture) PaintSkinText(c, text);
+  }
+}
+
+Canvas PaintBackground(bool withTexts) {
   Canvas c(kWidth, kHeight);
   c.Clear(kInk);
   const Shape body = WindowShape();
@@ -189,6 +206,9 @@ Canvas PaintBackground() {
   PaintStatusPlate(c);
   PaintPageWell(c);
   PaintFooter(c);
+  // The texts stand where nothing else is drawn, so the bare background differs from this one
+  // only in their pixels.
+  if (withTexts) PaintSkinTexts(c, res::kBackgroundBitmapId);
 
   // The frame: dark red band along the edge, a thin lit line inside it.
   c.Fill(Outline(body, 5), kFrameRed);

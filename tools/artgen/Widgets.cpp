@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/gdi/DC.h"
+#include "quillon/res/SkinTexts.h"
 #include "tools/artgen/Artwork.h"
 
 namespace artgen {
@@ -215,22 +216,14 @@ Canvas PaintNumberColumn() {
   return c;
 }
 
-Canvas PaintRatePlate() {
+// The report-rate plate (PNG 213); without its lines, its bare picture.
+Canvas PaintRatePlate(bool withTexts) {
   Canvas c(109, 43);
   const Shape plate = PolygonF({{8, 0.5f}, {108.5f, 0.5f}, {108.5f, 34}, {100, 42.5f}, {0.5f, 42.5f}, {0.5f, 8}});
   c.Fill(plate, Vertical(Colour(150, 8, 6), Colour(52, 0, 0), 0, 43));
   c.Fill(Intersect(plate, Capsule(10, 3, 104, 3, 1.2f)), WithAlpha(Colour(255, 200, 180), 0.35f));
   c.Fill(Outline(plate, 1.6f), kHotRed);
-  TextStyle title;
-  title.family = "AR PL UKai CN";
-  title.pointTenths = 150;
-  title.format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-  c.OutlinedText("回报率", {0, 2, 109, 30}, title, kYellow, kInk);
-  TextStyle small;
-  small.family = "WenQuanYi Zen Hei";
-  small.pointTenths = 60;
-  small.format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-  c.Text("REPORT RATE", {0, 28, 109, 41}, small, Colour(255, 190, 170));
+  if (withTexts) PaintSkinTexts(c, res::kRatePlatePngId);
   return c;
 }
 
@@ -323,7 +316,8 @@ Canvas PaintWidget(unsigned id) {
     case 185: return PaintClose(State::kHover);
     case 186: return PaintClose(State::kNormal);
     case 187: return PaintClose(State::kPressed);
-    case 213: return PaintRatePlate();
+    case 213: return PaintRatePlate(true);
+    case 224: return PaintRatePlate(false);
     case 217: return PaintReset(State::kDisabled);
     case 218: return PaintReset(State::kNormal);
     case 219: return PaintReset(State::kHover);

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   if (auto status = sys::AnswerToolFlags({argv + 1, argv + argc}, "gdi-demo", kUsage)) return *status;
   if (argc != 2) {
     std::fputs(kUsage, stderr);
-    return sys::kUsageStatus;
+    return sys::kExitUsage;
   }
   const std::string output = argv[1];
   constexpr int kWidth = 1000;

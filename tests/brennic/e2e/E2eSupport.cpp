@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "brennic/LanguageLibrary.h"
-#include "brennic/monitor/OsdLink.h"
+#include "brennic/core/OsdLink.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/x11/XSupport.h"

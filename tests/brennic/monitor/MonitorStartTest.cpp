@@ -30,7 +30,7 @@ TEST_F(MonitorTest, StartsHiddenWithItsIconAndSharesItsSettings) {
   EXPECT_FALSE(monitor->IsWindowVisible());
   EXPECT_TRUE(monitor->GetExStyle() & WS_EX_TOOLWINDOW);
   ASSERT_EQ(backend->TrayHost().Icons().size(), 1u);
-  const ui::TrayIconSpec& icon = backend->TrayHost().Icons()[0];
+  const ui::TrayIconDesc& icon = backend->TrayHost().Icons()[0];
   EXPECT_EQ(icon.owner, monitor->m_hWnd);
   EXPECT_EQ(icon.id, kTrayIconId);
   EXPECT_EQ(icon.callbackMessage, UM_SYSTRAY_NOTIFY);

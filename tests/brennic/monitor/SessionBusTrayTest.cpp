@@ -167,7 +167,7 @@ TEST_F(SessionBusTrayTest, TheIconFollowsTheWatcherToTheDisplaysTrayAndBack) {
   watcher.Leave();
   ASSERT_TRUE(host.WaitUntil([&] { return backend->TrayHost().Icons().size() == 1u; }));
   EXPECT_TRUE(host.WaitUntil([&] { return host.Owner(first).empty(); }));
-  const ui::TrayIconSpec& x = backend->TrayHost().Icons()[0];
+  const ui::TrayIconDesc& x = backend->TrayHost().Icons()[0];
   EXPECT_EQ(x.tip, "text 1004");
   EXPECT_EQ(x.callbackMessage, UM_SYSTRAY_NOTIFY);
   ASSERT_EQ(x.menu.size(), 3u);

@@ -240,7 +240,7 @@ public:
 
   std::string Name() const override { return "noting"; }
   CSize ScreenSize() const override { return {800, 600}; }
-  void CreateTopLevel(HWND, const ui::TopLevelSpec&) override { Note("create"); }
+  void CreateTopLevel(HWND, const ui::TopLevelDesc&) override { Note("create"); }
   void DestroyTopLevel(HWND) override { Note("destroy"); }
   void MoveTopLevel(HWND, const CRect&) override { Note("move"); }
   void ShowTopLevel(HWND, bool visible) override { Note(visible ? "show" : "hide"); }

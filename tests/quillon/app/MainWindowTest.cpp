@@ -13,7 +13,7 @@
 #include "quillon/app/RunDriver.h"
 #include "quillon/ctl/SimFirmware.h"
 #include "quillon/device/ImageFile.h"
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 #include "tests/platform/sys/FileTestSupport.h"
 #include "tests/quillon/app/AppTestSupport.h"
 
@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, PagesFollowAProfileReportedOnTwoPollsInARow) {
     s.tx.profile = p;
     sim_->SetState(s);
   };
-  const std::string profile2Back = pages::DecodeFunction(0x01000800);  // default words 45, 46
+  const std::string profile2Back = settings::DecodeFunction(0x01000800);  // default words 45, 46
   ASSERT_NE(Caption(kBack, key), profile2Back);
 
   setProfile(2);
@@ -430,7 +430,7 @@ TEST_F(MainWindowTest, AChoiceLandsInTheProfileOfTheClickAndShowsTheMenuText) {
   // Back to profile 1 and to 2 again: the decoded name.
   Click(kProfile1);
   Click(kProfile2);
-  EXPECT_EQ(Caption(kBack, key), pages::DecodeFunction(0x0402E200));
+  EXPECT_EQ(Caption(kBack, key), settings::DecodeFunction(0x0402E200));
 }
 
 TEST_F(MainWindowTest, ProfileButtonsDoNothingWithoutTheMouse) {
@@ -558,7 +558,7 @@ TEST_F(ImageFileTest, LoadingFillsThePagesAndWritesNothingToTheMouse) {
   Click(kOpenButton, &dlg_->KeyPage());
   EXPECT_EQ(dlg_->TxImage()[20], 0x0201);
   EXPECT_EQ(dlg_->TxImage()[21], 0x0600);
-  EXPECT_EQ(Caption(kForward, dlg_->KeyPage()), pages::DecodeFunction(0x02010600));
+  EXPECT_EQ(Caption(kForward, dlg_->KeyPage()), settings::DecodeFunction(0x02010600));
   EXPECT_EQ(sim_->State().tx.words, wordsBefore);
   EXPECT_TRUE(boxes_.empty());
 }

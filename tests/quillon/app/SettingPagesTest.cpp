@@ -11,7 +11,7 @@
 #include "platform/sys/RegistryStore.h"
 #include "quillon/controls/BitmapSlider.h"
 #include "quillon/device/ParameterImage.h"
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 #include "tests/platform/sys/FileTestSupport.h"
 #include "tests/quillon/app/AppTestSupport.h"
 
@@ -52,7 +52,7 @@ protected:
 
   // "1100/2": boxes 1 and 2 checked, level 2 current.
   std::string Levels() {
-    const pages::LevelState state = Sensitivity().Levels();
+    const settings::LevelState state = Sensitivity().Levels();
     std::string text;
     for (bool c : state.checked) text += c ? '1' : '0';
     return text + '/' + (state.selected ? static_cast<char>('1' + *state.selected) : '-');
@@ -583,7 +583,7 @@ TEST_F(SettingPagesTest, TheCombinationKeyDialogBuildsTheCodeOfTheKeyPageButton)
     const std::uint32_t codeBefore = device::ReadFunctionCode(dlg_->TxImage(), 20);
     TargetButton(kForward);
     PlayInDialog(kAssembleOk, c.steps,
-                 [&] { key.SendMessage(WM_COMMAND, static_cast<WPARAM>(pages::kCombinationKeyCommand), 0); });
+                 [&] { key.SendMessage(WM_COMMAND, static_cast<WPARAM>(settings::kCombinationKeyCommand), 0); });
     Settle();
     EXPECT_EQ(Caption(kForward, key), c.caption ? c.caption : captionBefore);
     EXPECT_EQ(device::ReadFunctionCode(dlg_->TxImage(), 20), c.caption ? c.code : codeBefore);

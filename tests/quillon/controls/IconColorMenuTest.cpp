@@ -4,7 +4,7 @@
 
 #include "platform/gdi/DC.h"
 #include "quillon/controls/IconColorMenu.h"
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 #include "quillon/res/Menu144.h"
 #include "tests/quillon/controls/ControlsFixture.h"
 
@@ -47,7 +47,7 @@ TEST_F(FunctionMenuTest, ConvertsDepthFirstIntoFiftyFiveEntries) {
 }
 
 TEST_F(FunctionMenuTest, CommandsFollowTheFunctionTableWithImagesInOrder) {
-  const auto functions = pages::MenuFunctions();
+  const auto functions = settings::MenuFunctions();
   std::vector<std::pair<int, std::string>> commands;
   for (int i = 0; i < menu_.UsedEntries(); ++i) {
     const auto& e = menu_.EntryAt(i);

@@ -6,7 +6,7 @@
 
 #include "quillon/ctl/FunctionNames.h"
 #include "quillon/ctl/SettingsCommands.h"
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 #include "tests/platform/sys/JsonSchemaCheck.h"
 
 #include <gmock/gmock.h>
@@ -317,7 +317,7 @@ TEST_F(SettingsCtlTest, EveryCommandAnswersHelpWithoutADevice) {
 
 TEST(FunctionWordsTest, EveryMenuFunctionAndCombinationReadsBackAsItsCode) {
   std::set<std::string> words;
-  for (const pages::MenuFunction& f : pages::MenuFunctions()) {
+  for (const settings::MenuFunction& f : settings::MenuFunctions()) {
     if (f.combination) continue;
     const std::string word = FunctionWord(f.code);
     EXPECT_TRUE(words.insert(word).second) << word << " names two functions";

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace pages {
+namespace settings {
 
 // Families (the code's high byte).
 constexpr std::uint8_t kKindMouse = 0x01;
@@ -59,4 +59,4 @@ constexpr int kButtonOffCommand = 32866;
 std::span<const MenuFunction> MenuFunctions();  // all 46
 const MenuFunction* FindMenuFunction(int commandId);
 
-}  // namespace pages
+}  // namespace settings

@@ -1,8 +1,17 @@
 // Tilt scrolling over other programs' windows (headless stand-ins) and our own.
 
 #include "brennic/actions/TiltScroll.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/input/RecordingInputInjector.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Wnd.h"
 #include "platform/ui/WindowQuery.h"
-#include "tests/brennic/monitor/MonitorFixture.h"
 
 namespace brennic_test {
 namespace {
@@ -10,8 +19,24 @@ namespace {
 using namespace brennic;
 using Kind = input::InjectedInput::Kind;
 
-class TiltTest : public MonitorTest {
+// A message posted to another program's window: (message, wParam, lParam).
+struct Post {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool operator==(const Post&) const = default;
+};
+void PrintTo(const Post& p, std::ostream* os) { *os << "{" << p.message << ", " << p.wParam << ", " << p.lParam << "}"; }
+
+// The scroller on a headless desktop, whose other programs' windows are stand-ins that record
+// what is posted to them.
+class TiltTest : public ::testing::Test {
 protected:
+  TiltTest() {
+    auto owned = std::make_unique<headless::HeadlessBackend>();
+    backend = owned.get();
+    desktop = std::make_unique<ui::Desktop>(std::move(owned), clock);
+  }
   HWND Add(const char* className, CRect rect, HWND parent = nullptr, DWORD style = WS_VISIBLE) {
     return backend->AddForeignWindow({className, "", rect, parent, style, 321});
   }
@@ -19,12 +44,30 @@ protected:
   void Tilt(CPoint at, int n, int steps = 3) {
     backend->MoveTo(at);
     keys.Clear();
-    ClearPosts();
+    postsSeen_ = backend->ForeignPosts().size();
     scroller.ScrollHorizontal(n, steps);
-    Pump();
+    desktop->PumpPending();
   }
+  std::vector<input::InjectedInput> Keys() const { return keys.Inputs(); }
+  // What was posted to `target` since the last tilt began.
+  std::vector<Post> PostsTo(HWND target) const {
+    std::vector<Post> out;
+    const auto& all = backend->ForeignPosts();
+    for (std::size_t i = postsSeen_; i < all.size(); ++i) {
+      if (all[i].target == target) out.push_back({all[i].message, all[i].wParam, all[i].lParam});
+    }
+    return out;
+  }
+
+  sys::ManualClock clock;
+  headless::HeadlessBackend* backend = nullptr;
+  std::unique_ptr<ui::Desktop> desktop;
+  input::RecordingInputInjector keys{clock};
   bool swapped = false;
   TiltScroller scroller{keys, [this] { return swapped; }};
+
+private:
+  std::size_t postsSeen_ = 0;
 };
 
 // Our own window with a horizontal scroll bar, counting what it gets.

@@ -1,11 +1,11 @@
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-namespace pages {
+namespace settings {
 namespace {
 
 struct DecodeCase {
@@ -145,4 +145,4 @@ TEST(VirtualKeys, CaptureTableOfControlKeysKeypadOperatorsAndModifiers) {
 }
 
 }  // namespace
-}  // namespace pages
+}  // namespace settings

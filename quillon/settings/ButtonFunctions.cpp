@@ -1,12 +1,12 @@
-#include "quillon/pages/ButtonFunctions.h"
+#include "quillon/settings/ButtonFunctions.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "platform/ui/Defs.h"
+#include "platform/input/VirtualKeys.h"
 
-namespace pages {
+namespace settings {
 namespace {
 
 constexpr std::array<std::string_view, 16> kModifierNames{
@@ -275,4 +275,4 @@ const MenuFunction* FindMenuFunction(int commandId) {
   return it == std::end(kMenu) ? nullptr : &*it;
 }
 
-}  // namespace pages
+}  // namespace settings

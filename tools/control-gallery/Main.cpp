@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   if (auto status = sys::AnswerToolFlags({argv + 1, argv + argc}, "control-gallery", kUsage)) return *status;
   if (argc > 2) {
     std::fputs(kUsage, stderr);
-    return sys::kUsageStatus;
+    return sys::kExitUsage;
   }
   const std::string out = argc > 1 ? argv[1] : "control-gallery.png";
   sys::ManualClock clock;
