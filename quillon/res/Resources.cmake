@@ -137,6 +137,10 @@ set(QUILLON_SKIN_RENDITIONS
   2 PNG 218 2x/png/218.png
   2 PNG 219 2x/png/219.png
   2 PNG 220 2x/png/220.png
+  2 BITMAP 221 2x/bmp/221.png
+  2 BITMAP 222 2x/bmp/222.png
+  2 BITMAP 223 2x/bmp/223.png
+  2 PNG 224 2x/png/224.png
 )
 
 function(quillon_add_skin_resources target)
