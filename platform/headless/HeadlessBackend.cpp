@@ -27,7 +27,7 @@ private:
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(CSize screen, int scale)
-    : screen_(screen), scale_(ui::ChooseScale({.requested = scale})) {}
+    : screen_(screen), scale_(ui::RequestedScale(scale)) {}
 
 gdi::Surface HeadlessBackend::PixelsFor(const CRect& rect) const {
   return *gdi::Surface::CreateScaled(std::max(1, rect.Width()), std::max(1, rect.Height()), scale_.Factor());

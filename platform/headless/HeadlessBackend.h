@@ -36,7 +36,7 @@ public:
   std::string Name() const override { return "headless"; }
   CSize ScreenSize() const override { return screen_; }
   int Scale() const override { return scale_.Factor(); }
-  void RequestScale(int scale) override { scale_ = ui::DisplayScale(ui::ChooseScale({.requested = scale})); }
+  void RequestScale(int scale) override { scale_ = ui::DisplayScale(ui::RequestedScale(scale)); }
   void Attach(ui::DisplaySink& sink) override;
 
   void CreateTopLevel(HWND hwnd, const ui::TopLevelDesc& desc) override;

@@ -41,4 +41,10 @@ int ChooseScale(const ScaleHints& hints) {
   return 1;
 }
 
+int RequestedScale(int requested) {
+  ScaleHints hints;
+  hints.requested = requested;
+  return ChooseScale(hints);
+}
+
 }  // namespace ui

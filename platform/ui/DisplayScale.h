@@ -25,6 +25,8 @@ struct ScaleHints {
 };
 
 int ChooseScale(const ScaleHints& hints);
+// The scale of a program's request alone (a backend without a display to ask).
+int RequestedScale(int requested);
 
 class DisplayScale {
 public:

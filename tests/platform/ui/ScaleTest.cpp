@@ -19,29 +19,30 @@
 namespace {
 
 TEST(ScaleRuleTest, TheProgramsRequestThenGdkScaleThenXftDpiRoundedToAWholeScale) {
+  auto hints = [](std::optional<int> requested, std::optional<std::string> gdkScale, std::optional<double> xftDpi) {
+    ui::ScaleHints h;
+    h.requested = requested;
+    h.gdkScale = std::move(gdkScale);
+    h.xftDpi = xftDpi;
+    return h;
+  };
+  constexpr auto none = std::nullopt;
   struct Case {
     ui::ScaleHints hints;
     int scale;
   };
   const Case cases[] = {
-      {{}, 1},
-      {{.xftDpi = 96}, 1},
-      {{.xftDpi = 120}, 1},  // 125 %
-      {{.xftDpi = 144}, 2},  // 150 %: a half rounds up
-      {{.xftDpi = 192}, 2},
-      {{.xftDpi = 288}, 2},  // 3: as large as we draw
-      {{.xftDpi = 0}, 1},
-      {{.gdkScale = "2"}, 2},
-      {{.gdkScale = "1.75"}, 2},
-      {{.gdkScale = "1.4"}, 1},
-      {{.gdkScale = "2", .xftDpi = 96}, 2},
-      {{.gdkScale = "1", .xftDpi = 192}, 1},  // GDK_SCALE says it first
-      {{.gdkScale = "", .xftDpi = 192}, 2},   // not a number: the next hint
-      {{.gdkScale = "two", .xftDpi = 192}, 2},
-      {{.gdkScale = "-2"}, 1},
-      {{.requested = 1, .gdkScale = "2", .xftDpi = 192}, 1},
-      {{.requested = 2}, 2},
-      {{.requested = 2, .gdkScale = "1"}, 2},
+      {hints(none, none, none), 1},   {hints(none, none, 96), 1},
+      {hints(none, none, 120), 1},                                  // 125 %
+      {hints(none, none, 144), 2},                                  // 150 %: a half rounds up
+      {hints(none, none, 192), 2},    {hints(none, none, 288), 2},  // 3: as large as we draw
+      {hints(none, none, 0), 1},      {hints(none, "2", none), 2},
+      {hints(none, "1.75", none), 2}, {hints(none, "1.4", none), 1},
+      {hints(none, "2", 96), 2},      {hints(none, "1", 192), 1},  // GDK_SCALE says it first
+      {hints(none, "", 192), 2},                                   // not a number: the next hint
+      {hints(none, "two", 192), 2},   {hints(none, "-2", none), 1},
+      {hints(1, "2", 192), 1},        {hints(2, none, none), 2},
+      {hints(2, "1", none), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "requested " << c.hints.requested.value_or(0) << ", GDK_SCALE \""
@@ -104,7 +105,9 @@ gdi::Surface Present(int scale) {
   std::remove(file.c_str());
   auto saved = bytes ? gdi::DecodeImage(*bytes) : std::nullopt;
   EXPECT_TRUE(saved && saved->surface->Width() == 160 * scale && saved->surface->Height() == 90 * scale);
-  if (saved) EXPECT_EQ(gdi::PixelA(saved->surface->At(0, 0)), 0) << "cut away by the shape";
+  if (saved) {
+    EXPECT_EQ(gdi::PixelA(saved->surface->At(0, 0)), 0) << "cut away by the shape";
+  }
   top.DestroyWindow();
   return shown;
 }
