@@ -5,9 +5,7 @@
 namespace gdi {
 
 void ResourceTable::Add(std::string_view type, unsigned id, std::span<const std::uint8_t> bytes, int scale) {
-  Key key{std::string(type), id, scale};
-  entries_[key] = bytes;
-  if (!bytes.empty()) byAddress_[bytes.data()] = std::move(key);
+  entries_[Key{std::string(type), id, scale}] = bytes;
 }
 
 std::optional<std::span<const std::uint8_t>> ResourceTable::Find(std::string_view type, unsigned id) const {
@@ -19,15 +17,17 @@ std::optional<std::span<const std::uint8_t>> ResourceTable::Find(std::string_vie
 std::optional<std::span<const std::uint8_t>> ResourceTable::RenditionOf(std::span<const std::uint8_t> found,
                                                                         int scale) const {
   if (found.empty()) return std::nullopt;
-  auto at = byAddress_.find(found.data());
-  if (at == byAddress_.end()) return std::nullopt;
-  const auto& [type, id, ownScale] = at->second;
-  auto own = entries_.find(at->second);
-  // The same bytes, not a part of them or more.
-  if (ownScale != 1 || own == entries_.end() || own->second.size() != found.size()) return std::nullopt;
-  auto it = entries_.find(Key{type, id, scale});
-  if (it == entries_.end()) return std::nullopt;
-  return it->second;
+  // Asked only by a program drawing at a larger scale, as it loads a picture: a look through
+  // the table's hundred or so entries costs nothing beside the decoding that follows, and a
+  // second index would cost every program its memory.
+  for (const auto& [key, bytes] : entries_) {
+    // The same bytes, not a part of them or more.
+    if (std::get<2>(key) != 1 || bytes.data() != found.data() || bytes.size() != found.size()) continue;
+    auto it = entries_.find(Key{std::get<0>(key), std::get<1>(key), scale});
+    if (it == entries_.end()) return std::nullopt;
+    return it->second;
+  }
+  return std::nullopt;
 }
 
 std::size_t ResourceTable::Size() const {

@@ -39,7 +39,6 @@ public:
 private:
   using Key = std::tuple<std::string, unsigned, int>;  // type, id, scale
   std::map<Key, std::span<const std::uint8_t>, std::less<>> entries_;
-  std::map<const std::uint8_t*, Key> byAddress_;
 };
 
 // One generated object per embedded file adds it to ResourceTable::Program().

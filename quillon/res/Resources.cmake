@@ -78,10 +78,10 @@ set(QUILLON_SKIN_RESOURCES
 set(QUILLON_SKIN_RENDITIONS
   2 BITMAP 129 2x/bmp/129.png
   2 BITMAP 183 2x/bmp/183.png
-  2 BITMAP 151 2x/bmp/151.bmp
-  2 BITMAP 152 2x/bmp/152.bmp
-  2 BITMAP 216 2x/bmp/216.bmp
-  2 BITMAP 154 2x/bmp/154.bmp
+  2 BITMAP 151 2x/bmp/151.png
+  2 BITMAP 152 2x/bmp/152.png
+  2 BITMAP 216 2x/bmp/216.png
+  2 BITMAP 154 2x/bmp/154.png
   2 ICON 147 2x/icon/147.png
   2 PNG 136 2x/png/136.png
   2 PNG 137 2x/png/137.png

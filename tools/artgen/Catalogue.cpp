@@ -104,9 +104,13 @@ const Picture* FindPicture(unsigned id) {
 
 bool HasRendition(const Picture& picture) { return picture.format != Format::kBmp1; }
 
+Format FileFormatAt(const Picture& picture, int scale) {
+  return scale > 1 && picture.format == Format::kBmp24 ? Format::kRgbPng : picture.format;
+}
+
 std::string RelativePath(const Picture& picture, int scale) {
   const std::string folder = scale == 1 ? "" : std::to_string(scale) + "x/";
-  switch (picture.format) {
+  switch (FileFormatAt(picture, scale)) {
     case Format::kBmp24:
     case Format::kBmp1: return folder + "bmp/" + std::to_string(picture.id) + ".bmp";
     case Format::kRgbPng: return folder + "bmp/" + std::to_string(picture.id) + ".png";

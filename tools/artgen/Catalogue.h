@@ -32,6 +32,9 @@ inline constexpr int kRenditionScale = 2;
 const std::vector<Picture>& Pictures();
 const Picture* FindPicture(unsigned id);
 bool HasRendition(const Picture& picture);
+// The file format at a scale: a rendition of a 24-bit bitmap is kept as an RGB PNG, which the
+// bitmap loader reads as well, at a quarter of the bytes.
+Format FileFormatAt(const Picture& picture, int scale);
 // Path below the resource folder: png/<id>.png, bmp/<id>.bmp (bmp/<id>.png for a bitmap kept
 // as PNG) or icon/<id>.png; a rendition's below 2x/.
 std::string RelativePath(const Picture& picture, int scale = 1);

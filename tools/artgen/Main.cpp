@@ -59,7 +59,7 @@ int WritePictures(const std::string& root, int scale, int* written) {
     const gdi::Surface pixels = art.Render(picture);
     const std::string path = root + "/" + RelativePath(picture, scale);
     bool ok = false;
-    switch (picture.format) {
+    switch (FileFormatAt(picture, scale)) {
       case Format::kRgbaPng:
       case Format::kIconPng: ok = WriteRgbaPng(pixels, path); break;
       case Format::kPalettePng: ok = WritePalettePng(pixels, path); break;
@@ -134,7 +134,7 @@ int CheckPictures(const std::string& root, int scale, int* checked) {
         decoded->surface->Height() != height) {
       fail(picture, "wrong size");
     }
-    switch (picture.format) {
+    switch (FileFormatAt(picture, scale)) {
       case Format::kRgbaPng:
       case Format::kIconPng:
         if (format->kind != FileFormat::kPng || format->pngColourType != 6) fail(picture, "not an RGBA PNG");
