@@ -17,6 +17,7 @@ std::unique_ptr<ForegroundProgram> OwnForeground(const MonitorSetup& setup) {
   if (setup.foreground) return nullptr;
   // The foreground program cannot be told (MonitorSetup::waylandSession).
   if (setup.waylandSession) return std::make_unique<NoForegroundProgram>();
+  if (setup.front) return std::make_unique<DesktopFrontProgram>(*setup.front, setup.executableOf);
   return std::make_unique<ForegroundWindowProgram>(setup.executableOf);
 }
 
@@ -139,8 +140,8 @@ void Monitor::OnSessionEvent(const SessionEvent& event) {
   } else if (const auto* command = std::get_if<AppCommand>(&event)) {
     // The media commands of the first player become the session's media keys.
     if (std::uint16_t key = MediaKeyOfAppCommand(command->command)) {
-      setup_.keys.VirtualKey(key, true);
-      setup_.keys.VirtualKey(key, false);
+      setup_.keys.Key(key, true);
+      setup_.keys.Key(key, false);
     }
   }
 }
@@ -207,6 +208,12 @@ void Monitor::SettingsRead() {
   if (!files_.SaveAllSettings(copy)) trace.Diagnostic("the settings read from the mouse could not all be saved");
   (void)shared_.Write(copy);  // the tool reads the files when the block is gone
   host_.PostToSelf(kJobReportMessage, static_cast<WPARAM>(JobReport::kSettingsRead));
+}
+
+void Monitor::ChangesWritten() {
+  // What the tool or brennicctl sent is what the mouse holds now; the files follow, so that the
+  // next start does not bring the old values back.
+  if (!files_.SaveAllSettings(Settings())) trace.Diagnostic("the settings written to the mouse could not all be saved");
 }
 
 void Monitor::ShowProfile() { host_.PostToSelf(kJobReportMessage, static_cast<WPARAM>(JobReport::kShowProfile)); }
