@@ -27,11 +27,9 @@ public:
   virtual std::string NativeGameFile() const { return kNativeProgram; }
   // Whether the desktop tells the process of a window (and so a Windows program's file).
   virtual bool TellsProcess() const { return true; }
-  // The compositor ends (by its process id).
+  // The compositor ends (by its process id), and the monitor's display with it.
   virtual void End() = 0;
-  // Where the monitor's display is the compositor's (Xwayland), the monitor ends with it.
-  virtual bool DisplayEndsWithIt() const { return true; }
-  // What the monitor says once when the compositor has gone.
+  // What the monitor's source says when it hears the compositor leave ("" for nothing).
   virtual std::string EndSaid() const = 0;
 };
 

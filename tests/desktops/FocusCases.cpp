@@ -109,21 +109,21 @@ TEST_F(FocusTest, AProgramNoProfileNamesChangesNothing) {
   EXPECT_EQ(monitor_->MouseProfile(), before);
 }
 
-// Last: the compositor ends.
+std::size_t Count(const std::string& text, const std::string& line) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(line); !line.empty() && at != std::string::npos; at = text.find(line, at + 1)) ++n;
+  return n;
+}
+
+// Last: the compositor ends, and the monitor's display with it (Xwayland's, or the X server):
+// the monitor ends in order and says why, once. Whether its source heard the compositor leave
+// before the display went is a race; if it did, that too is said once.
 TEST_F(FocusTest, TheCompositorsEndIsSaidOnce) {
   desktop_->End();
-  const std::string line = desktop_->EndSaid();
-  ASSERT_TRUE(WaitFor([&] { return monitor_->Said().find(line) != std::string::npos; })) << monitor_->Said();
-  if (desktop_->DisplayEndsWithIt()) {
-    // Its Xwayland went too: the monitor ends in order, and says why.
-    EXPECT_TRUE(monitor_->Process().EndsWithin(std::chrono::seconds(10)).has_value()) << monitor_->Said();
-    EXPECT_NE(monitor_->Said().find("has gone (the desktop ended); the monitor ends"), std::string::npos)
-        << monitor_->Said();
-  } else {
-    EXPECT_TRUE(monitor_->Process().Running()) << monitor_->Said();
-  }
+  ASSERT_TRUE(monitor_->Process().EndsWithin(std::chrono::seconds(10)).has_value()) << monitor_->Said();
   const std::string said = monitor_->Said();
-  EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+  EXPECT_EQ(Count(said, "has gone (the desktop ended); the monitor ends"), 1u) << said;
+  EXPECT_LE(Count(said, desktop_->EndSaid()), 1u) << said;
 }
 
 }  // namespace

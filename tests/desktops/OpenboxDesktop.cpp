@@ -33,7 +33,7 @@ public:
   }
   bool Wayland() const override { return false; }
   void End() override { server_.reset(); }
-  std::string EndSaid() const override { return "the display \"" + display_ + "\" has gone"; }
+  std::string EndSaid() const override { return ""; }  // nothing but the display's end
 
 private:
   const DesktopFolder& folder_;

@@ -80,10 +80,8 @@ public:
   }
   bool TellsProcess() const override { return heard_ == SwayHeard::kIpc; }
   void End() override { ::kill(sway_->Pid(), SIGTERM); }
-  // sway's IPC closes before its Xwayland goes; its Wayland connections close after, and the
-  // monitor, whose display went first, may have ended by then.
   std::string EndSaid() const override {
-    return heard_ == SwayHeard::kIpc ? "sway has ended" : "the display \"" + display_ + "\" has gone";
+    return heard_ == SwayHeard::kIpc ? "sway has ended" : "the compositor has ended";
   }
 
 private:
