@@ -62,19 +62,16 @@ constexpr const char* kUsageText =
     "  diff A B                      what differs; A and B are settings files or 'device'\n"
     "                                (status 0 the same, 1 different, 2 trouble)\n";
 
-// The window parts quillonctl has no use for.
-struct Quiet final : ProgressView, OutcomeView, ImageSteps, SystemSettingsStep {
+// A write path's view, of which quillonctl shows nothing.
+struct Quiet final : PathView {
   void ShowProgress(bool) override {}
   void SetProgress(int) override {}
+  void SetBusy(bool) override {}
   void ShowWriteOutcome(bool) override {}
   void ShowDeviceBusy() override {}
-  void CollectTx(Image&) override {}
-  void FillFromTx(const Image&) override {}
-  void CollectRx(Image&) override {}
-  void FillFromRx(const Image&) override {}
-  void FillFromResetRx(const Image&) override {}
   void SystemToWindows() override {}
   void SystemDefaults() override {}
+  void ShowResetImage(DeviceKind, const Image&) override {}
 };
 
 struct Options {
@@ -362,12 +359,9 @@ int Session::Reset(const Arguments&) {
       if (!read.ok()) return Fail(std::string("reset ") + Name(kind) + " failed: " + DescribeReadResult(read));
     }
   }
-  bool reconfigure = false;
-  std::atomic<bool> busy{false};
-  TransferState state{*link_, tx_, rx_, tx_.IsValid(), rx_.IsValid(), tx, rx, reconfigure, busy};
   Quiet quiet;
-  WindowParts parts{quiet, quiet, quiet, quiet};
-  PathResult result = FactoryResetPath(state, parts);
+  const PathResult result =
+      FactoryResetPath({*link_, tx_, rx_, tx_.IsValid(), rx_.IsValid()}, WriteSnapshot{tx, rx, tx, rx, false}, quiet);
   if (result.busy) return Fail("device busy: a device is held by another program");
   bool ok = true;
   for (auto [kind, r] : {std::pair{DeviceKind::Mouse, result.tx}, std::pair{DeviceKind::Receiver, result.rx}}) {

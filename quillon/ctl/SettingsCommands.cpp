@@ -27,27 +27,21 @@ std::string HexCode(std::uint32_t code) {
 
 Json OrNull(const std::optional<int>& value) { return value ? Json(*value) : Json(nullptr); }
 
-// The window's parts the Apply path talks to: the collect steps make the edit's changes, the
-// rest is quiet, and a busy device is remembered for the message.
-class EditSteps final : public ProgressView, public OutcomeView, public ImageSteps, public SystemSettingsStep {
+// The Apply path's view from the command line: quiet; a busy device is remembered for the
+// message.
+class EditView final : public PathView {
 public:
-  explicit EditSteps(const SettingsEdit& edit) : edit_(edit) {}
   bool busy = false;
 
 private:
   void ShowProgress(bool) override {}
   void SetProgress(int) override {}
+  void SetBusy(bool) override {}
   void ShowWriteOutcome(bool) override {}
   void ShowDeviceBusy() override { busy = true; }
-  void CollectTx(Image& tx) override { edit_.CollectTx(tx); }
-  void FillFromTx(const Image&) override {}
-  void CollectRx(Image& rx) override { edit_.CollectRx(rx); }
-  void FillFromRx(const Image&) override {}
-  void FillFromResetRx(const Image&) override {}
   void SystemToWindows() override {}
   void SystemDefaults() override {}
-
-  const SettingsEdit& edit_;
+  void ShowResetImage(DeviceKind, const Image&) override {}
 };
 
 struct Images {
@@ -264,14 +258,13 @@ int SettingsCommands::Write(const std::vector<Change>& changes) {
       return sys::kExitUsage;
     }
   }
-  bool reconfigure = edit.Reconfigure();
-  std::atomic<bool> busy{false};
-  TransferState state{link_,     tx_,       rx_, edit.TouchesTx(), edit.TouchesRx(), images.tx, images.rx,
-                      reconfigure, busy};
-  EditSteps steps(edit);
-  WindowParts parts{steps, steps, steps, steps};
-  const PathResult result = ApplyPath(state, parts);
-  if (steps.busy) {
+  // The edit stands where the window's pages stand: it is what gets collected.
+  WriteSnapshot snapshot{images.tx, images.rx, images.tx, images.rx, edit.Reconfigure()};
+  edit.ApplyToTx(snapshot.collectedTx);
+  edit.ApplyToRx(snapshot.collectedRx);
+  EditView view;
+  const PathResult result = ApplyPath({link_, tx_, rx_, edit.TouchesTx(), edit.TouchesRx()}, snapshot, view);
+  if (view.busy) {
     err_ << "quillonctl: device busy: held by another program\n";
     return sys::kExitFailed;
   }
