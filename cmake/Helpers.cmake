@@ -8,8 +8,10 @@ function(quillon_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  # The programs a test starts speak the system's own language whatever the session asks for
+  # (a test that wants another sets it).
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600
-    ENVIRONMENT "QUILLON_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUILLON_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    ENVIRONMENT "QUILLON_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUILLON_BIN_DIR=${CMAKE_BINARY_DIR}/bin;LANGUAGE=;LC_ALL=;LC_MESSAGES=;LANG=C.UTF-8")
 endfunction()
 
 # quillon_bench(NAME name SOURCES ... LIBS ...): a Google Benchmark executable that `make bench` runs.

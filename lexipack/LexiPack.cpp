@@ -2,9 +2,10 @@
 
 #include "BuildVersion.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "platform/sys/SessionLanguage.h"
 
 namespace {
 
@@ -22,13 +23,9 @@ constexpr Text kTexts[] = {
     {1006, "无权打开鼠标 %1：请安装 %2", "No permission to open the mouse %1: install %2"},
 };
 
-bool ChineseSession() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return std::string_view(value).starts_with("zh");
-  }
-  return false;
-}
+// The one language rule of the programs: English where the session asks for it, the Chinese
+// texts everywhere else.
+bool EnglishSession() { return sys::IsEnglish(sys::SessionLanguage()); }
 
 }  // namespace
 
@@ -37,7 +34,7 @@ extern "C" int LexiPack_LoadString(unsigned id, char* buffer, int size) {
   buffer[0] = '\0';
   for (const Text& t : kTexts) {
     if (t.id != id) continue;
-    const std::string_view text = ChineseSession() ? t.chinese : t.english;
+    const std::string_view text = EnglishSession() ? t.english : t.chinese;
     std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
     // Never end inside a UTF-8 sequence: back up over continuation bytes.
     while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;

@@ -9,8 +9,8 @@
  * missing (%1 stands for its program name, %2 for the folder looked in), 1006 the tray tip's
  * line while the user may not open the mouse (%1 its node, %2 the udev rule file that gives
  * access). The language follows
- * the session's locale (the first set of LC_ALL, LC_MESSAGES, LANG): Chinese for "zh...",
- * English otherwise.
+ * the session's as the programs' one rule gives it (platform/sys/SessionLanguage.h): English
+ * where the session asks for English, Chinese everywhere else, the C locale included.
  */
 
 #ifdef __cplusplus

@@ -13,7 +13,9 @@ under a program folder includes a backend's header; ui::OpenBackend gives them t
 The command-line tools (quillon/ctl, brennic/ctl) include no window code: no program's
 windows, pages, controls or skin, no drawing and no backend. quillonctl has no use for the
 window layer at all; brennicctl keeps platform/ui, through which it finds the running
-monitor's window by its title and posts it the configuration tool's message.
+monitor's window by its title and posts it the configuration tool's message. The monitor's
+settings rules (brennic/settings), which both the monitor and brennicctl link, include no
+window code and not the window layer either.
 
 Tests, benchmarks and fuzz targets may include anything and are not checked. A folder not in
 the list (a tool's own folder) counts as part of the nearest listed folder above it.
@@ -40,6 +42,7 @@ WINDOW_CODE = ("platform/gdi/", "platform/headless/", "platform/x11/", "quillon/
 NO_WINDOW_CODE = {
     "quillon/ctl/": WINDOW_CODE + ("platform/ui/",),
     "brennic/ctl/": WINDOW_CODE,
+    "brennic/settings/": WINDOW_CODE + ("platform/ui/", "platform/dbus/"),
 }
 
 
@@ -134,7 +137,7 @@ def main():
                 faults.append(f"{path}: includes {include}, a backend's header; programs use platform/ui")
             for tool, forbidden in NO_WINDOW_CODE.items():
                 if path.startswith(tool) and is_window_code(target, forbidden):
-                    faults.append(f"{path}: includes {include}, window code; the command-line tools have none")
+                    faults.append(f"{path}: includes {include}, window code; {tool} has none")
             other = folder_of(target, folders)
             if other is None:
                 continue

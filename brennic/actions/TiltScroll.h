@@ -11,6 +11,7 @@
 #include <functional>
 #include <string_view>
 
+#include "brennic/settings/SettingRanges.h"
 #include "platform/input/InputInjector.h"
 #include "platform/ui/Defs.h"
 
@@ -46,7 +47,7 @@ public:
   HWND FindHorizontalScrollTarget(HWND window);
   void SetCursor(CPoint cursor) { cursor_ = cursor; }
 
-  static constexpr int kMaxSteps = 100;
+  static constexpr int kMaxSteps = kTiltSpeedRange.last;
 
 private:
   bool PassesHorizontalTest(HWND h) const;

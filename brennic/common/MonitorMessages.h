@@ -1,11 +1,12 @@
 #pragma once
 // The names and numbers the monitor shares with other programs: its named objects and window
 // titles, the messages it exchanges with the configuration tool and the on-screen display, its
-// own commands and timers. Other programs match these exactly.
+// own commands and timers. Other programs match these exactly. Plain numbers (the types UINT,
+// WPARAM and UINT_PTR of platform/ui/Defs.h stand for), so that a program without windows
+// names them too.
 
+#include <cstdint>
 #include <string_view>
-
-#include "platform/ui/Defs.h"
 
 namespace brennic {
 
@@ -18,46 +19,46 @@ inline constexpr const char* kDisplayWindowTitle = "VX-2741_Gaming_Mouse_Normal_
 inline constexpr const char* kToolWindowTitle = "Corvane";
 
 // --- Messages the monitor's window handles ---
-inline constexpr UINT UM_SYSTRAY_NOTIFY = 1036;
-inline constexpr UINT UM_APPLY_ALL_SETTING = 1224;  // wParam 1: also download the sensor firmware
-inline constexpr UINT UM_RELOAD_SETTING = 1226;
-inline constexpr UINT UM_RELOAD_MOUSE_SETTING = 1227;
+inline constexpr unsigned UM_SYSTRAY_NOTIFY = 1036;
+inline constexpr unsigned UM_APPLY_ALL_SETTING = 1224;  // wParam 1: also download the sensor firmware
+inline constexpr unsigned UM_RELOAD_SETTING = 1226;
+inline constexpr unsigned UM_RELOAD_MOUSE_SETTING = 1227;
 // The two the bridge library posts, the numbers the monitor gives it when it opens the monitor.
-inline constexpr UINT kDeviceEventMessage = 1325;                   // UM_DEVICE_EVENT
-inline constexpr UINT kDevicePresenceMessage = 1326;                // UM_DEVICE_PRESENCE
-inline constexpr UINT UM_DEVICE_EVENT = kDeviceEventMessage;        // wParam class, lParam value
-inline constexpr UINT UM_DEVICE_PRESENCE = kDevicePresenceMessage;  // wParam 1 connected, 0 removed
+inline constexpr unsigned kDeviceEventMessage = 1325;                   // UM_DEVICE_EVENT
+inline constexpr unsigned kDevicePresenceMessage = 1326;                // UM_DEVICE_PRESENCE
+inline constexpr unsigned UM_DEVICE_EVENT = kDeviceEventMessage;        // wParam class, lParam value
+inline constexpr unsigned UM_DEVICE_PRESENCE = kDevicePresenceMessage;  // wParam 1 connected, 0 removed
 // Messages the tool may send that mean nothing to the monitor.
-inline constexpr UINT kIgnoredToolMessages[] = {1228, 1229, 1274, 1327};
+inline constexpr unsigned kIgnoredToolMessages[] = {1228, 1229, 1274, 1327};
 
 // --- Messages to the configuration tool's window (wParam 0, lParam 0) ---
-inline constexpr UINT UM_CFG_DEVICE_READ = 1254;
-inline constexpr UINT UM_CFG_PROFILE_CHANGED = 1255;
-inline constexpr UINT UM_CFG_APPLY_DONE = 1256;
-inline constexpr UINT UM_CFG_STATE_CHANGED = 1257;
+inline constexpr unsigned UM_CFG_DEVICE_READ = 1254;
+inline constexpr unsigned UM_CFG_PROFILE_CHANGED = 1255;
+inline constexpr unsigned UM_CFG_APPLY_DONE = 1256;
+inline constexpr unsigned UM_CFG_STATE_CHANGED = 1257;
 
 // --- Messages to the on-screen display's window ---
-inline constexpr UINT UM_OSD_SHOW = 1324;
-inline constexpr UINT UM_OSD_CONFIG = 1326;
-inline constexpr WPARAM kOsdShowProfile = 40;  // lParam: profile index << 16
-inline constexpr WPARAM kOsdShowMessage = 50;  // OSDData/Message of config.ini
-inline constexpr WPARAM kOsdShowMacro = 70;    // MacroOSD/Number and MacroName of config.ini
+inline constexpr unsigned UM_OSD_SHOW = 1324;
+inline constexpr unsigned UM_OSD_CONFIG = 1326;
+inline constexpr std::uintptr_t kOsdShowProfile = 40;  // lParam: profile index << 16
+inline constexpr std::uintptr_t kOsdShowMessage = 50;  // OSDData/Message of config.ini
+inline constexpr std::uintptr_t kOsdShowMacro = 70;    // MacroOSD/Number and MacroName of config.ini
 
 // --- Commands of the tray menu ---
-inline constexpr UINT ID_CUSTOMIZER = 6001;
-inline constexpr UINT ID_MONITOR_EXIT = 6002;
+inline constexpr unsigned ID_CUSTOMIZER = 6001;
+inline constexpr unsigned ID_MONITOR_EXIT = 6002;
 
 // --- Timers of the monitor's window ---
-inline constexpr UINT_PTR kVolumeRepeatTimer = 101;   // 300 ms
-inline constexpr UINT_PTR kKeyRepeatTimer = 102;      // 1000 ms, then 100 ms
-inline constexpr UINT_PTR kForegroundTimer = 500;     // 2000 ms
-inline constexpr UINT_PTR kFirstReadTimer = 502;      // 200 ms, once
-inline constexpr UINT_PTR kConnectSettleTimer = 503;  // 8000 ms, once
-inline constexpr UINT_PTR kTrayCheckTimer = 504;      // 5000 ms after the icon was added, once
-inline constexpr UINT_PTR kInstanceCheckTimer = 505;  // 1000 ms: the single-instance object's file
+inline constexpr std::uintptr_t kVolumeRepeatTimer = 101;   // 300 ms
+inline constexpr std::uintptr_t kKeyRepeatTimer = 102;      // 1000 ms, then 100 ms
+inline constexpr std::uintptr_t kForegroundTimer = 500;     // 2000 ms
+inline constexpr std::uintptr_t kFirstReadTimer = 502;      // 200 ms, once
+inline constexpr std::uintptr_t kConnectSettleTimer = 503;  // 8000 ms, once
+inline constexpr std::uintptr_t kTrayCheckTimer = 504;      // 5000 ms after the icon was added, once
+inline constexpr std::uintptr_t kInstanceCheckTimer = 505;  // 1000 ms: the single-instance object's file
 
 // --- The tray icon ---
-inline constexpr UINT kTrayIconId = 102;
+inline constexpr unsigned kTrayIconId = 102;
 
 // --- Texts of the language library ---
 inline constexpr unsigned kTextOpenTool = 1002;

@@ -1,13 +1,11 @@
 #pragma once
 // What the window's thread shares with the device job thread: the device presence, the job's
 // busy and abort flags, the lock of the working settings block and the lock that keeps the
-// mouse's exchanges in one sequence. One object, owned by the monitor window and handed to
+// mouse's exchanges in one sequence. One object, owned by the monitor's core and handed to
 // the threads by reference, so a test can make as many as it needs.
 
 #include <atomic>
 #include <mutex>
-
-#include "platform/ui/Thread.h"
 
 namespace brennic {
 
@@ -27,8 +25,9 @@ public:
   // Set once the monitor shuts down: jobs still queued are dropped.
   std::atomic<bool> closing{false};
 
-  // Guards the working SettingsBlock. Held for one access, never across a device wait.
-  CCriticalSection settingsLock;
+  // Guards the working SettingsBlock. Held for one access, never across a device wait, and
+  // never taken again by its holder.
+  mutable std::mutex settingsLock;
   // Held by a job for its whole run and by the window thread's own commands, so a
   // select and the read it prepares are never separated by another command.
   std::mutex deviceLock;

@@ -57,7 +57,7 @@ MouseRegistryResult MouseSettings::WriteMouseRegistry(const ProfileRecord& p) {
   if (!key.Open(sys::RegistryRoot::kCurrentUser, pointer::kMouseKey)) {
     return MouseRegistryResult::kMouseKeyFailed;
   }
-  const int row = (p.AccelerationFlag == 0 || p.Acceleration < 0) ? 0 : p.Acceleration > 19 ? 19 : p.Acceleration;
+  const int row = p.AccelerationFlag == 0 ? 0 : kAccelerationRange.Clamp(p.Acceleration);
   const AccelerationRow& values = kAccelerationTable[static_cast<std::size_t>(row)];
   const std::string texts[] = {std::to_string(p.DbleClickSpeed), std::to_string(p.MouseSpeed),
                                std::to_string(values.speed), std::to_string(values.threshold1),

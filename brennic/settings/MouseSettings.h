@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "brennic/settings/SettingRanges.h"
 #include "brennic/settings/SettingsBlock.h"
 #include "platform/pointer/PointerSettings.h"
 #include "platform/sys/RegistryKey.h"
@@ -25,6 +26,7 @@ inline constexpr std::array<AccelerationRow, 20> kAccelerationTable{{
     {0, 0, 0}, {1, 13, 0}, {1, 12, 0}, {1, 11, 0}, {1, 10, 0}, {1, 9, 0}, {1, 8, 0}, {1, 7, 0}, {1, 6, 0}, {1, 5, 0},
     {1, 4, 0}, {2, 4, 13}, {2, 4, 12}, {2, 4, 11}, {2, 4, 10}, {2, 4, 9}, {2, 4, 8}, {2, 4, 7}, {2, 4, 6}, {2, 4, 5},
 }};
+static_assert(kAccelerationTable.size() == kAccelerationRange.last + 1);
 
 enum class MouseRegistryResult {
   kOk,

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "brennic/monitor/OsdLink.h"
+#include "brennic/core/OsdLink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A copy of exactly the received length, so reading past it is caught.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "brennic/monitor/OsdLink.h"
+#include "brennic/core/OsdLink.h"
 #include "platform/sys/IniFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

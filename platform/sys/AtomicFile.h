@@ -35,13 +35,18 @@ enum class Durability {
 };
 
 // Writes `data` to a temporary file beside `path` and renames it over `path`, so a reader
-// sees the old file or the new one, whole. A new file is created 0600. An existing file of
-// the user keeps its permission bits, less write for group and others; a file of another user
-// lends none of its bits. A file without write permission for its owner was made read-only on
-// purpose and is not replaced. Run as root, the new file keeps the old one's owner (or, when
-// new, takes the folder's), so a user's settings stay the user's. On failure the temporary
-// file is removed, `path` is untouched and `problem` (when given) says why, naming the file
-// and the failing call.
+// sees the old file or the new one, whole. A symbolic link at `path` stays: the file it names
+// (at the end of a chain of links) is the one replaced, through a temporary file beside that
+// file, and a link that names no file yet makes it. Anything else that is not a regular file
+// (a folder, a FIFO, a device, a link to one of them) is refused and left as it is. A new file
+// is created 0600. An existing file of the user keeps its permission bits, less write for
+// group and others; a file of another user lends none of its bits. A file without write
+// permission for its owner was made read-only on purpose and is not replaced. Run as root, the
+// new file keeps the old one's owner (or, when new, takes the folder's), so a user's settings
+// stay the user's. Temporary files of this file that a write killed before its rename left
+// behind (".NAME.XXXXXX", no writer holding them) are removed. On failure the temporary file
+// is removed, `path` is untouched and `problem` (when given) says why, naming the file and the
+// failing call.
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,
                                        Durability durability = Durability::kSynced, std::string* problem = nullptr);
 

@@ -106,4 +106,22 @@ std::size_t Utf16Length(std::string_view text) {
   return n;
 }
 
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : DecodeUtf8(text)) {
+    if (c == U'\\') {
+      out += "\\\\";
+    } else if (IsControlCharacter(c)) {
+      constexpr char kDigits[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kDigits[(c >> 4) & 0xF];
+      out += kDigits[c & 0xF];
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
 }  // namespace sys

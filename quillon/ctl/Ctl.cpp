@@ -318,8 +318,8 @@ int Session::WriteImage(const Arguments& a) {
   std::string error;
   auto text = ReadImageFile(file, &error);
   if (!text) return Fail(error);
-  // The window's loader takes any content; a tool that writes straight to a device refuses
-  // a file that is not 64 four-digit words rather than write zeros in their place.
+  // Read tolerantly, a damaged file would give words of 0; like the window, a tool that writes
+  // straight to a device refuses a file that is not 64 four-digit words.
   if (!IsWellFormedImageText(*text)) return Fail(file + ": not an image text file (64 four-digit hex words)");
   if (int status = Require(kind)) return status;
   auto held = Hold(kind);
@@ -419,6 +419,9 @@ int Session::Export(const Arguments& a) {
   SettingsCommands commands(*link_, tx_, rx_, out_, err_);
   const auto settings = commands.Read();
   if (!settings) return kExitFailed;
+  if (const std::string refusal = ExportRefusal(*settings); !refusal.empty()) {
+    return CheckSaved(Fail(refusal + "; nothing exported"));
+  }
   std::string problem;
   if (!sys::WriteFileAtomically(file, FormatSettingsText(SettingLinesOf(*settings)), sys::Durability::kSynced,
                                 &problem)) {

@@ -43,8 +43,9 @@ std::optional<std::string> CheckText(std::string_view what, std::string_view tex
            std::to_string(chars.size());
   }
   for (char32_t c : chars) {
-    if (c < 0x20 || c > 0xFF || c == 0x7F) {
-      return std::string(what) + " takes printable Latin-1 characters only (U+0020..U+00FF)";
+    // A control character would break the line of a settings file and command a terminal.
+    if (sys::IsControlCharacter(c) || c > 0xFF) {
+      return std::string(what) + " takes printable Latin-1 characters only (U+0020..U+007E, U+00A0..U+00FF)";
     }
   }
   return std::nullopt;

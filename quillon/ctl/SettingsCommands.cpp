@@ -1,6 +1,7 @@
 #include "quillon/ctl/SettingsCommands.h"
 
 #include "platform/sys/ExitStatus.h"
+#include "platform/sys/Utf8.h"
 #include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageTransfer.h"
 #include "quillon/ctl/FunctionNames.h"
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -77,6 +79,7 @@ std::string FormatSettingsJson(const DeviceSettings& s) {
   doc["mouse"] = nullptr;
   if (s.tx) {
     Json mouse;
+    mouse["storedSettings"] = StoredSettingsName(s.txStored);
     mouse["battery"] = OrNull(s.txBattery);
     mouse["reportRateHz"] = RateHz(s.tx->rate);
     mouse["breathingLight"] = s.tx->light ? Json(*s.tx->light) : Json(nullptr);
@@ -105,7 +108,10 @@ std::string FormatSettingsJson(const DeviceSettings& s) {
   }
   doc["receiver"] = nullptr;
   if (s.rx) {
-    doc["receiver"] = {{"battery", OrNull(s.rxBattery)}, {"productString", s.rx->product}, {"webAddress", s.rx->web}};
+    doc["receiver"] = {{"storedSettings", StoredSettingsName(s.rxStored)},
+                       {"battery", OrNull(s.rxBattery)},
+                       {"productString", s.rx->product},
+                       {"webAddress", s.rx->web}};
   }
   return doc.dump(2) + '\n';
 }
@@ -118,8 +124,14 @@ std::string FormatSettingsReport(const DeviceSettings& s) {
     text += line + value + '\n';
   };
   auto battery = [](const std::optional<int>& b) { return b ? std::to_string(*b) : std::string("unknown"); };
+  auto validity = [&](StoredSettings stored) {
+    if (stored == StoredSettings::kIncomplete) {
+      row("  ", "stored settings", "none valid (no validity marker): these are the factory settings");
+    }
+  };
   if (s.tx) {
     text += "mouse\n";
+    validity(s.txStored);
     row("  ", "battery", battery(s.txBattery));
     row("  ", "report rate", std::to_string(RateHz(s.tx->rate)) + " Hz");
     row("  ", "breathing light", s.tx->light ? (*s.tx->light ? "on" : "off") : "unknown");
@@ -141,9 +153,10 @@ std::string FormatSettingsReport(const DeviceSettings& s) {
   }
   if (s.rx) {
     text += "receiver\n";
+    validity(s.rxStored);
     row("  ", "battery", battery(s.rxBattery));
-    row("  ", "product string", s.rx->product.empty() ? "(none)" : s.rx->product);
-    row("  ", "web address", s.rx->web.empty() ? "(none)" : s.rx->web);
+    row("  ", "product string", s.rx->product.empty() ? "(none)" : sys::EscapeControls(s.rx->product));
+    row("  ", "web address", s.rx->web.empty() ? "(none)" : sys::EscapeControls(s.rx->web));
   }
   row("", "current profile", s.profile ? std::to_string(*s.profile) : "unknown");
   return text;
@@ -156,6 +169,30 @@ std::vector<SettingLine> SettingLinesOf(const DeviceSettings& s) {
     for (SettingLine& line : RxSettingLines(*s.rx)) lines.push_back(std::move(line));
   }
   return lines;
+}
+
+const char* StoredSettingsName(StoredSettings stored) {
+  switch (stored) {
+    case StoredSettings::kValid: return "valid";
+    case StoredSettings::kFactory: return "factory";
+    case StoredSettings::kIncomplete: return "incomplete";
+  }
+  return "incomplete";
+}
+
+std::string ExportRefusal(const DeviceSettings& s) {
+  constexpr const char* kNoMarker = " holds no valid settings (no validity marker; a write did not finish): set or "
+                                    "import them again before an export";
+  if (s.tx && s.txStored == StoredSettings::kIncomplete) return std::string("the mouse (tx)") + kNoMarker;
+  if (s.rx && s.rxStored == StoredSettings::kIncomplete) return std::string("the receiver (rx)") + kNoMarker;
+  for (const SettingLine& line : SettingLinesOf(s)) {
+    const std::u32string chars = sys::DecodeUtf8(line.value);
+    if (std::any_of(chars.begin(), chars.end(), sys::IsControlCharacter)) {
+      return "'" + line.key + "' holds a control character (" + sys::EscapeControls(line.value) +
+             "), which a settings file cannot hold: set it again with 'quillonctl set " + line.key + " TEXT'";
+    }
+  }
+  return {};
 }
 
 std::string DiffSettingLines(const std::vector<SettingLine>& a, const std::vector<SettingLine>& b) {
@@ -172,13 +209,13 @@ std::string DiffSettingLines(const std::vector<SettingLine>& a, const std::vecto
     const std::string& value = inA[line.key];
     const auto other = inB.find(line.key);
     if (other != inB.end() && other->second == value) continue;
-    text += "- " + SettingLine{line.key, value}.Text() + '\n';
-    if (other != inB.end()) text += "+ " + other->first + ' ' + other->second + '\n';
+    text += "- " + SettingLine{line.key, sys::EscapeControls(value)}.Text() + '\n';
+    if (other != inB.end()) text += "+ " + other->first + ' ' + sys::EscapeControls(other->second) + '\n';
   }
   for (const SettingLine& line : b) {
     if (inA.count(line.key) || done[line.key]) continue;
     done[line.key] = true;
-    text += "+ " + SettingLine{line.key, inB[line.key]}.Text() + '\n';
+    text += "+ " + SettingLine{line.key, sys::EscapeControls(inB[line.key])}.Text() + '\n';
   }
   return text;
 }
@@ -192,6 +229,15 @@ std::optional<DeviceSettings> ReadHeld(DeviceLink& link, const DeviceHandle& tx,
                                        Images& images, std::ostream& err) {
   DeviceSettings s;
   auto known = [](int answer) { return answer < 0 ? std::nullopt : std::optional<int>(answer); };
+  // The validity test, which reads an image without its marker as the factory settings.
+  auto validate = [](Image& image, DeviceKind kind) {
+    const Image held = image;
+    if (!(kind == DeviceKind::Mouse ? ApplyTxValidityTest(image) : ApplyRxValidityTest(image))) {
+      return StoredSettings::kValid;
+    }
+    const bool factory = std::equal(held.begin(), held.begin() + kLastDeviceWord, image.begin());
+    return factory ? StoredSettings::kFactory : StoredSettings::kIncomplete;
+  };
   auto readWords = [&](const DeviceHandle& handle, DeviceKind kind, Image& image) {
     const ReadResult read = ReadImageWords(link, handle, kind, image);
     if (!read.ok()) {
@@ -202,14 +248,14 @@ std::optional<DeviceSettings> ReadHeld(DeviceLink& link, const DeviceHandle& tx,
   };
   if (tx.IsValid()) {
     if (!readWords(tx, DeviceKind::Mouse, images.tx)) return std::nullopt;
-    (void)ApplyTxValidityTest(images.tx);  // an image without the marker reads as the defaults
+    s.txStored = validate(images.tx, DeviceKind::Mouse);
     s.tx = ReadTxSettings(images.tx);
     s.txBattery = known(link.QueryBattery(tx, true));
     s.profile = known(link.QueryProfile(tx));
   }
   if (rx.IsValid()) {
     if (!readWords(rx, DeviceKind::Receiver, images.rx)) return std::nullopt;
-    (void)ApplyRxValidityTest(images.rx);  // as above
+    s.rxStored = validate(images.rx, DeviceKind::Receiver);
     s.rx = ReadRxSettings(images.rx);
     s.rxBattery = known(link.QueryBattery(rx, false));
     if (!s.profile) s.profile = known(link.QueryProfile(rx));

@@ -16,7 +16,17 @@ namespace device {
 
 // Version of the JSON document `show --json` prints (its "version" member). Raise it with
 // every change of settings.schema.json.
-constexpr int kSettingsJsonVersion = 1;
+constexpr int kSettingsJsonVersion = 2;
+
+// What a device holds beside its words. The window reads a device without its validity marker
+// as the factory settings; quillonctl shows the same, and tells which of the two it is.
+enum class StoredSettings {
+  kValid,       // the marker is there: the settings shown are the device's
+  kFactory,     // no marker, the factory words: a device never written, which works with them
+  kIncomplete,  // no marker and other words (a write that never finished): no valid settings;
+                // the factory settings shown are not what it holds
+};
+const char* StoredSettingsName(StoredSettings stored);  // "valid", "factory", "incomplete"
 
 // What was read from the devices present.
 struct DeviceSettings {
@@ -24,6 +34,7 @@ struct DeviceSettings {
   std::optional<RxSettings> rx;
   std::optional<int> txBattery, rxBattery;  // none: the query failed
   std::optional<int> profile;               // as the mouse (else the receiver) reports it
+  StoredSettings txStored = StoredSettings::kValid, rxStored = StoredSettings::kValid;
 };
 
 // One line for the outcome of a write to `device` ("word 20 could not be written"), naming the
@@ -36,6 +47,10 @@ std::string FormatSettingsJson(const DeviceSettings& settings);
 std::string FormatSettingsReport(const DeviceSettings& settings);
 // The lines export writes: the mouse's, then the receiver's, of the devices present.
 std::vector<SettingLine> SettingLinesOf(const DeviceSettings& settings);
+// Why these settings cannot be exported (empty when they can): a device that holds no valid
+// settings (kIncomplete), whose file would claim settings it does not have; a text with a control character,
+// which a settings file cannot hold (a line break in it would be read as a setting of its own).
+std::string ExportRefusal(const DeviceSettings& settings);
 // Only what differs between `a` and `b`: "- LINE" for a's line, "+ LINE" for b's, in a's
 // order, then the lines b alone has.
 std::string DiffSettingLines(const std::vector<SettingLine>& a, const std::vector<SettingLine>& b);

@@ -133,6 +133,7 @@ LoadOutcome LoadImageFile(const std::string& chosenPath, bool txPresent, bool rx
   if (kind == ImageFileKind::Rx && !rxPresent) return LoadOutcome::RxAbsent;
   auto content = ReadImageFile(chosenPath);
   if (!content) return LoadOutcome::ReadError;
+  if (!IsWellFormedImageText(*content)) return LoadOutcome::NotImageText;
   if (kind == ImageFileKind::Tx) {
     tx = ParseImageText(*content);
     steps.FillFromTx(tx);
@@ -149,10 +150,13 @@ const char* LoadWarningText(LoadOutcome outcome) {
     case LoadOutcome::RxAbsent: return kRxNotFoundText;
     case LoadOutcome::NameMismatch: return kNameMismatchText;
     case LoadOutcome::ReadError:
+    case LoadOutcome::NotImageText:
     case LoadOutcome::LoadedTx:
     case LoadOutcome::LoadedRx: return "";
   }
   return "";
 }
+
+std::string NotImageFileText(std::string_view path) { return std::string(path) + " " + kNotImageFileText; }
 
 }  // namespace device

@@ -22,6 +22,8 @@ inline constexpr const char* kWarningCaption = "警告";
 inline constexpr const char* kTxNotFoundText = "TX设备未找到,无法加载TX参数!";
 inline constexpr const char* kRxNotFoundText = "RX设备未找到,无法加载RX参数!";
 inline constexpr const char* kNameMismatchText = "文件名不匹配,无法加载参数!";
+// After the file's path: a file of the right name that is not 64 words of four hex digits.
+inline constexpr const char* kNotImageFileText = "不是参数文件,无法加载参数!";
 
 // Words 0..63 in the file format (the spare word is not part of a file).
 std::string FormatImageText(const Image& image);
@@ -52,12 +54,17 @@ constexpr std::size_t kMaxImageFileBytes = 1 << 20;
 [[nodiscard]] bool SaveImageFiles(const std::string& chosenPath, bool txPresent, bool rxPresent, Image& tx, Image& rx,
                                   ImageSteps& steps);
 
-enum class LoadOutcome { LoadedTx, LoadedRx, TxAbsent, RxAbsent, NameMismatch, ReadError };
+enum class LoadOutcome { LoadedTx, LoadedRx, TxAbsent, RxAbsent, NameMismatch, ReadError, NotImageText };
 // "打开配置" after the dialog: loads the chosen file into the image its name selects and
-// fills the pages from it. Only a loaded outcome changes an image.
+// fills the pages from it. Only a loaded outcome changes an image. A file that is not an
+// image text file (IsWellFormedImageText) is refused: read tolerantly, an empty, truncated or
+// damaged file would give words of 0, every button off, and Apply would write them.
 LoadOutcome LoadImageFile(const std::string& chosenPath, bool txPresent, bool rxPresent, Image& tx, Image& rx,
                           ImageSteps& steps);
-// The warning text for an outcome that is not a load (empty for the loads).
+// The warning text for an outcome that is not a load (empty for the loads and for the two
+// outcomes whose text names the file, below and the window's own for ReadError).
 const char* LoadWarningText(LoadOutcome outcome);
+// The warning for NotImageText: the file's path, then kNotImageFileText.
+std::string NotImageFileText(std::string_view path);
 
 }  // namespace device

@@ -270,6 +270,7 @@ void KeySetting::OnOpenImage() {
     case device::LoadOutcome::LoadedTx:
     case device::LoadOutcome::LoadedRx: return;
     case device::LoadOutcome::ReadError: Warn(kImageFileUnreadableText); return;
+    case device::LoadOutcome::NotImageText: Warn(device::NotImageFileText(*chosen).c_str()); return;
     default: Warn(device::LoadWarningText(outcome)); return;
   }
 }

@@ -16,20 +16,23 @@ std::string Load(unsigned id, int size = 128) {
   return buffer.c_str();
 }
 
-TEST(LexiPack, LanguageFollowsTheFirstLocaleVariableSet) {
+// The rule itself is the programs' one (tests/platform/sys/SessionLanguageTest.cpp): English
+// where the session asks for it, Chinese everywhere else, the C locale included.
+TEST(LexiPack, LanguageFollowsTheSessionRule) {
   struct Case {
+    const char* language;
     const char* lcAll;
-    const char* lcMessages;
     const char* lang;
     const char* exit;
   };
   const Case cases[] = {
       {nullptr, nullptr, "zh_CN.UTF-8", "退出"}, {nullptr, nullptr, "en_GB.UTF-8", "Exit"},
-      {"C", nullptr, "zh_CN.UTF-8", "Exit"},     {nullptr, "zh_TW.UTF-8", "de_DE", "退出"},
-      {nullptr, nullptr, nullptr, "Exit"},
+      {nullptr, "C", "en_GB.UTF-8", "退出"},     {"en_US", "zh_CN.UTF-8", nullptr, "Exit"},
+      {nullptr, nullptr, "de_DE", "退出"},       {nullptr, nullptr, nullptr, "退出"},
   };
+  ::unsetenv("LC_MESSAGES");
   for (const Case& c : cases) {
-    for (auto [name, value] : {std::pair{"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}}) {
+    for (auto [name, value] : {std::pair{"LANGUAGE", c.language}, {"LC_ALL", c.lcAll}, {"LANG", c.lang}}) {
       if (value) {
         ::setenv(name, value, 1);
       } else {
@@ -45,6 +48,7 @@ TEST(LexiPack, LanguageFollowsTheFirstLocaleVariableSet) {
       EXPECT_NE(text.find("%2"), std::string::npos) << text;
     }
   }
+  ::unsetenv("LANGUAGE");
 }
 
 TEST(LexiPack, UnknownIdsAndSmallBuffers) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The include check on small trees: a clean one passes; an include up the layers, a circle of
 # two classes in one folder, a program including a backend's header and a command-line tool
-# including window code each fail with their line.
+# or the monitor's settings rules including window code each fail with their line.
 set -euo pipefail
 check=${1:?usage: check-includes-test.sh PATH/TO/check-includes.py}
 tree=$(mktemp -d)
@@ -39,7 +39,8 @@ rm "$tree/brennic/Program.cpp"
 
 # The command-line tools: quillonctl without the window layer, brennicctl with it (it posts to
 # the monitor's window) but without the monitor's windows or the program's own files.
-mkdir -p "$tree/platform/ui" "$tree/quillon/pages" "$tree/quillon/ctl" "$tree/brennic/monitor" "$tree/brennic/ctl"
+mkdir -p "$tree/platform/ui" "$tree/quillon/pages" "$tree/quillon/ctl" "$tree/brennic/monitor" "$tree/brennic/ctl" \
+  "$tree/brennic/settings"
 echo 'set(QUILLON_FOLDERS low platform/ui quillon/pages quillon/ctl brennic/monitor brennic)' > "$tree/CMakeLists.txt"
 for h in platform/ui/Wnd.h quillon/pages/Page.h brennic/monitor/MonitorWnd.h brennic/Program.h; do
   echo '#pragma once' > "$tree/$h"
@@ -50,7 +51,8 @@ printf '#include "platform/ui/Wnd.h"
 ' > "$tree/brennic/ctl/Ctl.cpp"
 "$check" "$tree" > "$tree/out" || { echo "the tools' clean tree failed:"; cat "$tree/out"; exit 1; }
 for bad in "quillon/ctl/Ctl.cpp platform/ui/Wnd.h" "quillon/ctl/Ctl.cpp quillon/pages/Page.h" \
-           "brennic/ctl/Ctl.cpp brennic/monitor/MonitorWnd.h" "brennic/ctl/Ctl.cpp brennic/Program.h"; do
+           "brennic/ctl/Ctl.cpp brennic/monitor/MonitorWnd.h" "brennic/ctl/Ctl.cpp brennic/Program.h" \
+           "brennic/settings/Files.cpp platform/ui/Wnd.h"; do
   set -- $bad
   printf '#include "%s"\n' "$2" > "$tree/$1"
   expect_fault "$1 includes $2" "$1: includes $2, window code"

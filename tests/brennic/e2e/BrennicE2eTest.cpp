@@ -28,7 +28,7 @@
 #include "brennic/common/MonitorMessages.h"
 #include "brennic/ctl/BrennicCtl.h"
 #include "brennic/device/MacroReport.h"
-#include "brennic/monitor/OsdLink.h"
+#include "brennic/core/OsdLink.h"
 #include "tests/platform/sys/JsonSchemaCheck.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/NamedObject.h"

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "brennic/LanguageLibrary.h"
-#include "brennic/monitor/OsdLink.h"
+#include "brennic/core/OsdLink.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/x11/XSupport.h"
@@ -163,8 +163,9 @@ bool MonitorRun::Prepare(const std::function<void(sim::FiveProfileMouse&)>& seed
       {"HIDLINK_SIM_STATE", state_},
       {"XDG_RUNTIME_DIR", runtime.string()},
       {"XDG_CONFIG_HOME", (dir_ / "config").string()},
-      {"LANG", "C"},
-      {"LC_ALL", "C"},
+      // The tray texts the tests look for are the English ones.
+      {"LANG", "en_US.UTF-8"},
+      {"LC_ALL", "en_US.UTF-8"},
       // The private X server hears only the display's injector; keys through uinput (where
       // /dev/uinput opens) would go to the machine's own session instead.
       {"BRENNIC_INJECTOR", "xtest"},
@@ -174,7 +175,7 @@ bool MonitorRun::Prepare(const std::function<void(sim::FiveProfileMouse&)>& seed
     savedEnv_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
     ::setenv(name, value.c_str(), 1);
   }
-  for (const char* name : {"LC_MESSAGES", "BRENNIC_TRACE", "HIDLINK_TRACE"}) {
+  for (const char* name : {"LANGUAGE", "LC_MESSAGES", "BRENNIC_TRACE", "HIDLINK_TRACE"}) {
     const char* old = std::getenv(name);
     savedEnv_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
     ::unsetenv(name);

@@ -8,7 +8,7 @@
 #include "brennic/actions/KeyCodes.h"
 #include "brennic/common/MonitorMessages.h"
 #include "brennic/common/MonitorTrace.h"
-#include "brennic/monitor/OsdLink.h"
+#include "brennic/core/OsdLink.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/WindowQuery.h"
 #include "tests/brennic/monitor/MonitorFixture.h"

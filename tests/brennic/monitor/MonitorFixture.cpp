@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "brennic/common/MonitorMessages.h"
-#include "brennic/monitor/OsdLink.h"
+#include "brennic/core/OsdLink.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/NamedObject.h"
 

@@ -47,6 +47,25 @@ TEST(KdePointerStoreTest, WritesTheKeysOfKdesSettingsAndKeepsEveryOtherLine) {
             (PointerValues{.speed = 20, .accelerated = true, .doubleClickMs = 480, .wheelLines = 5, .swapped = true}));
 }
 
+// Dotfiles kept in a folder of their own and linked into the configuration folder stay linked:
+// the files the links name are the ones that change.
+TEST(KdePointerStoreTest, LinkedDotfilesStayLinksAndTheFilesTheyNameChange) {
+  TempDir home;
+  std::filesystem::create_directories(home / "config");
+  std::filesystem::create_directories(home / "dotfiles");
+  WriteAll(home / "dotfiles/kcminputrc", "[Keyboard]\nNumLock=0\n");
+  std::filesystem::create_symlink("../dotfiles/kcminputrc", home / "config/kcminputrc");
+  std::filesystem::create_symlink(home / "dotfiles/kdeglobals", home / "config/kdeglobals");  // not made yet
+  KdePointerStore store(home / "config", quiet);
+  ASSERT_TRUE(store.Write({.doubleClickMs = 480, .swapped = true}));
+  for (const char* name : {"kcminputrc", "kdeglobals"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(std::filesystem::is_symlink(home / "config" / name));
+  }
+  EXPECT_EQ(ReadAll(home / "dotfiles/kcminputrc"), "[Keyboard]\nNumLock=0\n[Mouse]\nXLbInptLeftHanded=true\n");
+  EXPECT_EQ(ReadAll(home / "dotfiles/kdeglobals"), "[KDE]\nDoubleClickInterval=480\n");
+}
+
 TEST(KdePointerStoreTest, ReadsWhatItCanAndTheDefaultsOfWhatIsMissing) {
   struct Case {
     const char* name;

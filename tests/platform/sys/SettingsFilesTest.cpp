@@ -6,10 +6,13 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/FileLock.h"
@@ -206,6 +209,82 @@ TEST(AtomicFile, RootLeavesWhatItWritesInAUsersFolderToThatUser) {
     return sys::IniFile::Load(home / "config.ini").Opened() && sys::WriteProfileInt(home / "new.ini", "S", "K", 1) &&
            sys::WriteFileAtomically(home / "config/deeper/file", "x");
   }));
+}
+
+// What lies at the path decides what a write does: a link stays and the file it names is
+// written; anything else that is not a regular file stays as it is and the write is refused.
+TEST(AtomicFile, ALinkIsKeptAndWhatIsNoRegularFileIsRefused) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "dotfiles");
+  WriteAll(dir / "dotfiles/kcminputrc", "old");
+  ::chmod((dir / "dotfiles/kcminputrc").c_str(), 0640);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const bool madeDevice = ::mknod((dir / "full").c_str(), S_IFCHR | 0600, ::makedev(1, 7)) == 0;
+  ASSERT_TRUE(testing_files::MakeFifo(dir / "fifo"));
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink("dotfiles/kcminputrc", dir / "link");
+  std::filesystem::create_symlink(dir / "link", dir / "chain");
+  std::filesystem::create_symlink("dotfiles/new.ini", dir / "dangling");
+  std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(pipeEnds[1]), dir / "stdout");
+  std::filesystem::create_symlink("fifo", dir / "fifo-link");
+
+  struct Case {
+    const char* name;
+    const char* written;  // the file that holds the data afterwards; null: refused
+  };
+  std::vector<Case> cases = {
+      {"link", "dotfiles/kcminputrc"}, {"chain", "dotfiles/kcminputrc"}, {"dangling", "dotfiles/new.ini"},
+      {"fifo", nullptr},               {"folder", nullptr},              {"stdout", nullptr},
+      {"fifo-link", nullptr},
+  };
+  if (madeDevice) cases.push_back({"full", nullptr});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const struct stat before = StatOf(dir / c.name);
+    std::string problem;
+    EXPECT_EQ(sys::WriteFileAtomically(dir / c.name, c.name, sys::Durability::kSynced, &problem), c.written != nullptr)
+        << problem;
+    const struct stat after = StatOf(dir / c.name);
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    if (c.written) {
+      EXPECT_EQ(ReadAll(dir / c.written), c.name);
+    } else {
+      EXPECT_NE(problem.find(c.name), std::string::npos) << problem;
+      EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
+    }
+  }
+  EXPECT_EQ(StatOf(dir / "dotfiles/kcminputrc").st_mode & 07777, 0640u);
+  EXPECT_EQ(testing_files::Entries(dir / "dotfiles"), (std::vector<std::string>{"kcminputrc", "new.ini"}));
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+}
+
+// A write killed before its rename leaves its temporary file; the next write of that file
+// removes it, and leaves what is not such a file, or is a live writer's.
+TEST(AtomicFile, TemporaryFilesOfKilledWritesGoWithTheNextWrite) {
+  TempDir dir;
+  const std::vector<std::string> kept = {
+      ".config.ini.lock01",  // a live writer's, below
+      ".config.ini.Ab12C",   // not mkostemp's
+      ".config.ini.Ab1-Cd",  // nor this
+      ".other.ini.Ab12Cd",   // another file's
+      "config.ini.Ab12Cd",
+  };
+  for (const std::string& name : kept) WriteAll(dir / name, "x");
+  WriteAll(dir / ".config.ini.Ab12Cd", "left by a killed write");
+  WriteAll(dir / ".config.ini.zZ0099", "and by another");
+  testing_files::HeldByAnotherProcess writer(
+      [&] { return ::flock(::open((dir / ".config.ini.lock01").c_str(), O_RDONLY), LOCK_EX) == 0; });
+  ASSERT_TRUE(writer.Holding());
+
+  ASSERT_TRUE(sys::WriteFileAtomically(dir / "config.ini", "new"));
+  std::vector<std::string> expected = kept;
+  expected.push_back("config.ini");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(testing_files::Entries(dir.Path()), expected);
+  EXPECT_EQ(ReadAll(dir / "config.ini"), "new");
 }
 
 TEST(FileLock, AWaitForALockThatAnotherProgramKeepsEnds) {

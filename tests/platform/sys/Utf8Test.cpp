@@ -46,4 +46,26 @@ TEST(Utf8, EncodesWhatItDecodesAndCountsUtf16Units) {
   EXPECT_EQ(sys::EncodeUtf8(U"\xD800"), "\xEF\xBF\xBD");  // no surrogate goes out
 }
 
+// What a terminal would take as a command is shown as its code, so a text shows as one line
+// of what it holds; the backslash is doubled so that the codes cannot be faked.
+TEST(Utf8, ControlCharactersAreShownAsTheirCodes) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"plain Latin-1: caf\xC3\xA9 \xC3\xBF", "plain Latin-1: caf\xC3\xA9 \xC3\xBF"},
+      {"x\nbutton 1 left off", "x\\x0Abutton 1 left off"},
+      {"\x1B[2Jcleared\r", "\\x1B[2Jcleared\\x0D"},
+      {"tab\tdel\x7F", "tab\\x09del\\x7F"},
+      {"next line \xC2\x85 csi \xC2\x9B", "next line \\x85 csi \\x9B"},  // C1, as UTF-8
+      {"\xC2\xA0 no control", "\xC2\xA0 no control"},                   // U+00A0 is text
+      {"a \\x0A b", "a \\\\x0A b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(sys::EscapeControls(c.text), c.shown);
+  }
+  EXPECT_EQ(sys::EscapeControls(std::string("nul\0end", 7)), "nul\\x00end");
+}
+
 }  // namespace

@@ -563,6 +563,42 @@ TEST_F(ImageFileTest, LoadingFillsThePagesAndWritesNothingToTheMouse) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+// Read tolerantly, a damaged file would switch every button off and Apply would write that;
+// a file of the right name that is not an image text file is refused, naming it, and the pages
+// and the images stay as they were.
+TEST_F(ImageFileTest, AFileThatIsNoImageTextFileIsRefusedAndChangesNothing) {
+  Open();
+  const std::string good = device::FormatImageText(dlg_->TxImage());
+  std::string tabbed = good;
+  tabbed.replace(tabbed.find("  "), 2, "\t");
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"random bytes", std::string("\x8f\x02\xffq\x00\x17Z", 7)},
+      {"not hexadecimal", std::string(good.size(), 'G')},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"a tab between words", tabbed},
+      {"a word too many", good + "04:  1234\r\n"},
+  };
+  const device::Image tx = dlg_->TxImage();
+  const std::string caption = Caption(kForward, dlg_->KeyPage());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_files::WriteAll(Path("PLV3086TXEEPROMData.txt"), c.text);
+    boxes_.clear();
+    Answer(Path("PLV3086TXEEPROMData.txt"));
+    Click(kOpenButton, &dlg_->KeyPage());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, Path("PLV3086TXEEPROMData.txt") + " 不是参数文件,无法加载参数!");
+    EXPECT_EQ(boxes_[0].caption, "警告");
+    EXPECT_EQ(boxes_[0].type, UINT(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(dlg_->TxImage(), tx);
+    EXPECT_EQ(Caption(kForward, dlg_->KeyPage()), caption);
+  }
+}
+
 TEST_F(ImageFileTest, WrongNamesAbsentDevicesAndUnreadableFilesAreRefused) {
   Devices().tx.present = false;  // only the receiver
   Open();

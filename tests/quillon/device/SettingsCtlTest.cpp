@@ -112,7 +112,7 @@ TEST_F(SettingsCtlTest, JsonOutputFollowsItsVersionedSchema) {
 
   // The check is not empty: each break of the document is found.
   const std::vector<std::pair<std::string, Json>> breaks = {
-      {"/version", 2}, {"/mouse/reportRateHz", 250}, {"/mouse/profiles/0/buttons/0/code", "0x0100"},
+      {"/version", kSettingsJsonVersion - 1}, {"/mouse/reportRateHz", 250}, {"/mouse/profiles/0/buttons/0/code", "0x0100"},
       {"/mouse/profiles/1/dpi/0/on", "yes"}, {"/mouse/extra", 1}};
   for (const auto& [path, value] : breaks) {
     Json broken = fresh;
@@ -218,6 +218,8 @@ TEST_F(SettingsCtlTest, BadInputIsRefusedAndTheDevicesKeepTheirBytes) {
       {{"set", "web", web29}, "", "the web address takes at most 28 characters, not 29"},
       {{"set", "product", std::string(31, 'p')}, "", "the product string takes at most 30 characters, not 31"},
       {{"set", "product", "鼠标"}, "", "printable Latin-1 characters only"},
+      {{"set", "product", "a\x1B[2Jb"}, "", "printable Latin-1 characters only"},
+      {{"set", "web", "next\xC2\x85line"}, "", "printable Latin-1 characters only"},
       {{"set", "rate", "1000", "set", "dpi-on", "1", "1", "off"}, "", "profile 1 level 1 cannot be switched off"},
       {{"import", "FILE"}, "rate 1000\ndpi 1 2", "line 2: dpi takes 3 value(s), not 2"},
       {{"import", "FILE"}, std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), "line 1: not text"},
@@ -258,6 +260,8 @@ TEST_F(SettingsCtlTest, ImportChangesTheFieldOfTheChangedLineOnly) {
       {"product", "Gaming Mouse 2", {"/receiver/productString"}},
       {"web", "http://example.org/", {"/receiver/webAddress"}},
   };
+  // Devices written before: the first write of a fresh one would also change what it holds.
+  Plan([](sim::TxRxState& s) { s.tx.words[10] = 0x5A3C, s.rx.words[31] = 0x5A4D; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     const Json before = ShowJson();
@@ -304,6 +308,73 @@ TEST_F(SettingsCtlTest, DiffPrintsOnlyWhatDiffers) {
   Plan([](sim::TxRxState& s) { s.tx.present = s.rx.present = false; });
   EXPECT_EQ(Run({"diff", "device", a}), 2);
   EXPECT_EQ(err.str(), "quillonctl: no mouse or receiver found\n");
+}
+
+// A write that ended before its marker leaves a device without valid settings: show then
+// shows the factory settings, as the window does, and says that they are no settings the device
+// holds; export, whose file would claim them, writes nothing.
+TEST_F(SettingsCtlTest, ADeviceWithoutItsValidityMarkerIsSaidToHoldNoSettings) {
+  const std::string noMarker = "  stored settings     none valid (no validity marker): these are the factory settings\n";
+  const std::string file = (dir / "settings.conf").string();
+  struct Case {
+    const char* what;
+    std::function<void(sim::TxRxState&)> change;
+    const char* mouse;
+    const char* receiver;
+  };
+  const Case cases[] = {
+      {"never written", [](sim::TxRxState&) {}, "factory", "factory"},
+      {"written", [](sim::TxRxState& s) { s.tx.words[10] = 0x5A3C, s.rx.words[31] = 0x5A4D; }, "valid", "valid"},
+      {"mouse write killed", [](sim::TxRxState& s) { s.tx.words[20] = 0, s.tx.words[21] = 0; }, "incomplete", "factory"},
+      {"receiver write killed", [](sim::TxRxState& s) { s.rx.words[32] = 0x0603; }, "factory", "incomplete"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Plan([&](sim::TxRxState& s) {
+      s = sim::DefaultTxRxState(SimulatedFirmware().defaults);
+      c.change(s);
+    });
+    const Json shown = ShowJson();
+    EXPECT_EQ(shown["mouse"]["storedSettings"], c.mouse);
+    EXPECT_EQ(shown["receiver"]["storedSettings"], c.receiver);
+    ASSERT_EQ(Run({"show"}), 0) << err.str();
+    for (auto [device, stored] : {std::pair{"mouse", c.mouse}, std::pair{"receiver", c.receiver}}) {
+      const bool incomplete = std::string(stored) == "incomplete";
+      EXPECT_EQ(out.str().find(std::string(device) + "\n" + noMarker) != std::string::npos, incomplete) << device;
+    }
+    fs::remove(file);
+    const bool refused = std::string(c.mouse) == "incomplete" || std::string(c.receiver) == "incomplete";
+    EXPECT_EQ(Run({"export", file}), refused ? 1 : 0) << err.str();
+    EXPECT_EQ(fs::exists(file), !refused);
+    if (refused) EXPECT_THAT(err.str(), HasSubstr("holds no valid settings"));
+  }
+}
+
+// Only a raw image puts a control character into the receiver's texts; show prints it as its
+// code, and export refuses to write it, since a line break in it would read back as a setting
+// of its own (here one that switches the left button off).
+TEST_F(SettingsCtlTest, AControlCharacterInATextIsShownAsItsCodeAndNeverExported) {
+  Image rx{};
+  BuildRxImage(rx, "x\nbutton 1 left off", "\x1b]0;owned\x07");
+  rx[31] = 0x5A4D;
+  const std::string image = (dir / kRxImageFileName).string();
+  ASSERT_TRUE(WriteImageFile(image, rx));
+  ASSERT_EQ(Run({"write", "rx", image}), 0) << err.str();
+
+  ASSERT_EQ(Run({"show"}), 0) << err.str();
+  EXPECT_THAT(out.str(), HasSubstr("  product string      x\\x0Abutton 1 left off\n"));
+  EXPECT_THAT(out.str(), HasSubstr("  web address         \\x1B]0;owned\\x07\n"));
+  EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+  EXPECT_EQ(ShowJson()["receiver"]["productString"], "x\nbutton 1 left off");  // JSON has its own escapes
+
+  const std::string file = (dir / "settings.conf").string();
+  EXPECT_EQ(Run({"export", file}), 1);
+  EXPECT_THAT(err.str(), HasSubstr("'product' holds a control character (x\\x0Abutton 1 left off)"));
+  EXPECT_FALSE(fs::exists(file));
+  const std::string mine = Write("mine.conf", "product x\n");
+  EXPECT_EQ(Run({"diff", mine, "device"}), 1);
+  EXPECT_THAT(out.str(), HasSubstr("- product x\n+ product x\\x0Abutton 1 left off\n"));
+  EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
 }
 
 TEST_F(SettingsCtlTest, EveryCommandAnswersHelpWithoutADevice) {

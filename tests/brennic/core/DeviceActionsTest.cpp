@@ -1,11 +1,12 @@
 // Which device events call for which action, without a window: the classes, the values each
 // takes and the ones it ignores.
 
-#include "brennic/monitor/DeviceEventDispatcher.h"
+#include "brennic/core/DeviceActions.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -13,36 +14,37 @@ namespace {
 using namespace brennic;
 using wire::five::EventClass;
 
-class RecordingActions final : public DeviceEventActions {
-public:
-  void ScrollHorizontal(int direction) override { Note("scroll " + std::to_string(direction)); }
-  void SwitchProfileByMouse(int profile) override { Note("profile " + std::to_string(profile)); }
-  void ButtonAction(int button, bool press) override {
-    Note("button " + std::to_string(button) + (press ? " down" : " up"));
-  }
-  void ShowMacroOnDisplay(int button) override { Note("macro display " + std::to_string(button)); }
-  void RunProgram(int button) override { Note("program " + std::to_string(button)); }
-  void Presence(bool connected) override { Note(connected ? "connected" : "removed"); }
-  void OpenTool() override { Note("tool"); }
-  void SettingChanged(const SettingChange& c) override {
-    std::string text = "setting";
-    if (c.cpiStep) text += " cpi " + std::to_string(*c.cpiStep);
-    if (c.sensitivityX) text += " x " + std::to_string(*c.sensitivityX);
-    if (c.sensitivityY) text += " y " + std::to_string(*c.sensitivityY);
-    if (c.pollingRate) text += " rate " + std::to_string(*c.pollingRate);
-    Note(text);
-  }
-  void MediaAction(int code, bool release) override {
-    Note("media " + std::to_string(code) + (release ? " up" : " down"));
-  }
+// The calls an action stands for, in words.
+std::vector<std::string> Calls(const DeviceAction& action) {
+  using V = std::vector<std::string>;
+  struct Words {
+    V operator()(const NoAction&) const { return {}; }
+    V operator()(const ScrollAction& a) const { return {"scroll " + std::to_string(a.direction)}; }
+    V operator()(const ProfileAction& a) const { return {"profile " + std::to_string(a.profile)}; }
+    V operator()(const ButtonAction& a) const {
+      V calls{"button " + std::to_string(a.button) + (a.press ? " down" : " up")};
+      if (a.showMacro) calls.push_back("macro display " + std::to_string(a.button));
+      return calls;
+    }
+    V operator()(const ProgramAction& a) const { return {"program " + std::to_string(a.button)}; }
+    V operator()(const PresenceAction& a) const { return {a.connected ? "connected" : "removed"}; }
+    V operator()(const ToolAction&) const { return {"tool"}; }
+    V operator()(const SettingChange& c) const {
+      std::string text = "setting";
+      if (c.cpiStep) text += " cpi " + std::to_string(*c.cpiStep);
+      if (c.sensitivityX) text += " x " + std::to_string(*c.sensitivityX);
+      if (c.sensitivityY) text += " y " + std::to_string(*c.sensitivityY);
+      if (c.pollingRate) text += " rate " + std::to_string(*c.pollingRate);
+      return {text};
+    }
+    V operator()(const MediaAction& a) const {
+      return {"media " + std::to_string(a.code) + (a.release ? " up" : " down")};
+    }
+  };
+  return std::visit(Words{}, action);
+}
 
-  std::vector<std::string> calls;
-
-private:
-  void Note(std::string call) { calls.push_back(std::move(call)); }
-};
-
-TEST(DeviceEventDispatcher, EachClassCallsForItsActionWithinItsValues) {
+TEST(DeviceActions, EachClassCallsForItsActionWithinItsValues) {
   struct Case {
     std::uint16_t eventClass, value;
     std::vector<std::string> calls;
@@ -86,13 +88,12 @@ TEST(DeviceEventDispatcher, EachClassCallsForItsActionWithinItsValues) {
       {0x0000, 0, V{}},
   };
   for (const Case& c : cases) {
-    RecordingActions actions;
-    DeviceEventDispatcher(actions).Dispatch({static_cast<EventClass>(c.eventClass), c.value});
-    EXPECT_EQ(actions.calls, c.calls) << std::hex << c.eventClass << "/" << c.value;
+    const std::vector<std::string> calls = Calls(ActionOf({static_cast<EventClass>(c.eventClass), c.value}));
+    EXPECT_EQ(calls, c.calls) << std::hex << c.eventClass << "/" << c.value;
   }
 }
 
-TEST(DeviceEventDispatcher, TheBridgesMessagesBecomeEvents) {
+TEST(DeviceActions, TheBridgesMessagesBecomeEvents) {
   EXPECT_EQ(EventOfEventMessage(0x4000, 0x0103), wire::five::ButtonRelease(3));
   EXPECT_EQ(EventOfEventMessage(0x4000, 0x7FFF0103), wire::five::ButtonRelease(3)) << "value in the low 16 bits";
   EXPECT_EQ(EventOfPresenceMessage(1).value, wire::five::kPresenceConnected);

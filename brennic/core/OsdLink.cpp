@@ -1,4 +1,4 @@
-#include "brennic/monitor/OsdLink.h"
+#include "brennic/core/OsdLink.h"
 
 #include <cstring>
 #include <span>
