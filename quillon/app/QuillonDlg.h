@@ -30,7 +30,8 @@ namespace app {
 // System menu command of the about box (16..31 all open it).
 constexpr UINT kAboutCommand = 16;
 
-// The window text shown on the task bar, spelt as the system spells it ("Qiullon").
+// The window text shown on the task bar: the system's own text as it stands, "Qiullon", and no
+// slip for the program's name; keep it.
 inline constexpr const char* kTaskbarTitle = "Qiullon";
 // The optional skin mask, looked for in the current directory.
 inline constexpr const char* kMaskFile = "Skin/MASKBackGround.bmp";
