@@ -300,10 +300,11 @@ int Session::Read(const Arguments& a) {
   const ReadResult read = ReadImageWords(*link_, Handle(kind), kind, image);
   if (!read.ok()) return Fail(std::string("read ") + Name(kind) + " failed: " + DescribeReadResult(read));
   if (!raw) {
+    // Whether the defaults were taken goes unsaid: they are what gets printed.
     if (kind == DeviceKind::Mouse) {
-      (void)ApplyTxValidityTest(image);  // the defaults are what gets printed
+      (void)ApplyTxValidityTest(image);
     } else {
-      (void)ApplyRxValidityTest(image);  // as above
+      (void)ApplyRxValidityTest(image);
     }
   }
   out_ << FormatImageText(image);

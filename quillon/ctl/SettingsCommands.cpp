@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -20,12 +19,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kJsonFormat = "quillonctl-settings";
-
-std::string HexCode(std::uint32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", code);
-  return text;
-}
 
 Json OrNull(const std::optional<int>& value) { return value ? Json(*value) : Json(nullptr); }
 
@@ -93,7 +86,7 @@ std::string FormatSettingsJson(const DeviceSettings& s) {
         entry["buttons"].push_back({{"button", kButtonNames[b]},
                                     {"function", FunctionWord(profile.buttons[b])},
                                     {"caption", settings::DecodeFunction(profile.buttons[b])},
-                                    {"code", HexCode(profile.buttons[b])}});
+                                    {"code", CodeText(profile.buttons[b])}});
       }
       entry["dpi"] = Json::array();
       for (std::size_t l = 0; l < 4; ++l) {
