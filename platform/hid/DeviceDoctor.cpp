@@ -48,9 +48,10 @@ void WriteDoctorReport(Backend& backend, std::uint16_t vendorId, std::span<const
   for (const InterfaceInfo& info : backend.Enumerate()) {
     if (info.vendorId != vendorId) continue;
     any = true;
-    out << "  " << info.path << "  product " << sys::HexNumber(info.productId, 4) << " release " << sys::HexNumber(info.releaseNumber, 4)
-        << " interface " << (info.interfaceNumber < 0 ? std::string("?") : std::to_string(info.interfaceNumber))
-        << " feature reports " << info.featureReportLength << " bytes: " << OpenOutcome(backend, info.path) << '\n';
+    out << "  " << info.path << "  product " << sys::HexNumber(info.productId, 4) << " release "
+        << sys::HexNumber(info.releaseNumber, 4) << " interface "
+        << (info.interfaceNumber < 0 ? std::string("?") : std::to_string(info.interfaceNumber)) << " feature reports "
+        << info.featureReportLength << " bytes: " << OpenOutcome(backend, info.path) << '\n';
   }
   if (!any) out << "  none\n";
 

@@ -65,10 +65,9 @@ std::optional<device::PathResult> DeviceWork::RunWritePath(WritePath path) {
   // worker took the request.
   std::optional<device::WriteSnapshot> snapshot = paths_.TakeSnapshot();
   if (!snapshot) return std::nullopt;
-  const device::PathDevices devices{link_, devices_.Handle(device::DeviceKind::Mouse),
-                                    devices_.Handle(device::DeviceKind::Receiver),
-                                    watch_.Present(device::DeviceKind::Mouse),
-                                    watch_.Present(device::DeviceKind::Receiver)};
+  const device::PathDevices devices{
+      link_, devices_.Handle(device::DeviceKind::Mouse), devices_.Handle(device::DeviceKind::Receiver),
+      watch_.Present(device::DeviceKind::Mouse), watch_.Present(device::DeviceKind::Receiver)};
   device::PathResult result = path(devices, std::move(*snapshot), paths_);
   if (!result.busy) paths_.HandBack(result);
   return result;

@@ -4,9 +4,9 @@
 #include "platform/hid/HidrawBackend.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/ExitStatus.h"
+#include "quillon/ctl/Doctor.h"
 #include "quillon/ctl/SettingsCommands.h"
 #include "quillon/ctl/SettingsFile.h"
-#include "quillon/ctl/Doctor.h"
 #include "quillon/ctl/SimFirmware.h"
 #include "quillon/device/DeviceAccess.h"
 #include "quillon/device/DeviceLink.h"
@@ -491,9 +491,10 @@ int Session::Run() {
   if (command == commands.end()) return Usage("unknown command '" + name + "'");
   Arguments arguments;
   if (int status = (this->*command->check)(arguments)) return status;
-  const bool devices = command->devices == Devices::kAlways ||
-                       (command->devices == Devices::kWhenNamed &&
-                        std::find(arguments.files.begin(), arguments.files.end(), kDeviceSource) != arguments.files.end());
+  const bool devices =
+      command->devices == Devices::kAlways ||
+      (command->devices == Devices::kWhenNamed &&
+       std::find(arguments.files.begin(), arguments.files.end(), kDeviceSource) != arguments.files.end());
   if (devices) {
     std::string error;
     if (!Connect(error)) return Fail(error);

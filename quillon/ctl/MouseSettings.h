@@ -8,8 +8,8 @@
 // second DPI level of profile 1), the VALUE is its value. The same lines are the arguments of
 // `quillonctl set`, the lines of an exported settings file and what `diff` compares.
 
-#include "quillon/settings/LevelRules.h"
 #include "quillon/device/ParameterImage.h"
+#include "quillon/settings/LevelRules.h"
 
 #include <array>
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "platform/sys/ExitStatus.h"
 #include "platform/sys/Utf8.h"
+#include "quillon/ctl/FunctionNames.h"
 #include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageTransfer.h"
-#include "quillon/ctl/FunctionNames.h"
 #include "quillon/settings/ButtonFunctions.h"
 
 #include <nlohmann/json.hpp>

@@ -30,8 +30,7 @@ PathResult WriteDevices(const PathDevices& d, WriteSnapshot& s, PathView& view) 
 // The devices the path writes, held against other programs.
 std::optional<DeviceLock> HoldPresentDevices(const PathDevices& d) {
   static const DeviceHandle kNone;
-  return DeviceLock::Acquire({d.txPresent ? &d.txHandle : &kNone, d.rxPresent ? &d.rxHandle : &kNone},
-                             d.link.Clock());
+  return DeviceLock::Acquire({d.txPresent ? &d.txHandle : &kNone, d.rxPresent ? &d.rxHandle : &kNone}, d.link.Clock());
 }
 
 // What the caller keeps of the snapshot the path worked on.

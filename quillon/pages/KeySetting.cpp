@@ -7,9 +7,9 @@
 #include "quillon/controls/PngImage.h"
 #include "quillon/device/ImageFile.h"
 #include "quillon/pages/AssembleKey.h"
-#include "quillon/settings/ButtonFunctions.h"
 #include "quillon/res/Dialogs.h"
 #include "quillon/res/Menu144.h"
+#include "quillon/settings/ButtonFunctions.h"
 
 namespace pages {
 

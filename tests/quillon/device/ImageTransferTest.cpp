@@ -176,6 +176,22 @@ TEST_F(TransferTest, ApplyWithOnlyTheReceiver) {
   EXPECT_FALSE(busy);
 }
 
+// What a path hands back is what the window holds next: a written device's collected image with
+// its marker, an absent device's image as the window held it (never the pages' values).
+TEST_F(TransferTest, ApplyHandsBackTheWrittenImageOfAPresentDeviceAndTheHeldOneOfAnAbsentOne) {
+  Plug(false, true);
+  tx.fill(0x1234);
+  WriteSnapshot snapshot{tx, rx, DefaultTxImage(), rx, false};
+  BuildRxImage(snapshot.collectedRx, "Receiver", "abcde");
+  const PathResult result =
+      ApplyPath({link, txHandle, rxHandle, txHandle.IsValid(), rxHandle.IsValid()}, snapshot, window);
+  ASSERT_TRUE(result.success());
+  EXPECT_EQ(result.txImage, tx);
+  Image written = snapshot.collectedRx;
+  written[kRxMarkerWord] = kRxMarker;
+  EXPECT_EQ(result.rxImage, written);
+}
+
 TEST_F(TransferTest, ApplyWithOnlyTheMouseSendsTheChosenCommitThenAPlainOne) {
   Plug(true, false);
   Run(&ApplyPath);
