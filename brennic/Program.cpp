@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "BuildVersion.h"
+#include "DesktopNames.h"
 
 #include "brennic/CommandLine.h"
 #include "brennic/InjectorChoice.h"
@@ -18,6 +19,7 @@
 #include "brennic/res/TrayIconImage.h"
 #include "brennic/settings/AppPaths.h"
 #include "brennic/common/MonitorTrace.h"
+#include "platform/focus/FrontSourceChoice.h"
 #include "platform/pointer/SessionPointerStore.h"
 #include "platform/sys/DesktopSession.h"
 #include "platform/pointer/PointerSettings.h"
@@ -114,7 +116,7 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   HidLinkLibrary bridge;
-  (void)bridge.Load(programDir);  // without it the monitor runs on, with no mouse
+  (void)bridge.Load(programDir, &CMonitorWnd::PostFromBridge);  // without it the monitor runs on, with no mouse
   LanguageLibrary texts;
   (void)texts.Load(programDir);  // without it the tray texts are empty
 
@@ -133,6 +135,28 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
   pointer::PointerSettings pointer(registry, desktop.GetBackend().Pointer(), desktopPointer.get());
   ShellProgramStarter programs;
 
+  // Which program is in front, as the session's desktop tells it; a change reaches the window
+  // as a message once the window exists.
+  std::atomic<HWND> window{nullptr};
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const focus::FrontSourceNames names{
+      .busName = desktop_names::kBusName,
+      .kwinScript = desktop_names::kKWinScript,
+      .gnome = {.modules = desktop_names::kGnomeExtensionModules, .imports = desktop_names::kGnomeExtensionImports},
+      .scriptFolder = runtime && *runtime == '/' ? runtime : paths->dataDir.string(),
+  };
+  const std::unique_ptr<focus::FrontProgramSource> front = focus::MakeFrontProgramSource(
+      session,
+      [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+      },
+      names,
+      [&window] {
+        if (HWND w = window.load()) ::PostMessage(w, Monitor::kFrontChangedMessage);
+      },
+      trace);
+
   MonitorSetup setup{
       .paths = *paths,
       .bridge = bridge,
@@ -143,14 +167,13 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
       .pointer = pointer,
       .programs = programs,
       .text = [&texts](unsigned id) { return texts.Text(id); },
-      .executableOf = [](DWORD pid) { return sys::ExecutableNameOfProcess(static_cast<int>(pid)).value_or(""); },
+      .executableOf = [](DWORD pid) { return sys::ProgramNameOfProcess(static_cast<int>(pid)).value_or(""); },
       .trayIcon = MakeTrayIconImage(),
-      .waylandSession = session.wayland,
+      .front = front.get(),
   };
 
   CMonitorApp app(setup);
   app.m_lpCmdLine = line->appArgument;
-  std::atomic<HWND> window{nullptr};
   signals.Watch(window);
   // As AfxWinMain, with the window made known to the signal thread once it exists.
   int code = 0;
@@ -162,6 +185,11 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
     code = app.Run();
   }
   window = nullptr;
+  if (desktop.DisplayGone()) {
+    const char* display = std::getenv("DISPLAY");
+    trace.Diagnostic(std::string("the display \"") + (display ? display : "") +
+                     "\" has gone (the desktop ended); the monitor ends");
+  }
   bridge.Unload();
   texts.Unload();
   return code;

@@ -15,8 +15,8 @@ packages=(
   # with the two AR PL faces
   libpng-dev libfreetype-dev libfontconfig-dev
   fonts-wqy-zenhei fonts-liberation2 fonts-arphic-uming fonts-arphic-ukai
-  # display, shapes, input injection
-  libx11-dev libxext-dev libxtst-dev
+  # display, shapes, input injection, the process behind another program's window (X-Resource)
+  libx11-dev libxext-dev libxtst-dev libxres-dev
   # HID enumeration and hot-plug
   libudev-dev
   # JSON output of quillonctl (header-only)
@@ -30,6 +30,9 @@ packages=(
   # settings through GSettings, and a Wayland compositor with Xwayland
   libsystemd-dev dbus xfce4-panel libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
   weston xwayland
+  # the program in front on each desktop, tried on the real compositors: KDE's (with its D-Bus
+  # scripting), sway's, GNOME Shell's (our extension, whose 45+ form gjs loads)
+  kwin-wayland sway gnome-shell gjs
 )
 if [[ "${1:-}" == package ]]; then
   # building, checking and validating the packages (scripts/package-test.sh)

@@ -1,16 +1,22 @@
 #pragma once
-// Key codes of button records and macro steps are USB HID keyboard usages; keys are injected
-// by virtual key. Codes 4..69 (letters, digits, the main block, F1..F12) go through their PC
-// scan code and the layout, so they land on the same physical key whatever the layout is;
-// the others map straight to a virtual key.
+// Key codes of button records and macro steps are USB HID keyboard usages, injected as the
+// keys of those usages (platform/input/KeyTable.h). The codes the monitor knows are the
+// keyboard's: 4..99 but 50 (letters, digits, the main block, F1..F12, navigation, the keypad),
+// 101 (Application) and the modifiers 224..231. Shift, Ctrl and Alt are injected without their
+// side, that is as the left key, as the generic virtual keys are.
 
 #include <cstdint>
 
+#include "platform/input/KeyTable.h"
+
 namespace brennic {
 
-// The virtual key of a key code; 0 when the code has no key.
+// The key a key code is injected as; 0 when the code has none.
+std::uint16_t KeyOfKeyCode(std::uint8_t code);
+// The virtual key of a key code (its key's, the side of a modifier kept); codes 241..245 are
+// the virtual keys of the same numbers, which no key gives; 0 when the code has none.
 std::uint16_t VirtualKeyOfKeyCode(std::uint8_t code);
 // Injected keys use the generic Shift, Ctrl and Alt (16, 17, 18) for either side's key.
-std::uint16_t GenericModifier(std::uint16_t virtualKey);
+using input::GenericModifier;
 
 }  // namespace brennic

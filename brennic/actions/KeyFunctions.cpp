@@ -1,5 +1,7 @@
 #include "brennic/actions/KeyFunctions.h"
 
+#include <linux/input-event-codes.h>
+
 #include <algorithm>
 #include <iterator>
 
@@ -19,14 +21,25 @@ constexpr int kModifierPauseMs = 1;
 constexpr std::uint8_t kNoModifiers = 0x01;
 struct Modifier {
   std::uint8_t bit;
-  std::uint16_t virtualKey;
+  std::uint16_t key;
 };
-// In the order they are pressed; released the other way round.
-constexpr Modifier kModifiers[] = {{0x04, VK_CONTROL}, {0x02, VK_SHIFT}, {0x08, VK_MENU}, {0x10, VK_LWIN}};
+// Ctrl, Shift, Alt and the left Windows key, in the order they are pressed; released the other
+// way round. Shift, Ctrl and Alt without a side are the left keys.
+constexpr Modifier kModifiers[] = {
+    {0x04, KEY_LEFTCTRL}, {0x02, KEY_LEFTSHIFT}, {0x08, KEY_LEFTALT}, {0x10, KEY_LEFTMETA}};
 
-bool IsModifierKey(std::uint16_t vk) {
-  return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || (vk >= VK_LSHIFT && vk <= VK_RMENU) || vk == VK_LWIN ||
-         vk == VK_RWIN;
+bool IsModifierKey(std::uint16_t key) {
+  switch (key) {
+    case KEY_LEFTSHIFT:
+    case KEY_RIGHTSHIFT:
+    case KEY_LEFTCTRL:
+    case KEY_RIGHTCTRL:
+    case KEY_LEFTALT:
+    case KEY_RIGHTALT:
+    case KEY_LEFTMETA:
+    case KEY_RIGHTMETA: return true;
+    default: return false;
+  }
 }
 
 std::uint8_t KeyCodeOf(std::uint32_t keyValue) { return static_cast<std::uint8_t>(keyValue & 0xFF); }
@@ -62,12 +75,11 @@ void KeyFunctions::OnRepeatTimer() {
     firstRepeat_ = false;
     timers_.StartTimer(kKeyRepeatTimer, kRepeatMs);
   }
-  const std::uint16_t vk = VirtualKeyOfKeyCode(KeyCodeOf(repeatKey_));
-  if (vk == 0 || IsModifierKey(vk)) return;
-  const std::uint16_t injected = GenericModifier(vk);
-  keys_.VirtualKey(injected, false);
+  const std::uint16_t key = KeyOfKeyCode(KeyCodeOf(repeatKey_));
+  if (key == 0 || IsModifierKey(key)) return;
+  keys_.Key(key, false);
   clock_.SleepMs(kModifierPauseMs);
-  keys_.VirtualKey(injected, true);
+  keys_.Key(key, true);
 }
 
 void KeyFunctions::ReleaseAll() {
@@ -85,21 +97,21 @@ void KeyFunctions::KeyDown(std::uint32_t keyValue) {
   if (!(modifiers & kNoModifiers)) {
     for (const Modifier& m : kModifiers) {
       if (!(modifiers & m.bit)) continue;
-      keys_.VirtualKey(m.virtualKey, true);
+      keys_.Key(m.key, true);
       clock_.SleepMs(kModifierPauseMs);
     }
   }
-  if (std::uint16_t vk = GenericModifier(VirtualKeyOfKeyCode(KeyCodeOf(keyValue)))) keys_.VirtualKey(vk, true);
+  if (std::uint16_t key = KeyOfKeyCode(KeyCodeOf(keyValue))) keys_.Key(key, true);
 }
 
 void KeyFunctions::KeyUp(std::uint32_t keyValue) {
-  if (std::uint16_t vk = GenericModifier(VirtualKeyOfKeyCode(KeyCodeOf(keyValue)))) keys_.VirtualKey(vk, false);
+  if (std::uint16_t key = KeyOfKeyCode(KeyCodeOf(keyValue))) keys_.Key(key, false);
   const std::uint8_t modifiers = ModifiersOf(keyValue);
   if (modifiers & kNoModifiers) return;
   for (auto m = std::rbegin(kModifiers); m != std::rend(kModifiers); ++m) {
     if (!(modifiers & m->bit)) continue;
     clock_.SleepMs(kModifierPauseMs);
-    keys_.VirtualKey(m->virtualKey, false);
+    keys_.Key(m->key, false);
   }
 }
 

@@ -38,8 +38,8 @@ void MacroPlayer::CancelStart() { playing_ = false; }
 void MacroPlayer::Inject(std::uint8_t code, bool down) {
   if (IsMouseButton(code)) {
     injector_.Button(static_cast<input::InjectedButton>(code - kMacroMouseLeft), down);
-  } else if (std::uint16_t vk = GenericModifier(VirtualKeyOfKeyCode(code))) {
-    injector_.VirtualKey(vk, down);
+  } else if (std::uint16_t key = KeyOfKeyCode(code)) {
+    injector_.Key(key, down);
   }
   lastInjection_ = clock_.Now();
 }

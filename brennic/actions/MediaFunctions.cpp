@@ -1,5 +1,7 @@
 #include "brennic/actions/MediaFunctions.h"
 
+#include <linux/input-event-codes.h>
+
 #include "brennic/common/MonitorMessages.h"
 
 namespace brennic {
@@ -8,7 +10,7 @@ namespace {
 
 constexpr UINT kVolumeRepeatMs = 300;
 
-std::uint16_t VolumeKey(int code) { return code == kMediaVolumeUp ? VK_VOLUME_UP : VK_VOLUME_DOWN; }
+std::uint16_t VolumeKey(int code) { return code == kMediaVolumeUp ? KEY_VOLUMEUP : KEY_VOLUMEDOWN; }
 
 }  // namespace
 
@@ -28,7 +30,7 @@ void MediaFunctions::Action(int code, bool release, int player) {
       break;
     }
     case kMediaMute:
-      if (!release) TapKey(VK_VOLUME_MUTE);
+      if (!release) TapKey(KEY_MUTE);
       break;
     case kMediaVolumeUp:
     case kMediaVolumeDown:
@@ -48,9 +50,9 @@ void MediaFunctions::OnVolumeTimer() { TapKey(VolumeKey(volumeCode_)); }
 
 void MediaFunctions::StopVolumeRepeat() { timers_.StopTimer(kVolumeRepeatTimer); }
 
-void MediaFunctions::TapKey(std::uint16_t vk) {
-  keys_.VirtualKey(vk, true);
-  keys_.VirtualKey(vk, false);
+void MediaFunctions::TapKey(std::uint16_t key) {
+  keys_.Key(key, true);
+  keys_.Key(key, false);
 }
 
 }  // namespace brennic

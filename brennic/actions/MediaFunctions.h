@@ -34,7 +34,7 @@ public:
   void StopVolumeRepeat();
 
 private:
-  void TapKey(std::uint16_t vk);
+  void TapKey(std::uint16_t key);
 
   MediaPlayers& players_;
   input::InputInjector& keys_;

@@ -1,5 +1,7 @@
 #include "brennic/actions/MediaPlayers.h"
 
+#include <linux/input-event-codes.h>
+
 #include <cstdlib>
 
 #include "platform/sys/Text.h"
@@ -60,10 +62,10 @@ struct KeyMessage {
 
 std::uint16_t MediaKeyOfAppCommand(unsigned command) {
   switch (command) {
-    case APPCOMMAND_MEDIA_NEXTTRACK: return VK_MEDIA_NEXT_TRACK;
-    case APPCOMMAND_MEDIA_PREVIOUSTRACK: return VK_MEDIA_PREV_TRACK;
-    case APPCOMMAND_MEDIA_STOP: return VK_MEDIA_STOP;
-    case APPCOMMAND_MEDIA_PLAY_PAUSE: return VK_MEDIA_PLAY_PAUSE;
+    case APPCOMMAND_MEDIA_NEXTTRACK: return KEY_NEXTSONG;
+    case APPCOMMAND_MEDIA_PREVIOUSTRACK: return KEY_PREVIOUSSONG;
+    case APPCOMMAND_MEDIA_STOP: return KEY_STOPCD;
+    case APPCOMMAND_MEDIA_PLAY_PAUSE: return KEY_PLAYPAUSE;
     default: return 0;
   }
 }

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "brennic/actions/ProgramStarter.h"
-#include "platform/sys/Clock.h"
 #include "platform/input/InputInjector.h"
+#include "platform/sys/Clock.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Defs.h"
 
@@ -25,7 +25,7 @@ inline constexpr unsigned APPCOMMAND_MEDIA_NEXTTRACK = 11;
 inline constexpr unsigned APPCOMMAND_MEDIA_PREVIOUSTRACK = 12;
 inline constexpr unsigned APPCOMMAND_MEDIA_STOP = 13;
 inline constexpr unsigned APPCOMMAND_MEDIA_PLAY_PAUSE = 14;
-// The media key of an application command; 0 for other commands.
+// The media key (its key number) of an application command; 0 for other commands.
 std::uint16_t MediaKeyOfAppCommand(unsigned command);
 
 class MediaPlayers {

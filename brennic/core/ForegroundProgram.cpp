@@ -24,6 +24,12 @@ std::string ForegroundWindowProgram::ExecutableInFront() {
   return executableOf_(processId);
 }
 
+std::string DesktopFrontProgram::ExecutableInFront() {
+  const focus::FrontAnswer front = source_.Front();
+  if (!front.window || front.window->pid <= 0 || !executableOf_) return {};
+  return executableOf_(static_cast<DWORD>(front.window->pid));
+}
+
 int ProfileOfProgram(const SettingsBlock& settings, std::string_view executable) {
   for (int p = 0; p < kProfileCount; ++p) {
     const std::string game = FieldText(settings.profiles[p].GameFile);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "brennic/settings/SettingsBlock.h"
+#include "platform/focus/FrontProgram.h"
 #include "platform/ui/Defs.h"
 
 namespace brennic {
@@ -19,6 +20,23 @@ public:
   // ("game.exe", "firefox"); "" when it cannot be told (no window in front, a process that has
   // ended, a desktop that does not say).
   virtual std::string ExecutableInFront() = 0;
+  // True where a tilt may look into the window under the pointer (every window of an X11
+  // session); elsewhere it scrolls with wheel steps at the cursor.
+  virtual bool SeesWindowUnderPointer() const { return true; }
+};
+
+// The program in front as the session's desktop tells it (platform/focus: the X server, KWin,
+// GNOME Shell or sway), by its process's program name.
+class DesktopFrontProgram final : public ForegroundProgram {
+public:
+  DesktopFrontProgram(focus::FrontProgramSource& source, std::function<std::string(DWORD processId)> executableOf)
+      : source_(source), executableOf_(std::move(executableOf)) {}
+  std::string ExecutableInFront() override;
+  bool SeesWindowUnderPointer() const override { return source_.SeesWindowUnderPointer(); }
+
+private:
+  focus::FrontProgramSource& source_;
+  std::function<std::string(DWORD)> executableOf_;
 };
 
 // The window system's foreground window and the process that owns it: on X11 (and for the X
@@ -38,6 +56,7 @@ private:
 class NoForegroundProgram final : public ForegroundProgram {
 public:
   std::string ExecutableInFront() override { return {}; }
+  bool SeesWindowUnderPointer() const override { return false; }
 };
 
 // The profile (0..4) whose game file, trimmed, names `executable` by its file name (either

@@ -17,6 +17,7 @@ std::unique_ptr<ForegroundProgram> OwnForeground(const MonitorSetup& setup) {
   if (setup.foreground) return nullptr;
   // The foreground program cannot be told (MonitorSetup::waylandSession).
   if (setup.waylandSession) return std::make_unique<NoForegroundProgram>();
+  if (setup.front) return std::make_unique<DesktopFrontProgram>(*setup.front, setup.executableOf);
   return std::make_unique<ForegroundWindowProgram>(setup.executableOf);
 }
 
@@ -139,8 +140,8 @@ void Monitor::OnSessionEvent(const SessionEvent& event) {
   } else if (const auto* command = std::get_if<AppCommand>(&event)) {
     // The media commands of the first player become the session's media keys.
     if (std::uint16_t key = MediaKeyOfAppCommand(command->command)) {
-      setup_.keys.VirtualKey(key, true);
-      setup_.keys.VirtualKey(key, false);
+      setup_.keys.Key(key, true);
+      setup_.keys.Key(key, false);
     }
   }
 }

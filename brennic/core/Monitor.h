@@ -34,9 +34,9 @@
 #include "brennic/core/MonitorHost.h"
 #include "brennic/core/OsdLink.h"
 #include "brennic/device/DeviceBridge.h"
-#include "brennic/device/DeviceJobThread.h"
+#include "brennic/core/DeviceJobThread.h"
 #include "brennic/device/DeviceJobs.h"
-#include "brennic/device/DeviceWatch.h"
+#include "brennic/core/DeviceWatch.h"
 #include "brennic/settings/AppPaths.h"
 #include "brennic/settings/MouseSettings.h"
 #include "brennic/settings/ProfileFiles.h"
@@ -86,6 +86,9 @@ struct MonitorSetup {
   // Which program is in front, for the foreground timer. Null: the window system's foreground
   // window through `executableOf`, and none in a Wayland session.
   ForegroundProgram* foreground = nullptr;
+  // The desktop's source of the program in front (FrontSourceChoice.h), when `foreground` is
+  // null; its changes come through Monitor::OnFrontChanged.
+  focus::FrontProgramSource* front = nullptr;
 };
 
 // What the session sends the monitor beside the mouse and the tool.
@@ -109,6 +112,9 @@ class Monitor final : private DeviceJobHost, private DeviceWatchHost {
 public:
   // The core's own message in the host's queue: wParam a JobReport.
   static constexpr UINT kJobReportMessage = WM_APP + 1;
+  // Posted by the desktop's source of the program in front (MonitorSetup::front) when another
+  // program came to the front; the window hands it to OnFrontChanged.
+  static constexpr UINT kFrontChangedMessage = WM_APP + 2;
 
   Monitor(MonitorSetup& setup, MonitorHost& host);
   ~Monitor() override;
@@ -131,6 +137,9 @@ public:
   bool OnTimer(UINT_PTR id);
   void OnSessionEvent(const SessionEvent& event);
   void OnJobReport(JobReport report);
+  // Another program came to the front: the profile follows at once, as the foreground timer
+  // would at its next tick (while the mouse is there).
+  void OnFrontChanged();
 
   // The shared block into the working block (checked first), and back; false when nothing
   // was copied.
@@ -230,6 +239,7 @@ private:
   DeviceWatch watch_{setup_.bridge, state_, host_, jobThread_, *this};
   std::unique_ptr<ForegroundProgram> ownForeground_;  // when the setup gives none
   ForegroundProgram& foreground_;
+  std::string frontTold_;  // the program in front the trace named last
   std::string deniedNode_;  // the mouse's node the user may not open; "" while that is no problem
   bool threadsStarted_ = false;
   std::string instanceProblem_;  // the last one told, so a lasting one is told once

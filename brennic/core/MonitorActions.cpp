@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "brennic/common/MonitorMessages.h"
+#include "brennic/common/MonitorTrace.h"
 #include "brennic/core/Monitor.h"
 #include "platform/sys/IniFile.h"
 
@@ -34,7 +35,7 @@ void Monitor::OnDeviceEvent(const DeviceEvent& event) {
 
 void Monitor::ScrollHorizontal(int direction) {
   const int steps = FromCurrentProfile([](const ProfileRecord& p) { return p.TiltSpeed; }).value_or(0);
-  if (setup_.waylandSession) {
+  if (setup_.waylandSession || !foreground_.SeesWindowUnderPointer()) {
     tilt_.WheelHorizontal(direction, steps);
   } else {
     tilt_.ScrollHorizontal(direction, steps);
@@ -97,8 +98,16 @@ void Monitor::SwitchProfileByMouse(int profile) {
   (void)TellDisplay(kOsdShowMessage);  // only while it runs
 }
 
+void Monitor::OnFrontChanged() {
+  if (state_.deviceState.load() == kDeviceConnected) SwitchProfileByProgram();
+}
+
 void Monitor::SwitchProfileByProgram() {
   const std::string executable = foreground_.ExecutableInFront();
+  if (executable != frontTold_) {
+    frontTold_ = executable;
+    trace.Line("in front: " + (executable.empty() ? std::string("no program that can be told") : executable));
+  }
   if (executable.empty()) return;
   const int chosen = ChangeSettings([&](SettingsBlock& settings) {
     const int profile = ProfileOfProgram(settings, executable);

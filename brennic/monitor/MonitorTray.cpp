@@ -47,6 +47,7 @@ void MonitorTray::Show(const std::string& deniedNode) {
 
 std::string MonitorTray::Tip() const {
   std::string tip = Text(kTextTrayTip);
+  if (!desktopNeed_.empty()) tip += (tip.empty() ? "" : "\n") + desktopNeed_;
   if (deniedNode_.empty()) return tip;
   std::string problem = Text(kTextNoAccess);
   if (problem.empty()) problem = kNoAccessFallback;
@@ -55,6 +56,16 @@ std::string MonitorTray::Tip() const {
 
 void MonitorTray::SetDeniedNode(const std::string& deniedNode) {
   deniedNode_ = deniedNode;
+  UpdateTip();
+}
+
+void MonitorTray::SetDesktopNeed(const std::string& need) {
+  if (need == desktopNeed_) return;
+  desktopNeed_ = need;
+  UpdateTip();
+}
+
+void MonitorTray::UpdateTip() {
   if (!shown_) return;
   NOTIFYICONDATA nid;
   nid.hWnd = owner_.m_hWnd;

@@ -24,6 +24,9 @@ public:
   void Show(const std::string& deniedNode);
   // A shown icon's tip follows the node.
   void SetDeniedNode(const std::string& deniedNode);
+  // A line for the tip: what the desktop needs before profiles follow the program in front
+  // (GNOME Shell: our extension enabled); "" for none.
+  void SetDesktopNeed(const std::string& need);
   void Hide();
   bool Shown() const { return shown_; }
   // kTrayCheckTimer ticked.
@@ -34,6 +37,7 @@ public:
 private:
   std::string Text(unsigned id) const { return text_ ? text_(id) : std::string(); }
   std::string Tip() const;
+  void UpdateTip();
   // The menu: open the tool (the default item), a separator, exit. The icon carries a copy for
   // notification areas that show menus themselves.
   [[nodiscard]] bool BuildMenu(CMenu& menu) const;
@@ -42,6 +46,7 @@ private:
   std::function<std::string(unsigned)> text_;
   std::shared_ptr<const gdi::Surface> icon_;
   std::string deniedNode_;  // "" while the user may open the mouse
+  std::string desktopNeed_;
   bool shown_ = false;
   bool missingSaid_ = false;
 };

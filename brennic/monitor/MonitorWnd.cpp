@@ -31,6 +31,11 @@ std::vector<ui::ForeignMessageRule> ForeignMessageRules() {
 
 }  // namespace
 
+void CMonitorWnd::PostFromBridge(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam) {
+  (void)::PostMessage(reinterpret_cast<HWND>(window), message, wParam, lParam);  // a closed window drops it
+}
+
 CMonitorWnd::CMonitorWnd(MonitorSetup& setup)
     : setup_(setup), tray_(*this, setup.text, setup.trayIcon), core_(setup, *this) {}
 
@@ -51,6 +56,7 @@ bool CMonitorWnd::CreateMonitorWindow() {
 int CMonitorWnd::OnCreate(CREATESTRUCT* cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
   ui::Desktop::Current()->RestrictForeignMessages(m_hWnd, ForeignMessageRules());
+  if (setup_.front) tray_.SetDesktopNeed(setup_.front->Problem());  // before the icon shows
   if (!core_.Start(m_hWnd, &createError_)) return -1;
   ModifyStyleEx(0, WS_EX_TOOLWINDOW);
   return 0;
@@ -75,6 +81,10 @@ LRESULT CMonitorWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case UM_DEVICE_PRESENCE: core_.OnDeviceEvent(EventOfPresenceMessage(wParam)); return 1;
     case WM_APPCOMMAND: core_.OnSessionEvent(AppCommand{static_cast<unsigned>((lParam >> 16) & 0x0FFF)}); return 1;
     case Monitor::kJobReportMessage: core_.OnJobReport(static_cast<JobReport>(wParam)); return 0;
+    case Monitor::kFrontChangedMessage:
+      if (setup_.front) tray_.SetDesktopNeed(setup_.front->Problem());
+      core_.OnFrontChanged();
+      return 0;
     default: break;
   }
   if (std::find(std::begin(kIgnoredToolMessages), std::end(kIgnoredToolMessages), msg) !=

@@ -5,6 +5,7 @@
 // (brennic/core/Monitor.h) and is the core's host: its timers, its queue, the other programs'
 // windows, the tray icon (MonitorTray) and the configuration tool.
 
+#include <cstdint>
 #include <string>
 
 #include "brennic/core/Monitor.h"
@@ -17,6 +18,9 @@ namespace brennic {
 class CMonitorWnd : public CWnd, private MonitorHost {
 public:
   static constexpr const char* kClassName = "BrennicMonitor";
+  // The bridge library's poster (HidLinkLibrary::Load): its messages into the window's queue,
+  // from the library's thread.
+  static void PostFromBridge(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
   explicit CMonitorWnd(MonitorSetup& setup);
   ~CMonitorWnd() override;

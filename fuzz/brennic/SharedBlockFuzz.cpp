@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(std::memchr(button.program, 0, sizeof button.program) != nullptr);
       (void)brennic::EncodeButton(button);
       (void)brennic::EncodeMacro(button, p, b);
-      (void)brennic::VirtualKeyOfKeyCode(button.events[0].key);
+      (void)brennic::KeyOfKeyCode(button.events[0].key);
     }
   }
 

@@ -15,7 +15,7 @@ namespace {
 class SharedRecorder final : public input::InputInjector {
 public:
   explicit SharedRecorder(std::shared_ptr<input::RecordingInputInjector> record) : record_(std::move(record)) {}
-  void Key(std::uint16_t vk, std::uint16_t scan, bool down) override { record_->Key(vk, scan, down); }
+  void Key(std::uint16_t key, bool down) override { record_->Key(key, down); }
   void Button(input::InjectedButton button, bool down) override { record_->Button(button, down); }
   void Wheel(int notches, bool horizontal) override { record_->Wheel(notches, horizontal); }
   void MoveCursor(int x, int y) override { record_->MoveCursor(x, y); }

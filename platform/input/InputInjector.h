@@ -3,13 +3,13 @@
 // function types and clicks, and where it puts the cursor. The X11 backend injects through
 // XTest; tests record.
 //
-// Keys are virtual-key codes with the scan code the layout gives them (KeyboardLayout.h); a
-// program that holds other key codes (USB HID usages) translates them first. Calls may come
-// from any one thread at a time.
+// Keys are the kernel's key numbers (linux/input-event-codes.h), the keys of KeyTable.h; a
+// program that holds other key codes (USB HID usages, virtual keys) looks them up there first.
+// Calls may come from any one thread at a time.
 
 #include <cstdint>
 
-#include "platform/input/KeyboardLayout.h"
+#include "platform/input/KeyTable.h"
 
 namespace input {
 
@@ -24,16 +24,18 @@ enum class InjectedButton : std::uint8_t {
 class InputInjector {
 public:
   virtual ~InputInjector() = default;
-  // A key press or release; a virtual key the backend has no key for is dropped.
-  virtual void Key(std::uint16_t virtualKey, std::uint16_t scanCode, bool down) = 0;
+  // A key press or release by its key number; a key the table does not have is dropped.
+  virtual void Key(std::uint16_t key, bool down) = 0;
   virtual void Button(InjectedButton button, bool down) = 0;
   // Wheel notches: positive turns the wheel away from the user, or, horizontal, to the right.
   virtual void Wheel(int notches, bool horizontal) = 0;
   // Puts the cursor at a screen position.
   virtual void MoveCursor(int x, int y) = 0;
 
-  // A key with the layout's scan code for it.
-  void VirtualKey(std::uint16_t virtualKey, bool down) { Key(virtualKey, ScanCodeOfVirtualKey(virtualKey), down); }
+  // A key by the virtual key it gives; dropped when no key gives it.
+  void VirtualKey(std::uint16_t virtualKey, bool down) {
+    if (std::uint16_t key = KeyOfVirtualKey(virtualKey)) Key(key, down);
+  }
 };
 
 }  // namespace input

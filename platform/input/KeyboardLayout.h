@@ -1,7 +1,8 @@
 #pragma once
-// The keyboard layout the session types with: virtual-key codes and the PC scan codes (set 1)
-// of the US layout, both ways. An extended key's scan code carries the 0xE0 prefix in its high
-// byte (right Ctrl is 0xE01D), as the keyboard sends it.
+// The keyboard layout the session types with: which virtual key, and so which character, each
+// key of the US layout gives, by the key's PC scan code (set 1), both ways. The key table asks it
+// for the character keys (KeyTable.h). An extended key's scan code carries the 0xE0 prefix in
+// its high byte (right Ctrl is 0xE01D), as the keyboard sends it.
 
 #include <cstdint>
 

@@ -6,23 +6,27 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/sys/Clock.h"
 #include "platform/input/InputInjector.h"
+#include "platform/input/KeyTable.h"
+#include "platform/sys/Clock.h"
 
 namespace input {
 
 struct InjectedInput {
   enum class Kind : std::uint8_t { kKey, kButton, kWheel, kMove };
   Kind kind = Kind::kKey;
-  std::uint16_t code = 0;  // virtual key, InjectedButton value, or 1 for a horizontal wheel
-  std::uint16_t scan = 0;  // keys
+  // Keys: the virtual key a key message carries for the key (Shift, Ctrl and Alt without their
+  // side), so that what was typed reads as key tables name it; buttons: the InjectedButton
+  // value; wheels: 1 for the horizontal one.
+  std::uint16_t code = 0;
+  std::uint16_t key = 0;  // keys: the key number injected
   bool down = false;
   int x = 0;  // cursor moves; wheel notches
   int y = 0;
   sys::Duration at{0};
   // Equal when the same input was injected; the time is compared separately.
   bool SameInput(const InjectedInput& o) const {
-    return kind == o.kind && code == o.code && scan == o.scan && down == o.down && x == o.x && y == o.y;
+    return kind == o.kind && code == o.code && key == o.key && down == o.down && x == o.x && y == o.y;
   }
 };
 
@@ -30,8 +34,8 @@ class RecordingInputInjector final : public InputInjector {
 public:
   explicit RecordingInputInjector(const sys::Clock& clock) : clock_(clock) {}
 
-  void Key(std::uint16_t virtualKey, std::uint16_t scanCode, bool down) override {
-    Add({InjectedInput::Kind::kKey, virtualKey, scanCode, down});
+  void Key(std::uint16_t key, bool down) override {
+    Add({InjectedInput::Kind::kKey, GenericModifier(VirtualKeyOfKey(key)), key, down});
   }
   void Button(InjectedButton button, bool down) override {
     Add({InjectedInput::Kind::kButton, static_cast<std::uint16_t>(button), 0, down});

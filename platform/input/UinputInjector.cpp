@@ -9,8 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/input/EvdevKeys.h"
-#include "platform/input/KeyboardLayout.h"
+#include "platform/input/KeyTable.h"
 
 namespace input {
 
@@ -84,7 +83,7 @@ public:
   [[nodiscard]] bool Create(const UinputIdentity& identity) {
     std::lock_guard lock(mutex_);
     bool ok = port_->Control(UI_SET_EVBIT, EV_KEY) && port_->Control(UI_SET_EVBIT, EV_REL);
-    for (std::uint16_t key : EvdevKeysOfLayout()) ok = ok && port_->Control(UI_SET_KEYBIT, key);
+    for (std::uint16_t key : keys_) ok = ok && port_->Control(UI_SET_KEYBIT, key);
     for (std::uint16_t button : kButtons) ok = ok && port_->Control(UI_SET_KEYBIT, button);
     for (std::uint16_t axis : kRelativeAxes) ok = ok && port_->Control(UI_SET_RELBIT, axis);
     if (!ok) return false;
@@ -98,6 +97,9 @@ public:
   }
   std::string Error() const { return port_->Error(); }
 
+  // The kernel drops the events of a key the device did not declare; so does the device.
+  bool Declares(std::uint16_t key) const { return std::binary_search(keys_.begin(), keys_.end(), key); }
+
   void Key(std::uint16_t code, bool down) {
     const input_event group[] = {Event(EV_KEY, code, down ? 1 : 0), Event(EV_SYN, SYN_REPORT, 0)};
     std::lock_guard lock(mutex_);
@@ -107,10 +109,10 @@ public:
     if (!down && at != held_.end()) held_.erase(at);
   }
   void Wheel(int notches, bool horizontal) {
-    const input_event group[] = {Event(EV_REL, horizontal ? REL_HWHEEL : REL_WHEEL, notches),
-                                 Event(EV_REL, horizontal ? REL_HWHEEL_HI_RES : REL_WHEEL_HI_RES,
-                                       notches * kHiResPerNotch),
-                                 Event(EV_SYN, SYN_REPORT, 0)};
+    const input_event group[] = {
+        Event(EV_REL, horizontal ? REL_HWHEEL : REL_WHEEL, notches),
+        Event(EV_REL, horizontal ? REL_HWHEEL_HI_RES : REL_WHEEL_HI_RES, notches * kHiResPerNotch),
+        Event(EV_SYN, SYN_REPORT, 0)};
     std::lock_guard lock(mutex_);
     (void)Send(group);
   }
@@ -127,6 +129,7 @@ private:
   // is kept in the port's error only.
   bool Send(std::span<const input_event> group) { return port_->Write(group); }
 
+  const std::vector<std::uint16_t> keys_ = InjectableKeys();  // ascending
   std::mutex mutex_;
   std::unique_ptr<UinputPort> port_;
   bool created_ = false;
@@ -138,9 +141,8 @@ public:
   UinputInjector(std::shared_ptr<UinputDevice> device, std::shared_ptr<InputInjector> cursor)
       : device_(std::move(device)), cursor_(std::move(cursor)) {}
 
-  void Key(std::uint16_t virtualKey, std::uint16_t scanCode, bool down) override {
-    const std::uint16_t key = EvdevKeyOfScanCode(scanCode ? scanCode : ScanCodeOfVirtualKey(virtualKey));
-    if (key) device_->Key(key, down);
+  void Key(std::uint16_t key, bool down) override {
+    if (device_->Declares(key)) device_->Key(key, down);
   }
   void Button(InjectedButton button, bool down) override {
     device_->Key(kButtons[static_cast<std::size_t>(button)], down);
@@ -169,9 +171,9 @@ std::unique_ptr<UinputPort> OpenUinputPort(const char* path, std::string* error)
 }
 
 std::vector<std::unique_ptr<InputInjector>> MakeUinputInjectors(std::unique_ptr<UinputPort> port,
-                                                                 const UinputIdentity& identity, int count,
-                                                                 std::shared_ptr<InputInjector> cursor,
-                                                                 std::string* error) {
+                                                                const UinputIdentity& identity, int count,
+                                                                std::shared_ptr<InputInjector> cursor,
+                                                                std::string* error) {
   auto device = std::make_shared<UinputDevice>(std::move(port));
   if (!device->Create(identity)) {
     if (error) *error = device->Error();

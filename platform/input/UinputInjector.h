@@ -3,7 +3,7 @@
 // when the injector is made and gone with it, whose events reach every program of the
 // session (X11 and Wayland ones alike) as a real keyboard's and mouse's would.
 //
-// The device declares the layout's keys (EvdevKeys.h, the media keys among them), the five
+// The device declares the keys of KeyTable.h (the media keys among them), the five
 // buttons, relative motion (without it the desktop would not take the device for a mouse),
 // and both wheels with their high-resolution forms. Each input is one event group closed by
 // SYN_REPORT: a key or button with its value, or a wheel's notches with the same turn in
@@ -57,8 +57,8 @@ struct UinputIdentity {
 // `count` injectors sharing one new device on `port`; none, with the failing call in
 // `error`, when the device cannot be made.
 std::vector<std::unique_ptr<InputInjector>> MakeUinputInjectors(std::unique_ptr<UinputPort> port,
-                                                                 const UinputIdentity& identity, int count,
-                                                                 std::shared_ptr<InputInjector> cursor,
-                                                                 std::string* error);
+                                                                const UinputIdentity& identity, int count,
+                                                                std::shared_ptr<InputInjector> cursor,
+                                                                std::string* error);
 
 }  // namespace input

@@ -29,6 +29,8 @@ bool FdWatcher::Start(int fd, std::function<void()> readable) {
       if (fds[1].revents) return;
       if (fds[0].revents & (POLLERR | POLLNVAL)) return;
       readable();
+      // The other end hung up: what it sent before has just been read, nothing more comes.
+      if (fds[0].revents & POLLHUP) return;
     }
   });
   return true;

@@ -1,6 +1,8 @@
 #pragma once
 // A thread that sleeps in poll() on one descriptor and calls back each time it is readable,
-// until Stop(). The callback drains the descriptor; nothing runs while it is quiet.
+// until Stop(). The callback drains the descriptor; nothing runs while it is quiet. A
+// descriptor whose other end hung up (a socket's peer that ended) is called back once more,
+// for what was sent before, and then no longer watched.
 
 #include <functional>
 #include <string>

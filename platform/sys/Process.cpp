@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,6 +19,10 @@ extern char** environ;
 namespace sys {
 
 namespace {
+
+// Longer first arguments are cut: Windows paths are at most 260 characters, with arguments a
+// few more.
+constexpr std::size_t kMaxCommandLine = 4096;
 
 std::mutex gStartedMutex;
 std::vector<pid_t>& Started() {
@@ -110,6 +116,41 @@ std::optional<std::string> ExecutableNameOfProcess(int pid) {
   std::string name;
   if (std::getline(comm, name) && !name.empty()) return name;
   return std::nullopt;
+}
+
+std::optional<std::string> WindowsProgramOfCommandLine(std::string_view line) {
+  if (!line.empty() && line.front() == '"') line.remove_prefix(1);
+  const bool drive = line.size() >= 3 && std::isalpha(static_cast<unsigned char>(line[0])) && line[1] == ':' &&
+                     line[2] == '\\';
+  const bool share = line.starts_with("\\\\");
+  if (!drive && !share) return std::nullopt;
+  constexpr std::string_view kExe = ".exe";
+  for (std::size_t at = 0; at + kExe.size() <= line.size(); ++at) {
+    const std::string_view here = line.substr(at, kExe.size());
+    const bool exe = std::equal(here.begin(), here.end(), kExe.begin(),
+                                [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    if (!exe) continue;
+    const std::size_t end = at + kExe.size();
+    if (end < line.size() && line[end] != ' ' && line[end] != '"') continue;  // "game.exer", "a.exe.dir\\"
+    const std::string_view path = line.substr(0, end);
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string_view name = path.substr(slash + 1);
+    if (name.size() == kExe.size()) return std::nullopt;  // "C:\\.exe"
+    return std::string(name);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ProgramNameOfProcess(int pid) {
+  if (pid <= 0) return std::nullopt;
+  // The first argument, up to its terminating zero; a command line is short, a bounded read.
+  std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string first;
+  if (std::getline(cmdline, first, '\0')) {
+    if (first.size() > kMaxCommandLine) first.resize(kMaxCommandLine);
+    if (auto windows = WindowsProgramOfCommandLine(first)) return windows;
+  }
+  return ExecutableNameOfProcess(pid);
 }
 
 }  // namespace sys

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sys {
@@ -29,5 +30,17 @@ void CollectEndedPrograms();
 // The file name of a process's executable ("firefox"), from /proc; nothing when the process
 // is gone or not ours to look at.
 std::optional<std::string> ExecutableNameOfProcess(int pid);
+
+// The program a process runs as its user knows it. A Windows program under Wine or Proton runs
+// in a Wine loader, whose executable names no game; the loader sets the command line to the
+// Windows path of the program instead ("Z:\\games\\shooter\\game.exe", "C:\\Program Files\\Game\\game.exe
+// -windowed"), wherever it was started from (a terminal, Steam's runtime, a Flatpak): such a
+// process is known by that file name ("game.exe"). Any other process by its executable's.
+std::optional<std::string> ProgramNameOfProcess(int pid);
+// The file name of the Windows program that `commandLine` (a process's first argument) begins
+// with: a drive letter, a colon and a backslash, or two backslashes, up to the first ".exe"
+// (any case) that ends the argument or is followed by a blank or a quote; an opening quote is
+// passed over. Nothing for any other command line.
+std::optional<std::string> WindowsProgramOfCommandLine(std::string_view commandLine);
 
 }  // namespace sys

@@ -25,6 +25,8 @@ namespace sys {
   X(bus_attach_event)                                                                                 \
   X(bus_detach_event)                                                                                 \
   X(bus_match_signal)                                                                                 \
+  X(bus_add_match)                                                                                    \
+  X(bus_request_name)                                                                                 \
   X(bus_add_object_vtable)                                                                            \
   X(bus_slot_unref)                                                                                   \
   X(bus_call)                                                                                         \
@@ -46,6 +48,7 @@ namespace sys {
   X(bus_message_enter_container)                                                                      \
   X(bus_message_exit_container)                                                                       \
   X(bus_message_get_member)                                                                           \
+  X(bus_message_get_sender)                                                                           \
   X(bus_message_get_error)                                                                            \
   X(bus_message_is_method_error)                                                                      \
   X(bus_error_free)                                                                                   \

@@ -108,6 +108,9 @@ public:
   // and due timers included; returns how many it handled. Tests use it to let the window
   // thread catch up.
   int PumpPending();
+  // The display's connection broke (its server ended): the program's loops have been told to
+  // quit, with 1.
+  bool DisplayGone() const { return displayGone_; }
   // Runs messages until `done` holds (checked after each message) or WM_QUIT arrives, which
   // is posted again for the outer loop. False on WM_QUIT.
   bool RunLoopUntil(const std::function<bool()>& done);

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/input/EvdevKeys.h"
+#include "platform/input/KeyTable.h"
 #include "platform/x11/KeyMap.h"
 #include "platform/x11/XSupport.h"
 
@@ -29,10 +29,10 @@ public:
     });
   }
 
-  void Key(std::uint16_t vk, std::uint16_t scan, bool down) override {
+  void Key(std::uint16_t key, bool down) override {
     session_->With([&](Display* dpy) {
       if (!dpy) return;
-      if (KeyCode code = KeyCodeOfVirtualKey(dpy, vk, scan)) {
+      if (KeyCode code = KeyCodeOfKey(dpy, key)) {
         if (down && std::find(repeatOff_.begin(), repeatOff_.end(), code) == repeatOff_.end() &&
             KeyRepeats(dpy, code)) {
           SetKeyRepeat(dpy, code, false);
@@ -145,14 +145,25 @@ SessionDisplay::~SessionDisplay() {
   if (dpy_) XCloseDisplay(dpy_);
 }
 
-KeyCode KeyCodeOfVirtualKey(Display* dpy, unsigned vk, unsigned scanCode) {
+namespace {
+
+KeyCode KeyCodeOf(Display* dpy, unsigned vk, std::uint16_t key) {
   if (KeySym sym = KeySymOfVirtualKey(vk); sym != NoSymbol) {
     if (KeyCode code = XKeysymToKeycode(dpy, sym)) return code;
   }
-  // The physical key of the scan code: Linux numbers plus 8, as the evdev keymap has them.
-  const unsigned evdev = input::EvdevKeyOfScanCode(static_cast<std::uint16_t>(scanCode));
-  if (!evdev) return 0;
-  return static_cast<KeyCode>(evdev + 8);
+  // The key itself: the kernel's numbers plus 8, as the evdev keymap has them.
+  return key ? static_cast<KeyCode>(key + 8) : 0;
+}
+
+}  // namespace
+
+KeyCode KeyCodeOfKey(Display* dpy, std::uint16_t key) {
+  const std::uint16_t vk = input::VirtualKeyOfKey(key);
+  return vk ? KeyCodeOf(dpy, vk, key) : 0;
+}
+
+KeyCode KeyCodeOfVirtualKey(Display* dpy, unsigned vk) {
+  return KeyCodeOf(dpy, vk, input::KeyOfVirtualKey(static_cast<std::uint16_t>(vk)));
 }
 
 std::unique_ptr<input::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDisplay> session) {
@@ -160,7 +171,7 @@ std::unique_ptr<input::InputInjector> MakeXTestInjector(std::shared_ptr<SessionD
 }
 
 std::unique_ptr<pointer::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session,
-                                                      std::shared_ptr<std::atomic<int>> doubleClickMs) {
+                                                          std::shared_ptr<std::atomic<int>> doubleClickMs) {
   return std::make_unique<XPointerDevice>(std::move(session), std::move(doubleClickMs));
 }
 

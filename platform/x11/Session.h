@@ -13,6 +13,7 @@
 
 #include "platform/input/InputInjector.h"
 #include "platform/pointer/PointerDevice.h"
+#include "platform/x11/XSupport.h"
 
 namespace x11 {
 
@@ -29,6 +30,7 @@ public:
     if (!opened_) {
       opened_ = true;
       dpy_ = XOpenDisplay(name_.c_str());
+      if (dpy_) WatchForLoss(dpy_, &lost_);
     }
     fn(dpy_);
     // No one reads this connection's events (the server tells every client of mapping
@@ -45,18 +47,22 @@ private:
   std::string name_;
   bool opened_ = false;
   Display* dpy_ = nullptr;
+  std::atomic<bool> lost_{false};  // the server ended: the calls do nothing
 };
 
-// Keys by virtual key (the keysym of the key, else the key of its scan code), buttons 1, 3, 2,
+// Keys by the keysym of their virtual key, else by their key number; buttons 1, 3, 2,
 // 9, 8, the wheel as buttons 4/5 and 6/7, cursor moves.
 std::unique_ptr<input::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDisplay> session);
 // Pointer acceleration and threshold (XChangePointerControl) and the swapped buttons
 // (XSetPointerMapping); the double-click time goes to `doubleClickMs` for our own windows.
 std::unique_ptr<pointer::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session,
-                                                      std::shared_ptr<std::atomic<int>> doubleClickMs);
+                                                          std::shared_ptr<std::atomic<int>> doubleClickMs);
 
-// The X key code that presses a virtual key on this display: its keysym's key, else the key
-// of the scan code (evdev numbering); 0 when there is none.
-KeyCode KeyCodeOfVirtualKey(Display* dpy, unsigned vk, unsigned scanCode);
+// The X key code that presses a key (a kernel key number of KeyTable.h) on this display: the
+// key of its virtual key's keysym, which is the key that gives the character on this server's
+// layout; else the key number in the evdev keymap's numbering. 0 for a key the table lacks.
+KeyCode KeyCodeOfKey(Display* dpy, std::uint16_t key);
+// The same for a virtual key: the key of its keysym, else its key's number plus 8.
+KeyCode KeyCodeOfVirtualKey(Display* dpy, unsigned vk);
 
 }  // namespace x11

@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/shape.h>
 #include <sys/epoll.h>
 #include <sys/ipc.h>
@@ -76,6 +77,9 @@ X11Backend::X11Backend(Display* dpy)
   hasShm_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps) == True;
   int shapeEvent, shapeError;
   hasShape_ = XShapeQueryExtension(dpy_, &shapeEvent, &shapeError) == True;
+  int resEvent, resError;
+  hasResource_ = XResQueryExtension(dpy_, &resEvent, &resError) == True;
+  WatchForLoss(dpy_, lost_.get());
   directPixels_ = (depth_ == 24 || depth_ == 32) && visual_->red_mask == 0xFF0000 && visual_->green_mask == 0xFF00 &&
                   visual_->blue_mask == 0xFF && ImageByteOrder(dpy_) == LSBFirst;
   // Held keys repeat as presses only, without a release before each.
@@ -561,6 +565,7 @@ void X11Backend::SendClient(::Window to, ::Window about, Atom type, long l0, lon
 int X11Backend::EventFd() const { return events_ >= 0 ? events_ : ConnectionNumber(dpy_); }
 
 int X11Backend::DispatchPending() {
+  if (*lost_) return -1;
   Flush();
   int handled = sessionTray_ ? sessionTray_->Dispatch() : 0;
   while (XPending(dpy_) > 0) {
@@ -575,7 +580,7 @@ int X11Backend::DispatchPending() {
       break;
   }
   Flush();
-  return handled;
+  return *lost_ ? -1 : handled;
 }
 
 // Any request written to the connection may read the events that came meanwhile into the

@@ -149,6 +149,8 @@ private:
   // window itself when it has no frame.
   ::Window ClientOf(::Window w);
   HWND HandleForXWindow(::Window xwin);
+  // The process of the client that made `w`, as the server tells it (X-Resource); 0 unknown.
+  DWORD ClientProcessOf(::Window w);
   ::Window SenderWindow(HWND sender);
 
   Display* dpy_;
@@ -160,6 +162,10 @@ private:
   GC gc_;
   bool hasShm_ = false;
   bool hasShape_ = false;
+  bool hasResource_ = false;  // X-Resource: which client made a window
+  // The server ended (WatchForLoss); owned apart, since Xlib may report it while the
+  // connection is being closed.
+  std::unique_ptr<std::atomic<bool>> lost_ = std::make_unique<std::atomic<bool>>(false);
   bool directPixels_ = false;  // the visual's pixels are our BGRA words as they are
   XIM im_ = nullptr;
   std::unordered_map<HWND, Top> tops_;

@@ -7,6 +7,7 @@
 // X11Backend.h first: the window layer's names come before Xlib's macros.
 
 #include <X11/Xatom.h>
+#include <X11/extensions/XRes.h>
 
 #include <chrono>
 #include <cstring>
@@ -117,6 +118,8 @@ std::optional<ui::ForeignWindowInfo> X11Backend::DescribeForeign(HWND hwnd) {
   if (attrs.map_state == IsViewable) info.style |= WS_VISIBLE;
   if (auto pid = ReadProperty(dpy_, w, atoms_.netWmPid, 4); pid && pid->format == 32 && pid->Words() == 1) {
     info.processId = pid->Word(0);
+  } else if (hasResource_) {
+    info.processId = ClientProcessOf(w);
   }
   ::Window parent = 0;
   ChildrenTopFirst(dpy_, w, &parent);
@@ -124,6 +127,23 @@ std::optional<ui::ForeignWindowInfo> X11Backend::DescribeForeign(HWND hwnd) {
   bool topLevel = parent == root_ || HasProperty(dpy_, w, atoms_.wmState);
   info.parent = topLevel ? nullptr : HandleForXWindow(parent);
   return info;
+}
+
+DWORD X11Backend::ClientProcessOf(::Window w) {
+  // Many plain X programs set no _NET_WM_PID; the server itself knows the process of the client
+  // that made the window (its socket's peer), for local clients, Xwayland's included.
+  XResClientIdSpec spec{.client = w, .mask = XRES_CLIENT_ID_PID_MASK};
+  long count = 0;
+  XResClientIdValue* ids = nullptr;
+  ErrorTrap trap(dpy_);
+  const Status status = XResQueryClientIds(dpy_, 1, &spec, &count, &ids);
+  if (trap.Finish() || status != Success) return 0;
+  DWORD pid = 0;
+  for (long i = 0; i < count && pid == 0; ++i) {
+    if (const pid_t p = XResGetClientPid(&ids[i]); p > 0) pid = static_cast<DWORD>(p);
+  }
+  XResClientIdsDestroy(count, ids);
+  return pid;
 }
 
 std::vector<HWND> X11Backend::ForeignChildren(HWND parent) {

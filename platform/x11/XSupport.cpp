@@ -31,7 +31,16 @@ int HandleError(Display* dpy, XErrorEvent* e) {
 
 void InstallErrorHandler() {
   static std::once_flag once;
-  std::call_once(once, [] { XSetErrorHandler(HandleError); });
+  std::call_once(once, [] {
+    XSetErrorHandler(HandleError);
+    // Xlib's own prints a line about the broken connection; the owner says what it means.
+    XSetIOErrorHandler([](Display*) { return 0; });
+  });
+}
+
+void WatchForLoss(Display* dpy, std::atomic<bool>* lost) {
+  XSetIOErrorExitHandler(
+      dpy, [](Display*, void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); }, lost);
 }
 
 ErrorTrap::ErrorTrap(Display* dpy) : dpy_(dpy), outer_(currentTrap) {

@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,9 +12,15 @@
 
 namespace x11 {
 
-// Installs the process's X error handler once: errors outside a trap are written to stderr
-// and the program goes on (Xlib's default would end it).
+// Installs the process's X error handlers once: errors outside a trap are written to stderr
+// and the program goes on (Xlib's default would end it); a connection that breaks (the server
+// ended) is quietly left to its owner's exit handler (WatchForLoss).
 void InstallErrorHandler();
+
+// Marks `*lost` when the connection breaks, instead of ending the program as Xlib would. Once
+// broken, Xlib answers every call on the connection with a failure and sends nothing, so the
+// owner only has to stop waiting on it. `lost` outlives the connection.
+void WatchForLoss(Display* dpy, std::atomic<bool>* lost);
 
 // Catches the X errors of the calls made while it lives on this thread; Finish() waits for
 // the server to answer them and returns the first error code (0: none).

@@ -7,7 +7,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "platform/input/KeyboardLayout.h"
 #include "platform/x11/Buttons.h"
 #include "platform/x11/Session.h"
 
@@ -49,7 +48,7 @@ void XTestDriver::Wheel(CPoint screen, int notches, bool horizontal) {
 
 void XTestDriver::Key(UINT vk, bool down) {
   Display* dpy = backend_.display();
-  if (KeyCode code = KeyCodeOfVirtualKey(dpy, vk, input::ScanCodeOfVirtualKey(static_cast<std::uint16_t>(vk)))) {
+  if (KeyCode code = KeyCodeOfVirtualKey(dpy, vk)) {
     XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
   }
   Settle();

@@ -1,8 +1,10 @@
-// Key codes of button records and macros become the virtual keys they are injected as.
+// Key codes of button records and macros become the keys they are injected as, and the
+// virtual keys the key functions' table gives them.
 
 #include "brennic/actions/KeyCodes.h"
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 
 namespace {
 
@@ -24,6 +26,32 @@ TEST(KeyCodes, VirtualKeysOfKeyCodes) {
   for (const Case& c : cases) {
     EXPECT_EQ(VirtualKeyOfKeyCode(static_cast<std::uint8_t>(c.code)), c.vk) << "code " << c.code;
   }
+}
+
+TEST(KeyCodes, KeysOfKeyCodes) {
+  const std::pair<int, int> cases[] = {
+      {0x04, KEY_A},
+      {0x2C, KEY_SPACE},
+      {0x45, KEY_F12},
+      {0x46, KEY_SYSRQ},
+      {0x58, KEY_KPENTER},
+      {0x63, KEY_KPDOT},
+      {0x65, KEY_COMPOSE},
+      {0xE0, KEY_LEFTCTRL},
+      {0xE3, KEY_LEFTMETA},
+      // Either side's Shift, Ctrl and Alt is the left key; the Windows keys keep their side.
+      {0xE4, KEY_LEFTCTRL},
+      {0xE5, KEY_LEFTSHIFT},
+      {0xE6, KEY_LEFTALT},
+      {0xE7, KEY_RIGHTMETA},
+      // Usages the translation does not list give no key, even where the keyboard has one.
+      {0x32, 0},
+      {0x64, 0},
+      {0x7F, 0},
+      {241, 0},
+      {0, 0},
+  };
+  for (auto [code, key] : cases) EXPECT_EQ(KeyOfKeyCode(static_cast<std::uint8_t>(code)), key) << "code " << code;
 }
 
 TEST(KeyCodes, InjectedModifiersAreGeneric) {

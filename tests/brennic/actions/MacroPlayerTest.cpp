@@ -95,9 +95,9 @@ class StallingInjector final : public input::InputInjector {
 public:
   StallingInjector(sys::ManualClock& clock, std::size_t stalledCall, sys::Duration stall)
       : clock_(clock), recorder_(clock), stalledCall_(stalledCall), stall_(stall) {}
-  void Key(std::uint16_t vk, std::uint16_t scan, bool down) override {
+  void Key(std::uint16_t key, bool down) override {
     if (calls_++ == stalledCall_) clock_.Advance(stall_);
-    recorder_.Key(vk, scan, down);
+    recorder_.Key(key, down);
   }
   void Button(input::InjectedButton button, bool down) override {
     if (calls_++ == stalledCall_) clock_.Advance(stall_);
@@ -256,7 +256,7 @@ TEST(MacroThreadTest, PlaysOnItsOwnThreadAndQuits) {
 TEST(MacroThreadTest, PlaysWithThePreciseTimerSlack) {
   // What the thread that injects asks of the kernel's timers.
   struct SlackProbe final : input::InputInjector {
-    void Key(std::uint16_t, std::uint16_t, bool) override { slack = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0); }
+    void Key(std::uint16_t, bool) override { slack = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0); }
     void Button(input::InjectedButton, bool) override {}
     void Wheel(int, bool) override {}
     void MoveCursor(int, int) override {}

@@ -14,7 +14,7 @@
 #include <optional>
 #include <thread>
 
-#include "brennic/device/DeviceJobThread.h"
+#include "brennic/core/DeviceJobThread.h"
 #include "brennic/device/DeviceReports.h"
 #include "brennic/device/MacroReport.h"
 #include "tests/brennic/device/DeviceTestSupport.h"

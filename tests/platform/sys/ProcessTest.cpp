@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,47 @@ TEST(ProcessTest, ExecutableNameOfAProcess) {
   EXPECT_EQ(sys::ExecutableNameOfProcess(::getpid()), "test_platform_sys");
   EXPECT_EQ(sys::ExecutableNameOfProcess(0), std::nullopt);
   EXPECT_EQ(sys::ExecutableNameOfProcess(-5), std::nullopt);
+}
+
+TEST(ProcessTest, AWindowsProgramIsKnownByTheFileNameItsCommandLineBeginsWith) {
+  const struct {
+    const char* commandLine;
+    std::optional<std::string> program;
+  } cases[] = {
+      {"Z:\\games\\shooter\\game.exe", "game.exe"},
+      {"C:\\Program Files\\Game\\Game.EXE -windowed", "Game.EXE"},
+      {"\"C:\\Program Files\\Game\\game.exe\" -windowed", "game.exe"},
+      {"c:\\game.exe", "game.exe"},
+      {"\\\\server\\share\\game.exe", "game.exe"},
+      {"C:\\games\\game.exer", std::nullopt},
+      {"C:\\games\\tools.exe.d\\game.exe", "game.exe"},
+      {"C:\\.exe", std::nullopt},
+      {"/usr/bin/wine64-preloader", std::nullopt},
+      {"/opt/games/game.exe", std::nullopt},  // a Linux path: the executable decides
+      {"game.exe", std::nullopt},
+      {"C:games\\game.exe", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sys::WindowsProgramOfCommandLine(c.commandLine), c.program) << c.commandLine;
+}
+
+TEST(ProcessTest, AProcessStartedAsAWindowsProgramIsKnownByItsName) {
+  // As Wine's loader sets it: the first argument is the Windows path.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl("/bin/sleep", "Z:\\games\\shooter\\game.exe", "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::optional<std::string> name;
+  for (int i = 0; i < 200 && name != "game.exe"; ++i) {
+    name = sys::ProgramNameOfProcess(child);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(name, "game.exe");
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(sys::ProgramNameOfProcess(::getpid()), "test_platform_sys");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/gdi/Region.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/ForeignWindow.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/TrayIcon.h"
@@ -380,6 +381,19 @@ TEST_F(X11Test, MessagesToAnotherProcessAndItsAnswerComeBack) {
   EXPECT_NE(printed.find("posted 1255 4294967295 -2\n"), std::string::npos) << printed;
   EXPECT_TRUE(::PostMessage(echo, WM_CLOSE, 0, 0));
   ASSERT_TRUE(WaitFor([&] { return ::FindWindow("PeerClass", "Echo Peer") == nullptr; }));
+}
+
+TEST_F(X11Test, TheProcessOfAWindowWithoutItsPidPropertyIsTheServersClient) {
+  // A plain X program: its toolkit sets no _NET_WM_PID.
+  if (!XServer::Installed("xmessage")) GTEST_SKIP() << "xmessage is not installed";
+  const pid_t plain = server_.Start({"xmessage", "-title", "Plain Program", "hello"});
+  ASSERT_GT(plain, 0);
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (window = ::FindWindow(nullptr, "Plain Program")) != nullptr; }));
+  EXPECT_EQ(Text(backend_->display(), ui::ForeignId(window), "_NET_WM_PID"), "");
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(window, &pid);
+  EXPECT_EQ(pid, static_cast<DWORD>(plain));
 }
 
 TEST_F(X11Test, APeerThatDiesWhileWeWaitForItsAnswerDoesNotHoldUsUp) {
