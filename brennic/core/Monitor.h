@@ -154,6 +154,7 @@ private:
   void FirmwareVersionRead(int version) override;
   void SettingsRead() override;
   void ShowProfile() override;
+  void ChangesWritten() override;
   void ApplyDone() override;
   void JobFailed() override;
 

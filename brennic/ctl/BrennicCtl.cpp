@@ -13,6 +13,7 @@
 #include "platform/sys/IniFile.h"
 #include "platform/sys/NamedObject.h"
 #include "platform/sys/Text.h"
+#include "platform/sys/Utf8.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowQuery.h"
@@ -165,6 +166,7 @@ private:
   void FirmwareVersionRead(int) override {}
   void SettingsRead() override {}
   void ShowProfile() override {}
+  void ChangesWritten() override {}  // no monitor runs: its files are read again with the mouse at its start
   void ApplyDone() override {}
   void JobFailed() override { failed = true; }
 };
@@ -239,11 +241,22 @@ std::filesystem::path ProfileFile(const std::filesystem::path& dir, int index) {
   return dir / "config" / ("Default" + std::to_string(index) + ".gmp");
 }
 
+// Tells each of `problems` of `file`; true when there were none.
+bool Passes(const std::filesystem::path& file, const std::vector<std::string>& problems, std::ostream& err) {
+  for (const std::string& problem : problems) err << "brennicctl: " << file.string() << ": " << problem << '\n';
+  return problems.empty();
+}
+
 // The five profile files of `dir`, checked whole: a file missing, unreadable, without its
-// section or with a damaged button entry refuses the import. None after saying why.
+// section, with a damaged button entry or a value out of its field's range refuses the import,
+// and so does a config.ini beside them with a current profile out of range. None after saying
+// why.
 std::optional<std::array<ProfileRecord, kProfileCount>> LoadProfiles(const std::filesystem::path& dir,
                                                                      std::ostream& err) {
   auto profiles = std::make_optional<std::array<ProfileRecord, kProfileCount>>();
+  const sys::IniFile config = sys::IniFile::Load(dir / "config.ini");
+  if (!Passes(dir / "config.ini", CheckConfigFile(config), err)) return std::nullopt;
+  bool valuesPass = true;
   for (int i = 0; i < kProfileCount; ++i) {
     const std::filesystem::path path = ProfileFile(dir, i);
     const sys::IniFile file = sys::IniFile::Load(path);
@@ -263,6 +276,8 @@ std::optional<std::array<ProfileRecord, kProfileCount>> LoadProfiles(const std::
         return std::nullopt;
       }
     }
+    // Every bad value of every file is told before the import is refused.
+    valuesPass = Passes(path, CheckProfileFile(file), err) && valuesPass;
     LoadProfile(file, (*profiles)[static_cast<std::size_t>(i)]);
     // The monitor writes the indicators under another key than it reads; a file it wrote
     // keeps them all the same.
@@ -276,6 +291,7 @@ std::optional<std::array<ProfileRecord, kProfileCount>> LoadProfiles(const std::
       }
     }
   }
+  if (!valuesPass) return std::nullopt;
   return profiles;
 }
 
@@ -294,11 +310,11 @@ std::vector<std::string> ProfileLines(const ProfileRecord& profile) {
 std::string ButtonText(const ButtonRecord& b) {
   std::string text = "type " + std::to_string(b.type);
   if (b.type == kFunctionMacro) {
-    text += ", macro \"" + FieldText(b.name) + "\", " + std::to_string(b.eventCount) + " events";
+    text += ", macro \"" + sys::EscapeControls(FieldText(b.name)) + "\", " + std::to_string(b.eventCount) + " events";
   } else if (b.type == kFunctionKey && b.eventCount > 0) {
     text += ", key " + std::to_string(b.events[0].key) + " modifiers " + std::to_string(b.events[0].state);
   } else if (b.type == kFunctionRunProgram) {
-    text += ", runs " + FieldText(b.program);
+    text += ", runs " + sys::EscapeControls(FieldText(b.program));
   }
   return text;
 }
@@ -355,7 +371,8 @@ std::string ShowText(const SettingsBlock& block, std::optional<int> only) {
   for (int p = 0; p < kProfileCount; ++p) {
     if (only && *only != p) continue;
     const ProfileRecord& r = block.profiles[p];
-    text << "profile " << p + 1 << " \"" << FieldText(r.ProFileName) << "\"\n";
+    // Names come from other programs (the shared block, profile files): shown, never obeyed.
+    text << "profile " << p + 1 << " \"" << sys::EscapeControls(FieldText(r.ProFileName)) << "\"\n";
     text << "  cpi levels";
     for (int l = 0; l < kLevelCount - 1; ++l) {
       text << ' ' << r.CpiLevel_X[l] << (r.dpiStepFlag[l] ? "" : "(off)") << (r.CpiStep == l ? "*" : "");

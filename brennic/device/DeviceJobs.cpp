@@ -240,7 +240,7 @@ void DeviceJobs::Run(std::uintptr_t job, std::intptr_t argument) {
   if (state_.deviceState.load() == kDeviceConnected && !state_.closing.load()) {
     switch (job) {
       case JOB_WRITE_CHANGED:
-        WriteChanged();
+        if (WriteChanged() && !failed_) host_.ChangesWritten();
         if (argument == 1) (void)DownloadFirmware();  // its result changes nothing that follows
         host_.ShowProfile();
         host_.ApplyDone();
@@ -338,7 +338,12 @@ bool DeviceJobs::ReadAll() {
   return true;
 }
 
-void DeviceJobs::WriteChanged() { (void)RunSteps(kChangeWrite); }  // what went out stays; the tool hears of the end
+bool DeviceJobs::WriteChanged() {
+  // What went out stays, whatever follows; the tool hears of the end.
+  unstored_ = false;
+  const Outcome outcome = RunSteps(kChangeWrite);
+  return outcome == Outcome::kDone && !Aborted() && !unstored_;
+}
 
 DeviceJobs::Outcome DeviceJobs::RunSteps(std::span<const JobStep> steps) {
   for (const JobStep& step : steps) {
@@ -417,7 +422,8 @@ bool DeviceJobs::WriteUnit(const JobStep& step, Unit unit) {
     report = step.encode(settings_, unit.profile, unit.button);
   }
   if (!report) return false;
-  (void)WriteStep(report->View(), step.pollMs);  // a failed write was told to the host; the next goes on
+  // A failed write was told to the host; the next goes on.
+  if (!WriteStep(report->View(), step.pollMs)) unstored_ = true;
   return true;
 }
 

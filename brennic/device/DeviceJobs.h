@@ -41,6 +41,10 @@ public:
   virtual void SettingsRead() = 0;
   // Show the current profile on the on-screen display (1324, wParam 40).
   virtual void ShowProfile() = 0;
+  // A write job's changes are all stored on the mouse (every report sent and taken, nothing
+  // aborted): save all settings as after a full read, so that a restart starts from what the
+  // mouse now holds rather than from the files as they were. Before ApplyDone.
+  virtual void ChangesWritten() = 0;
   // A write job has ended: the configuration tool may enable its buttons again (1256).
   virtual void ApplyDone() = 0;
   // An exchange of the running job failed: the mouse may be gone before its removal is
@@ -63,7 +67,7 @@ public:
   // (DeviceJobs.cpp), each a select, a command and what its answer does, or the report a
   // change asks for, with the waits the mouse needs.
   [[nodiscard]] bool ReadAll();  // true when the read completed and was stored
-  void WriteChanged();
+  bool WriteChanged();           // true when every flagged change was sent and stored
   void SetProfile();
   [[nodiscard]] bool DownloadFirmware();
 
@@ -118,7 +122,8 @@ private:
   SettingsBlock& settings_;
   DeviceJobHost& host_;
   FirmwareSource firmware_;
-  bool failed_ = false;  // the running job has had a failed exchange
+  bool failed_ = false;    // the running job has had a failed exchange
+  bool unstored_ = false;  // a report of the running change write was not stored
 };
 
 }  // namespace brennic

@@ -383,12 +383,27 @@ TEST_F(BrennicctlTest, ProfileFilesGoOutAndComeBackThroughTheMonitor) {
   const std::string binary = (run_.Folder() / "binary").string();
   std::filesystem::copy(dir, binary, std::filesystem::copy_options::recursive);
   { std::ofstream(std::filesystem::path(binary) / "config" / "Default2.gmp") << std::string("\x89PNG\0\0\x01", 8); }
+  // A value out of its field's range refuses the folder whole.
+  const std::string ranged = (run_.Folder() / "ranged").string();
+  std::filesystem::copy(dir, ranged, std::filesystem::copy_options::recursive);
+  {
+    const std::filesystem::path file = std::filesystem::path(ranged) / "config" / "Default4.gmp";
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t at = text.find("\nPollingRate=") + 1;
+    text.replace(at, text.find('\n', at) - at, "PollingRate=4294967297");
+    std::ofstream(file) << text;
+  }
   const std::vector<std::string> refused[] = {
       {BRENNICCTL, "import", broken}, {BRENNICCTL, "import", binary}, {BRENNICCTL, "import", dir + "/none"},
-      {BRENNICCTL, "show", "6"},      {BRENNICCTL, "frobnicate"},     {BRENNICCTL, "diff", dir, broken}};
+      {BRENNICCTL, "import", ranged}, {BRENNICCTL, "show", "6"},      {BRENNICCTL, "frobnicate"},
+      {BRENNICCTL, "diff", dir, broken}};
   for (const auto& args : refused) {
     EXPECT_EQ(server_.Run(args, &output), 2) << args[1] << " " << args.back();
   }
+  server_.Run({"sh", "-c", "exec \"$0\" import \"$1\" 2>&1", BRENNICCTL, ranged}, &output);
+  EXPECT_THAT(output, ::testing::HasSubstr("Default4.gmp: line "));
+  EXPECT_THAT(output, ::testing::HasSubstr(": PollingRate=4294967297 is not 0..3\n"));
   EXPECT_EQ(run_.MouseState().writeLog.size(), writes);
 
   // Without the monitor, the mouse itself is read: it holds what the files say.
