@@ -60,11 +60,27 @@ private:
   void OpenTool() override { OnCustomizer(); }
 
   void OnSystrayNotify(WPARAM id, LPARAM mouseMessage);
+  // While the tray's menu or a box of the monitor is open (each runs the message loop, and
+  // the icon's clicks with it), brings it to the front and says true: the caller opens
+  // nothing over it.
+  bool RaiseOpenPopup();
+  // Marks a box or the menu open for as long as it lives.
+  class PopupOpen {
+  public:
+    explicit PopupOpen(bool& open) : open_(open) { open_ = true; }
+    ~PopupOpen() { open_ = false; }
+    PopupOpen(const PopupOpen&) = delete;
+    PopupOpen& operator=(const PopupOpen&) = delete;
+
+  private:
+    bool& open_;
+  };
 
   MonitorSetup& setup_;
   MonitorTray tray_;
   Monitor core_;
   std::string createError_;
+  bool popupOpen_ = false;
 };
 
 }  // namespace brennic

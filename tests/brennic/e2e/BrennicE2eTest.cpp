@@ -35,6 +35,7 @@
 #include "platform/sys/RegistryStore.h"
 #include "sim/FiveProfileMouse.h"
 #include "tests/brennic/e2e/E2eSupport.h"
+#include "tests/platform/dbus/BusTestSupport.h"
 #include "tests/platform/x11/XServer.h"
 
 namespace {
@@ -253,6 +254,41 @@ TEST_F(BrennicE2eTest, AnEndSignalEndsTheMonitorWhilePeersKeepItsLockFileAndItsM
   std::this_thread::sleep_for(100ms);  // the monitor waits for the mutex by now
   EXPECT_TRUE(run_.EndMonitor(20s)) << "the monitor did not end while the mutex was held";
   mutex->Release();
+}
+
+TEST_F(BrennicE2eTest, AFloodOfActivationsOpensOneBoxAndAnEndSignalStillEndsTheMonitorWithin3s) {
+  // The icon on a session bus of the test's own, the tool missing: each activation would say
+  // so in a box.
+  bustest::PrivateSessionBus bus;
+  if (!bus.Running()) GTEST_SKIP() << bus.Why();
+  bustest::WatcherStandIn watcher(nullptr);
+  ASSERT_TRUE(watcher.Start());
+  std::filesystem::remove(run_.Folder() / "app" / "Option");
+  ASSERT_TRUE(run_.StartMonitor({}));
+  ASSERT_TRUE(watcher.WaitUntil([&] { return !watcher.registered.empty(); })) << "the icon was not registered";
+  const std::string item = watcher.registered[0].service;
+
+  bustest::BusPeer host;
+  constexpr int kActivations = 2000;
+  int answered = 0;
+  for (int i = 0; i < kActivations; ++i) {
+    ASSERT_GE(sd_bus_call_method_async(
+                  host.Bus(), nullptr, item.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate",
+                  [](sd_bus_message*, void* count, sd_bus_error*) {
+                    ++*static_cast<int*>(count);
+                    return 0;
+                  },
+                  &answered, "ii", 0, 0),
+              0);
+  }
+  ASSERT_GE(sd_bus_flush(host.Bus()), 0);
+  // Every activation is answered while the box is open; the box is the program's, named after it.
+  EXPECT_TRUE(XServer::WaitFor([&] {
+    host.Process();
+    return answered == kActivations;
+  }, 30s)) << answered << " of " << kActivations << " answered";
+  EXPECT_EQ(run_.CountWindows("brennic"), 1);
+  EXPECT_TRUE(run_.EndMonitor(3s)) << "the monitor did not end within 3 s of SIGTERM";
 }
 
 TEST_F(BrennicE2eTest, ASecondMonitorStillFindsTheFirstAfterTheObjectsFolderWasRemoved) {
