@@ -112,6 +112,14 @@ public:
   MonitorRoute(std::unique_ptr<ui::Desktop> desktop, HWND monitor) : desktop_(std::move(desktop)), monitor_(monitor) {}
 
   std::unique_ptr<SettingsBlock> Read(std::ostream& err) override {
+    // The shared block holds what the monitor confirmed, or a request (of the tool, or of an
+    // earlier brennicctl) it has not taken yet: a stopped or hung monitor takes none, and the
+    // block would pass a request off as what the mouse holds.
+    if (!Answers()) {
+      err << "brennicctl: the monitor (" << kMonitorWindowTitle
+          << ") does not answer, stopped or hung: what the mouse holds cannot be told\n";
+      return nullptr;
+    }
     MutexHold hold{HoldSettingsMutex(err)};
     if (!hold.mutex) return nullptr;
     auto block = std::make_unique<SettingsBlock>();
@@ -145,6 +153,14 @@ public:
   const char* Done() const override { return "sent to the monitor"; }
 
 private:
+  // True when the monitor's window thread takes a message now: an empty WM_COPYDATA, which it
+  // answers and leaves alone (no display record), within the window layer's wait for an answer.
+  // It has then taken the tool's messages that came before.
+  bool Answers() const {
+    COPYDATASTRUCT probe{};
+    return ::SendMessage(monitor_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&probe)) != 0;
+  }
+
   static std::unique_ptr<sys::SharedMapping> Mapping(std::ostream& err) {
     std::string error;
     bool existed = false;

@@ -352,6 +352,23 @@ TEST_F(BrennicctlTest, ProfileReachesTheMouseThroughTheMonitorOrTheBridge) {
     EXPECT_EQ(server_.Run({BRENNICCTL, "profile", bad}, &output), 2) << bad;
   }
   EXPECT_EQ(ProfileWrites().size(), before + 1);
+
+  // A monitor that takes no messages (stopped here) has confirmed nothing since: neither show
+  // nor a switch passes a request it has not taken off as what the mouse holds; once it runs
+  // again, show says what it holds.
+  auto shownProfile = [&](int status) {
+    std::string json;
+    EXPECT_EQ(server_.Run({BRENNICCTL, "show", "--json"}, &json), status) << json;
+    const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    return doc.is_object() ? doc["currentProfile"].get<int>() : 0;
+  };
+  ASSERT_EQ(::kill(run_.MonitorPid(), SIGSTOP), 0);
+  EXPECT_EQ(server_.Run({"sh", "-c", "exec \"$0\" profile 1 2>&1", BRENNICCTL}, &output), 1);
+  EXPECT_THAT(output, ::testing::HasSubstr("does not answer"));
+  EXPECT_EQ(shownProfile(1), 0);  // no document at all
+  ASSERT_EQ(::kill(run_.MonitorPid(), SIGCONT), 0);
+  EXPECT_EQ(shownProfile(0), 3);
+  EXPECT_EQ(ProfileWrites().size(), before + 1);
   run_.StopMonitor();
 
   // Two at once without the monitor: one after the other under the settings mutex.
