@@ -239,6 +239,10 @@ private:
   void InvertSurfaceRect(const CRect& surfaceRect);
   bool BlitFrom(const CRect& dst, const CDC* source, const CRect& src, std::uint32_t rop);
   void DrawTextLine(gdi::Font& font, std::u32string_view text, int x, int top, const CRect& surfaceClip);
+  // Tells an installed text probe (TextProbe.h) of a line about to be drawn from `x` (surface
+  // coordinates), `width` pixels wide, inside `surfaceClip`.
+  void ReportLine(gdi::Font& font, std::u32string_view line, int width, int x, const CRect& surfaceClip,
+                  bool ellipsis) const;
 
   std::shared_ptr<gdi::Surface> surface_;
   CPoint surfaceOrigin_;

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/Blend.h"
 #include "platform/gdi/DC.h"
+#include "platform/gdi/TextProbe.h"
 #include "platform/sys/Utf8.h"
 
 namespace {
@@ -76,6 +77,18 @@ std::vector<std::u32string> SplitLines(gdi::Font& font, std::u32string_view text
 
 }  // namespace
 
+void CDC::ReportLine(gdi::Font& font, std::u32string_view line, int width, int x, const CRect& surfaceClip,
+                     bool ellipsis) const {
+  gdi::TextProbe* probe = gdi::TextProbe::Installed();
+  if (!probe) return;
+  // Where the line may show: the rectangle that clips it and the window's visible area.
+  CRect room;
+  room.IntersectRect(surfaceClip, effectiveClip_.Bounds());
+  gdi::DrawnLine drawn{sys::EncodeUtf8(line), font.Family(), width, room.Width(), ellipsis};
+  drawn.cut = x < room.left || x + width > room.right;
+  probe->Drawn(drawn);
+}
+
 std::shared_ptr<gdi::Font> CDC::CurrentFont() const {
   if (state_.fontValue) return state_.fontValue;
   return gdi::FontEngine::Shared().Open(LOGFONT{});
@@ -126,9 +139,17 @@ int CDC::DrawText(std::string_view text, LPRECT rect, unsigned format) {
   } else {
     lines = SplitLines(*font, decoded, (format & DT_WORDBREAK) != 0, rect->Width());
   }
+  // What the text probe is told: each line as asked for, before an ellipsis cuts it.
+  std::vector<std::pair<std::u32string, bool>> asked;
+  const bool probed = !(format & DT_CALCRECT) && gdi::TextProbe::Installed();
+  if (probed) {
+    for (const auto& line : lines) asked.emplace_back(line, false);
+  }
   if (format & DT_END_ELLIPSIS) {
-    for (auto& line : lines) {
-      if (Width(*font, line) > rect->Width()) line = CutWithEllipsis(*font, line, rect->Width());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (Width(*font, lines[i]) <= rect->Width()) continue;
+      lines[i] = CutWithEllipsis(*font, lines[i], rect->Width());
+      if (probed) asked[i].second = true;
     }
   }
   const int total = lineHeight * static_cast<int>(lines.size());
@@ -148,7 +169,8 @@ int CDC::DrawText(std::string_view text, LPRECT rect, unsigned format) {
     top = rect->bottom - lineHeight;
   }
   CRect clip = (format & DT_NOCLIP) ? (surface_ ? surface_->Bounds() : CRect()) : ToSurface(*rect);
-  for (const auto& line : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::u32string& line = lines[i];
     const int width = Width(*font, line);
     int x = rect->left;
     if (format & DT_CENTER) {
@@ -157,6 +179,7 @@ int CDC::DrawText(std::string_view text, LPRECT rect, unsigned format) {
       x = rect->right - width;
     }
     const CPoint at = ToSurface(x, top);
+    if (probed) ReportLine(*font, asked[i].first, Width(*font, asked[i].first), at.x, clip, asked[i].second);
     DrawTextLine(*font, line, at.x, at.y, clip);
     top += lineHeight;
   }
@@ -167,7 +190,9 @@ bool CDC::TextOut(int x, int y, std::string_view text) {
   auto font = CurrentFont();
   if (!font || !surface_) return false;
   const CPoint at = ToSurface(x, y);
-  DrawTextLine(*font, sys::DecodeUtf8(text), at.x, at.y, surface_->Bounds());
+  const std::u32string decoded = sys::DecodeUtf8(text);
+  ReportLine(*font, decoded, Width(*font, decoded), at.x, surface_->Bounds(), false);
+  DrawTextLine(*font, decoded, at.x, at.y, surface_->Bounds());
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "quillon/app/PathPoster.h"
 
+#include "platform/sys/MessageCatalog.h"
+
 namespace app {
 
 std::optional<device::WriteSnapshot> PathPoster::TakeSnapshot() {
@@ -44,18 +46,22 @@ void PathPoster::ShowWriteOutcome(bool success) {
     CWnd& window = view_.Window();
     if (success) {
       // Either answer only closes it.
-      (void)window.MessageBox(device::kWriteSucceededText, device::kOutcomeCaption, MB_OKCANCEL);
+      (void)window.MessageBox(sys::Translate(device::kWriteSucceededText), sys::Translate(device::kOutcomeCaption),
+                              MB_OKCANCEL);
     } else {
       // Its one button: the answer says nothing.
-      (void)window.MessageBox(device::kWriteFailedText, device::kOutcomeCaption, MB_OK | MB_ICONWARNING);
+      (void)window.MessageBox(sys::Translate(device::kWriteFailedText), sys::Translate(device::kOutcomeCaption),
+                              MB_OK | MB_ICONWARNING);
     }
   });
 }
 
 void PathPoster::ShowDeviceBusy() {
   // Its one button: the answer says nothing.
-  OnWindowThread(
-      [&] { (void)view_.Window().MessageBox(device::kDeviceBusyText, device::kBusyCaption, MB_OK | MB_ICONWARNING); });
+  OnWindowThread([&] {
+    (void)view_.Window().MessageBox(sys::Translate(device::kDeviceBusyText), sys::Translate(device::kBusyCaption),
+                                    MB_OK | MB_ICONWARNING);
+  });
 }
 
 void PathPoster::SystemToWindows() {

@@ -65,6 +65,7 @@ BOOL CQuillonDlg::OnInitDialog() {
   ApplySkinRegion();
   // After the mask has gone: the two full-size bitmaps are never held at once.
   if (auto skin = gdi::PackedBitmap::LoadBitmap(res::kBackgroundBitmapId)) background_ = std::move(*skin);
+  skinTexts_.Load(res::kBackgroundBitmapId);
   if (placeAt) SetWindowPos(nullptr, placeAt->x, placeAt->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   work_.Store(Request::Rescan);
@@ -93,6 +94,7 @@ void CQuillonDlg::OnPaint() {
   }
   const CSize skin = region_.width > 0 ? CSize(region_.width, region_.height) : kSkinSize;
   background_.Draw(dc, 0, 0, CRect(CPoint(0, 0), skin));
+  skinTexts_.Draw(dc, CPoint(0, 0));
 }
 
 LRESULT CQuillonDlg::OnNcHitTest(CPoint screen) {

@@ -22,6 +22,7 @@
 #include "quillon/app/WatchSetup.h"
 #include "quillon/app/WindowChannel.h"
 #include "quillon/app/WndRegion.h"
+#include "quillon/controls/SkinTexts.h"
 #include "quillon/pages/FolderMemory.h"
 #include "quillon/pages/PageHost.h"
 
@@ -91,7 +92,8 @@ private:
   WatchSetup setup_;
   pages::FolderMemory imageFolders_;
   MainView view_;
-  gdi::PackedBitmap background_;  // the skin, bitmap 129
+  gdi::PackedBitmap background_;   // the skin, bitmap 129
+  controls::SkinTexts skinTexts_;  // its title, status and version lines, when translated
   CImage icon_;
   CWndRegion region_;
   WindowChannel channel_;  // outlives the worker, which uses it

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/sys/MessageCatalog.h"
 #include "platform/ui/PaintDC.h"
 #include "quillon/controls/FramedPanel.h"
 #include "quillon/res/Dialogs.h"
@@ -25,16 +26,16 @@ struct PanelPlace {
   int scaleTop;
 };
 constexpr PanelPlace kPanels[] = {
-    {CRect(0, 32, 290, 132), "灵敏度选项", kSpeedSlider, 77},
-    {CRect(306, 32, 596, 132), "双击速度", kDoubleClickSlider, 77},
-    {CRect(0, 196, 290, 296), "垂直方向滚动速度", kVerticalSlider, 246},
-    {CRect(306, 196, 596, 296), "水平方向滚动速度", kHorizontalSlider, 246},
+    {CRect(0, 32, 290, 132), N_("灵敏度选项"), kSpeedSlider, 77},
+    {CRect(306, 32, 596, 132), N_("双击速度"), kDoubleClickSlider, 77},
+    {CRect(0, 196, 290, 296), N_("垂直方向滚动速度"), kVerticalSlider, 246},
+    {CRect(306, 196, 596, 296), N_("水平方向滚动速度"), kHorizontalSlider, 246},
 };
 // Wide enough for the tip's sentence on two lines.
 constexpr int kTipWidth = 220;
 // The tip of a control whose value the desktop's own settings cannot hold.
 std::string KeptHereTip(std::string_view desktop) {
-  return std::string(desktop) + " 桌面的设置中没有此项：它保存在本程序自己的设置里";
+  return sys::FillPlaces(sys::Translate("%1 桌面的设置中没有此项：它保存在本程序自己的设置里"), {desktop});
 }
 
 // Room for a number of two digits, centred on its step.
@@ -127,7 +128,8 @@ void SystemSetting::UpdateTips() {
 void SystemSetting::OnPaint() {
   CPaintDC dc(this);
   for (const PanelPlace& panel : kPanels) {
-    controls::DrawFramedPanel(dc, panel.caption, kYellow, 0, panel.rect, 0, 12, controls::CaptionPlacement::TopLeft);
+    controls::DrawFramedPanel(dc, sys::Translate(panel.caption), kYellow, 0, panel.rect, 0, 12,
+                              controls::CaptionPlacement::TopLeft);
   }
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(kWhite);
