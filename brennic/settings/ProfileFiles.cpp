@@ -49,9 +49,10 @@ FieldRange RangeOf(std::string_view key, Width width) {
 }
 
 // The numeric keys in file order. The dpi indicators are written under one name and read
-// under another, as the configuration tool does; both names are kept here.
+// under another, as the configuration tool does; both names are kept here. Never destroyed: the
+// device job thread may still save the files while the process exits.
 const std::vector<NumericKey>& NumericKeys() {
-  static const std::vector<NumericKey> keys = [] {
+  static const std::vector<NumericKey>* const keys = new std::vector<NumericKey>([] {
     std::vector<NumericKey> k;
     const auto add = [&](std::string name, std::size_t offset, Width width) {
       k.push_back({name, name, offset, width, RangeOf(name, width)});
@@ -92,8 +93,8 @@ const std::vector<NumericKey>& NumericKeys() {
            FIELD(FireOrOnToGoStatusIndicatorSetting), FIELD(ProfileSwitchIndictor)});
 #undef FIELD
     return k;
-  }();
-  return keys;
+  }());
+  return *keys;
 }
 
 std::string ButtonKey(int button) { return "MacroKeyInfo" + std::to_string(button); }
