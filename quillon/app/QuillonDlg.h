@@ -129,6 +129,9 @@ private:
   void RunRequest(const RequestSlot::Taken& taken);
   // The status line under the pages: `text` ("" hides it); it gives way to the progress bar.
   void ShowStatusText(const std::string& text);
+  // The status line says what keeps the window from a device: a device the user may not
+  // open, else no device found (naming `quillonctl doctor`) since the last rescan found none.
+  void UpdateStatusLine();
   // The last steps of a device's set-up: timers, system page, Apply and OK, key page, profile 1.
   void FinishSetUp();
   // The key page's profile name and the profile buttons for profile 1 or 2.
@@ -221,6 +224,8 @@ private:
   pages::KeySetting keyPage_;
   CProgressCtrl progress_;
   CStatic statusLine_;  // in the progress bar's place while no transfer runs
+  std::string permissionProblem_;  // "" while the user may open what was found
+  bool noDevice_ = false;          // the last rescan found neither device
   CBrush statusBrush_;  // hollow: the line is drawn straight onto the skin
   CImage icon_;
   RequestSlot requests_;  // the request lock, the worker requests and the poll kind

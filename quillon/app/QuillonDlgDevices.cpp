@@ -4,6 +4,7 @@
 // goes to the window thread through the one ordered channel. A write path starts from a
 // snapshot taken there and posts its steps back; it waits only for the boxes that ask the user.
 
+#include "platform/sys/MessageCatalog.h"
 #include "platform/ui/Desktop.h"
 #include "quillon/app/QuillonDlg.h"
 #include "quillon/app/WatchRules.h"
@@ -12,6 +13,14 @@
 namespace app {
 
 using namespace res::mainwnd;
+
+namespace {
+
+// The status line while no device is there: grey pictures alone would not say why nothing
+// works, nor where to look.
+constexpr const char* kNoDeviceText = N_("未找到设备：请连接鼠标或接收器。运行 quillonctl doctor 可查看原因。");
+
+}  // namespace
 
 void CQuillonDlg::OnWindowThread(const std::function<void()>& fn) {
   (void)channel_.Call(fn);  // false only once the window has gone: nothing is left to change
@@ -129,7 +138,10 @@ std::optional<device::PathResult> CQuillonDlg::RunWritePath(WritePath path) {
 // --- What the watch reports (worker thread), applied on the window thread ---
 
 void CQuillonDlg::WatchPoster::PermissionProblem(const std::string& text) {
-  dlg_.channel_.Post([&dlg = dlg_, text] { dlg.ShowStatusText(text); });
+  dlg_.channel_.Post([&dlg = dlg_, text] {
+    dlg.permissionProblem_ = text;
+    dlg.UpdateStatusLine();
+  });
 }
 
 void CQuillonDlg::WatchPoster::Presence(device::DeviceKind kind, bool present) {
@@ -162,6 +174,8 @@ void CQuillonDlg::WatchPoster::NoDevices() {
     dlg.ShowBattery(kBatteryEmpty);
     dlg.StopTimers();
     dlg.EnableDeviceControls(false);
+    dlg.noDevice_ = true;
+    dlg.UpdateStatusLine();
   });
 }
 
@@ -236,7 +250,17 @@ void CQuillonDlg::ShowPresence(device::DeviceKind kind, bool present) {
     statusPictures_[kWirelessGreen - kUsbGrey].ShowWindow(show);
     advancedPage_.ShowReceiverControls(present);
   }
+  if (present && noDevice_) {
+    noDevice_ = false;
+    UpdateStatusLine();
+  }
   UpdateWindow();
+}
+
+void CQuillonDlg::UpdateStatusLine() {
+  ShowStatusText(!permissionProblem_.empty() ? permissionProblem_
+                 : noDevice_                 ? sys::Translate(kNoDeviceText)
+                                             : std::string());
 }
 
 void CQuillonDlg::EnableDeviceControls(bool enable) {
