@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace x11 {
@@ -58,5 +59,9 @@ std::optional<std::string> ReadTitle(Display* dpy, Window w, Atom netWmName, Ato
 // A window's class: _PLATFORM_CLASS on the windows of our programs, else the class half of
 // WM_CLASS; nothing when the window has neither.
 std::optional<std::string> ReadClass(Display* dpy, Window w, Atom platformClass);
+
+// The value of Xft.dpi in the text of a resource database (RESOURCE_MANAGER, "name:\tvalue"
+// lines, as xrdb writes them); nothing when it is not there or not a number above 0.
+std::optional<double> XftDpiOf(std::string_view resources);
 
 }  // namespace x11
