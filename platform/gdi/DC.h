@@ -8,6 +8,12 @@
 // visible area and shape) and to the clip region the caller selects; both clips are given in
 // device coordinates. Every drawing call translates, clips, returns early when nothing is
 // left, and then runs one pixel loop chosen once per call.
+//
+// All of this is in logical pixels. On a surface of a larger scale (Surface.h) each logical
+// pixel is scale x scale of its pixels: fills, lines and frames cover whole blocks, a blit
+// between surfaces of one scale copies pixel for pixel (of different scales, it stretches),
+// and text is laid out with the font's logical metrics and drawn with glyphs rendered at
+// scale times its size, so it stays sharp and measures the same at every scale.
 
 #include <cstdint>
 #include <memory>
@@ -245,6 +251,7 @@ private:
                   bool ellipsis) const;
 
   std::shared_ptr<gdi::Surface> surface_;
+  int scale_ = 1;  // the surface's
   CPoint surfaceOrigin_;
   std::optional<gdi::Region> deviceClip_;
   // Everything that limits drawing, in surface coordinates.

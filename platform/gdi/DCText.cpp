@@ -96,15 +96,15 @@ std::shared_ptr<gdi::Font> CDC::CurrentFont() const {
 
 void CDC::DrawTextLine(gdi::Font& font, std::u32string_view text, int x, int top, const CRect& surfaceClip) {
   if (!surface_) return;
-  const int baseline = top + font.Metrics().ascent;
   std::vector<CRect> clip;
   for (const CRect& c : effectiveClip_.Rects()) {
     CRect r;
     if (r.IntersectRect(c, surfaceClip)) clip.push_back(r);
   }
   if (clip.empty()) return;
+  const int s = scale_;
   if (state_.bkMode == OPAQUE) {
-    const CRect box(x, top, x + Width(font, text), top + font.Metrics().height);
+    const CRect box(x, top, x + Width(font, text) * s, top + font.Metrics().height * s);
     const gdi::Pixel p = gdi::PixelForDepth(state_.bkColor, surface_->Depth());
     for (const CRect& c : clip) {
       CRect r;
@@ -112,14 +112,19 @@ void CDC::DrawTextLine(gdi::Font& font, std::u32string_view text, int x, int top
       for (int y = r.top; y < r.bottom; ++y) std::fill_n(surface_->Row(y) + r.left, r.Width(), p);
     }
   }
+  // The glyphs of a larger scale come from the font at that size; where each stands, and so
+  // every measure of the line, is the logical font's.
+  std::shared_ptr<gdi::Font> scaled = s > 1 ? font.Scaled(s) : nullptr;
+  gdi::Font& glyphs = scaled ? *scaled : font;
+  const int baseline = top + (scaled ? glyphs.Metrics().ascent : font.Metrics().ascent * s);
   int pen = x;
   for (char32_t c : text) {
-    const gdi::Glyph& g = font.GlyphFor(c);
+    const gdi::Glyph& g = glyphs.GlyphFor(c);
     if (!g.coverage.empty()) {
       gdi::BlendCoverage(*surface_, pen + g.left, baseline - g.top, g.coverage.data(), g.width, g.height, g.width,
                          state_.textColor, clip);
     }
-    pen += g.advance;
+    pen += s == 1 ? g.advance : font.Advance(c) * s;
   }
 }
 

@@ -79,6 +79,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       std::string language;
       if (!sys::LanguageOption(*v, &language)) return fail("--lang takes zh or en: " + *v);
       o.language = language;
+    } else if (auto v = value(arg, "--scale")) {
+      if (*v != "1" && *v != "2") return fail("--scale takes 1 or 2: " + *v);
+      o.scale = *v == "2" ? 2 : 1;
     } else if (auto v = value(arg, "--script")) {
       o.scriptPath = *v;
     } else if (auto v = value(arg, "--screenshot")) {
@@ -119,7 +122,7 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   // A real window when there is a display; headless only when asked for, so a run that was
   // meant to show a window never goes on invisibly.
-  std::unique_ptr<ui::Backend> backend = ui::OpenBackend(options->headless);
+  std::unique_ptr<ui::Backend> backend = ui::OpenBackend(options->headless, options->scale);
   if (options->help) {
     out << kUsage << "backend: " << (backend ? backend->Name() : "none, " + CannotOpenDisplay()) << '\n';
     return 0;

@@ -1,6 +1,7 @@
 #include "quillon/pages/SystemSetting.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/sys/MessageCatalog.h"
 #include "platform/ui/PaintDC.h"
@@ -177,6 +178,7 @@ void SystemSetting::SystemFromWindows() {
     SetChecked(pageScrollBox_, lines == pointer::kWheelPage);
     if (lines != pointer::kWheelPage) verticalSlider_.SetPos(WheelPosition(lines));
     horizontalSlider_.SetPos(WheelPosition(settings_->WheelScrollChars()));
+    read_ = Shown();
   }
   EnableControls(true);
   UpdateTips();
@@ -184,19 +186,31 @@ void SystemSetting::SystemFromWindows() {
 
 void SystemSetting::SystemToWindows() {
   if (!AnyDevicePresent() || !settings_) return;
+  // A setting is written only when the user changed its control since the page read it: what
+  // the page read and nobody touched goes back as it was, not as the nearest step of its
+  // slider (a desktop's 500 ms double click is no step, 480 ms the nearest). The one value as
+  // read that cannot be kept is the wheel's lines once the page-scroll box was changed: the
+  // lines then follow the box (and the vertical slider). Nothing read yet: all is written.
   // The settings keep their own values when a write is refused; nothing is reported.
   const SystemPositions p = Shown();
-  (void)settings_->SetSpeed(SpeedOfPosition(p.speed), kWrite);
-  (void)settings_->SetAcceleration(AccelerationFor(p.precision), kWrite);
-  (void)settings_->SetDoubleClickTime(DoubleClickOfPosition(p.doubleClick), kWrite);
-  (void)settings_->SetWheelScrollLines(p.pageScroll ? pointer::kWheelPage : p.vertical, kWrite);
+  const std::optional<SystemPositions> before = std::exchange(read_, p);
+  const auto changed = [&](auto SystemPositions::*control) { return !before || p.*control != (*before).*control; };
+  if (changed(&SystemPositions::speed)) (void)settings_->SetSpeed(SpeedOfPosition(p.speed), kWrite);
+  if (changed(&SystemPositions::precision)) (void)settings_->SetAcceleration(AccelerationFor(p.precision), kWrite);
+  if (changed(&SystemPositions::doubleClick)) {
+    (void)settings_->SetDoubleClickTime(DoubleClickOfPosition(p.doubleClick), kWrite);
+  }
+  if (changed(&SystemPositions::pageScroll) || (!p.pageScroll && changed(&SystemPositions::vertical))) {
+    (void)settings_->SetWheelScrollLines(p.pageScroll ? pointer::kWheelPage : p.vertical, kWrite);
+  }
   verticalSlider_.EnableWindow(!p.pageScroll);
-  (void)settings_->SetWheelScrollChars(p.horizontal, kWrite);
+  if (changed(&SystemPositions::horizontal)) (void)settings_->SetWheelScrollChars(p.horizontal, kWrite);
   UpdateTips();
 }
 
 void SystemSetting::SystemDefaults() {
   Show(SystemPositions{});
+  read_.reset();  // the user asked for every one of them
   SystemToWindows();
 }
 
