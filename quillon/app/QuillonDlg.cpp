@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Blend.h"
 #include "platform/gdi/Resources.h"
+#include "platform/sys/MessageCatalog.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
@@ -118,6 +119,7 @@ BOOL CQuillonDlg::OnInitDialog() {
   ApplySkinRegion();
   // After the mask has gone: the two full-size bitmaps are never held at once.
   if (auto skin = gdi::PackedBitmap::LoadBitmap(res::kBackgroundBitmapId)) background_ = std::move(*skin);
+  skinTexts_.Load(res::kBackgroundBitmapId);
   if (placeAt) SetWindowPos(nullptr, placeAt->x, placeAt->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   keyPage_.SetTxImage(txImage_.data());
@@ -207,6 +209,7 @@ void CQuillonDlg::OnPaint() {
   }
   const CSize skin = region_.width > 0 ? CSize(region_.width, region_.height) : kSkinSize;
   background_.Draw(dc, 0, 0, CRect(CPoint(0, 0), skin));
+  skinTexts_.Draw(dc, CPoint(0, 0));
 }
 
 LRESULT CQuillonDlg::OnNcHitTest(CPoint screen) {
@@ -370,16 +373,22 @@ void CQuillonDlg::ShowWriteOutcome(bool success) {
   OnWindowThread([&] {
     if (success) {
       // Either answer only closes it.
-      (void)MessageBox(device::kWriteSucceededText, device::kOutcomeCaption, MB_OKCANCEL);
+      (void)MessageBox(sys::Translate(device::kWriteSucceededText), sys::Translate(device::kOutcomeCaption),
+                       MB_OKCANCEL);
     } else {
-      (void)MessageBox(device::kWriteFailedText, device::kOutcomeCaption, MB_OK | MB_ICONWARNING);  // its one button
+      // Its one button.
+      (void)MessageBox(sys::Translate(device::kWriteFailedText), sys::Translate(device::kOutcomeCaption),
+                       MB_OK | MB_ICONWARNING);
     }
   });
 }
 
 void CQuillonDlg::ShowDeviceBusy() {
   // Its one button: the answer says nothing.
-  OnWindowThread([&] { (void)MessageBox(device::kDeviceBusyText, device::kBusyCaption, MB_OK | MB_ICONWARNING); });
+  OnWindowThread([&] {
+    (void)MessageBox(sys::Translate(device::kDeviceBusyText), sys::Translate(device::kBusyCaption),
+                     MB_OK | MB_ICONWARNING);
+  });
 }
 
 void CQuillonDlg::SystemToWindows() {

@@ -29,6 +29,7 @@
 #include "quillon/app/WndRegion.h"
 #include "quillon/controls/PngButton.h"
 #include "quillon/controls/PngStatic.h"
+#include "quillon/controls/SkinTexts.h"
 #include "quillon/device/DeviceLink.h"
 #include "quillon/device/ImageTransfer.h"
 #include "quillon/pages/AdvancedSetting.h"
@@ -236,6 +237,7 @@ private:
   CWndRegion region_;
 
   gdi::PackedBitmap background_;  // the skin, bitmap 129
+  controls::SkinTexts skinTexts_;  // its title, status and version lines, when translated
   pages::FolderMemory imageFolders_;
   bool timersRunning_ = false;
   WindowChannel channel_;  // outlives the worker, which uses it

@@ -4,6 +4,7 @@
 #include "platform/hid/HidrawBackend.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/ExitStatus.h"
+#include "platform/sys/MessageCatalog.h"
 #include "quillon/ctl/SettingsCommands.h"
 #include "quillon/ctl/SettingsFile.h"
 #include "quillon/ctl/Doctor.h"
@@ -46,8 +47,9 @@ constexpr const char* kUsageText =
     "  doctor                        the maker's device nodes, access, udev rules, and what each\n"
     "                                program would use: the start of a bug report\n"
     "  plug | unplug tx|rx           plug a simulated device in or out (--simulate=STATE)\n"
-    "  decode CODE                   the caption of a hexadecimal function code\n"
-    "                                (按键关 for 0, the button switched off)\n"
+    "  decode CODE                   the caption of a hexadecimal function code, in the\n"
+    "                                session's language (for 0, the button switched off,\n"
+    "                                the menu's text for it)\n"
     "  show [--json]                 the settings of the mouse and the receiver\n"
     "  set SETTING... [set SETTING...]\n"
     "                                change settings, all in one write:\n"
@@ -609,10 +611,10 @@ int Session::Doctor(const Arguments&) {
 int Session::Decode(const Arguments& a) {
   // The window shows the switched-off button with an empty caption; a line of its own says more.
   if (a.code == settings::kButtonOff) {
-    out_ << settings::FindMenuFunction(settings::kButtonOffCommand)->text << '\n';
+    out_ << sys::Translate(std::string(settings::FindMenuFunction(settings::kButtonOffCommand)->text)) << '\n';
     return kExitOk;
   }
-  const std::string caption = settings::DecodeFunction(a.code);
+  const std::string caption = sys::Translate(settings::DecodeFunction(a.code));
   if (caption.empty()) return Refuse(Words()[1] + " is no function code a button can hold");
   out_ << caption << '\n';
   return kExitOk;

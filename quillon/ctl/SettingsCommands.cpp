@@ -1,6 +1,7 @@
 #include "quillon/ctl/SettingsCommands.h"
 
 #include "platform/sys/ExitStatus.h"
+#include "platform/sys/MessageCatalog.h"
 #include "platform/sys/Utf8.h"
 #include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageTransfer.h"
@@ -98,7 +99,7 @@ std::string FormatSettingsJson(const DeviceSettings& s) {
       for (std::size_t b = 0; b < kVisibleButtons; ++b) {
         entry["buttons"].push_back({{"button", kButtonNames[b]},
                                     {"function", FunctionWord(profile.buttons[b])},
-                                    {"caption", settings::DecodeFunction(profile.buttons[b])},
+                                    {"caption", sys::Translate(settings::DecodeFunction(profile.buttons[b]))},
                                     {"code", HexCode(profile.buttons[b])}});
       }
       entry["dpi"] = Json::array();
@@ -145,7 +146,7 @@ std::string FormatSettingsReport(const DeviceSettings& s) {
       const ProfileSettings& profile = s.tx->profiles[static_cast<std::size_t>(p)];
       text += "  profile " + std::to_string(p + 1) + '\n';
       for (std::size_t b = 0; b < kVisibleButtons; ++b) {
-        const std::string caption = settings::DecodeFunction(profile.buttons[b]);
+        const std::string caption = sys::Translate(settings::DecodeFunction(profile.buttons[b]));
         row("    button ", kButtonNames[b],
             FunctionWord(profile.buttons[b]) + (caption.empty() ? "" : "  " + caption));
       }

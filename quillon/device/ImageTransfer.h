@@ -4,6 +4,7 @@
 // user starts (OK, Apply, factory reset). The paths talk to the window only through the
 // small interfaces below, so they run the same in the window, in quillonctl and in tests.
 
+#include "platform/sys/MessageCatalog.h"
 #include "quillon/device/DeviceLink.h"
 #include "quillon/device/ParameterImage.h"
 
@@ -54,12 +55,12 @@ public:
 };
 
 // Texts of the outcome message (caption kOutcomeCaption).
-inline constexpr const char* kOutcomeCaption = "标题";
-inline constexpr const char* kWriteSucceededText = "成功写入设备!";
-inline constexpr const char* kWriteFailedText = "写入设备失败!";
+inline constexpr const char* kOutcomeCaption = N_("标题");
+inline constexpr const char* kWriteSucceededText = N_("成功写入设备!");
+inline constexpr const char* kWriteFailedText = N_("写入设备失败!");
 // Another program holds a device (caption kBusyCaption, warning icon).
-inline constexpr const char* kBusyCaption = "警告";
-inline constexpr const char* kDeviceBusyText = "设备忙,请稍后再试!";
+inline constexpr const char* kBusyCaption = N_("警告");
+inline constexpr const char* kDeviceBusyText = N_("设备忙,请稍后再试!");
 
 constexpr int kProgressOkStart = 5;
 constexpr int kProgressApplyStart = 0;

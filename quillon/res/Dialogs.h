@@ -116,7 +116,8 @@ constexpr int kCancelButton = 1082;
 constexpr int kOkButton = 1083;
 }  // namespace warn
 
-// Every template, the string table and menu 144, for a program's resource table.
+// Every template, the string table and menu 144, for a program's resource table, their texts
+// translated by the program's message catalog when one is open.
 void RegisterResources(ui::ResourceTable& table);
 // One template by id; null for an id that is not a template of this program.
 const ui::DialogTemplate* DialogTemplate(int id);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,6 +37,7 @@
 #include "sim/FiveProfileMouse.h"
 #include "tests/brennic/e2e/E2eSupport.h"
 #include "tests/platform/dbus/BusTestSupport.h"
+#include "tests/platform/sys/FileTestSupport.h"
 #include "tests/platform/x11/XServer.h"
 
 namespace {
@@ -46,6 +48,28 @@ using namespace std::chrono_literals;
 using xtest::XServer;
 
 constexpr int kVkA = 'A';
+
+// An environment variable set for the programs a test starts, as it was again afterwards.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 // A macro on button 3 of profile 1: A pressed and held 3 s (repeating), then released.
 void SeedMouse(sim::FiveProfileMouse& mouse) {
@@ -289,6 +313,41 @@ TEST_F(BrennicE2eTest, AFloodOfActivationsOpensOneBoxAndAnEndSignalStillEndsTheM
   }, 30s)) << answered << " of " << kActivations << " answered";
   EXPECT_EQ(run_.CountWindows("brennic"), 1);
   EXPECT_TRUE(run_.EndMonitor(3s)) << "the monitor did not end within 3 s of SIGTERM";
+}
+
+// In a GNOME session the profile's pointer settings go to GSettings, here its keyfile backend
+// in the run's configuration folder, whose file also holds another program's settings.
+TEST_F(BrennicE2eTest, AtStartGnomesSettingsFileIsWrittenOnlyWhereAValueMustChangeAndNeverWhenUnreadable) {
+  const std::filesystem::path file = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "glib-2.0/settings/keyfile";
+  std::filesystem::create_directories(file.parent_path());
+  const ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME"), backend("GSETTINGS_BACKEND", "keyfile");
+  // The settings are applied while the window is made; the end signal is handled after that.
+  auto startAndStop = [&] {
+    ASSERT_TRUE(run_.StartMonitor({}));
+    ASSERT_TRUE(run_.WaitForWindow(brennic::kMonitorWindowTitle));
+    EXPECT_TRUE(run_.EndMonitor(10s));
+  };
+  auto inode = [&] {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const std::string others = "[org/gnome/desktop/interface]\nclock-format='12h'\n";
+
+  // The first start writes what differs from GNOME's defaults; the next finds it all there.
+  testing_files::WriteAll(file, others);
+  startAndStop();
+  const std::string written = testing_files::ReadAll(file);
+  EXPECT_NE(written.find("clock-format='12h'"), std::string::npos) << written;
+  const auto before = inode();
+  startAndStop();
+  EXPECT_EQ(inode(), before) << "rewritten at a start that changed nothing:\n" << testing_files::ReadAll(file);
+
+  // A line before the first group: GLib cannot read the file, so nothing may be written
+  // through it (GIO would write back its defaults and our keys alone).
+  const std::string damaged = "stray line\n" + written;
+  testing_files::WriteAll(file, damaged);
+  startAndStop();
+  EXPECT_EQ(testing_files::ReadAll(file), damaged);
 }
 
 TEST_F(BrennicE2eTest, ASecondMonitorStillFindsTheFirstAfterTheObjectsFolderWasRemoved) {

@@ -2,11 +2,14 @@
 // window on the simulated devices: real clicks and keys, and what the pages, the images, the
 // devices and the desktop's pointer settings end up holding.
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
 #include "platform/pointer/GSettingsPointerStore.h"
+#include "platform/pointer/KdePointerStore.h"
 #include "platform/pointer/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "quillon/controls/BitmapSlider.h"
@@ -346,37 +349,114 @@ protected:
   pointer::PointerSettings settings_;
 };
 
-TEST_F(SystemPageTest, OpeningThePageReadsTheSettingsAndApplyWritesThemBack) {
+TEST_F(SystemPageTest, OpeningThePageReadsTheSettingsAndApplyLeavesWhatNobodyTouched) {
   Open();
   struct Case {
     int speed;
     pointer::MouseAcceleration acceleration;
     int doubleClick, lines, chars;
     const char* page;
-    const char* written;
   };
+  // Most of these fall between the sliders' steps or beyond their ends: untouched, they stay.
   const Case cases[] = {
-      {10, {6, 10, 1}, 500, 3, 3, "6 on 7 lines 3 3", "10 {6,10,1} 480 3 3"},
-      {3, {0, 0, 0}, 100, -1, 12, "2 off 11 page 3 10 (vertical off)", "2 {0,0,0} 200 -1 10"},
+      {10, {6, 10, 1}, 500, 3, 3, "6 on 7 lines 3 3"},
+      {3, {0, 0, 0}, 100, -1, 12, "2 off 11 page 3 10 (vertical off)"},
       // {6, 10, 2} leaves the box as it was (off from the case before).
-      {1, {6, 10, 2}, 1000, 0, 0, "1 off 1 lines 1 1", "1 {0,0,0} 900 1 1"},
-      {20, {6, 10, 2}, 970, 11, 1, "11 off 1 lines 10 1", "20 {0,0,0} 900 10 1"},
+      {1, {6, 10, 2}, 1000, 0, 0, "1 off 1 lines 1 1"},
+      {20, {6, 10, 2}, 970, 11, 1, "11 off 1 lines 10 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
     Session(c.speed, c.acceleration, c.doubleClick, c.lines, c.chars);
+    const std::string before = Settings();
     Click(kSensitivityPageButton);
     Click(kSystemPageButton);  // each opening of the page reads the settings again
     EXPECT_EQ(Page(), c.page);
+    screen_->PointerRecord().calls.clear();
     Click(kApply);
-    EXPECT_EQ(Settings(), c.written);
+    EXPECT_EQ(Settings(), before);
+    EXPECT_EQ(screen_->PointerRecord().calls, std::vector<std::string>{}) << "the X pointer was set";
+  }
+  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, pointer::kMouseKey, pointer::kSensitivityValue),
+            std::nullopt);
+}
+
+TEST_F(SystemPageTest, ApplyWritesTheStepOfEachControlTheUserChangedAndNothingElse) {
+  Session(10, {6, 10, 1}, 500, 3, 3);
+  Open();
+  Click(kSystemPageButton);
+  auto& page = dlg_->SystemPage();
+  auto slide = [&](int id, int position) {
+    return [&page, id, position] { static_cast<controls::CBitmapSlider*>(page.GetDlgItem(id))->SetPos(position); };
+  };
+  auto tick = [&](int id) { return [this, &page, id] { Click(id, &page); }; };
+  constexpr int kDoubleClickSlider = 1049, kSpeedSlider = 1041;
+  struct Step {
+    const char* change;
+    std::function<void()> act;
+    const char* written;
+  };
+  const Step steps[] = {
+      {"speed to 11", slide(kSpeedSlider, 11), "20 {6,10,1} 500 3 3"},
+      {"speed to 1", slide(kSpeedSlider, 1), "1 {6,10,1} 500 3 3"},
+      {"precision off", tick(kPrecisionBox), "1 {0,0,0} 500 3 3"},
+      {"double click to 11", slide(kDoubleClickSlider, 11), "1 {0,0,0} 200 3 3"},
+      {"double click to 1", slide(kDoubleClickSlider, 1), "1 {0,0,0} 900 3 3"},
+      {"a page per notch", tick(kPageScrollBox), "1 {0,0,0} 900 -1 3"},
+      {"lines again", tick(kPageScrollBox), "1 {0,0,0} 900 3 3"},
+      {"seven lines", slide(kVerticalSlider, 7), "1 {0,0,0} 900 7 3"},
+      {"ten characters", slide(kHorizontalSlider, 10), "1 {0,0,0} 900 7 10"},
+      {"nothing", [] {}, "1 {0,0,0} 900 7 10"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.act();
+    Click(kApply);
+    EXPECT_EQ(Settings(), step.written);
   }
   // Applied settings are stored for the next session and the other program.
-  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, pointer::kMouseKey, pointer::kSensitivityValue), "20");
+  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, pointer::kMouseKey, pointer::kSensitivityValue), "1");
 }
 
 // Each number of a scale stands under its step: its ink is centred where the thumb's tip is
 // when the slider is at that step.
+// KDE's files in a folder of the test's own, holding values between our steps.
+class KdeSystemPageTest : public SystemPageTest {
+protected:
+  KdeSystemPageTest() : SystemPageTest(&kde_) {}
+  void SetUp() override {
+    SystemPageTest::SetUp();
+    testing_files::WriteAll(home_ / "kcminputrc",
+                            "[Mouse]\nXLbInptPointerAcceleration=0.45\nXLbInptAccelProfileFlat=true\ncursorTheme=breeze\n");
+    testing_files::WriteAll(home_ / "kdeglobals", "[KDE]\nDoubleClickInterval=500\nWheelScrollLines=4\nSingleClick=false\n");
+  }
+  // A file replaced (as every write of them is) has another inode.
+  static ino_t Inode(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  }
+
+  testing_files::TempDir home_;
+  sys::TraceChannel channel_{"test", nullptr};
+  pointer::KdePointerStore kde_{home_.Path(), channel_};
+};
+
+TEST_F(KdeSystemPageTest, ApplyLeavesKdesFilesAloneUntilTheUserChangesAControl) {
+  Open();
+  Click(kSystemPageButton);
+  EXPECT_EQ(Page(), "8 off 7 lines 4 3");
+  const ino_t input = Inode(home_ / "kcminputrc");
+  const ino_t globals = Inode(home_ / "kdeglobals");
+  Click(kApply);
+  EXPECT_EQ(Inode(home_ / "kcminputrc"), input);
+  EXPECT_EQ(Inode(home_ / "kdeglobals"), globals);
+
+  static_cast<controls::CBitmapSlider*>(dlg_->SystemPage().GetDlgItem(1049))->SetPos(8);  // double click
+  Click(kApply);
+  EXPECT_EQ(Inode(home_ / "kcminputrc"), input);
+  EXPECT_EQ(testing_files::ReadAll(home_ / "kdeglobals"), "[KDE]\nDoubleClickInterval=410\nWheelScrollLines=4\nSingleClick=false\n");
+}
+
 TEST_F(SystemPageTest, ScaleNumbersStandUnderTheirSteps) {
   Open();
   Click(kSystemPageButton);
@@ -428,7 +508,7 @@ TEST_F(SystemPageTest, PageWiseScrollingTurnsTheVerticalSliderOffUntilUnticked) 
   EXPECT_FALSE(Enabled(kVerticalSlider, &dlg_->SystemPage()));
   Click(kPrecisionBox, &dlg_->SystemPage());
   Click(kApply);
-  EXPECT_EQ(Settings(), "10 {0,0,0} 480 -1 3");
+  EXPECT_EQ(Settings(), "10 {0,0,0} 500 -1 3");  // the double click, untouched, stays
 }
 
 TEST_F(SystemPageTest, AFactoryResetRestoresTheBuiltInSettings) {
@@ -493,29 +573,43 @@ protected:
   static inline std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
-TEST_F(GnomeSystemPageTest, ApplyWritesGnomesKeysAndThePageReadsThemBack) {
+TEST_F(GnomeSystemPageTest, ApplyLeavesGnomesOwnValuesAndWritesWhatTheUserChanged) {
   if (kThreadSanitizer) GTEST_SKIP() << "GIO's own threads are not instrumented: ThreadSanitizer reports races inside them";
   if (!Gnome().Read().speed) GTEST_SKIP() << "GIO or the schema " << pointer::GSettingsPointerStore::kSchema << " is missing";
   Session(3, {0, 0, 0}, 500, 5, 3);
+  // GNOME's own panel puts the speed between our steps (0.4 and 0.5); its double click of
+  // 500 ms lies between the slider's 480 and 550.
+  GSettings* mouse = g_settings_new(pointer::GSettingsPointerStore::kSchema);
+  ASSERT_TRUE(g_settings_set_double(mouse, "speed", 0.45));
+  g_settings_sync();
   Open();
   Click(kSystemPageButton);
-  EXPECT_EQ(Page(), "2 off 7 lines 5 3");
+  EXPECT_EQ(Page(), "8 off 7 lines 5 3");
   Click(kApply);
+  EXPECT_EQ(g_settings_get_double(mouse, "speed"), 0.45);
+  EXPECT_EQ(g_settings_get_int(mouse, "double-click"), 500);
+
+  // What the user changes goes to GNOME in its own terms; the rest stays.
+  auto& page = dlg_->SystemPage();
+  static_cast<controls::CBitmapSlider*>(page.GetDlgItem(1041))->SetPos(2);
+  Click(kPrecisionBox, &page);
+  static_cast<controls::CBitmapSlider*>(page.GetDlgItem(kVerticalSlider))->SetPos(6);
+  Click(kApply);
+  g_object_unref(mouse);
   const std::string file = KeyFile();
   EXPECT_NE(file.find("[org/gnome/desktop/peripherals/mouse]"), std::string::npos) << file;
   EXPECT_NE(file.find("speed=-0.8"), std::string::npos) << file;
-  EXPECT_NE(file.find("accel-profile='flat'"), std::string::npos) << file;
-  EXPECT_NE(file.find("double-click=480"), std::string::npos) << file;
+  EXPECT_NE(file.find("accel-profile='adaptive'"), std::string::npos) << file;
+  EXPECT_NE(file.find("double-click=500"), std::string::npos) << file;
 
   sys::TraceChannel channel{"test", nullptr};
   pointer::GSettingsPointerStore panel(channel);  // as GNOME's own settings panel sees them
   const pointer::PointerValues held = panel.Read();
   EXPECT_EQ(held.speed, 2);
-  EXPECT_EQ(held.accelerated, false);
-  EXPECT_EQ(held.doubleClickMs, 480);
+  EXPECT_EQ(held.accelerated, true);
+  EXPECT_EQ(held.doubleClickMs, 500);
   // GNOME keeps no wheel lines or characters: ours keep them, and the page's tips say so.
-  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, pointer::kDesktopKey, pointer::kWheelLinesValue), "5");
-  auto& page = dlg_->SystemPage();
+  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, pointer::kDesktopKey, pointer::kWheelLinesValue), "6");
   for (int id : {kVerticalSlider, kPageScrollBox, kHorizontalSlider}) {
     SCOPED_TRACE(id);
     EXPECT_NE(page.ToolTip().GetText(page.GetDlgItem(id)).find("GNOME"), std::string::npos);
@@ -523,10 +617,10 @@ TEST_F(GnomeSystemPageTest, ApplyWritesGnomesKeysAndThePageReadsThemBack) {
   EXPECT_EQ(page.ToolTip().GetText(page.GetDlgItem(kPrecisionBox)), "");
 
   // The user changes GNOME's own panel; the page shows it when opened again.
-  ASSERT_TRUE(panel.Write({.speed = 20, .accelerated = true, .doubleClickMs = 200}));
+  ASSERT_TRUE(panel.Write({.speed = 20, .accelerated = false, .doubleClickMs = 200}));
   Click(kSensitivityPageButton);
   Click(kSystemPageButton);
-  EXPECT_EQ(Page(), "11 on 11 lines 5 3");
+  EXPECT_EQ(Page(), "11 off 11 lines 6 3");
 }
 
 TEST_F(SystemPageTest, WithoutADesktopStoreTheWheelControlsHaveNoTip) {
