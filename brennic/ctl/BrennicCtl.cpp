@@ -508,9 +508,9 @@ std::optional<int> ProfileNumber(const std::string& text) {
 
 // A command's words once its check has taken them, for its run.
 struct Arguments {
-  std::optional<int> profile;        // profile's target, show's one profile (0..4)
-  bool json = false;                 // show --json
-  std::vector<std::string> sources;  // export's folder, diff's two sides
+  std::optional<int> profile;                           // profile's target, show's one profile (0..4)
+  bool json = false;                                    // show --json
+  std::vector<std::string> sources;                     // export's folder, diff's two sides
   std::array<ProfileRecord, kProfileCount> profiles{};  // import's, loaded and checked
 };
 
@@ -618,8 +618,8 @@ int RunBrennicCtl(const std::vector<std::string>& args, std::ostream& out, std::
     return kExitUsage;
   }
   const std::string& name = args[0];
-  const Command* command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                        [&](const Command& c) { return c.name == name; });
+  const Command* command =
+      std::find_if(std::begin(kCommands), std::end(kCommands), [&](const Command& c) { return c.name == name; });
   if (command == std::end(kCommands)) {
     err << "brennicctl: unknown command '" << name << "'\n" << kUsageText;
     return kExitUsage;
@@ -629,8 +629,8 @@ int RunBrennicCtl(const std::vector<std::string>& args, std::ostream& out, std::
   if (int status = command->check(args, arguments, err)) return status;
   std::unique_ptr<Route> route;
   if (command->mouse == Mouse::kAlways ||
-      (command->mouse == Mouse::kWhenNamed && std::find(arguments.sources.begin(), arguments.sources.end(),
-                                                        kDeviceSource) != arguments.sources.end())) {
+      (command->mouse == Mouse::kWhenNamed &&
+       std::find(arguments.sources.begin(), arguments.sources.end(), kDeviceSource) != arguments.sources.end())) {
     route = FindRoute();
   }
   return command->run(route.get(), arguments, out, err);

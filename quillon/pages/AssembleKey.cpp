@@ -1,8 +1,8 @@
 #include "quillon/pages/AssembleKey.h"
 
 #include "platform/ui/PaintDC.h"
-#include "quillon/settings/ButtonFunctions.h"
 #include "quillon/res/Dialogs.h"
+#include "quillon/settings/ButtonFunctions.h"
 
 namespace pages {
 

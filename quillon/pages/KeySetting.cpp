@@ -7,19 +7,19 @@
 #include "quillon/controls/PngImage.h"
 #include "quillon/device/ImageFile.h"
 #include "quillon/pages/AssembleKey.h"
-#include "quillon/settings/ButtonFunctions.h"
 #include "quillon/res/Dialogs.h"
 #include "quillon/res/Menu144.h"
+#include "quillon/settings/ButtonFunctions.h"
 
 namespace pages {
 
 const std::array<AssignButtonPlace, 6> kAssignButtons{{
-    {1001, 12, 70, {60, 90}},     // left
-    {1002, 14, 100, {145, 90}},   // right
-    {1003, 16, 130, {104, 90}},   // middle
-    {1004, 18, 220, {104, 130}},  // CPI switch
-    {1005, 20, 160, {15, 140}},   // forward
-    {1006, 22, 190, {25, 190}},   // back
+    {res::keypage::kLeftButton, 12, 70, {60, 90}},
+    {res::keypage::kRightButton, 14, 100, {145, 90}},
+    {res::keypage::kMiddleButton, 16, 130, {104, 90}},
+    {res::keypage::kCpiButton, 18, 220, {104, 130}},
+    {res::keypage::kForwardButton, 20, 160, {15, 140}},
+    {res::keypage::kBackButton, 22, 190, {25, 190}},
 }};
 
 namespace {

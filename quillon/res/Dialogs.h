@@ -58,6 +58,13 @@ constexpr int kStatusLine = 1097;
 // Button assignment page (template 130).
 namespace keypage {
 constexpr int kFirstAssignButton = 1001;  // 1001..1012
+// The six the page shows.
+constexpr int kLeftButton = 1001;
+constexpr int kRightButton = 1002;
+constexpr int kMiddleButton = 1003;
+constexpr int kCpiButton = 1004;
+constexpr int kForwardButton = 1005;
+constexpr int kBackButton = 1006;
 constexpr int kLastAssignButton = 1012;
 constexpr int kSaveButton = 1013;
 constexpr int kModifyButton = 1014;

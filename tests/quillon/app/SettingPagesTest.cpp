@@ -14,6 +14,7 @@
 #include "platform/sys/RegistryStore.h"
 #include "quillon/controls/BitmapSlider.h"
 #include "quillon/device/ParameterImage.h"
+#include "quillon/res/Dialogs.h"
 #include "quillon/settings/ButtonFunctions.h"
 #include "tests/platform/sys/FileTestSupport.h"
 #include "tests/quillon/app/AppTestSupport.h"
@@ -22,22 +23,19 @@ namespace {
 
 using app_test::MainWindowTest;
 
-constexpr int kAdvancedPageButton = 1001, kSystemPageButton = 1002, kSensitivityPageButton = 1003, kProfile1 = 1005,
-              kProfile2 = 1006, kApply = 1010;
-// Sensitivity page.
-constexpr int kBoxes[4] = {1006, 1007, 1008, 1009};
-constexpr int kSliders[4] = {1004, 1010, 1011, 1012};
-constexpr int kGroups[4] = {1075, 1076, 1077, 1078};
-constexpr int kValues[4] = {1079, 1080, 1081, 1029};
-constexpr int kRate125 = 1019, kRate500 = 1021, kRate1000 = 1022;
+using namespace res::mainwnd;
+using namespace res::sensitivity;
+using namespace res::systempage;
 // Advanced page.
-constexpr int kResetButton = 1005, kBreathingBox = 1006, kProductEdit = 1026;
-// System page.
-constexpr int kPrecisionBox = 1042, kVerticalSlider = 1044, kHorizontalSlider = 1045, kPageScrollBox = 1047;
+using res::advanced::kBreathingBox;
+using res::advanced::kProductEdit;
+using res::advanced::kResetButton;
 // Combination-key dialog.
-constexpr int kAssembleOk = 1032, kAssembleClear = 1031, kAssembleClose = 1074;
-constexpr int kCtrlBox = 1028, kShiftBox = 1029;
-constexpr int kForward = 1005;  // on the key page
+constexpr int kAssembleOk = res::assemble::kOkButton, kAssembleClear = res::assemble::kClearButton,
+              kAssembleClose = res::assemble::kCloseButton;
+using res::assemble::kCtrlBox;
+using res::assemble::kShiftBox;
+using res::keypage::kForwardButton;
 
 std::array<std::uint16_t, 4> Block(std::array<int, 4> levels, int selected, int count) {
   return device::EncodeDpiBlock(device::DpiBlock{levels, selected, count});
@@ -63,13 +61,13 @@ protected:
   // "1110 1100 1100": which boxes, sliders and group boxes are enabled.
   std::string Enables() {
     std::string text;
-    for (const int* ids : {kBoxes, kSliders, kGroups}) {
+    for (const int* ids : {kLevelBoxes, kLevelSliders, kLevelGroups}) {
       if (!text.empty()) text += ' ';
       for (int i = 0; i < 4; ++i) text += Enabled(ids[i], &Sensitivity()) ? '1' : '0';
     }
     return text;
   }
-  std::string Field(int level) { return Caption(kValues[level], Sensitivity()); }
+  std::string Field(int level) { return Caption(kLevelValues[level], Sensitivity()); }
   bool Checked(int id, CWnd& page) {
     return static_cast<controls::PNGCheckRadio*>(page.GetDlgItem(id))->state == controls::PNGCheckRadio::kChecked;
   }
@@ -105,13 +103,13 @@ TEST_F(SettingPagesTest, LevelBoxesFollowTheRulesAndTheCollectWritesCountAndLeve
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.levels);
-    Click(s.box ? kBoxes[s.box - 1] : kGroups[s.group - 1], &Sensitivity());
+    Click(s.box ? kLevelBoxes[s.box - 1] : kLevelGroups[s.group - 1], &Sensitivity());
     EXPECT_EQ(Levels(), s.levels);
     EXPECT_EQ(Enables(), s.enables);
     EXPECT_EQ(Collected(), Block({1, 3, 5, 7}, s.selected, s.count));
   }
 
-  Click(kApply);
+  Click(kApplyButton);
   const auto& words = sim_->State().tx.words;
   EXPECT_EQ((std::array<std::uint16_t, 4>{words[30], words[31], words[32], words[33]}), Block({1, 3, 5, 7}, 0, 1));
 }
@@ -124,13 +122,13 @@ TEST_F(SettingPagesTest, ProfileButtonsFillOnlyTheLevelsOfTheirProfile) {
   Click(kSensitivityPageButton);
   Click(kRate125, &Sensitivity());  // not stored: the profile fill leaves it
 
-  Click(kProfile2);
+  Click(kProfile2Button);
   EXPECT_EQ(Levels(), "1100/2");  // boxes 3 and 4 were checked before
   EXPECT_EQ(Enables(), "1110 1100 1100");
   EXPECT_EQ(Field(0) + " " + Field(1), "250 2500");
   EXPECT_EQ(Sensitivity().Rate(), device::ReportRate::Hz125);
 
-  Click(kProfile1);
+  Click(kProfile1Button);
   EXPECT_EQ(Levels(), "1111/4");
   EXPECT_EQ(Enables(), "1111 1111 1111");
 }
@@ -151,7 +149,7 @@ TEST_F(SettingPagesTest, ReportRateChoicesAndASecondClickOnTheCheckedOne) {
 
   Click(kRate500, &Sensitivity());  // the checked one again: none is checked
   EXPECT_EQ(Sensitivity().Rate(), std::nullopt);
-  Click(kApply);
+  Click(kApplyButton);
   const sim::TxRxState devices = sim_->State();
   EXPECT_EQ(devices.tx.words[9], 0x01FE);  // the stored rate stays
   EXPECT_EQ(devices.tx.fullCommits, 1);    // but the write ends with the full commit
@@ -160,7 +158,7 @@ TEST_F(SettingPagesTest, ReportRateChoicesAndASecondClickOnTheCheckedOne) {
 TEST_F(SettingPagesTest, ASliderShowsItsDpiWhenReleased) {
   Open();
   Click(kSensitivityPageButton);
-  auto* slider = static_cast<controls::CBitmapSlider*>(Sensitivity().GetDlgItem(kSliders[1]));
+  auto* slider = static_cast<controls::CBitmapSlider*>(Sensitivity().GetDlgItem(kLevelSliders[1]));
   const std::string before = Field(1);
   CRect r;
   slider->GetWindowRect(&r);
@@ -220,7 +218,7 @@ TEST_F(SettingPagesTest, TheReceiverStringsComeBackAfterTheNextDetection) {
     screen_->Click(CentreOf(kProductEdit, &advanced));
     screen_->Type(text + "456");  // the field takes 30 characters
     Settle();
-    Click(kApply);
+    Click(kApplyButton);
     advanced.GetDlgItem(kProductEdit)->SetWindowText("");
     Plug(false, false);
     Plug(false, true);
@@ -267,7 +265,7 @@ TEST_F(SettingPagesTest, PagesLookTheSameHoweverOftenTheyRepaint) {
 TEST_F(SettingPagesTest, HoveringAndSwitchingControlsLeavesNoTrace) {
   Open();
   Click(kAdvancedPageButton);
-  Click(1000);  // back to the key page
+  Click(kKeyPageButton);
   auto window = [&] {
     screen_->MoveTo(CPoint(100, 100));  // on the skin, away from every control
     desktop_->PumpPending();
@@ -275,10 +273,10 @@ TEST_F(SettingPagesTest, HoveringAndSwitchingControlsLeavesNoTrace) {
   };
   const gdi::Surface before = window();
   const CPoint over[] = {
-      CentreOf(kForward, &dlg_->KeyPage()),  // a function button
-      CentreOf(1015, &dlg_->KeyPage()),      // "打开配置"
-      CentreOf(kSystemPageButton),           // a page button
-      CentreOf(kApply),
+      CentreOf(kForwardButton, &dlg_->KeyPage()),             // a function button
+      CentreOf(res::keypage::kOpenButton, &dlg_->KeyPage()),  // "打开配置"
+      CentreOf(kSystemPageButton),                            // a page button
+      CentreOf(kApplyButton),
   };
   for (int pass = 0; pass < 5; ++pass) {
     for (CPoint p : over) {
@@ -304,7 +302,7 @@ TEST_F(SettingPagesTest, DisabledFunctionButtonsLookDisabled) {
     desktop_->PumpPending();
     const gdi::Surface shot = *screen_->Snapshot(dlg_->m_hWnd);
     CRect r;
-    dlg_->KeyPage().GetDlgItem(kForward)->GetWindowRect(&r);
+    dlg_->KeyPage().GetDlgItem(kForwardButton)->GetWindowRect(&r);
     int brightest = 0;
     for (int y = r.top + 3; y < r.bottom - 3; ++y) {
       for (int x = r.left + 3; x < r.right - 3; ++x) brightest = std::max<int>(brightest, shot.At(x, y) & 0xFF);
@@ -313,7 +311,7 @@ TEST_F(SettingPagesTest, DisabledFunctionButtonsLookDisabled) {
   };
   const int enabled = captionInk();
   Plug(true, false);  // no mouse: the function buttons are off
-  ASSERT_FALSE(Enabled(kForward, &dlg_->KeyPage()));
+  ASSERT_FALSE(Enabled(kForwardButton, &dlg_->KeyPage()));
   EXPECT_LT(captionInk(), enabled - 80);
 }
 
@@ -373,7 +371,7 @@ TEST_F(SystemPageTest, OpeningThePageReadsTheSettingsAndApplyLeavesWhatNobodyTou
     Click(kSystemPageButton);  // each opening of the page reads the settings again
     EXPECT_EQ(Page(), c.page);
     screen_->PointerRecord().calls.clear();
-    Click(kApply);
+    Click(kApplyButton);
     EXPECT_EQ(Settings(), before);
     EXPECT_EQ(screen_->PointerRecord().calls, std::vector<std::string>{}) << "the X pointer was set";
   }
@@ -390,7 +388,6 @@ TEST_F(SystemPageTest, ApplyWritesTheStepOfEachControlTheUserChangedAndNothingEl
     return [&page, id, position] { static_cast<controls::CBitmapSlider*>(page.GetDlgItem(id))->SetPos(position); };
   };
   auto tick = [&](int id) { return [this, &page, id] { Click(id, &page); }; };
-  constexpr int kDoubleClickSlider = 1049, kSpeedSlider = 1041;
   struct Step {
     const char* change;
     std::function<void()> act;
@@ -411,7 +408,7 @@ TEST_F(SystemPageTest, ApplyWritesTheStepOfEachControlTheUserChangedAndNothingEl
   for (const Step& step : steps) {
     SCOPED_TRACE(step.change);
     step.act();
-    Click(kApply);
+    Click(kApplyButton);
     EXPECT_EQ(Settings(), step.written);
   }
   // Applied settings are stored for the next session and the other program.
@@ -426,9 +423,11 @@ protected:
   KdeSystemPageTest() : SystemPageTest(&kde_) {}
   void SetUp() override {
     SystemPageTest::SetUp();
-    testing_files::WriteAll(home_ / "kcminputrc",
-                            "[Mouse]\nXLbInptPointerAcceleration=0.45\nXLbInptAccelProfileFlat=true\ncursorTheme=breeze\n");
-    testing_files::WriteAll(home_ / "kdeglobals", "[KDE]\nDoubleClickInterval=500\nWheelScrollLines=4\nSingleClick=false\n");
+    testing_files::WriteAll(
+        home_ / "kcminputrc",
+        "[Mouse]\nXLbInptPointerAcceleration=0.45\nXLbInptAccelProfileFlat=true\ncursorTheme=breeze\n");
+    testing_files::WriteAll(home_ / "kdeglobals",
+                            "[KDE]\nDoubleClickInterval=500\nWheelScrollLines=4\nSingleClick=false\n");
   }
   // A file replaced (as every write of them is) has another inode.
   static ino_t Inode(const std::filesystem::path& path) {
@@ -447,21 +446,22 @@ TEST_F(KdeSystemPageTest, ApplyLeavesKdesFilesAloneUntilTheUserChangesAControl) 
   EXPECT_EQ(Page(), "8 off 7 lines 4 3");
   const ino_t input = Inode(home_ / "kcminputrc");
   const ino_t globals = Inode(home_ / "kdeglobals");
-  Click(kApply);
+  Click(kApplyButton);
   EXPECT_EQ(Inode(home_ / "kcminputrc"), input);
   EXPECT_EQ(Inode(home_ / "kdeglobals"), globals);
 
-  static_cast<controls::CBitmapSlider*>(dlg_->SystemPage().GetDlgItem(1049))->SetPos(8);  // double click
-  Click(kApply);
+  static_cast<controls::CBitmapSlider*>(dlg_->SystemPage().GetDlgItem(kDoubleClickSlider))->SetPos(8);
+  Click(kApplyButton);
   EXPECT_EQ(Inode(home_ / "kcminputrc"), input);
-  EXPECT_EQ(testing_files::ReadAll(home_ / "kdeglobals"), "[KDE]\nDoubleClickInterval=410\nWheelScrollLines=4\nSingleClick=false\n");
+  EXPECT_EQ(testing_files::ReadAll(home_ / "kdeglobals"),
+            "[KDE]\nDoubleClickInterval=410\nWheelScrollLines=4\nSingleClick=false\n");
 }
 
 TEST_F(SystemPageTest, ScaleNumbersStandUnderTheirSteps) {
   Open();
   Click(kSystemPageButton);
   auto& page = dlg_->SystemPage();
-  auto* slider = static_cast<controls::CBitmapSlider*>(page.GetDlgItem(1041));  // pointer speed, 11 steps
+  auto* slider = static_cast<controls::CBitmapSlider*>(page.GetDlgItem(kSpeedSlider));  // 11 steps
   CRect track;
   slider->GetWindowRect(&track);
   auto shot = [&] {
@@ -507,7 +507,7 @@ TEST_F(SystemPageTest, PageWiseScrollingTurnsTheVerticalSliderOffUntilUnticked) 
   Click(kPageScrollBox, &dlg_->SystemPage());
   EXPECT_FALSE(Enabled(kVerticalSlider, &dlg_->SystemPage()));
   Click(kPrecisionBox, &dlg_->SystemPage());
-  Click(kApply);
+  Click(kApplyButton);
   EXPECT_EQ(Settings(), "10 {0,0,0} 500 -1 3");  // the double click, untouched, stays
 }
 
@@ -515,7 +515,8 @@ TEST_F(SystemPageTest, AFactoryResetRestoresTheBuiltInSettings) {
   Session(20, {6, 10, 1}, 300, -1, 9);
   Open();
   Click(kAdvancedPageButton);
-  PlayInDialog(1083, {ClickOn(1083)}, [&] { Click(kResetButton, &dlg_->AdvancedPage()); });
+  PlayInDialog(res::warn::kOkButton, {ClickOn(res::warn::kOkButton)},
+               [&] { Click(kResetButton, &dlg_->AdvancedPage()); });
   Settle();
   EXPECT_EQ(Settings(), "8 {0,0,0} 480 3 5");
   Click(kSystemPageButton);
@@ -585,16 +586,16 @@ TEST_F(GnomeSystemPageTest, ApplyLeavesGnomesOwnValuesAndWritesWhatTheUserChange
   Open();
   Click(kSystemPageButton);
   EXPECT_EQ(Page(), "8 off 7 lines 5 3");
-  Click(kApply);
+  Click(kApplyButton);
   EXPECT_EQ(g_settings_get_double(mouse, "speed"), 0.45);
   EXPECT_EQ(g_settings_get_int(mouse, "double-click"), 500);
 
   // What the user changes goes to GNOME in its own terms; the rest stays.
   auto& page = dlg_->SystemPage();
-  static_cast<controls::CBitmapSlider*>(page.GetDlgItem(1041))->SetPos(2);
+  static_cast<controls::CBitmapSlider*>(page.GetDlgItem(kSpeedSlider))->SetPos(2);
   Click(kPrecisionBox, &page);
   static_cast<controls::CBitmapSlider*>(page.GetDlgItem(kVerticalSlider))->SetPos(6);
-  Click(kApply);
+  Click(kApplyButton);
   g_object_unref(mouse);
   const std::string file = KeyFile();
   EXPECT_NE(file.find("[org/gnome/desktop/peripherals/mouse]"), std::string::npos) << file;
@@ -673,13 +674,13 @@ TEST_F(SettingPagesTest, TheCombinationKeyDialogBuildsTheCodeOfTheKeyPageButton)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string captionBefore = Caption(kForward, key);
+    const std::string captionBefore = Caption(kForwardButton, key);
     const std::uint32_t codeBefore = device::ReadFunctionCode(dlg_->TxImage(), 20);
-    TargetButton(kForward);
+    TargetButton(kForwardButton);
     PlayInDialog(kAssembleOk, c.steps,
                  [&] { key.SendMessage(WM_COMMAND, static_cast<WPARAM>(settings::kCombinationKeyCommand), 0); });
     Settle();
-    EXPECT_EQ(Caption(kForward, key), c.caption ? c.caption : captionBefore);
+    EXPECT_EQ(Caption(kForwardButton, key), c.caption ? c.caption : captionBefore);
     EXPECT_EQ(device::ReadFunctionCode(dlg_->TxImage(), 20), c.caption ? c.code : codeBefore);
   }
 }

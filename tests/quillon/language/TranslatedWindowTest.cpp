@@ -19,6 +19,7 @@
 #include "platform/ui/MessageBox.h"
 #include "quillon/ctl/SimFirmware.h"
 #include "quillon/device/ImageFile.h"
+#include "quillon/res/Dialogs.h"
 #include "quillon/res/Menu144.h"
 #include "quillon/settings/ButtonFunctions.h"
 #include "tests/platform/sys/FileTestSupport.h"
@@ -26,13 +27,13 @@
 
 namespace {
 
-constexpr int kKeyPageButton = 1000, kAdvancedPageButton = 1001, kSystemPageButton = 1002,
-              kSensitivityPageButton = 1003, kProfile2 = 1006, kApply = 1010, kOk = 1018;
-constexpr int kForward = 1005;  // on the key page
-constexpr int kSaveButton = 1013, kOpenButton = 1015;
-constexpr int kResetButton = 1005;  // on the advanced page
-constexpr int kWarnOk = 1083;
-constexpr int kAssembleClose = 1074, kAssembleCtrl = 1028;
+using namespace res::mainwnd;
+using res::advanced::kResetButton;
+using res::keypage::kForwardButton;
+using res::keypage::kOpenButton;
+using res::keypage::kSaveButton;
+constexpr int kWarnOk = res::warn::kOkButton;
+constexpr int kAssembleClose = res::assemble::kCloseButton, kAssembleCtrl = res::assemble::kCtrlBox;
 constexpr int kFileDialogUp = 104;
 constexpr UINT kAboutCommand = 16;
 
@@ -192,13 +193,13 @@ TEST_P(TranslatedWindowTest, EveryPageMenuDialogAndBoxIsTranslatedAndFits) {
   Open();
   ASSERT_TRUE(dlg_->TxPresent() && dlg_->RxPresent());
   for (int page : {kSystemPageButton, kAdvancedPageButton, kSensitivityPageButton, kKeyPageButton}) Click(page);
-  Click(kProfile2);
+  Click(kProfile2Button);
   EXPECT_TRUE(drawn_.Saw(sys::Translate("灵敏度选项")));  // the system page was drawn
 
   // The function menu with every submenu; the system menu; the about box.
   std::vector<UINT> keys;
   MenuWalk(res::FunctionMenu().items.front().children, false, keys);
-  PlayInMenu(keys, [&] { Click(kForward, &dlg_->KeyPage()); });
+  PlayInMenu(keys, [&] { Click(kForwardButton, &dlg_->KeyPage()); });
   EXPECT_TRUE(drawn_.Saw(sys::Translate("CPI下切")));  // the deepest submenu was drawn
   PlayInMenu({VK_DOWN}, [&] { dlg_->SendMessage(WM_SYSKEYDOWN, VK_SPACE, 0); });
   PlayInDialog(IDOK, {Press(VK_ESCAPE)}, [&] { dlg_->SendMessage(WM_SYSCOMMAND, kAboutCommand, 0); });
@@ -211,7 +212,7 @@ TEST_P(TranslatedWindowTest, EveryPageMenuDialogAndBoxIsTranslatedAndFits) {
   Click(kKeyPageButton);
 
   // The message boxes of a write, a busy device and the image files, as the program asks for them.
-  Click(kApply);
+  Click(kApplyButton);
   testing_files::TempDir dir;
   auto path = [&](const char* name) { return (dir / name).string(); };
   std::ofstream(path("mouse.txt")) << device::FormatImageText(device::DefaultTxImage());
@@ -253,8 +254,8 @@ TEST_P(TranslatedWindowTest, EveryFunctionCaptionFitsItsButton) {
   std::vector<std::uint32_t> codes;
   for (const settings::MenuFunction& f : settings::MenuFunctions()) {
     if (f.combination) continue;
-    ChooseFunction(kForward, f.commandId);
-    EXPECT_EQ(dlg_->KeyPage().GetDlgItem(kForward)->GetWindowText(), sys::Translate(std::string(f.text)));
+    ChooseFunction(kForwardButton, f.commandId);
+    EXPECT_EQ(dlg_->KeyPage().GetDlgItem(kForwardButton)->GetWindowText(), sys::Translate(std::string(f.text)));
     codes.push_back(f.code);
   }
   // The decoder names more media keys than the menu offers.
