@@ -36,6 +36,9 @@ packages=(
   # the program in front on each desktop, tried on the real compositors: KDE's (with its D-Bus
   # scripting), sway's, GNOME Shell's (our extension, whose 45+ form gjs loads)
   kwin-wayland sway gnome-shell gjs
+  # ... and on other wlroots compositors, their list of windows: the Wayland client library,
+  # wayland-scanner, and the protocol's XML (Debian ships it in the wayland-protocols crate)
+  libwayland-dev librust-wayland-protocols-dev
   # GNOME Shell's notification area, the AppIndicator extension
   gnome-shell-extension-appindicator
 )

@@ -108,6 +108,15 @@ done
 for rules in 70-quillon.rules 70-brennic.rules; do
   grep -q "/udev/rules.d/$rules\$" "$work/all.list" || fail "no udev rule $rules"
 done
+# Our GNOME Shell extension in both of the shell's forms, each loading as its shell loads it.
+extensions=/usr/share/gnome-shell/extensions
+for uuid in brennic-focus@example.quillon brennic-focus-43@example.quillon; do
+  for file in metadata.json extension.js; do
+    grep -qx "$extensions/$uuid/$file" "$work/all.list" || fail "the package installs no $uuid/$file"
+  done
+done
+tests/packaging/gnome-extension-forms-test.sh "$extensions" brennic-focus@example.quillon \
+  brennic-focus-43@example.quillon || fail "the installed extension does not load"
 for page in quillon quillonctl brennic brennicctl hidlink-sim; do
   grep -qx "/usr/share/man/man1/$page.1.gz" "$work/all.list" || fail "no manual page for $page"
 done
