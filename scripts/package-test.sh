@@ -120,6 +120,10 @@ tests/packaging/gnome-extension-forms-test.sh "$extensions" brennic-focus@exampl
 for page in quillon quillonctl brennic brennicctl hidlink-sim; do
   grep -qx "/usr/share/man/man1/$page.1.gz" "$work/all.list" || fail "no manual page for $page"
 done
+# The README and the tour script it names, beside the changelog (compressed when large).
+for doc in README.md tour.txt; do
+  grep -qxE "/usr/share/doc/quillon/$doc(\.gz)?" "$work/all.list" || fail "no /usr/share/doc/quillon/$doc"
+done
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 private=/usr/lib/$multiarch/brennic
 [[ -L /usr/bin/brennic && $(readlink -f /usr/bin/brennic) == "$private/brennic" ]] ||
