@@ -32,6 +32,10 @@ fail() {
 }
 
 [[ $(id -u) -eq 0 ]] || fail "run as root: it installs and purges the packages"
+# The packages are installed machine-wide: two runs at once (two checkouts on one machine) would
+# install and purge each other's. One at a time.
+exec 8>/tmp/quillon-package-test.lock
+flock 8
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillon-package-test.XXXXXX")
 chmod 755 "$work"
 names=()
