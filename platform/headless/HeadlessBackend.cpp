@@ -24,13 +24,19 @@ private:
   std::shared_ptr<input::RecordingInputInjector> record_;
 };
 
+// Made in place: a zeroed surface takes memory only where it is painted, a copy of one all of it.
+gdi::Surface Pixels(int logicalWidth, int logicalHeight, int scale) {
+  gdi::Surface pixels(logicalWidth * scale, logicalHeight * scale);
+  (void)pixels.SetScale(scale);  // a whole number of logical pixels by construction
+  return pixels;
+}
+
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(CSize screen, int scale)
-    : screen_(screen), scale_(ui::RequestedScale(scale)) {}
+HeadlessBackend::HeadlessBackend(CSize screen, int scale) : screen_(screen), scale_(ui::RequestedScale(scale)) {}
 
 gdi::Surface HeadlessBackend::PixelsFor(const CRect& rect) const {
-  return *gdi::Surface::CreateScaled(std::max(1, rect.Width()), std::max(1, rect.Height()), scale_.Factor());
+  return Pixels(std::max(1, rect.Width()), std::max(1, rect.Height()), scale_.Factor());
 }
 
 std::unique_ptr<ui::Backend> MakeBackend() { return std::make_unique<HeadlessBackend>(); }
@@ -102,7 +108,7 @@ void HeadlessBackend::Present(HWND hwnd, const gdi::Surface& surface, const CRec
   if (it == windows_.end()) return;
   TopLevel& t = it->second;
   if (t.pixels.Width() != surface.Width() || t.pixels.Height() != surface.Height()) {
-    t.pixels = *gdi::Surface::CreateScaled(surface.LogicalWidth(), surface.LogicalHeight(), surface.Scale());
+    t.pixels = Pixels(surface.LogicalWidth(), surface.LogicalHeight(), surface.Scale());
   }
   CRect r;
   if (!r.IntersectRect(ui::DisplayScale(surface.Scale()).ToDevice(dirty), surface.Bounds())) return;
