@@ -62,7 +62,7 @@ enum class Kind { kKWin, kGnomeShell, kSwayIpc, kToplevels, kX11 };
 std::unique_ptr<Desktop> Start(Kind kind, const DesktopFolder& folder, std::string* why) {
   switch (kind) {
     case Kind::kKWin: return StartKWin(folder, why);
-    case Kind::kGnomeShell: return StartGnomeShell(folder, why);
+    case Kind::kGnomeShell: return StartGnomeShell(folder, OurExtension::kEnabled, why);
     case Kind::kSwayIpc: return StartSway(folder, SwayHeard::kIpc, why);
     case Kind::kToplevels: return StartSway(folder, SwayHeard::kToplevels, why);
     case Kind::kX11: return StartOpenbox(folder, why);

@@ -38,7 +38,9 @@ std::unique_ptr<Desktop> StartKWin(const DesktopFolder& folder, std::string* why
 // (the session's variables without $SWAYSOCK, as under another wlroots compositor).
 enum class SwayHeard { kIpc, kToplevels };
 std::unique_ptr<Desktop> StartSway(const DesktopFolder& folder, SwayHeard heard, std::string* why);
-std::unique_ptr<Desktop> StartGnomeShell(const DesktopFolder& folder, std::string* why);
+// Our extension installed and enabled, or installed only (the user has not enabled it yet).
+enum class OurExtension { kEnabled, kInstalledOnly };
+std::unique_ptr<Desktop> StartGnomeShell(const DesktopFolder& folder, OurExtension ours, std::string* why);
 std::unique_ptr<Desktop> StartOpenbox(const DesktopFolder& folder, std::string* why);
 
 }  // namespace desktoptest

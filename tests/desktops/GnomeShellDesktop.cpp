@@ -1,6 +1,6 @@
 // GNOME Shell 43 headless (tests/brennic/e2e/GnomeSession.h: its own buses and folders) with
-// our extension in the form that fits it installed into its data folder and enabled, and a
-// test-only one that hides the overview the shell opens at start.
+// our extension in the form that fits it installed into its data folder (enabled, or not yet),
+// and a test-only one that hides the overview the shell opens at start.
 
 #include <memory>
 
@@ -14,24 +14,27 @@ namespace {
 class GnomeShellDesktop final : public Desktop {
 public:
   explicit GnomeShellDesktop(const DesktopFolder& folder) : folder_(folder) {}
-  bool Start(std::string* why) {
-    session_ = std::make_unique<brennic_e2e::GnomeSession>(
-        std::vector<fs::path>{fs::path(GNOME_EXTENSIONS_BUILT) / GNOME_EXTENSION_43,
-                              fs::path(TEST_EXTENSIONS) / "test-no-overview@example.quillon"});
+  bool Start(OurExtension ours, std::string* why) {
+    const fs::path extension = fs::path(GNOME_EXTENSIONS_BUILT) / GNOME_EXTENSION_43;
+    std::vector<fs::path> enabled{fs::path(TEST_EXTENSIONS) / "test-no-overview@example.quillon"}, disabled;
+    (ours == OurExtension::kEnabled ? enabled : disabled).push_back(extension);
+    session_ = std::make_unique<brennic_e2e::GnomeSession>(enabled, disabled);
     if (!session_->Running()) {
       *why = "GNOME Shell did not start: " + session_->Why() + "\n" + session_->Log();
       return false;
     }
     return true;
   }
+  // The session's programs share its settings; the monitor's profiles keep their pointer
+  // settings in memory instead, out of the shell's way.
   std::vector<std::string> ClientEnvironment() const override {
-    return {"WAYLAND_DISPLAY=" + session_->WaylandSocket().string(), "DISPLAY=" + session_->Display(),
-            "XAUTHORITY=" + session_->Authority().string(), "XDG_RUNTIME_DIR=" + folder_.Runtime().string(),
-            "DBUS_SESSION_BUS_ADDRESS=" + session_->SessionBus()};
+    auto env = Common();
+    const auto settings = session_->SettingsEnvironment();
+    env.insert(env.end(), settings.begin(), settings.end());
+    return env;
   }
   std::vector<std::string> MonitorEnvironment() const override {
-    auto env = ClientEnvironment();
-    // The pointer settings of the monitor's profiles stay in memory, not in the user's dconf.
+    auto env = Common();
     env.insert(env.end(), {"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME", "GSETTINGS_BACKEND=memory"});
     return env;
   }
@@ -39,19 +42,24 @@ public:
   std::string EndSaid() const override { return "GNOME Shell has left the session bus"; }
 
 private:
+  std::vector<std::string> Common() const {
+    return {"WAYLAND_DISPLAY=" + session_->WaylandSocket().string(), "DISPLAY=" + session_->Display(),
+            "XAUTHORITY=" + session_->Authority().string(), "XDG_RUNTIME_DIR=" + folder_.Runtime().string(),
+            "DBUS_SESSION_BUS_ADDRESS=" + session_->SessionBus()};
+  }
   const DesktopFolder& folder_;
   std::unique_ptr<brennic_e2e::GnomeSession> session_;
 };
 
 }  // namespace
 
-std::unique_ptr<Desktop> StartGnomeShell(const DesktopFolder& folder, std::string* why) {
+std::unique_ptr<Desktop> StartGnomeShell(const DesktopFolder& folder, OurExtension ours, std::string* why) {
   if (const std::string missing = brennic_e2e::GnomeSession::Missing(); !missing.empty()) {
     *why = missing;  // "... is not installed"
     return nullptr;
   }
   auto desktop = std::make_unique<GnomeShellDesktop>(folder);
-  if (!desktop->Start(why)) return nullptr;
+  if (!desktop->Start(ours, why)) return nullptr;
   return desktop;
 }
 

@@ -5,7 +5,7 @@
 namespace desktoptest {
 
 std::unique_ptr<Desktop> StartDesktop(const DesktopFolder& folder, std::string* why) {
-  return StartGnomeShell(folder, why);
+  return StartGnomeShell(folder, OurExtension::kEnabled, why);
 }
 
 }  // namespace desktoptest

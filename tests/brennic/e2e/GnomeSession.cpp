@@ -92,7 +92,7 @@ std::string GnomeSession::Missing() {
   return {};
 }
 
-GnomeSession::GnomeSession(const std::vector<fs::path>& extensions) {
+GnomeSession::GnomeSession(const std::vector<fs::path>& extensions, const std::vector<fs::path>& disabled) {
   why_ = Missing();
   if (!why_.empty()) return;
   runtime_ = dir_ / "runtime";
@@ -101,11 +101,13 @@ GnomeSession::GnomeSession(const std::vector<fs::path>& extensions) {
   ::chmod(runtime.c_str(), 0700);
   // The extensions listed before the shell starts, and no welcome tour over the desktop.
   std::string enabled = std::string("'") + kExtension + "'";
-  for (const fs::path& extension : extensions) {
-    const fs::path installed = dir_ / "data" / "gnome-shell" / "extensions" / extension.filename();
-    fs::create_directories(installed);
-    fs::copy(extension, installed, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    enabled += ", '" + extension.filename().string() + "'";
+  for (const auto* list : {&extensions, &disabled}) {
+    for (const fs::path& extension : *list) {
+      const fs::path installed = dir_ / "data" / "gnome-shell" / "extensions" / extension.filename();
+      fs::create_directories(installed);
+      fs::copy(extension, installed, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+      if (list == &extensions) enabled += ", '" + extension.filename().string() + "'";
+    }
   }
   const fs::path settings = dir_ / "config" / "glib-2.0" / "settings";
   fs::create_directories(settings);
@@ -172,6 +174,10 @@ GnomeSession::~GnomeSession() {
   End(shell_);
   sessionBus_.reset();
   End(systemBus_);
+}
+
+std::vector<std::string> GnomeSession::SettingsEnvironment() const {
+  return {"XDG_CONFIG_HOME=" + (dir_ / "config").string(), "GSETTINGS_BACKEND=keyfile"};
 }
 
 void GnomeSession::EndShell() {

@@ -28,8 +28,10 @@ public:
 
   // Starts everything and waits (30 s at most) for the extension's watcher on the session bus
   // and for Xwayland; Why() says what failed. `extensions`: folders of more extensions, each
-  // named by its id, installed into the shell's data folder and enabled beside AppIndicator.
-  explicit GnomeSession(const std::vector<std::filesystem::path>& extensions = {});
+  // named by its id, installed into the shell's data folder and enabled beside AppIndicator;
+  // `disabled`: installed there only.
+  explicit GnomeSession(const std::vector<std::filesystem::path>& extensions = {},
+                        const std::vector<std::filesystem::path>& disabled = {});
   ~GnomeSession();
   GnomeSession(const GnomeSession&) = delete;
   GnomeSession& operator=(const GnomeSession&) = delete;
@@ -43,6 +45,8 @@ public:
   // The shell's runtime folder and its Wayland socket there (a full path).
   const std::filesystem::path& Runtime() const { return runtime_; }
   const std::filesystem::path& WaylandSocket() const { return wayland_; }
+  // What a program needs to share the shell's settings (GSettings in a key file of its own).
+  std::vector<std::string> SettingsEnvironment() const;
   // The Xwayland display (":N") and its authority file.
   const std::string& Display() const { return display_; }
   const std::filesystem::path& Authority() const { return authority_; }
