@@ -4,7 +4,10 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 #include "BuildVersion.h"
@@ -36,8 +39,15 @@ namespace {
 // own: a signal handler could not post a message safely. The signals are blocked in every
 // thread before any other starts, so only this one receives them. A signal that comes while
 // the window is still being made is remembered, and the window is closed once it exists.
+//
+// A session that ends its programs waits a few seconds before it kills them, and the mouse
+// should hear that the host goes (the shut-down's host-state command): the monitor ends within
+// kEndLimit of the first signal, whatever it was doing. Past that (a loop that does not come
+// back to the window's messages), it ends at once without the rest of its shut-down.
 class EndSignals {
 public:
+  static constexpr auto kEndLimit = std::chrono::milliseconds(2500);
+
   EndSignals() {
     sigemptyset(&set_);
     for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set_, s);
@@ -53,7 +63,16 @@ public:
   void Watch(const std::atomic<HWND>& window) {
     thread_ = std::thread([this, &window] {
       int signal = 0;
-      while (sigwait(&set_, &signal) == 0 && !stopping_) {
+      while (!stopping_) {
+        if (!requested_) {
+          if (sigwait(&set_, &signal) != 0) return;
+        } else if (!WaitUntil(deadline_, &signal)) {
+          if (stopping_) return;
+          trace.Diagnostic("still running " + std::to_string(kEndLimit.count()) + " ms after the signal to end; ending now");
+          std::_Exit(CMonitorApp::kExitOk);
+        }
+        if (stopping_) return;
+        if (!requested_) deadline_ = std::chrono::steady_clock::now() + kEndLimit;
         requested_ = true;
         if (HWND w = window.load()) ::PostMessage(w, WM_CLOSE);
       }
@@ -66,9 +85,26 @@ public:
   }
 
 private:
+  // Waits for one of the signals until `deadline`; false when the time ran out.
+  bool WaitUntil(std::chrono::steady_clock::time_point deadline, int* signal) {
+    for (;;) {
+      const auto left = deadline - std::chrono::steady_clock::now();
+      if (left <= std::chrono::steady_clock::duration::zero()) return false;
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+      const timespec wait{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+      const int got = sigtimedwait(&set_, nullptr, &wait);
+      if (got > 0) {
+        *signal = got;
+        return true;
+      }
+      if (errno == EAGAIN) return false;  // otherwise interrupted: wait on
+    }
+  }
+
   sigset_t set_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> requested_{false};
+  std::chrono::steady_clock::time_point deadline_;
   std::thread thread_;
 };
 
@@ -116,7 +152,7 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   HidLinkLibrary bridge;
-  (void)bridge.Load(programDir);  // without it the monitor runs on, with no mouse
+  (void)bridge.Load(programDir, &CMonitorWnd::PostFromBridge);  // without it the monitor runs on, with no mouse
   LanguageLibrary texts;
   (void)texts.Load(programDir);  // without it the tray texts are empty
 

@@ -33,6 +33,8 @@ packages=(
   # the program in front on each desktop, tried on the real compositors: KDE's (with its D-Bus
   # scripting), sway's, GNOME Shell's (our extension, whose 45+ form gjs loads)
   kwin-wayland sway gnome-shell gjs
+  # GNOME Shell's notification area, the AppIndicator extension
+  gnome-shell-extension-appindicator
 )
 if [[ "${1:-}" == package ]]; then
   # building, checking and validating the packages (scripts/package-test.sh)

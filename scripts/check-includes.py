@@ -14,8 +14,8 @@ The command-line tools (quillon/ctl, brennic/ctl) include no window code: no pro
 windows, pages, controls or skin, no drawing and no backend. quillonctl has no use for the
 window layer at all; brennicctl keeps platform/ui, through which it finds the running
 monitor's window by its title and posts it the configuration tool's message. The monitor's
-settings rules (brennic/settings), which both the monitor and brennicctl link, include no
-window code and not the window layer either.
+settings rules and device side (brennic/settings, brennic/device), which both the monitor and
+brennicctl link, include no window code and not the window layer either.
 
 Tests, benchmarks and fuzz targets may include anything and are not checked. A folder not in
 the list (a tool's own folder) counts as part of the nearest listed folder above it.
@@ -43,6 +43,7 @@ NO_WINDOW_CODE = {
     "quillon/ctl/": WINDOW_CODE + ("platform/ui/",),
     "brennic/ctl/": WINDOW_CODE,
     "brennic/settings/": WINDOW_CODE + ("platform/ui/", "platform/dbus/"),
+    "brennic/device/": WINDOW_CODE + ("platform/ui/", "platform/dbus/"),
 }
 
 

@@ -210,6 +210,12 @@ void Monitor::SettingsRead() {
   host_.PostToSelf(kJobReportMessage, static_cast<WPARAM>(JobReport::kSettingsRead));
 }
 
+void Monitor::ChangesWritten() {
+  // What the tool or brennicctl sent is what the mouse holds now; the files follow, so that the
+  // next start does not bring the old values back.
+  if (!files_.SaveAllSettings(Settings())) trace.Diagnostic("the settings written to the mouse could not all be saved");
+}
+
 void Monitor::ShowProfile() { host_.PostToSelf(kJobReportMessage, static_cast<WPARAM>(JobReport::kShowProfile)); }
 
 void Monitor::ApplyDone() { host_.PostToSelf(kJobReportMessage, static_cast<WPARAM>(JobReport::kApplyDone)); }

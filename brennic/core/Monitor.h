@@ -34,9 +34,9 @@
 #include "brennic/core/MonitorHost.h"
 #include "brennic/core/OsdLink.h"
 #include "brennic/device/DeviceBridge.h"
-#include "brennic/device/DeviceJobThread.h"
+#include "brennic/core/DeviceJobThread.h"
 #include "brennic/device/DeviceJobs.h"
-#include "brennic/device/DeviceWatch.h"
+#include "brennic/core/DeviceWatch.h"
 #include "brennic/settings/AppPaths.h"
 #include "brennic/settings/MouseSettings.h"
 #include "brennic/settings/ProfileFiles.h"
@@ -154,6 +154,7 @@ private:
   void FirmwareVersionRead(int version) override;
   void SettingsRead() override;
   void ShowProfile() override;
+  void ChangesWritten() override;
   void ApplyDone() override;
   void JobFailed() override;
 

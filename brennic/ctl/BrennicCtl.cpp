@@ -75,11 +75,22 @@ std::filesystem::path ProfileFile(const std::filesystem::path& dir, int index) {
   return dir / "config" / ("Default" + std::to_string(index) + ".gmp");
 }
 
+// Tells each of `problems` of `file`; true when there were none.
+bool Passes(const std::filesystem::path& file, const std::vector<std::string>& problems, std::ostream& err) {
+  for (const std::string& problem : problems) err << "brennicctl: " << file.string() << ": " << problem << '\n';
+  return problems.empty();
+}
+
 // The five profile files of `dir`, checked whole: a file missing, unreadable, without its
-// section or with a damaged button entry refuses the import. None after saying why.
+// section, with a damaged button entry or a value out of its field's range refuses the import,
+// and so does a config.ini beside them with a current profile out of range. None after saying
+// why.
 std::optional<std::array<ProfileRecord, kProfileCount>> LoadProfiles(const std::filesystem::path& dir,
                                                                      std::ostream& err) {
   auto profiles = std::make_optional<std::array<ProfileRecord, kProfileCount>>();
+  const sys::IniFile config = sys::IniFile::Load(dir / "config.ini");
+  if (!Passes(dir / "config.ini", CheckConfigFile(config), err)) return std::nullopt;
+  bool valuesPass = true;
   for (int i = 0; i < kProfileCount; ++i) {
     const std::filesystem::path path = ProfileFile(dir, i);
     const sys::IniFile file = sys::IniFile::Load(path);
@@ -99,6 +110,8 @@ std::optional<std::array<ProfileRecord, kProfileCount>> LoadProfiles(const std::
         return std::nullopt;
       }
     }
+    // Every bad value of every file is told before the import is refused.
+    valuesPass = Passes(path, CheckProfileFile(file), err) && valuesPass;
     LoadProfile(file, (*profiles)[static_cast<std::size_t>(i)]);
     // The monitor writes the indicators under another key than it reads; a file it wrote
     // keeps them all the same.
@@ -112,6 +125,7 @@ std::optional<std::array<ProfileRecord, kProfileCount>> LoadProfiles(const std::
       }
     }
   }
+  if (!valuesPass) return std::nullopt;
   return profiles;
 }
 

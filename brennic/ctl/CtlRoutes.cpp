@@ -143,6 +143,7 @@ private:
   void FirmwareVersionRead(int) override {}
   void SettingsRead() override {}
   void ShowProfile() override {}
+  void ChangesWritten() override {}  // the change saves the monitor's files itself
   void ApplyDone() override {}
   void JobFailed() override { failed = true; }
 };

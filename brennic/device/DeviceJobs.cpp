@@ -1,7 +1,9 @@
 #include "brennic/device/DeviceJobs.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
+#include <optional>
 
 #include "brennic/common/MonitorTrace.h"
 #include "brennic/device/DeviceReports.h"
@@ -57,6 +59,166 @@ int StatusWait(int attempt, int firstMs) {
   }
 }
 
+// The pages of a step: none, the profile's page of `selector` (then the fetch wait), or the
+// macro of the unit's button (then the status polls until the mouse is ready).
+enum class Page { kNone, kProfilePage, kMacroButton };
+// The units a step goes through: once, each profile, each button of each profile.
+enum class Each { kOnce, kProfile, kButton };
+
+// What a read's answer goes into: the working block (the settings lock is held), and what the
+// host hears of once the lock is released.
+struct Stored {
+  SettingsBlock& block;
+  std::optional<int> firmwareVersion{};
+};
+
+// A report of up to the longest the two tables exchange (a macro).
+struct Report {
+  std::array<std::uint8_t, kMacroLength> bytes{};
+  std::size_t length = 0;
+
+  template <std::size_t N>
+  static Report Of(const std::array<std::uint8_t, N>& report) {
+    static_assert(N <= kMacroLength);
+    Report r;
+    std::copy(report.begin(), report.end(), r.bytes.begin());
+    r.length = N;
+    return r;
+  }
+  std::span<const std::uint8_t> View() const { return {bytes.data(), length}; }
+};
+
+}  // namespace
+
+// One row of a job's table. A read row: the page the mouse selects first, the command, its
+// answer's length and what the answer does to the block; a write row: the report the block asks
+// for (none while it flags no change) and the first status poll after it. Both: how often a unit
+// is tried and the pause between tries, the gap after each unit, and for a step through the
+// buttons the gap after each profile's.
+struct JobStep {
+  Each each = Each::kOnce;
+  Page page = Page::kNone;
+  std::uint8_t selector = 0;
+  std::uint8_t command = 0;
+  std::size_t length = 0;
+  void (*decode)(std::span<const std::uint8_t> answer, int profile, int button, Stored& into) = nullptr;
+  // Units a read leaves out (null: none).
+  bool (*skip)(const SettingsBlock& block, int profile, int button) = nullptr;
+  std::optional<Report> (*encode)(const SettingsBlock& block, int profile, int button) = nullptr;
+  int pollMs = 0;
+  int attempts = 1;  // more than one: a unit without an answer after them all fails the job
+  int retryGapMs = 0;
+  int gapMs = 0;
+  int profileGapMs = 0;  // Each::kButton; an abort in it ends the job and keeps what was read
+};
+
+namespace {
+
+// --- The full read ---
+
+void StoreIdentity(std::span<const std::uint8_t> answer, int, int, Stored& into) {
+  into.firmwareVersion = answer[five::identity::kFirmwareVersion];
+  into.block.mouseType = answer[five::identity::kMouseType];
+}
+
+void StoreCurrentProfile(std::span<const std::uint8_t> answer, int, int, Stored& into) {
+  if (IsProfileIndex(answer[five::kValueByte])) into.block.currentProfile = answer[five::kValueByte];
+}
+
+void StorePerformance(std::span<const std::uint8_t> answer, int profile, int, Stored& into) {
+  DecodePerformance(answer.first<kPerformanceLength>(), into.block.profiles[profile]);
+}
+
+void StoreButtons(std::span<const std::uint8_t> answer, int profile, int, Stored& into) {
+  DecodeButtons(answer.first<kButtonsLength>(), into.block.profiles[profile]);
+}
+
+void StoreOtgSpeed(std::span<const std::uint8_t> answer, int, int, Stored& into) {
+  if (ProfileRecord* current = CurrentProfile(into.block)) current->OTGSpeed = answer[five::kValueByte];
+}
+
+void StoreMacro(std::span<const std::uint8_t> answer, int profile, int button, Stored& into) {
+  DecodeMacro(answer, profile, button, into.block.profiles[profile].buttons[button]);
+}
+
+bool NoMacro(const SettingsBlock& block, int profile, int button) {
+  return block.profiles[profile].buttons[button].type != kFunctionMacro;
+}
+
+const JobStep kIdentityStep{.command = kCmdIdentity, .length = kIdentityLength, .decode = StoreIdentity, .gapMs = kStepGapMs};
+
+// Each step stores what it read at once; a failed read leaves its fields as they were and the
+// read goes on, except for a macro, which is tried three times. An abort ends the job before
+// anything is saved, except between the profiles' macros: what was read by then is kept.
+const JobStep kFullRead[] = {
+    kIdentityStep,
+    {.command = kCmdProfile, .length = kShortLength, .decode = StoreCurrentProfile, .gapMs = kStepGapMs},
+    {.each = Each::kProfile,
+     .page = Page::kProfilePage,
+     .selector = kSelectPerformance,
+     .command = kCmdPerformance,
+     .length = kPerformanceLength,
+     .decode = StorePerformance,
+     .gapMs = kStepGapMs},
+    {.each = Each::kProfile,
+     .page = Page::kProfilePage,
+     .selector = kSelectButtons,
+     .command = kCmdButtons,
+     .length = kButtonsLength,
+     .decode = StoreButtons,
+     .gapMs = kStepGapMs},
+    {.command = kCmdOtgSpeed, .length = kOtgLength, .decode = StoreOtgSpeed, .gapMs = kStepGapMs},
+    {.each = Each::kButton,
+     .page = Page::kMacroButton,
+     .command = kCmdMacro,
+     .length = kMacroLength,
+     .decode = StoreMacro,
+     .skip = NoMacro,
+     .attempts = kMacroReadAttempts,
+     .retryGapMs = kMacroRetryGapMs,
+     .profileGapMs = kMacroProfileGapMs},
+};
+
+// --- The change write ---
+
+std::optional<Report> CurrentProfileIfChanged(const SettingsBlock& block, int, int) {
+  if (block.currentProfileChanged != 1 || !IsProfileIndex(block.currentProfile)) return std::nullopt;
+  return Report::Of(five::ValueReport(kCmdProfile, static_cast<std::uint8_t>(block.currentProfile)));
+}
+
+std::optional<Report> PerformanceIfChanged(const SettingsBlock& block, int profile, int) {
+  if (block.performanceChanged[profile] != 1) return std::nullopt;
+  return Report::Of(EncodePerformance(block.profiles[profile], profile));
+}
+
+std::optional<Report> ButtonsIfChanged(const SettingsBlock& block, int profile, int) {
+  const auto* flags = &block.buttonChanged[profile * kButtonCount];
+  if (std::none_of(flags, flags + kButtonCount, [](std::uint32_t flag) { return flag == 1; })) return std::nullopt;
+  return Report::Of(EncodeButtons(block.profiles[profile], profile));
+}
+
+std::optional<Report> OtgSpeedIfChanged(const SettingsBlock& block, int, int) {
+  const ProfileRecord* current = CurrentProfile(block);
+  if (!current || block.reportChanged[block.currentProfile] != 1) return std::nullopt;
+  return Report::Of(five::OtgSpeedReport(static_cast<std::uint8_t>(current->OTGSpeed)));
+}
+
+std::optional<Report> MacroIfChanged(const SettingsBlock& block, int profile, int button) {
+  const ButtonRecord& record = block.profiles[profile].buttons[button];
+  if (block.buttonChanged[profile * kButtonCount + button] != 1 || record.type != kFunctionMacro) return std::nullopt;
+  return Report::Of(EncodeMacro(record, profile, button));
+}
+
+// Only what the block flags as changed goes out; a failed write was told to the host and the
+// next goes on. An abort ends the job at its next step.
+const JobStep kChangeWrite[] = {
+    {.encode = CurrentProfileIfChanged, .pollMs = kValueWritePollMs, .gapMs = kStepGapMs},
+    {.each = Each::kProfile, .encode = PerformanceIfChanged, .pollMs = kReportWritePollMs, .gapMs = kStepGapMs},
+    {.each = Each::kProfile, .encode = ButtonsIfChanged, .pollMs = kButtonsWritePollMs, .gapMs = kStepGapMs},
+    {.encode = OtgSpeedIfChanged, .pollMs = kValueWritePollMs, .gapMs = kValueGapMs},
+    {.each = Each::kButton, .encode = MacroIfChanged, .pollMs = kReportWritePollMs, .profileGapMs = kMacroProfileGapMs},
+};
+
 }  // namespace
 
 DeviceJobs::DeviceJobs(FeatureChannel& channel, sys::Clock& clock, MonitorState& state, SettingsBlock& settings,
@@ -78,7 +240,7 @@ void DeviceJobs::Run(std::uintptr_t job, std::intptr_t argument) {
   if (state_.deviceState.load() == kDeviceConnected && !state_.closing.load()) {
     switch (job) {
       case JOB_WRITE_CHANGED:
-        WriteChanged();
+        if (WriteChanged() && !failed_) host_.ChangesWritten();
         if (argument == 1) (void)DownloadFirmware();  // its result changes nothing that follows
         host_.ShowProfile();
         host_.ApplyDone();
@@ -107,9 +269,8 @@ bool DeviceJobs::Write(std::span<const std::uint8_t> report) {
   return Checked(channel_.SetFeature(report));
 }
 
-template <std::size_t N>
-bool DeviceJobs::Read(std::uint8_t command, std::array<std::uint8_t, N>& out) {
-  out.fill(0);
+bool DeviceJobs::Read(std::uint8_t command, std::span<std::uint8_t> out) {
+  std::fill(out.begin(), out.end(), 0);
   out[five::kCommandByte] = command;
   if (!Checked(channel_.GetFeature(out))) return false;
   trace.Report("get", out);
@@ -132,11 +293,6 @@ void DeviceJobs::AbortableWait(int ms) {
   }
 }
 
-bool DeviceJobs::WaitAfterStep(int ms) {
-  AbortableWait(ms);
-  return !Aborted();
-}
-
 bool DeviceJobs::WaitDeviceReady(int firstMs) {
   std::uint8_t status = 0;
   bool ready = false;
@@ -154,14 +310,7 @@ bool DeviceJobs::WaitDeviceReady(int firstMs) {
   }
 }
 
-bool DeviceJobs::ReadIdentityLocked() {
-  std::array<std::uint8_t, kIdentityLength> identity;
-  if (!Read(kCmdIdentity, identity)) return false;
-  host_.FirmwareVersionRead(identity[five::identity::kFirmwareVersion]);
-  std::lock_guard lock(state_.settingsLock);
-  settings_.mouseType = identity[five::identity::kMouseType];
-  return true;
-}
+bool DeviceJobs::ReadIdentityLocked() { return ReadUnit(kIdentityStep, {}); }
 
 bool DeviceJobs::ReadIdentity() {
   std::lock_guard device(state_.deviceLock);
@@ -178,156 +327,104 @@ bool DeviceJobs::SendHostStateAtShutdown() {
 }
 
 bool DeviceJobs::ReadAll() {
-  // Each step stores what it read at once; an abort ends the job before anything is saved.
-  (void)ReadIdentityLocked();  // a failed read leaves the version and type unknown, the rest goes on
-  if (!WaitAfterStep(kStepGapMs)) return false;
-
-  std::array<std::uint8_t, kShortLength> profile;
-  if (Read(kCmdProfile, profile) && IsProfileIndex(profile[five::kValueByte])) {
-    std::lock_guard lock(state_.settingsLock);
-    settings_.currentProfile = profile[five::kValueByte];
-  }
-  if (!WaitAfterStep(kStepGapMs)) return false;
-
-  for (int p = 0; p < kProfileCount; ++p) {
-    (void)Select(p, kSelectPerformance);  // a lost select shows as a failed read
-    clock_.SleepMs(kSelectToReadMs);
-    PerformanceReport report;
-    if (Read(kCmdPerformance, report)) {
-      std::lock_guard lock(state_.settingsLock);
-      DecodePerformance(report, settings_.profiles[p]);
-    }
-    if (!WaitAfterStep(kStepGapMs)) return false;
-  }
-
-  for (int p = 0; p < kProfileCount; ++p) {
-    (void)Select(p, kSelectButtons);  // a lost select shows as a failed read
-    clock_.SleepMs(kSelectToReadMs);
-    ButtonsReport report;
-    if (Read(kCmdButtons, report)) {
-      std::lock_guard lock(state_.settingsLock);
-      DecodeButtons(report, settings_.profiles[p]);
-    }
-    if (!WaitAfterStep(kStepGapMs)) return false;
-  }
-
-  std::array<std::uint8_t, kOtgLength> otg;
-  if (Read(kCmdOtgSpeed, otg)) {
-    std::lock_guard lock(state_.settingsLock);
-    if (ProfileRecord* current = CurrentProfile(settings_)) current->OTGSpeed = otg[five::kValueByte];
-  }
-  if (!WaitAfterStep(kStepGapMs)) return false;
-
-  bool macrosRead = true;
-  for (int p = 0; p < kProfileCount && macrosRead; ++p) {
-    for (int b = 0; b < kButtonCount; ++b) {
-      std::uint8_t type;
-      {
-        std::lock_guard lock(state_.settingsLock);
-        type = settings_.profiles[p].buttons[b].type;
-      }
-      if (type != kFunctionMacro) continue;
-      bool read = false;
-      for (int attempt = 0; attempt < kMacroReadAttempts && !read; ++attempt) {
-        if (Select(p, static_cast<std::uint8_t>(b))) {
-          (void)WaitDeviceReady(kMacroSelectPollMs);  // a mouse still busy fails the read below
-        }
-        MacroReport report;
-        if (Read(kCmdMacro, report)) {
-          std::lock_guard lock(state_.settingsLock);
-          DecodeMacro(report, p, b, settings_.profiles[p].buttons[b]);
-          read = true;
-        }
-        if (attempt + 1 < kMacroReadAttempts) AbortableWait(kMacroRetryGapMs);
-        if (Aborted()) return false;
-      }
-      if (!read) {
-        macrosRead = false;
-        break;
-      }
-    }
-    if (!macrosRead) break;
-    // An abort here comes after a profile whose macros all arrived: what was read is kept.
-    AbortableWait(kMacroProfileGapMs);
-    if (Aborted()) break;
-  }
-
+  const Outcome outcome = RunSteps(kFullRead);
+  if (outcome == Outcome::kAborted) return false;
   {
     std::lock_guard lock(state_.settingsLock);
     for (auto& flag : settings_.buttonChanged) flag = 0;
   }
-  if (!macrosRead) return false;
+  if (outcome == Outcome::kFailed) return false;
   host_.SettingsRead();
   return true;
 }
 
-void DeviceJobs::WriteChanged() {
-  // Each report is built under the settings lock and sent after it is released.
-  std::uint32_t profileChanged;
-  int current;
-  {
-    std::lock_guard lock(state_.settingsLock);
-    profileChanged = settings_.currentProfileChanged;
-    current = settings_.currentProfile;
-  }
-  if (profileChanged == 1 && IsProfileIndex(current)) {
-    const five::ShortReport report = five::ValueReport(kCmdProfile, static_cast<std::uint8_t>(current));
-    (void)WriteStep(report, kValueWritePollMs);  // a failed write was told to the host; the next goes on
-    if (!WaitAfterStep(kStepGapMs)) return;
-  }
+bool DeviceJobs::WriteChanged() {
+  // What went out stays, whatever follows; the tool hears of the end.
+  unstored_ = false;
+  const Outcome outcome = RunSteps(kChangeWrite);
+  return outcome == Outcome::kDone && !Aborted() && !unstored_;
+}
 
-  for (int p = 0; p < kProfileCount; ++p) {
-    PerformanceReport report;
-    {
+DeviceJobs::Outcome DeviceJobs::RunSteps(std::span<const JobStep> steps) {
+  for (const JobStep& step : steps) {
+    switch (step.each) {
+      case Each::kOnce:
+        if (Outcome outcome = RunUnit(step, {}); outcome != Outcome::kDone) return outcome;
+        break;
+      case Each::kProfile:
+        for (int p = 0; p < kProfileCount; ++p) {
+          if (Outcome outcome = RunUnit(step, {p}); outcome != Outcome::kDone) return outcome;
+        }
+        break;
+      case Each::kButton:
+        for (int p = 0; p < kProfileCount; ++p) {
+          for (int b = 0; b < kButtonCount; ++b) {
+            if (Outcome outcome = RunUnit(step, {p, b}); outcome != Outcome::kDone) return outcome;
+          }
+          AbortableWait(step.profileGapMs);
+          if (Aborted()) return Outcome::kDone;
+        }
+        break;
+    }
+  }
+  return Outcome::kDone;
+}
+
+DeviceJobs::Outcome DeviceJobs::RunUnit(const JobStep& step, Unit unit) {
+  if (step.encode) {
+    if (!WriteUnit(step, unit)) return Outcome::kDone;  // nothing to send, nothing to wait for
+  } else {
+    if (step.skip) {
       std::lock_guard lock(state_.settingsLock);
-      if (settings_.performanceChanged[p] != 1) continue;
-      report = EncodePerformance(settings_.profiles[p], p);
+      if (step.skip(settings_, unit.profile, unit.button)) return Outcome::kDone;
     }
-    (void)WriteStep(report, kReportWritePollMs);  // as above
-    if (!WaitAfterStep(kStepGapMs)) return;
-  }
-
-  for (int p = 0; p < kProfileCount; ++p) {
-    ButtonsReport report;
-    {
-      std::lock_guard lock(state_.settingsLock);
-      bool any = false;
-      for (int b = 0; b < kButtonCount; ++b) any = any || settings_.buttonChanged[p * kButtonCount + b] == 1;
-      if (!any) continue;
-      report = EncodeButtons(settings_.profiles[p], p);
+    bool answered = false;
+    for (int attempt = 0; attempt < step.attempts && !answered; ++attempt) {
+      answered = ReadUnit(step, unit);
+      if (attempt + 1 < step.attempts) AbortableWait(step.retryGapMs);
+      if (Aborted()) return Outcome::kAborted;
     }
-    (void)WriteStep(report, kButtonsWritePollMs);  // as above
-    if (!WaitAfterStep(kStepGapMs)) return;
+    if (!answered && step.attempts > 1) return Outcome::kFailed;
   }
+  AbortableWait(step.gapMs);
+  return Aborted() ? Outcome::kAborted : Outcome::kDone;
+}
 
-  five::OtgReport otg = five::OtgSpeedReport(0);
-  bool otgChanged = false;
-  {
-    std::lock_guard lock(state_.settingsLock);
-    if (const ProfileRecord* profile = CurrentProfile(settings_)) {
-      otgChanged = settings_.reportChanged[settings_.currentProfile] == 1;
-      otg = five::OtgSpeedReport(static_cast<std::uint8_t>(profile->OTGSpeed));
-    }
-  }
-  if (otgChanged) {
-    (void)WriteStep(otg, kValueWritePollMs);  // as above
-    if (!WaitAfterStep(kValueGapMs)) return;
-  }
-
-  for (int p = 0; p < kProfileCount; ++p) {
-    for (int b = 0; b < kButtonCount; ++b) {
-      MacroReport report;
-      {
-        std::lock_guard lock(state_.settingsLock);
-        const ButtonRecord& record = settings_.profiles[p].buttons[b];
-        if (settings_.buttonChanged[p * kButtonCount + b] != 1 || record.type != kFunctionMacro) continue;
-        report = EncodeMacro(record, p, b);
+bool DeviceJobs::ReadUnit(const JobStep& step, Unit unit) {
+  switch (step.page) {
+    case Page::kNone: break;
+    case Page::kProfilePage:
+      (void)Select(unit.profile, step.selector);  // a lost select shows as a failed read
+      clock_.SleepMs(kSelectToReadMs);
+      break;
+    case Page::kMacroButton:
+      if (Select(unit.profile, static_cast<std::uint8_t>(unit.button))) {
+        (void)WaitDeviceReady(kMacroSelectPollMs);  // a mouse still busy fails the read below
       }
-      (void)WriteStep(report, kReportWritePollMs);  // as above
-      if (Aborted()) return;
-    }
-    if (!WaitAfterStep(kMacroProfileGapMs)) return;
+      break;
   }
+  std::array<std::uint8_t, kMacroLength> answer;
+  if (!Read(step.command, std::span(answer).first(step.length))) return false;
+  Stored into{settings_};
+  {
+    std::lock_guard lock(state_.settingsLock);
+    step.decode(std::span(answer).first(step.length), unit.profile, unit.button, into);
+  }
+  if (into.firmwareVersion) host_.FirmwareVersionRead(*into.firmwareVersion);
+  return true;
+}
+
+bool DeviceJobs::WriteUnit(const JobStep& step, Unit unit) {
+  std::optional<Report> report;
+  {
+    // Built under the settings lock, sent after it is released.
+    std::lock_guard lock(state_.settingsLock);
+    report = step.encode(settings_, unit.profile, unit.button);
+  }
+  if (!report) return false;
+  // A failed write was told to the host; the next goes on.
+  if (!WriteStep(report->View(), step.pollMs)) unstored_ = true;
+  return true;
 }
 
 void DeviceJobs::SetProfile() {

@@ -5,6 +5,7 @@
 // every wait through the clock, and each wait returns early at its next 100 ms step when the
 // abort flag is set (the mouse was removed or the monitor is closing).
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -15,6 +16,8 @@
 #include "platform/sys/Clock.h"
 
 namespace brennic {
+
+struct JobStep;  // one row of a job's table (DeviceJobs.cpp)
 
 // Thread message to DeviceJobThread: wParam = job, lParam = its argument.
 inline constexpr unsigned kDeviceJobMessage = 1649;  // UM_DEVICE_JOB
@@ -38,6 +41,10 @@ public:
   virtual void SettingsRead() = 0;
   // Show the current profile on the on-screen display (1324, wParam 40).
   virtual void ShowProfile() = 0;
+  // A write job's changes are all stored on the mouse (every report sent and taken, nothing
+  // aborted): save all settings as after a full read, so that a restart starts from what the
+  // mouse now holds rather than from the files as they were. Before ApplyDone.
+  virtual void ChangesWritten() = 0;
   // A write job has ended: the configuration tool may enable its buttons again (1256).
   virtual void ApplyDone() = 0;
   // An exchange of the running job failed: the mouse may be gone before its removal is
@@ -56,9 +63,11 @@ public:
   void Run(std::uintptr_t job, std::intptr_t argument);
 
   // The steps of the jobs, public so each can be checked alone. They expect the device lock
-  // to be held (Run holds it).
+  // to be held (Run holds it). The full read and the change write are tables of steps
+  // (DeviceJobs.cpp), each a select, a command and what its answer does, or the report a
+  // change asks for, with the waits the mouse needs.
   [[nodiscard]] bool ReadAll();  // true when the read completed and was stored
-  void WriteChanged();
+  bool WriteChanged();           // true when every flagged change was sent and stored
   void SetProfile();
   [[nodiscard]] bool DownloadFirmware();
 
@@ -78,16 +87,32 @@ public:
   bool SendHostStateAtShutdown();
 
 private:
+  struct Unit {
+    int profile = -1;  // -1: a step done once
+    int button = -1;   // -1: a step done once or per profile
+  };
+  enum class Outcome {
+    kDone,     // every step ran (or an abort came between the profiles' macros: what was read stands)
+    kAborted,  // the abort flag ended the job at a step's gap
+    kFailed,   // a step that must have its answer had none after its attempts
+  };
+  // Runs a job's table in order: the one place of the jobs' gap waits and abort checks.
+  Outcome RunSteps(std::span<const JobStep> steps);
+  // One unit of a step: its attempts, their gaps, and the gap after it.
+  Outcome RunUnit(const JobStep& step, Unit unit);
+  // A read: the page selected first, the command, and the answer stored; false without one.
+  bool ReadUnit(const JobStep& step, Unit unit);
+  // A write: the report the block asks for, sent, and the mouse's status polled; false when the
+  // block flags nothing for `unit`.
+  bool WriteUnit(const JobStep& step, Unit unit);
+
   bool Write(std::span<const std::uint8_t> report);
   bool WriteStep(std::span<const std::uint8_t> report, int firstMs);
   bool Select(int profile, std::uint8_t selector);
-  template <std::size_t N>
-  bool Read(std::uint8_t command, std::array<std::uint8_t, N>& out);
+  bool Read(std::uint8_t command, std::span<std::uint8_t> out);
   bool Aborted() const { return state_.jobAbort.load(); }
   // Tells the host of the job's first failed exchange.
   bool Checked(bool exchanged);
-  // An abortable wait after a step; false when the job must end.
-  [[nodiscard]] bool WaitAfterStep(int ms);
   bool ReadIdentityLocked();
   bool SendHostState(std::uint8_t flag);
 
@@ -97,7 +122,8 @@ private:
   SettingsBlock& settings_;
   DeviceJobHost& host_;
   FirmwareSource firmware_;
-  bool failed_ = false;  // the running job has had a failed exchange
+  bool failed_ = false;    // the running job has had a failed exchange
+  bool unstored_ = false;  // a report of the running change write was not stored
 };
 
 }  // namespace brennic

@@ -6,15 +6,10 @@
 #include <system_error>
 
 #include "brennic/common/MonitorTrace.h"
-#include "platform/ui/Wnd.h"
 
 namespace brennic {
 
 namespace {
-
-void PostToWindow(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-  (void)::PostMessage(reinterpret_cast<HWND>(window), message, wParam, lParam);  // a closed window drops it
-}
 
 template <typename Fn>
 bool Bind(void* handle, const char* name, Fn& out, std::string& missing) {
@@ -63,7 +58,7 @@ bool HidLinkLibrary::Load(const std::filesystem::path& directory, HidLinkPoster 
   deniedNode_ = reinterpret_cast<HidLink_DeniedNodeFn>(dlsym(handle, "HidLink_DeniedNode"));
   handle_ = handle;
   error_.clear();
-  setPoster_(poster ? poster : &PostToWindow);
+  setPoster_(poster);
   return true;
 }
 

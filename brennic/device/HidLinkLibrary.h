@@ -26,8 +26,9 @@ public:
   static std::filesystem::path ProgramDirectory();
 
   // Loads `directory`/libhidlink.so and registers `poster`, through which the library posts
-  // its messages; without one, messages go to windows through the window layer. False, with
-  // one diagnostic line, when the library or a function is missing; nothing stays loaded.
+  // its messages to the window its monitor was opened for (the monitor's window has one; null
+  // for a user that opens no monitor). False, with one diagnostic line, when the library or a
+  // function is missing; nothing stays loaded.
   [[nodiscard]] bool Load(const std::filesystem::path& directory, HidLinkPoster poster = nullptr);
   void Unload();
   bool Loaded() const { return handle_ != nullptr; }

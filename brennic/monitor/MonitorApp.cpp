@@ -15,6 +15,9 @@ BOOL CMonitorApp::InitInstance() {
 
   bool existed = false;
   std::string error;
+  // Said once, so that the folder the monitor and its peers meet in can be found.
+  std::string fallback;
+  if (sys::NamedObjectFolder(nullptr, &fallback) && !fallback.empty()) trace.Diagnostic(fallback);
   instance_ = sys::NamedMutex::Create(kInstanceMutexName, &existed, &error);
   if (!instance_) {
     trace.Diagnostic("cannot start: " + error);

@@ -7,6 +7,7 @@
 #include "brennic/common/MonitorTrace.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowQuery.h"
 
 namespace brennic {
@@ -30,6 +31,11 @@ std::vector<ui::ForeignMessageRule> ForeignMessageRules() {
 }
 
 }  // namespace
+
+void CMonitorWnd::PostFromBridge(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam) {
+  (void)::PostMessage(reinterpret_cast<HWND>(window), message, wParam, lParam);  // a closed window drops it
+}
 
 CMonitorWnd::CMonitorWnd(MonitorSetup& setup)
     : setup_(setup), tray_(*this, setup.text, setup.trayIcon), core_(setup, *this) {}
@@ -114,16 +120,33 @@ BOOL CMonitorWnd::OnCopyData(CWnd* from, COPYDATASTRUCT* data) {
 
 void CMonitorWnd::OnSystrayNotify(WPARAM id, LPARAM mouseMessage) {
   switch (mouseMessage) {
-    case WM_LBUTTONDOWN:
-      // The window has no popup of its own to bring forward: it is never shown.
-      break;
+    case WM_LBUTTONDOWN: (void)RaiseOpenPopup(); break;  // the window itself is never shown
     case WM_LBUTTONDBLCLK:
       trace.Printf("OnSystrayNotify WM_LBUTTONDBLCLK\n");
       OnCustomizer();
       break;
-    case WM_RBUTTONDOWN: tray_.ShowMenu(); break;
+    case NIN_SELECT:
+      // A notification area that activates the icon itself (one click in most hosts on the
+      // session bus): the default action, as the double click is in the X tray.
+      trace.Printf("OnSystrayNotify NIN_SELECT\n");
+      OnCustomizer();
+      break;
+    case WM_RBUTTONDOWN:
+      // One menu at a time: a notification area may ask for it again and again while it is open.
+      if (!RaiseOpenPopup()) {
+        PopupOpen open(popupOpen_);
+        tray_.ShowMenu();
+      }
+      break;
     default: break;
   }
+}
+
+bool CMonitorWnd::RaiseOpenPopup() {
+  if (!popupOpen_) return false;
+  // The box (or menu) is owned by the monitor's window, which is never shown.
+  if (HWND popup = ::GetWindow(m_hWnd, GW_ENABLEDPOPUP)) ::SetForegroundWindow(popup);
+  return true;
 }
 
 // --- The host's reach ---
@@ -134,6 +157,8 @@ bool CMonitorWnd::PostToProgram(const char* windowTitle, UINT message, WPARAM wP
 }
 
 void CMonitorWnd::OnCustomizer() {
+  // One box rather than a pile of them: the one open comes to the front again.
+  if (RaiseOpenPopup()) return;
   trace.Printf("CMonitorWnd OnCustomizer\n");
   if (HWND tool = ::FindWindow(nullptr, kToolWindowTitle)) {
     trace.Printf("CMonitorWnd OnCustomizer hWnd!=NULL\n");
@@ -148,6 +173,7 @@ void CMonitorWnd::OnCustomizer() {
     const std::string folder = setup_.paths.programDir.string();
     // Owned by nobody: the monitor's window is never shown, a box placed by it would sit in
     // a corner. Its one button: the answer says nothing.
+    PopupOpen open(popupOpen_);
     (void)::MessageBox(nullptr, text.empty() ? tool.string() : Filled(text, kToolProgram, folder), "",
                        MB_OK | MB_ICONWARNING);
     return;

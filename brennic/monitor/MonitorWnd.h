@@ -5,6 +5,7 @@
 // (brennic/core/Monitor.h) and is the core's host: its timers, its queue, the other programs'
 // windows, the tray icon (MonitorTray) and the configuration tool.
 
+#include <cstdint>
 #include <string>
 
 #include "brennic/core/Monitor.h"
@@ -17,6 +18,9 @@ namespace brennic {
 class CMonitorWnd : public CWnd, private MonitorHost {
 public:
   static constexpr const char* kClassName = "BrennicMonitor";
+  // The bridge library's poster (HidLinkLibrary::Load): its messages into the window's queue,
+  // from the library's thread.
+  static void PostFromBridge(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
   explicit CMonitorWnd(MonitorSetup& setup);
   ~CMonitorWnd() override;
@@ -56,11 +60,27 @@ private:
   void OpenTool() override { OnCustomizer(); }
 
   void OnSystrayNotify(WPARAM id, LPARAM mouseMessage);
+  // While the tray's menu or a box of the monitor is open (each runs the message loop, and
+  // the icon's clicks with it), brings it to the front and says true: the caller opens
+  // nothing over it.
+  bool RaiseOpenPopup();
+  // Marks a box or the menu open for as long as it lives.
+  class PopupOpen {
+  public:
+    explicit PopupOpen(bool& open) : open_(open) { open_ = true; }
+    ~PopupOpen() { open_ = false; }
+    PopupOpen(const PopupOpen&) = delete;
+    PopupOpen& operator=(const PopupOpen&) = delete;
+
+  private:
+    bool& open_;
+  };
 
   MonitorSetup& setup_;
   MonitorTray tray_;
   Monitor core_;
   std::string createError_;
+  bool popupOpen_ = false;
 };
 
 }  // namespace brennic

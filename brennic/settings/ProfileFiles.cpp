@@ -1,11 +1,16 @@
 #include "brennic/settings/ProfileFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "brennic/common/MonitorTrace.h"
+#include "brennic/settings/SettingRanges.h"
+#include "platform/sys/Text.h"
+#include "platform/sys/Utf8.h"
 #include "platform/sys/SettingsFolder.h"
 
 namespace brennic {
@@ -14,13 +19,34 @@ namespace {
 
 enum class Width { kInt, kByte };
 
-// One numeric key of a profile file and where its value lives in the record.
+// One numeric key of a profile file, where its value lives in the record and the values its
+// field takes.
 struct NumericKey {
   std::string writeName;
   std::string readName;
   std::size_t offset;
   Width width;
+  FieldRange range;
 };
+
+// The range of a field other than its width's, by its key (the arrays by their first key).
+FieldRange RangeOf(std::string_view key, Width width) {
+  static constexpr std::pair<std::string_view, FieldRange> kRanges[] = {
+      {"DbleClickSpeed", kDoubleClickRange}, {"ScrollWheelSpeed", kWheelLinesRange},
+      {"ScrollWheelFlag", kSwitchRange},     {"MouseSpeed", kPointerSpeedRange},
+      {"Acceleration", kAccelerationRange},  {"AccelerationFlag", kSwitchRange},
+      {"TiltSpeed", kTiltSpeedRange},        {"MediaOption", kMediaOptionRange},
+      {"Orientation", kByteRange},           {"Sensitivity_X", kSensitivityRange},
+      {"Sensitivity_Y", kSensitivityRange},  {"CpiLevel_X", kCpiLevelRange},
+      {"CpiStep", kCpiStepRange},            {"PollingRate", kPollingRateRange},
+      {"LightIntensity", kLightRange},       {"BreathSpeed", kLightRange},
+      {"OTGSpeed", kByteRange},
+  };
+  for (const auto& [name, range] : kRanges) {
+    if (key == name || (name == "CpiLevel_X" && key.starts_with(name))) return range;
+  }
+  return width == Width::kByte ? kByteRange : kAnyIntRange;
+}
 
 // The numeric keys in file order. The dpi indicators are written under one name and read
 // under another, as the configuration tool does; both names are kept here.
@@ -28,7 +54,7 @@ const std::vector<NumericKey>& NumericKeys() {
   static const std::vector<NumericKey> keys = [] {
     std::vector<NumericKey> k;
     const auto add = [&](std::string name, std::size_t offset, Width width) {
-      k.push_back({name, name, offset, width});
+      k.push_back({name, name, offset, width, RangeOf(name, width)});
     };
     const auto ints = [&](std::initializer_list<std::pair<const char*, std::size_t>> list) {
       for (const auto& [name, offset] : list) add(name, offset, Width::kInt);
@@ -56,7 +82,7 @@ const std::vector<NumericKey>& NumericKeys() {
     }
     for (int i = 0; i < kLevelCount - 1; ++i) {
       k.push_back({"dpiIndicator" + std::to_string(i), "dpibyDpiIndicator" + std::to_string(i),
-                   offsetof(ProfileRecord, dpiIndicator) + i, Width::kByte});
+                   offsetof(ProfileRecord, dpiIndicator) + i, Width::kByte, kByteRange});
     }
     bytes({FIELD(DpiIndicationType)});
     ints({FIELD(CpiXDefault), FIELD(CpiYDefault)});
@@ -76,7 +102,57 @@ std::string ButtonKey(int button) { return "MacroKeyInfo" + std::to_string(butto
 auto* Bytes(ProfileRecord& p) { return reinterpret_cast<unsigned char*>(&p); }
 auto* Bytes(const ProfileRecord& p) { return reinterpret_cast<const unsigned char*>(&p); }
 
+std::string RangeText(const FieldRange& range) {
+  if (range.first == kAnyIntRange.first && range.last == kAnyIntRange.last) return "a 32-bit number";
+  if (range.last == kAnyIntRange.last) return std::to_string(range.first) + " or more";
+  return std::to_string(range.first) + ".." + std::to_string(range.last);
+}
+
+// A key present in `file` and a whole decimal number in `range`, or missing with a `fallback`
+// in it; otherwise the line that says why.
+std::optional<std::string> CheckNumber(const sys::IniFile& file, std::string_view key, const FieldRange& range,
+                                       int fallback) {
+  const std::optional<std::string> value = file.Get(kSettingSection, key);
+  if (!value) {
+    if (range.Holds(fallback)) return std::nullopt;
+    return std::string(key) + " is missing (it would be " + std::to_string(fallback) + "; " + RangeText(range) + ")";
+  }
+  const std::string where = "line " + std::to_string(file.LineOf(kSettingSection, key)) + ": " + std::string(key) + "=";
+  if (value->find('\0') != std::string::npos) return where + sys::EscapeControls(*value) + " holds a NUL";
+  const std::optional<int> number = sys::ParseNumber<int>(*value);
+  if (!number || !range.Holds(*number)) return where + sys::EscapeControls(*value) + " is not " + RangeText(range);
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::vector<std::string> CheckProfileFile(const sys::IniFile& file) {
+  std::vector<std::pair<std::size_t, std::string>> problems;  // by line, for file order
+  const auto note = [&](std::string_view key, std::optional<std::string> problem) {
+    if (problem) problems.emplace_back(file.LineOf(kSettingSection, key), std::move(*problem));
+  };
+  for (const char* key : {"ProFileName", "GameFile"}) {
+    if (const auto value = file.Get(kSettingSection, key); value && value->find('\0') != std::string::npos) {
+      note(key, "line " + std::to_string(file.LineOf(kSettingSection, key)) + ": " + key + "=" +
+                    sys::EscapeControls(*value) + " holds a NUL");
+    }
+  }
+  for (const NumericKey& key : NumericKeys()) {
+    // The indicators are read under another name than they are written; a file holds either.
+    const std::string& name = file.Get(kSettingSection, key.readName) ? key.readName : key.writeName;
+    note(name, CheckNumber(file, name, key.range, key.width == Width::kByte ? 255 : -1));
+  }
+  std::stable_sort(problems.begin(), problems.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> lines;
+  for (auto& [line, text] : problems) lines.push_back(std::move(text));
+  return lines;
+}
+
+std::vector<std::string> CheckConfigFile(const sys::IniFile& file) {
+  // Missing, the load takes profile 0.
+  if (auto problem = CheckNumber(file, "CurrentProfile", kProfileIndexRange, 0)) return {*problem};
+  return {};
+}
 
 void LoadProfile(const sys::IniFile& file, ProfileRecord& p) {
   SetFieldText(p.ProFileName, file.GetString(kSettingSection, "ProFileName", ""));

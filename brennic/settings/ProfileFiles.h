@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "brennic/settings/MouseSettings.h"
 #include "brennic/settings/SettingsBlock.h"
@@ -57,6 +59,13 @@ private:
 // byte keys 255, missing texts "". A button whose entry is missing or damaged gets the
 // record a new profile has for it; more than 40 events are cut to 40.
 void LoadProfile(const sys::IniFile& file, ProfileRecord& profile);
+// A profile file checked before its values are used elsewhere (brennicctl import): every
+// numeric key a whole decimal number in its field's range (SettingRanges.h; a missing key counts
+// as the value LoadProfile gives it), no text with a NUL. One line per bad value, "line N: KEY=
+// VALUE is ...", in file order; none when the file passes.
+std::vector<std::string> CheckProfileFile(const sys::IniFile& file);
+// The same for the keys of config.ini that are used (CurrentProfile).
+std::vector<std::string> CheckConfigFile(const sys::IniFile& file);
 // The profile's keys into the Setting section, in record order.
 void StoreProfile(const ProfileRecord& profile, sys::IniFile& file);
 

@@ -24,10 +24,14 @@ struct MessageUnref {
 struct EventUnref {
   void operator()(sd_event* e) const { Sd().event_unref(e); }
 };
+struct SourceUnref {
+  void operator()(sd_event_source* s) const { Sd().event_source_unref(s); }
+};
 
 using BusPtr = std::unique_ptr<sd_bus, BusUnref>;
 using SlotPtr = std::unique_ptr<sd_bus_slot, SlotUnref>;
 using MessagePtr = std::unique_ptr<sd_bus_message, MessageUnref>;
 using EventPtr = std::unique_ptr<sd_event, EventUnref>;
+using SourcePtr = std::unique_ptr<sd_event_source, SourceUnref>;
 
 }  // namespace dbus

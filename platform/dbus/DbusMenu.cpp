@@ -1,6 +1,8 @@
 #include "platform/dbus/DbusMenu.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace dbus {
 
@@ -9,22 +11,43 @@ namespace {
 constexpr const char* kInterface = "com.canonical.dbusmenu";
 constexpr std::uint32_t kProtocolVersion = 3;
 
-int ReadStrings(sd_bus_message* m, std::vector<std::string>* out) {
+// What one call may ask. A host asks for a few items of a menu of a few items, by id and a few
+// property names; anything far beyond is refused before it costs time or memory, and a reply
+// never names an item twice. A reply as large as a menu can make stays far below what the bus
+// carries (it closes the connection of one that sends more, and the icon with it).
+constexpr std::size_t kMaxIds = 1024;
+constexpr std::size_t kMaxNames = 64;
+constexpr std::size_t kMaxEvents = 1024;
+constexpr std::size_t kMaxReplyBytes = 1 << 20;
+
+int TooMany(sd_bus_error* error, const char* what, std::size_t limit) {
+  return Sd().bus_error_setf(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "more than %zu %s in one call", limit, what);
+}
+
+int ReadStrings(sd_bus_message* m, std::vector<std::string>* out, sd_bus_error* error) {
   int r = Sd().bus_message_enter_container(m, 'a', "s");
   if (r < 0) return r;
   const char* s = nullptr;
-  while ((r = Sd().bus_message_read(m, "s", &s)) > 0) out->emplace_back(s);
+  while ((r = Sd().bus_message_read(m, "s", &s)) > 0) {
+    if (out->size() == kMaxNames) return TooMany(error, "property names", kMaxNames);
+    out->emplace_back(s);
+  }
   if (r < 0) return r;
   return Sd().bus_message_exit_container(m);
 }
 
-int ReadIds(sd_bus_message* m, std::vector<int>* out) {
-  int r = Sd().bus_message_enter_container(m, 'a', "i");
-  if (r < 0) return r;
-  std::int32_t id = 0;
-  while ((r = Sd().bus_message_read(m, "i", &id)) > 0) out->push_back(id);
-  if (r < 0) return r;
-  return Sd().bus_message_exit_container(m);
+// The ids of an array argument, each once, in the order first given.
+int ReadIds(sd_bus_message* m, std::vector<int>* out, sd_bus_error* error) {
+  const void* data = nullptr;
+  std::size_t bytes = 0;
+  if (int r = Sd().bus_message_read_array(m, 'i', &data, &bytes); r < 0) return r;
+  const std::size_t count = bytes / sizeof(std::int32_t);
+  if (count > kMaxIds) return TooMany(error, "ids", kMaxIds);
+  const auto* ids = static_cast<const std::int32_t*>(data);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::find(out->begin(), out->end(), ids[i]) == out->end()) out->push_back(ids[i]);
+  }
+  return 0;
 }
 
 int NoSuchItem(sd_bus_error* error, int id) {
@@ -105,6 +128,17 @@ std::vector<DbusMenu::Property> DbusMenu::PropertiesOf(int id) const {
   return out;
 }
 
+std::size_t DbusMenu::ReplyBytes(const std::vector<int>& ids) const {
+  // Each property's name, type and value with their padding, rounded up.
+  constexpr std::size_t kPerProperty = 32;
+  std::size_t bytes = 0;
+  for (int id : ids) {
+    if (!Known(id)) continue;
+    for (const Property& p : PropertiesOf(id)) bytes += kPerProperty + std::char_traits<char>::length(p.name) + p.text.size();
+  }
+  return bytes;
+}
+
 int DbusMenu::AppendProperties(sd_bus_message* m, int id, const std::vector<std::string>& names) const {
   int r = Sd().bus_message_open_container(m, 'a', "{sv}");
   for (const Property& p : PropertiesOf(id)) {
@@ -176,7 +210,7 @@ int DbusMenu::GetLayout(sd_bus_message* m, void* userdata, sd_bus_error* error) 
   std::int32_t parent = 0, depth = 0;
   std::vector<std::string> names;
   int r = Sd().bus_message_read(m, "ii", &parent, &depth);
-  if (r >= 0) r = ReadStrings(m, &names);
+  if (r >= 0) r = ReadStrings(m, &names, error);
   if (r < 0) return r;
   if (!self->Known(parent)) return NoSuchItem(error, parent);
   sd_bus_message* raw = nullptr;
@@ -187,16 +221,19 @@ int DbusMenu::GetLayout(sd_bus_message* m, void* userdata, sd_bus_error* error) 
   return r < 0 ? r : Send(reply);
 }
 
-int DbusMenu::GetGroupProperties(sd_bus_message* m, void* userdata, sd_bus_error*) {
+int DbusMenu::GetGroupProperties(sd_bus_message* m, void* userdata, sd_bus_error* error) {
   auto* self = static_cast<DbusMenu*>(userdata);
   std::vector<int> ids;
   std::vector<std::string> names;
-  int r = ReadIds(m, &ids);
-  if (r >= 0) r = ReadStrings(m, &names);
+  int r = ReadIds(m, &ids, error);
+  if (r >= 0) r = ReadStrings(m, &names, error);
   if (r < 0) return r;
   // No ids asks for every item; ids that name none are left out.
   if (ids.empty()) {
     for (int id = 0; id <= static_cast<int>(self->items_.size()); ++id) ids.push_back(id);
+  }
+  if (self->ReplyBytes(ids) > kMaxReplyBytes) {
+    return Sd().bus_error_setf(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "the reply would pass %zu bytes", kMaxReplyBytes);
   }
   sd_bus_message* raw = nullptr;
   if ((r = Sd().bus_message_new_method_return(m, &raw)) < 0) return r;
@@ -242,11 +279,13 @@ int DbusMenu::OnEvent(sd_bus_message* m, void* userdata, sd_bus_error* error) {
   return Sd().bus_reply_method_return(m, "");
 }
 
-int DbusMenu::OnEventGroup(sd_bus_message* m, void* userdata, sd_bus_error*) {
+int DbusMenu::OnEventGroup(sd_bus_message* m, void* userdata, sd_bus_error* error) {
   auto* self = static_cast<DbusMenu*>(userdata);
-  std::vector<std::int32_t> unknown;
+  // Read whole before any is carried out: a group past the limit does nothing at all.
+  std::vector<std::pair<std::int32_t, std::string>> events;
   int r = Sd().bus_message_enter_container(m, 'a', "(isvu)");
   while (r >= 0 && (r = Sd().bus_message_enter_container(m, 'r', "isvu")) > 0) {
+    if (events.size() == kMaxEvents) return TooMany(error, "events", kMaxEvents);
     std::int32_t id = 0;
     const char* eventId = nullptr;
     std::uint32_t timestamp = 0;
@@ -254,10 +293,14 @@ int DbusMenu::OnEventGroup(sd_bus_message* m, void* userdata, sd_bus_error*) {
     if (r >= 0) r = Sd().bus_message_skip(m, "v");
     if (r >= 0) r = Sd().bus_message_read(m, "u", &timestamp);
     if (r >= 0) r = Sd().bus_message_exit_container(m);
-    if (r >= 0 && !self->Event(id, eventId)) unknown.push_back(id);
+    if (r >= 0) events.emplace_back(id, eventId);
   }
   if (r >= 0) r = Sd().bus_message_exit_container(m);
   if (r < 0) return r;
+  std::vector<std::int32_t> unknown;
+  for (const auto& [id, eventId] : events) {
+    if (!self->Event(id, eventId)) unknown.push_back(id);
+  }
   sd_bus_message* raw = nullptr;
   if ((r = Sd().bus_message_new_method_return(m, &raw)) < 0) return r;
   MessagePtr reply(raw);
@@ -274,10 +317,10 @@ int DbusMenu::AboutToShow(sd_bus_message* m, void* userdata, sd_bus_error* error
   return Sd().bus_reply_method_return(m, "b", 0);  // the layout is always current
 }
 
-int DbusMenu::AboutToShowGroup(sd_bus_message* m, void* userdata, sd_bus_error*) {
+int DbusMenu::AboutToShowGroup(sd_bus_message* m, void* userdata, sd_bus_error* error) {
   auto* self = static_cast<DbusMenu*>(userdata);
   std::vector<int> ids;
-  int r = ReadIds(m, &ids);
+  int r = ReadIds(m, &ids, error);
   if (r < 0) return r;
   std::vector<std::int32_t> unknown;
   for (int id : ids) {

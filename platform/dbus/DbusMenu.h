@@ -41,6 +41,8 @@ private:
   };
   std::vector<Property> PropertiesOf(int id) const;
   bool Known(int id) const { return id >= 0 && id <= static_cast<int>(items_.size()); }
+  // About how many bytes the properties of `ids` take in a reply.
+  std::size_t ReplyBytes(const std::vector<int>& ids) const;
   int AppendProperties(sd_bus_message* m, int id, const std::vector<std::string>& names) const;
   int AppendNode(sd_bus_message* m, int id, int depth, const std::vector<std::string>& names) const;
   // Carries out one event; false for an id that names no item.

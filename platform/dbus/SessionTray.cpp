@@ -33,8 +33,7 @@ bool SessionBusNamed() {
 
 }  // namespace
 
-SessionTray::SessionTray(ui::TrayIconHost& fallback, std::function<int()> doubleClickMs, Mode mode)
-    : fallback_(fallback), doubleClickMs_(std::move(doubleClickMs)) {
+SessionTray::SessionTray(ui::TrayIconHost& fallback, Mode mode) : fallback_(fallback) {
   if (mode == kDisplayTrayOnly) return;
   std::string problem;
   if (!SessionBusNamed() || !sys::SdBus::Load(&problem)) {
@@ -48,17 +47,21 @@ SessionTray::SessionTray(ui::TrayIconHost& fallback, std::function<int()> double
   }
   loop_.reset(loop);
   if (!Connect()) {
-    ownerWatch_.reset();
-    disconnectWatch_.reset();
-    hostWatch_.reset();
-    hostQuery_.reset();
-    bus_.reset();
+    DropConnection();
+    // The loop stays: its descriptor is what the backend waits on, and the bus may come.
     trace.Line("no session bus; icons go to the display's tray");
+    RejoinLater();
   }
 }
 
 SessionTray::~SessionTray() {
   icons_.clear();  // items first: their connections run in the loop
+  rejoin_.reset();
+  replace_.reset();
+  DropConnection();
+}
+
+void SessionTray::DropConnection() {
   ownerWatch_.reset();
   disconnectWatch_.reset();
   hostWatch_.reset();
@@ -76,24 +79,24 @@ bool SessionTray::Connect() {
   sd_bus_slot* slot = nullptr;
   // Watched before it is asked for, so a watcher that comes in between is not missed.
   if (Sd().bus_match_signal(bus, &slot, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                          "NameOwnerChanged", &SessionTray::OnNameOwnerChanged, this) < 0)
+                            "NameOwnerChanged", &SessionTray::OnNameOwnerChanged, this) < 0)
     return false;
   ownerWatch_.reset(slot);
   slot = nullptr;
   if (Sd().bus_match_signal(bus, &slot, nullptr, "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local",
-                          "Disconnected", &SessionTray::OnDisconnected, this) >= 0)
+                            "Disconnected", &SessionTray::OnDisconnected, this) >= 0)
     disconnectWatch_.reset(slot);
   slot = nullptr;
   // The watcher's host signals, both in one rule; the bus daemon passes on only those sent by
   // the name's owner. Without them, a host that comes or goes is seen with the next watcher.
   if (Sd().bus_match_signal(bus, &slot, StatusNotifierItem::kWatcherName, StatusNotifierItem::kWatcherPath,
-                          StatusNotifierItem::kWatcherName, nullptr, &SessionTray::OnHostSignal, this) >= 0)
+                            StatusNotifierItem::kWatcherName, nullptr, &SessionTray::OnHostSignal, this) >= 0)
     hostWatch_.reset(slot);
   sd_bus_message* reply = nullptr;
   sd_bus_error error = SD_BUS_ERROR_NULL;
   int has = 0;
   const int r = Sd().bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                   "NameHasOwner", &error, &reply, "s", StatusNotifierItem::kWatcherName);
+                                     "NameHasOwner", &error, &reply, "s", StatusNotifierItem::kWatcherName);
   Sd().bus_error_free(&error);
   MessagePtr owned(reply);
   if (r < 0 || Sd().bus_message_read(reply, "b", &has) < 0) return false;
@@ -102,15 +105,17 @@ bool SessionTray::Connect() {
   trace.Line(watcher_ ? "a StatusNotifierWatcher is on the session bus" : "no StatusNotifierWatcher on the session bus");
   // Until the watcher answers, it counts as having a host, as one that never answers does:
   // the first icon, which comes right after, is not made to wait for it.
-  onBus_ = watcher_;
-  if (watcher_) AskForHost();
+  if (watcher_) {
+    AskForHost();
+    Place(true);
+  }
   return true;
 }
 
-int SessionTray::Fd() const { return bus_ ? Sd().event_get_fd(loop_.get()) : -1; }
+int SessionTray::Fd() const { return loop_ ? Sd().event_get_fd(loop_.get()) : -1; }
 
 int SessionTray::Dispatch() {
-  if (!bus_) return 0;
+  if (!loop_) return 0;
   int handled = 0;
   // Until a pass finds nothing: its preparation leaves the loop's descriptor armed for what
   // the handlers queued, so Fd() tells the truth when the caller sleeps on it.
@@ -192,10 +197,69 @@ int SessionTray::OnDisconnected(sd_bus_message*, void* userdata, sd_bus_error*) 
 }
 
 void SessionTray::Disconnected() {
-  trace.Diagnostic("the session bus went away; tray icons go to the display's tray");
+  trace.Diagnostic("the session bus went away; tray icons go to the display's tray until it is back");
   WatcherChanged(false);
   // The connection is not closed here, where the loop runs its handler: it stays, dead and
-  // quiet, until the tray goes.
+  // quiet, until the next attempt to join the bus replaces it.
+  RejoinLater();
+}
+
+void SessionTray::RejoinLater() {
+  sd_event_source* source = nullptr;
+  if (Sd().event_add_time_relative(loop_.get(), &source, CLOCK_MONOTONIC, kRejoinEveryUs, 0, &SessionTray::OnRejoin,
+                                   this) >= 0)
+    rejoin_.reset(source);  // without a timer the icons stay in the display's tray
+}
+
+int SessionTray::OnRejoin(sd_event_source*, std::uint64_t, void* userdata) {
+  auto* self = static_cast<SessionTray*>(userdata);
+  self->DropConnection();
+  if (SessionBusNamed() && self->Connect()) {
+    trace.Diagnostic("the session bus is back");
+    return 0;
+  }
+  self->DropConnection();
+  self->RejoinLater();
+  return 0;
+}
+
+void SessionTray::ItemLost() {
+  if (replace_) return;  // already on its way
+  // Not here: the item whose connection this is runs the handler.
+  std::uint64_t wait = 0;
+  if (lastReplaced_) {
+    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - *lastReplaced_);
+    if (since.count() < static_cast<std::int64_t>(kReplaceAfterUs)) wait = kReplaceAfterUs - static_cast<std::uint64_t>(since.count());
+  }
+  sd_event_source* source = nullptr;
+  if (Sd().event_add_time_relative(loop_.get(), &source, CLOCK_MONOTONIC, wait, 0, &SessionTray::OnReplace, this) >= 0)
+    replace_.reset(source);
+}
+
+int SessionTray::OnReplace(sd_event_source*, std::uint64_t, void* userdata) {
+  auto* self = static_cast<SessionTray*>(userdata);
+  self->lastReplaced_ = std::chrono::steady_clock::now();
+  self->ReplaceLostItems();
+  self->replace_.reset();
+  return 0;
+}
+
+void SessionTray::ReplaceLostItems() {
+  for (auto& icon : icons_) {
+    if (!icon->item || !icon->item->Lost()) continue;
+    // Said once: a bus that keeps closing the connection is seen in the trace.
+    const char* news = "the session bus closed a tray icon's connection; the icon is put on the bus again";
+    if (lossSaid_) {
+      trace.Line(news);
+    } else {
+      lossSaid_ = true;
+      trace.Diagnostic(news);
+    }
+    icon->item.reset();
+    // A session bus that is still there takes the new item; otherwise the icon waits in the
+    // fallback for the bus to come back.
+    if (!onBus_ || !ToBus(*icon)) (void)fallback_.Add(icon->desc);
+  }
 }
 
 void SessionTray::WatcherChanged(bool present) {
@@ -224,7 +288,8 @@ bool SessionTray::ToBus(Icon& icon) {
   const HWND owner = icon.desc.owner;
   const UINT id = icon.desc.id;
   ItemRequests requests{.click = [this, owner, id](ItemRequests::Click c) { Clicked(owner, id, c); },
-                        .command = [this, owner](UINT command) { Chosen(owner, command); }};
+                        .command = [this, owner](UINT command) { Chosen(owner, command); },
+                        .lost = [this] { ItemLost(); }};
   auto item = StatusNotifierItem::Open(loop_.get(), icon.desc, std::move(requests), &error);
   if (!item) {
     trace.Diagnostic("tray icon not put on the session bus (" + error + "); it stays in the display's tray");
@@ -300,16 +365,12 @@ void SessionTray::Clicked(HWND owner, UINT id, ItemRequests::Click click) {
   Icon* icon = Locate(owner, id);
   if (!icon || !sink_) return;
   switch (click) {
-    case ItemRequests::Click::Primary: {
-      // The X tray's rule: a left press within the double-click time of the previous one is a
-      // double click, and the next one starts over.
-      const std::int64_t now = sink_->Clock().NowMs();
-      const bool twice = icon->lastPrimaryMs && now - *icon->lastPrimaryMs <= doubleClickMs_();
-      icon->lastPrimaryMs = twice ? std::nullopt : std::optional<std::int64_t>(now);
-      Notify(*icon, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
+    case ItemRequests::Click::Primary:
+      // The click the host saw, then what it made of it: the icon's activation.
+      Notify(*icon, WM_LBUTTONDOWN);
       Notify(*icon, WM_LBUTTONUP);
+      Notify(*icon, NIN_SELECT);
       break;
-    }
     case ItemRequests::Click::Secondary:
       Notify(*icon, WM_MBUTTONDOWN);
       Notify(*icon, WM_MBUTTONUP);

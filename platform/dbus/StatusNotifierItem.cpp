@@ -3,9 +3,10 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <string_view>
 
 namespace dbus {
 
@@ -14,7 +15,9 @@ namespace {
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 // The mouse is hardware, and the item says so for areas that sort by category.
 constexpr const char* kCategory = "Hardware";
-// RequestName's answer when the name is now ours (the bus daemon's DBUS_REQUEST_NAME_REPLY_*).
+// RequestName's flag that refuses a place in the queue behind another owner, and its answer
+// when the name is now ours (the bus daemon's DBUS_NAME_FLAG_* and DBUS_REQUEST_NAME_REPLY_*).
+constexpr std::uint32_t kDoNotQueue = 4;
 constexpr std::uint32_t kNameIsOurs = 1;
 
 std::string ProgramName() {
@@ -66,8 +69,9 @@ const sd_bus_vtable* StatusNotifierItem::VTable() {
 }
 // clang-format on
 
-StatusNotifierItem::StatusNotifierItem(BusPtr bus, const ui::TrayIconDesc& desc, ItemRequests requests)
-    : bus_(std::move(bus)), desc_(desc), requests_(std::move(requests)), menu_([this](UINT command) {
+StatusNotifierItem::StatusNotifierItem(BusPtr bus, sd_event* loop, const ui::TrayIconDesc& desc,
+                                       ItemRequests requests)
+    : bus_(std::move(bus)), loop_(loop), desc_(desc), requests_(std::move(requests)), menu_([this](UINT command) {
         if (requests_.command) requests_.command(command);
       }) {
   // Each item made in this process gets a name of its own, never one an earlier item had:
@@ -79,8 +83,11 @@ StatusNotifierItem::StatusNotifierItem(BusPtr bus, const ui::TrayIconDesc& desc,
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
+  retry_.reset();
   nameRequest_.reset();
   registration_.reset();
+  dropWatch_.reset();
+  disconnectWatch_.reset();
   itemSlot_.reset();
   // Closing the connection gives the name back; the watcher drops the item when it sees that.
   (void)Sd().bus_detach_event(bus_.get());
@@ -93,54 +100,128 @@ std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Open(sd_event* loop, con
     if (error) *error = Failed("sd_bus_open_user", r);
     return nullptr;
   }
-  std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(BusPtr(raw), desc, std::move(requests)));
-  if (int r = item->Start(loop); r < 0) {
+  std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(BusPtr(raw), loop, desc, std::move(requests)));
+  if (int r = item->Start(); r < 0) {
     if (error) *error = Failed("serving the tray item", r);
     return nullptr;
   }
   return item;
 }
 
-int StatusNotifierItem::Start(sd_event* loop) {
+int StatusNotifierItem::Start() {
   sd_bus* bus = bus_.get();
-  int r = Sd().bus_attach_event(bus, loop, SD_EVENT_PRIORITY_NORMAL);
+  int r = Sd().bus_attach_event(bus, loop_, SD_EVENT_PRIORITY_NORMAL);
   if (r < 0) return r;
   sd_bus_slot* slot = nullptr;
   if ((r = Sd().bus_add_object_vtable(bus, &slot, kItemPath, kItemInterface, VTable(), this)) < 0) return r;
   itemSlot_.reset(slot);
   if ((r = menu_.Export(bus, kMenuPath)) < 0) return r;
   slot = nullptr;
+  if ((r = Sd().bus_match_signal(bus, &slot, nullptr, "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local",
+                                 "Disconnected", &StatusNotifierItem::OnDisconnected, this)) < 0)
+    return r;
+  disconnectWatch_.reset(slot);
+  slot = nullptr;
+  // Without it a dropped item is seen again only with the next watcher.
+  if (Sd().bus_match_signal(bus, &slot, kWatcherName, kWatcherPath, kWatcherName, "StatusNotifierItemUnregistered",
+                            &StatusNotifierItem::OnItemUnregistered, this) >= 0)
+    dropWatch_.reset(slot);
+  slot = nullptr;
+  // The name is taken only when it is free: queued behind another owner it would come, if
+  // ever, when that one leaves. Its answer comes after the bus's answer to the connection's
+  // greeting, so the unique name is known then without waiting.
   r = Sd().bus_call_method_async(bus, &slot, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                               "RequestName", &StatusNotifierItem::OnNameAcquired, this, "su", name_.c_str(), 0u);
+                                 "RequestName", &StatusNotifierItem::OnNameReply, this, "su", name_.c_str(),
+                                 kDoNotQueue);
   nameRequest_.reset(slot);
   return r;
 }
 
-int StatusNotifierItem::OnNameAcquired(sd_bus_message* m, void* userdata, sd_bus_error*) {
+int StatusNotifierItem::OnNameReply(sd_bus_message* m, void* userdata, sd_bus_error*) {
   auto* self = static_cast<StatusNotifierItem*>(userdata);
-  // A name of our pid and count is nobody else's; if it was refused the watcher would not
-  // find the item by it, so it is not registered and the item stays unshown.
   std::uint32_t result = 0;
-  if (Sd().bus_message_is_method_error(m, nullptr) || Sd().bus_message_read(m, "u", &result) < 0 ||
-      result != kNameIsOurs)
-    return 0;
-  self->nameIsOurs_ = true;
+  self->nameIsOurs_ = !Sd().bus_message_is_method_error(m, nullptr) && Sd().bus_message_read(m, "u", &result) >= 0 &&
+                      result == kNameIsOurs;
+  const char* unique = nullptr;
+  if (Sd().bus_get_unique_name(self->bus_.get(), &unique) < 0 || !unique) return 0;  // a connection gone
+  self->unique_ = unique;
   self->Register();
   return 0;
 }
 
 void StatusNotifierItem::Register() {
-  if (!nameIsOurs_) return;  // registered as soon as it is
+  // Under the unique name, whoever holds the other: a watcher that takes a well-known name
+  // follows its owner (GNOME Shell's, from the first moment, and may then drop an item whose
+  // properties it read before it started to follow), one that takes the unique name reads
+  // the item at the connection it came from, as every watcher does for the items that
+  // register an object path.
+  if (unique_.empty() || lost_) return;  // registered as soon as the bus has answered
   registered_ = false;
+  retry_.reset();
   sd_bus_slot* slot = nullptr;
   (void)Sd().bus_call_method_async(bus_.get(), &slot, kWatcherName, kWatcherPath, kWatcherName,
-                                 "RegisterStatusNotifierItem", &StatusNotifierItem::OnRegistered, this, "s",
-                                 name_.c_str());  // a call that cannot be sent leaves it unregistered
+                                   "RegisterStatusNotifierItem", &StatusNotifierItem::OnRegistered, this, "s",
+                                   unique_.c_str());  // a call that cannot be sent leaves it unregistered
   registration_.reset(slot);
 }
 
 int StatusNotifierItem::OnRegistered(sd_bus_message* m, void* userdata, sd_bus_error*) {
-  static_cast<StatusNotifierItem*>(userdata)->registered_ = !Sd().bus_message_is_method_error(m, nullptr);
+  auto* self = static_cast<StatusNotifierItem*>(userdata);
+  self->registration_.reset();
+  if (Sd().bus_message_is_method_error(m, nullptr)) {
+    self->RetryLater();
+    return 0;
+  }
+  self->registered_ = true;
+  self->registeredAt_ = std::chrono::steady_clock::now();
+  return 0;
+}
+
+bool StatusNotifierItem::NamesThis(std::string_view watcherId) const {
+  for (const std::string& name : {unique_, name_}) {
+    if (name.empty() || !watcherId.starts_with(name)) continue;
+    if (watcherId.size() == name.size() || watcherId[name.size()] == '/' || watcherId[name.size()] == '@') return true;
+  }
+  return false;
+}
+
+int StatusNotifierItem::OnItemUnregistered(sd_bus_message* m, void* userdata, sd_bus_error*) {
+  auto* self = static_cast<StatusNotifierItem*>(userdata);
+  const char* id = nullptr;
+  if (Sd().bus_message_read(m, "s", &id) < 0 || !id || !self->NamesThis(id)) return 0;
+  if (!self->registered_) return 0;  // a registration under way, or one already asked for again
+  self->registered_ = false;
+  self->RetryLater();
+  return 0;
+}
+
+void StatusNotifierItem::RetryLater() {
+  // A registration that held a while counts as a success: the next drop starts the waits over.
+  constexpr auto kHeld = std::chrono::seconds(10);
+  if (registeredAt_ && std::chrono::steady_clock::now() - *registeredAt_ >= kHeld) dropsInARow_ = 0;
+  registeredAt_.reset();
+  const auto wait = std::min<std::chrono::milliseconds>(kFirstRetry * (1LL << std::min(dropsInARow_, 16)), kLongestRetry);
+  ++dropsInARow_;
+  sd_event_source* source = nullptr;
+  // No timer, no retry: the next watcher that comes registers the item.
+  if (Sd().event_add_time_relative(loop_, &source, CLOCK_MONOTONIC,
+                                   static_cast<std::uint64_t>(std::chrono::microseconds(wait).count()), 0,
+                                   &StatusNotifierItem::OnRetry, this) >= 0)
+    retry_.reset(source);
+}
+
+int StatusNotifierItem::OnRetry(sd_event_source*, std::uint64_t, void* userdata) {
+  auto* self = static_cast<StatusNotifierItem*>(userdata);
+  // The source is done after this one call; released with the next one or with the item.
+  self->Register();
+  return 0;
+}
+
+int StatusNotifierItem::OnDisconnected(sd_bus_message*, void* userdata, sd_bus_error*) {
+  auto* self = static_cast<StatusNotifierItem*>(userdata);
+  self->lost_ = true;
+  self->registered_ = false;
+  if (self->requests_.lost) self->requests_.lost();
   return 0;
 }
 

@@ -36,9 +36,7 @@ ui::TrayIconHost& HeadlessBackend::Tray() {
 }
 
 dbus::SessionTray& HeadlessBackend::UseSessionBusTray() {
-  // The X server's default double-click time; the headless backend has no other.
-  constexpr int kDoubleClickMs = 500;
-  sessionTray_ = std::make_unique<dbus::SessionTray>(tray_, [] { return kDoubleClickMs; });
+  sessionTray_ = std::make_unique<dbus::SessionTray>(tray_);
   if (sink_) sessionTray_->Attach(*sink_);
   return *sessionTray_;
 }

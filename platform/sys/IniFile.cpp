@@ -129,6 +129,12 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
   return std::string(ParseLine(lines_[at]).value);
 }
 
+std::size_t IniFile::LineOf(std::string_view section, std::string_view key) const {
+  const Section* found = FindSection(section);
+  const std::size_t at = found ? FindKey(*found, key) : kNone;
+  return at == kNone ? 0 : at + 1;
+}
+
 std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view fallback) const {
   std::optional<std::string> value = Get(section, key);
   return value ? std::move(*value) : std::string(fallback);

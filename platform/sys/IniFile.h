@@ -58,6 +58,8 @@ public:
   std::string GetString(std::string_view section, std::string_view key, std::string_view fallback) const;
   int GetInt(std::string_view section, std::string_view key, int fallback) const;
   [[nodiscard]] bool GetStruct(std::string_view section, std::string_view key, std::span<std::uint8_t> out) const;
+  // The line (from 1) that Get reads the key from, for messages about its value; 0 when none.
+  std::size_t LineOf(std::string_view section, std::string_view key) const;
 
   // Section and key names are the program's own constants (no '=', ']' or line breaks).
   // Line breaks and NULs in a value become blanks, so a value cannot add lines to the file.

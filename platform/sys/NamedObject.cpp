@@ -1,6 +1,9 @@
 #include "platform/sys/NamedObject.h"
 
+#include "platform/sys/AtomicFile.h"
+
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,29 +79,72 @@ bool CheckPrivateFolder(const std::filesystem::path& folder, bool repairMode, st
 
 }  // namespace
 
-std::optional<std::filesystem::path> NamedObjectFolder(std::string* problem) {
+namespace detail {
+
+std::optional<std::filesystem::path> ChooseObjectFolder(const ObjectFolderPlaces& places, std::string* problem,
+                                                        std::string* fallback) {
   std::string ignored;
   if (!problem) problem = &ignored;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::filesystem::path folder;
-  bool inRuntimeDir = false;
-  if (runtime && runtime[0] == '/') {
-    folder = std::filesystem::path(runtime) / "platform-objects";
-    inRuntimeDir = true;
-  } else {
-    folder = "/tmp/platform-objects-" + std::to_string(::geteuid());
+  const auto made = [&](const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) == -1 && errno != EEXIST) {
+      *problem = folder.string() + ": " + Errno("mkdir");
+      return false;
+    }
+    return true;
+  };
+  if (!places.runtime.empty()) {
+    // The runtime folder is the user's own (mode 0700): a loose mode is put right.
+    const std::filesystem::path folder = places.runtime / "platform-objects";
+    if (!made(folder) || !CheckPrivateFolder(folder, true, problem)) {
+      *problem = "named objects: " + *problem + "; refusing to use it";
+      return std::nullopt;
+    }
+    return folder;
   }
-  if (::mkdir(folder.c_str(), 0700) == -1 && errno != EEXIST) {
-    *problem = "named objects: " + folder.string() + ": " + Errno("mkdir");
+  // In /tmp anyone may have made the folder first: it is used only when it is ours and private.
+  const std::filesystem::path shared = places.tmp / ("platform-objects-" + std::to_string(::geteuid()));
+  std::string refusal;
+  if (made(shared) && CheckPrivateFolder(shared, false, &refusal)) return shared;
+  if (refusal.empty()) refusal = *problem;
+  // Another user (or a loosened folder) must not keep the user's programs from meeting: a
+  // folder under the user's own cache, with the same modes.
+  if (places.cache.empty()) {
+    *problem = "named objects: " + refusal + "; refusing to use it, and there is no home folder to use instead";
     return std::nullopt;
   }
-  // In the runtime folder (the user's own, mode 0700) a loose mode is put right; in /tmp the
-  // folder is refused, since someone else may have made it for us.
-  if (!CheckPrivateFolder(folder, inRuntimeDir, problem)) {
-    *problem = "named objects: " + *problem + "; refusing to use it";
+  const std::filesystem::path own = places.cache / "platform-objects";
+  std::error_code ec;
+  if (!std::filesystem::exists(places.cache, ec) && !MakeDirectories(places.cache, 0700)) {
+    *problem = "named objects: " + refusal + "; refusing to use it, and " + places.cache.string() +
+               " cannot be made: " + std::strerror(errno);
     return std::nullopt;
   }
-  return folder;
+  std::string ownProblem;
+  if (!made(own) || !CheckPrivateFolder(own, true, &ownProblem)) {
+    *problem = "named objects: " + refusal + "; refusing to use it, and " + (ownProblem.empty() ? *problem : ownProblem);
+    return std::nullopt;
+  }
+  if (fallback) *fallback = "named objects: " + refusal + "; refusing to use it, using " + own.string() + " instead";
+  return own;
+}
+
+}  // namespace detail
+
+std::optional<std::filesystem::path> NamedObjectFolder(std::string* problem, std::string* fallback) {
+  detail::ObjectFolderPlaces places;
+  const auto absolute = [](const char* value) -> std::filesystem::path {
+    return value && value[0] == '/' ? std::filesystem::path(value) : std::filesystem::path();
+  };
+  places.runtime = absolute(std::getenv("XDG_RUNTIME_DIR"));
+  places.cache = absolute(std::getenv("XDG_CACHE_HOME"));
+  if (places.cache.empty()) {
+    std::filesystem::path home = absolute(std::getenv("HOME"));
+    if (home.empty()) {
+      if (const passwd* entry = ::getpwuid(::geteuid()); entry) home = absolute(entry->pw_dir);
+    }
+    if (!home.empty()) places.cache = home / ".cache";
+  }
+  return detail::ChooseObjectFolder(places, problem, fallback);
 }
 
 bool IsValidObjectName(std::string_view name) {

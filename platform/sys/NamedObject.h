@@ -4,7 +4,8 @@
 // fixed (README.md beside this file):
 //  - object NAME is the file $XDG_RUNTIME_DIR/platform-objects/NAME (folder 0700, file 0600);
 //    without XDG_RUNTIME_DIR, /tmp/platform-objects-UID/, used only when it is a real folder
-//    owned by the user with mode 0700;
+//    owned by the user with mode 0700, else (another user made it first) the folder
+//    platform-objects in the user's cache, $XDG_CACHE_HOME or ~/.cache, with the same modes;
 //  - a process that has an object open holds an fcntl read lock on byte 0 of its file; the
 //    object "already exists" when another live process holds that lock, so a file left by a
 //    crash does not count;
@@ -37,8 +38,20 @@ struct ObjectFile;
 }
 
 // The folder of the user's named objects, created when missing. Nothing, with the reason in
-// `problem` (one line), when it cannot be used.
-std::optional<std::filesystem::path> NamedObjectFolder(std::string* problem);
+// `problem` (one line), when it cannot be used. When the folder in /tmp is refused and the one
+// in the user's cache is used instead, `fallback` (when given) says so in one line, naming both.
+std::optional<std::filesystem::path> NamedObjectFolder(std::string* problem, std::string* fallback = nullptr);
+
+namespace detail {
+// Where NamedObjectFolder looks, from the environment; a test gives its own.
+struct ObjectFolderPlaces {
+  std::filesystem::path runtime;  // $XDG_RUNTIME_DIR when absolute, else empty
+  std::filesystem::path tmp = "/tmp";
+  std::filesystem::path cache;  // $XDG_CACHE_HOME when absolute, else ~/.cache; empty without a home
+};
+std::optional<std::filesystem::path> ChooseObjectFolder(const ObjectFolderPlaces& places, std::string* problem,
+                                                        std::string* fallback);
+}  // namespace detail
 
 // A name is one file name: not empty, at most 200 bytes, no '/', not "." or "..".
 bool IsValidObjectName(std::string_view name);

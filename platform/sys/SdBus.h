@@ -25,6 +25,7 @@ namespace sys {
   X(bus_attach_event)                                                                                 \
   X(bus_detach_event)                                                                                 \
   X(bus_match_signal)                                                                                 \
+  X(bus_get_unique_name)                                                                              \
   X(bus_add_match)                                                                                    \
   X(bus_request_name)                                                                                 \
   X(bus_add_object_vtable)                                                                            \
@@ -42,6 +43,7 @@ namespace sys {
   X(bus_message_append)                                                                               \
   X(bus_message_append_array)                                                                         \
   X(bus_message_read)                                                                                 \
+  X(bus_message_read_array)                                                                           \
   X(bus_message_skip)                                                                                 \
   X(bus_message_open_container)                                                                       \
   X(bus_message_close_container)                                                                      \
@@ -57,7 +59,9 @@ namespace sys {
   X(event_new)                                                                                        \
   X(event_unref)                                                                                      \
   X(event_run)                                                                                        \
-  X(event_get_fd)
+  X(event_get_fd)                                                                                     \
+  X(event_add_time_relative)                                                                          \
+  X(event_source_unref)
 
 struct SdBus {
 #define SYS_SD_BUS_MEMBER(name) decltype(&sd_##name) name = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/ControlProc.h"
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Desktop.h"
@@ -12,135 +13,155 @@ namespace ui {
 
 namespace {
 
-class ButtonProc final : public ClassProc {
-public:
-  std::optional<LRESULT> Handle(Desktop& d, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
-    Window* w = d.Tree().Find(h);
-    UINT kind = w->style & BS_TYPEMASK;
+// A press of the button under way and how it shows.
+struct Press {
+  bool mouse = false;   // the left button went down on it and is not up yet
+  bool space = false;   // the space bar went down while it had the focus
+  bool pushed = false;  // drawn pushed: under a mouse press, only while the pointer is inside
+};
+
+class ButtonProc final : public ControlProc {
+private:
+  UINT Kind() const { return W()->style & BS_TYPEMASK; }
+
+  Result OnGetDlgCode() override {
+    switch (Kind()) {
+      case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+      case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+      case BS_RADIOBUTTON:
+      case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+      case BS_GROUPBOX: return DLGC_STATIC;
+      default: return DLGC_BUTTON;
+    }
+  }
+  Result OnNcHitTest() override { return Kind() == BS_GROUPBOX ? Result(HTTRANSPARENT) : kDefault; }
+  Result OnEraseBkgnd() override { return 1; }  // the paint covers the whole button
+  Result OnPaint() override {
+    Paint();
+    return 0;
+  }
+  Result OnSetText(std::string_view text) override { return ShowText(text); }
+
+  Result OnLButtonDown(CPoint) override {
+    press_.mouse = true;
+    press_.pushed = true;
+    D().Input().SetCapture(H());
+    if (D().Input().Focus() != H()) D().Input().SetFocus(H());
+    Redraw();
+    return 0;
+  }
+  Result OnMouseMove(CPoint at) override {
+    if (!hot_) {
+      hot_ = true;
+      TRACKMOUSEEVENT tme;
+      tme.dwFlags = TME_LEAVE;
+      tme.hwndTrack = H();
+      D().Input().TrackMouseEvent(tme);
+      if (Kind() == BS_OWNERDRAW) Redraw();
+    }
+    if (press_.mouse) {
+      const bool inside = W()->ClientRect().PtInRect(at);
+      if (inside != press_.pushed) {
+        press_.pushed = inside;
+        Redraw();
+      }
+    }
+    return 0;
+  }
+  Result OnMouseLeave() override {
+    hot_ = false;
+    if (Kind() == BS_OWNERDRAW) Redraw();
+    return 0;
+  }
+  // A click is a release with the pointer still inside.
+  Result OnLButtonUp(CPoint) override {
+    if (!press_.mouse) return 0;
+    press_.mouse = false;
+    const bool click = press_.pushed;
+    press_.pushed = false;
+    if (D().Input().Capture() == H()) D().Input().ReleaseCapture();
+    Redraw();
+    if (click) Clicked();
+    return 0;
+  }
+  Result OnCaptureChanged() override {
+    if (press_.mouse) {
+      press_.mouse = false;
+      press_.pushed = false;
+      Redraw();
+    }
+    return 0;
+  }
+
+  // The space bar presses the button as the mouse does, unless the mouse already is.
+  Result OnKeyDown(UINT vk) override {
+    if (vk == VK_SPACE && !press_.mouse && !press_.space) {
+      press_.space = true;
+      press_.pushed = true;
+      Redraw();
+    }
+    return 0;
+  }
+  Result OnKeyUp(UINT vk) override {
+    if (vk == VK_SPACE && press_.space) {
+      press_.space = false;
+      press_.pushed = false;
+      Redraw();
+      Clicked();
+    }
+    return 0;
+  }
+  Result OnChar(char32_t) override { return 0; }
+  Result OnSetFocus() override {
+    focus_ = true;
+    Redraw();
+    return 0;
+  }
+  // Losing the focus ends a press of the space bar without a click.
+  Result OnKillFocus() override {
+    focus_ = false;
+    if (press_.space) {
+      press_.space = false;
+      press_.pushed = false;
+    }
+    Redraw();
+    return 0;
+  }
+
+  Result OnClassMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     switch (msg) {
-      case WM_GETDLGCODE:
-        if (kind == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        if (kind == BS_GROUPBOX) return DLGC_STATIC;
-        return DLGC_BUTTON;
-      case WM_NCHITTEST:
-        if (kind == BS_GROUPBOX) return HTTRANSPARENT;
-        return std::nullopt;
-      case WM_ERASEBKGND: return 1;  // the paint covers the whole button
-      case WM_PAINT: Paint(d, h); return 0;
-      case WM_LBUTTONDOWN:
-        tracking_ = true;
-        pushed_ = true;
-        d.Input().SetCapture(h);
-        if (d.Input().Focus() != h) d.Input().SetFocus(h);
-        Redraw(d, h);
-        return 0;
-      case WM_MOUSEMOVE: {
-        if (!hot_) {
-          hot_ = true;
-          TRACKMOUSEEVENT tme;
-          tme.dwFlags = TME_LEAVE;
-          tme.hwndTrack = h;
-          d.Input().TrackMouseEvent(tme);
-          if (kind == BS_OWNERDRAW) Redraw(d, h);
-        }
-        if (tracking_) {
-          bool inside = w->ClientRect().PtInRect(PointFromLParam(lParam));
-          if (inside != pushed_) {
-            pushed_ = inside;
-            Redraw(d, h);
-          }
-        }
-        return 0;
-      }
-      case WM_MOUSELEAVE:
-        hot_ = false;
-        if (kind == BS_OWNERDRAW) Redraw(d, h);
-        return 0;
-      case WM_LBUTTONUP: {
-        if (!tracking_) return 0;
-        tracking_ = false;
-        bool click = pushed_;
-        pushed_ = false;
-        if (d.Input().Capture() == h) d.Input().ReleaseCapture();
-        Redraw(d, h);
-        if (click) Clicked(d, h);
-        return 0;
-      }
-      case WM_CAPTURECHANGED:
-        if (tracking_) {
-          tracking_ = false;
-          pushed_ = false;
-          Redraw(d, h);
-        }
-        return 0;
-      case WM_KEYDOWN:
-        if (wParam == VK_SPACE && !tracking_ && !spaceDown_) {
-          spaceDown_ = true;
-          pushed_ = true;
-          Redraw(d, h);
-        }
-        return 0;
-      case WM_KEYUP:
-        if (wParam == VK_SPACE && spaceDown_) {
-          spaceDown_ = false;
-          pushed_ = false;
-          Redraw(d, h);
-          Clicked(d, h);
-        }
-        return 0;
-      case WM_CHAR: return 0;
-      case WM_SETFOCUS:
-        focus_ = true;
-        Redraw(d, h);
-        return 0;
-      case WM_KILLFOCUS:
-        focus_ = false;
-        if (spaceDown_) {
-          spaceDown_ = false;
-          pushed_ = false;
-        }
-        Redraw(d, h);
-        return 0;
       case BM_GETCHECK: return check_;
       case BM_SETCHECK:
         check_ = static_cast<int>(wParam);
-        Redraw(d, h);
+        Redraw();
         return 0;
       case BM_GETSTATE:
-        return static_cast<UINT>(check_) | (pushed_ ? UINT(BST_PUSHED) : 0u) | (focus_ ? UINT(BST_FOCUS) : 0u);
+        return static_cast<UINT>(check_) | (press_.pushed ? UINT(BST_PUSHED) : 0u) | (focus_ ? UINT(BST_FOCUS) : 0u);
       case BM_SETSTATE:
-        pushed_ = wParam != 0;
-        Redraw(d, h);
+        press_.pushed = wParam != 0;
+        Redraw();
         return 0;
       case BM_SETSTYLE:
-        w->style = (w->style & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFF);
-        if (lParam) Redraw(d, h);
+        W()->style = (W()->style & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFF);
+        if (lParam) Redraw();
         return 0;
-      case BM_CLICK: Clicked(d, h); return 0;
-      case WM_SETTEXT:
-        d.SetWindowText(h, lParam ? reinterpret_cast<const char*>(lParam) : "");
-        d.Painter().Invalidate(h, nullptr, true);
-        return TRUE;
-      default: return std::nullopt;
+      case BM_CLICK: Clicked(); return 0;
+      default: return kDefault;
     }
   }
 
-private:
   // The click: auto boxes change first, then the owner hears BN_CLICKED.
-  void Clicked(Desktop& d, HWND h) {
-    Window* w = d.Tree().Find(h);
-    UINT kind = w->style & BS_TYPEMASK;
+  void Clicked() {
+    const UINT kind = Kind();
     if (kind == BS_AUTOCHECKBOX) {
       check_ = check_ ? 0 : 1;
-      Redraw(d, h);
+      Redraw();
     } else if (kind == BS_AUTORADIOBUTTON) {
-      UncheckGroup(d, h);
+      UncheckGroup(D(), H());
       check_ = 1;
-      Redraw(d, h);
+      Redraw();
     }
-    Notify(d, h, BN_CLICKED);
+    Notify(BN_CLICKED);
   }
 
   static void UncheckGroup(Desktop& d, HWND h) {
@@ -163,15 +184,17 @@ private:
 
   UINT ItemState(const Window* w) const {
     UINT s = 0;
-    if (pushed_) s |= ODS_SELECTED;
+    if (press_.pushed) s |= ODS_SELECTED;
     if (focus_) s |= ODS_FOCUS;
     // Buttons report selection, focus and disabling only; hot-light is a menu item state.
     if (!w->Enabled()) s |= ODS_DISABLED;
     return s;
   }
 
-  void Paint(Desktop& d, HWND h) {
-    Window* w = d.Tree().Find(h);
+  void Paint() {
+    Desktop& d = D();
+    const HWND h = H();
+    Window* w = W();
     CPaintDC dc(w->object);
     CRect r = w->ClientRect();
     UINT kind = w->style & BS_TYPEMASK;
@@ -204,10 +227,10 @@ private:
 
   void DrawPush(CDC& dc, const Window* w, const CRect& r, bool isDefault) {
     bool enabled = w->Enabled();
-    COLORREF face = !enabled  ? RGB(204, 204, 204)
-                    : pushed_ ? RGB(204, 228, 247)
-                    : hot_    ? RGB(229, 241, 251)
-                              : RGB(225, 225, 225);
+    COLORREF face = !enabled        ? RGB(204, 204, 204)
+                    : press_.pushed ? RGB(204, 228, 247)
+                    : hot_          ? RGB(229, 241, 251)
+                                    : RGB(225, 225, 225);
     COLORREF border = (isDefault || focus_) && enabled ? RGB(0, 120, 215) : RGB(173, 173, 173);
     dc.FillSolidRect(&r, face);
     dc.Draw3dRect(&r, border, border);
@@ -219,7 +242,7 @@ private:
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(enabled ? RGB(0, 0, 0) : kGrayText);
     CRect text = r;
-    if (pushed_) text.OffsetRect(1, 1);
+    if (press_.pushed) text.OffsetRect(1, 1);
     dc.DrawText(w->text, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   }
 
@@ -228,7 +251,7 @@ private:
     int top = r.top + (r.Height() - kBox) / 2;
     CRect box(r.left, top, r.left + kBox, top + kBox);
     bool enabled = w->Enabled();
-    dc.FillSolidRect(&box, pushed_ ? RGB(204, 228, 247) : RGB(255, 255, 255));
+    dc.FillSolidRect(&box, press_.pushed ? RGB(204, 228, 247) : RGB(255, 255, 255));
     COLORREF edge = enabled ? RGB(51, 51, 51) : kGrayText;
     dc.Draw3dRect(&box, edge, edge);
     if (check_) {
@@ -259,10 +282,8 @@ private:
     }
   }
 
-  bool pushed_ = false;
-  bool tracking_ = false;
-  bool spaceDown_ = false;
-  bool hot_ = false;
+  Press press_;
+  bool hot_ = false;  // the pointer is over it
   bool focus_ = false;
   int check_ = 0;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // What the built-in control classes share: their colours, notifying the parent, asking it for
 // colours, fonts and repainting. Each class's behaviour lives in a file of its own
-// (ButtonProc.cpp, EditProc.cpp, ...), made by MakeBuiltinClassProc.
+// (ButtonProc.cpp, EditProc.cpp, ...), made by MakeBuiltinClassProc; the button, static, edit
+// and tooltip classes take their messages decoded by ControlProc.h.
 
 #include <memory>
 

@@ -275,8 +275,16 @@ enum : UINT { XBUTTON1 = 0x1, XBUTTON2 = 0x2 };
 // One notch of the wheel, in the delta of WM_MOUSEWHEEL and WM_MOUSEHWHEEL.
 constexpr int WHEEL_DELTA = 120;
 
-// Commands of GetWindow.
-enum : UINT { GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_OWNER = 4, GW_CHILD = 5 };
+// Commands of GetWindow. GW_ENABLEDPOPUP: the topmost visible, enabled window the given one owns.
+enum : UINT {
+  GW_HWNDFIRST = 0,
+  GW_HWNDLAST = 1,
+  GW_HWNDNEXT = 2,
+  GW_HWNDPREV = 3,
+  GW_OWNER = 4,
+  GW_CHILD = 5,
+  GW_ENABLEDPOPUP = 6,
+};
 
 // WM_GETDLGCODE answers.
 enum : UINT {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/sys/Utf8.h"
+#include "platform/ui/ControlProc.h"
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Desktop.h"
@@ -16,37 +17,48 @@ namespace {
 // Behind selected text; the text keeps its colour.
 constexpr COLORREF kSelectionBack = RGB(173, 214, 255);
 
-class EditProc final : public ClassProc {
-public:
-  std::optional<LRESULT> Handle(Desktop& d, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
-    Window* w = d.Tree().Find(h);
+class EditProc final : public ControlProc {
+private:
+  Result OnCreate() override {
+    text_ = sys::DecodeUtf8(W()->text);
+    return kDefault;
+  }
+  Result OnGetDlgCode() override { return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS; }
+  Result OnEraseBkgnd() override { return 1; }
+  Result OnPaint() override {
+    Paint();
+    return 0;
+  }
+  Result OnSetFocus() override { return FocusChanged(true); }
+  Result OnKillFocus() override { return FocusChanged(false); }
+  Result OnLButtonDown(CPoint at) override {
+    if (D().Input().Focus() != H()) D().Input().SetFocus(H());
+    caret_ = CaretAt(at.x);
+    anchor_ = caret_;
+    Redraw();
+    return 0;
+  }
+  Result OnChar(char32_t c) override {
+    TypeChar(c);
+    return 0;
+  }
+  Result OnKeyDown(UINT vk) override {
+    PressKey(vk);
+    return 0;
+  }
+  // New text starts with the caret at its start and nothing selected.
+  Result OnSetText(std::string_view text) override {
+    ShowText(text);
+    text_ = sys::DecodeUtf8(W()->text);
+    caret_ = anchor_ = 0;
+    scroll_ = 0;
+    Notify(EN_CHANGE);
+    return TRUE;
+  }
+
+  Result OnClassMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    Window* w = W();
     switch (msg) {
-      case WM_CREATE: text_ = sys::DecodeUtf8(w->text); return std::nullopt;
-      case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      case WM_ERASEBKGND: return 1;
-      case WM_PAINT: Paint(d, h); return 0;
-      case WM_SETFOCUS:
-      case WM_KILLFOCUS:
-        focus_ = msg == WM_SETFOCUS;
-        Notify(d, h, focus_ ? EN_SETFOCUS : EN_KILLFOCUS);
-        Redraw(d, h);
-        return 0;
-      case WM_LBUTTONDOWN:
-        if (d.Input().Focus() != h) d.Input().SetFocus(h);
-        caret_ = CaretAt(d, h, GET_X_LPARAM(lParam));
-        anchor_ = caret_;
-        Redraw(d, h);
-        return 0;
-      case WM_CHAR: OnChar(d, h, static_cast<char32_t>(wParam)); return 0;
-      case WM_KEYDOWN: OnKey(d, h, static_cast<UINT>(wParam)); return 0;
-      case WM_SETTEXT:
-        d.SetWindowText(h, lParam ? reinterpret_cast<const char*>(lParam) : "");
-        text_ = sys::DecodeUtf8(w->text);
-        caret_ = anchor_ = 0;
-        scroll_ = 0;
-        d.Painter().Invalidate(h, nullptr, true);
-        Notify(d, h, EN_CHANGE);
-        return TRUE;
       case EM_LIMITTEXT: limit_ = wParam ? static_cast<size_t>(wParam) : 0x7FFFFFFE; return 0;
       case EM_GETLIMITTEXT: return static_cast<LRESULT>(limit_);
       case EM_SETREADONLY:
@@ -55,7 +67,7 @@ public:
         } else {
           w->style &= ~static_cast<DWORD>(ES_READONLY);
         }
-        d.Painter().Invalidate(h, nullptr, true);
+        D().Painter().Invalidate(H(), nullptr, true);
         return TRUE;
       case EM_SETSEL: {
         // (start, end) selects from start to end, the caret at end; an end of -1 is the end
@@ -68,16 +80,22 @@ public:
         } else {
           anchor_ = caret_;
         }
-        Scroll(d, h);
-        d.Painter().Invalidate(h, nullptr, true);
+        Scroll();
+        D().Painter().Invalidate(H(), nullptr, true);
         return 0;
       }
       case EM_GETSEL: return MAKELPARAM(static_cast<int>(SelectionStart()), static_cast<int>(SelectionEnd()));
-      default: return std::nullopt;
+      default: return kDefault;
     }
   }
 
-private:
+  Result FocusChanged(bool focus) {
+    focus_ = focus;
+    Notify(focus_ ? EN_SETFOCUS : EN_KILLFOCUS);
+    Redraw();
+    return 0;
+  }
+
   size_t SelectionStart() const { return std::min(anchor_, caret_); }
   size_t SelectionEnd() const { return std::max(anchor_, caret_); }
   // Takes the selected text out; false when nothing was selected.
@@ -88,15 +106,17 @@ private:
     return true;
   }
 
-  void Changed(Desktop& d, HWND h) {
-    d.SetWindowText(h, sys::EncodeUtf8(text_));
-    Scroll(d, h);
-    d.Painter().Invalidate(h, nullptr, true);
-    Notify(d, h, EN_CHANGE);
+  void Changed() {
+    D().SetWindowText(H(), sys::EncodeUtf8(text_));
+    Scroll();
+    D().Painter().Invalidate(H(), nullptr, true);
+    Notify(EN_CHANGE);
   }
 
-  void OnChar(Desktop& d, HWND h, char32_t c) {
-    Window* w = d.Tree().Find(h);
+  // Backspace takes the selection or the character before the caret; a typed character
+  // replaces the selection.
+  void TypeChar(char32_t c) {
+    Window* w = W();
     if (w->style & ES_READONLY) return;
     if (c == VK_BACK) {
       if (!EraseSelection()) {
@@ -104,28 +124,28 @@ private:
         text_.erase(--caret_, 1);
         anchor_ = caret_;
       }
-      Changed(d, h);
+      Changed();
       return;
     }
     if (c < 0x20 || c == 0x7F) return;
-    // A typed character replaces the selection.
     std::u32string next = text_;
     next.erase(SelectionStart(), SelectionEnd() - SelectionStart());
     const size_t at = SelectionStart();
     std::u32string one(1, c);
     if (sys::Utf16Length(next) + sys::Utf16Length(one) > limit_) {
-      Notify(d, h, EN_MAXTEXT);
+      Notify(EN_MAXTEXT);
       return;
     }
     next.insert(at, one);
-    if (!(w->style & ES_AUTOHSCROLL) && Width(d, h, next) > VisibleWidth(w)) return;  // no room: refused
+    if (!(w->style & ES_AUTOHSCROLL) && Width(next) > VisibleWidth(w)) return;  // no room: refused
     text_ = std::move(next);
     caret_ = anchor_ = at + 1;
-    Changed(d, h);
+    Changed();
   }
 
-  void OnKey(Desktop& d, HWND h, UINT vk) {
-    Window* w = d.Tree().Find(h);
+  // The caret keys, and Delete, which takes the selection or the character after the caret.
+  void PressKey(UINT vk) {
+    Window* w = W();
     size_t before = caret_;
     const bool selected = anchor_ != caret_;
     switch (vk) {
@@ -143,55 +163,55 @@ private:
           if (caret_ >= text_.size()) return;
           text_.erase(caret_, 1);
         }
-        Changed(d, h);
+        Changed();
         return;
       default: return;
     }
     anchor_ = caret_;
     if (before != caret_ || selected) {
-      Scroll(d, h);
-      Redraw(d, h);
+      Scroll();
+      Redraw();
     }
   }
 
   static int VisibleWidth(const Window* w) { return std::max(0, w->ClientRect().Width() - 4); }
 
-  int Width(Desktop& d, HWND h, std::u32string_view s) const {
-    Window* w = d.Tree().Find(h);
+  int Width(std::u32string_view s) const {
+    Window* w = W();
     CClientDC dc(w->object);
     SelectFont(w, dc);
     return dc.GetTextExtent(sys::EncodeUtf8(s)).cx;
   }
 
   // Keeps the caret in view by moving the text sideways, as far as the style allows.
-  void Scroll(Desktop& d, HWND h) {
-    Window* w = d.Tree().Find(h);
+  void Scroll() {
+    Window* w = W();
     if (!(w->style & ES_AUTOHSCROLL)) {
       scroll_ = 0;
       return;
     }
-    int x = Width(d, h, std::u32string_view(text_).substr(0, caret_));
+    int x = Width(std::u32string_view(text_).substr(0, caret_));
     int visible = VisibleWidth(w);
     if (x - scroll_ > visible) scroll_ = x - visible;
     if (x < scroll_) scroll_ = std::max(0, x - visible / 3);
   }
 
-  size_t CaretAt(Desktop& d, HWND h, int x) const {
+  size_t CaretAt(int x) const {
     for (size_t i = 0; i < text_.size(); ++i) {
-      int left = Width(d, h, std::u32string_view(text_).substr(0, i));
-      int right = Width(d, h, std::u32string_view(text_).substr(0, i + 1));
+      int left = Width(std::u32string_view(text_).substr(0, i));
+      int right = Width(std::u32string_view(text_).substr(0, i + 1));
       if (x + scroll_ - 2 < (left + right) / 2) return i;
     }
     return text_.size();
   }
 
-  void Paint(Desktop& d, HWND h) {
-    Window* w = d.Tree().Find(h);
+  void Paint() {
+    Window* w = W();
     CPaintDC dc(w->object);
     CRect r = w->ClientRect();
     SelectFont(w, dc);
     bool readOnly = (w->style & ES_READONLY) != 0;
-    PaintBackground(d, h, readOnly || !w->Enabled() ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc, r,
+    PaintBackground(D(), H(), readOnly || !w->Enabled() ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc, r,
                     readOnly || !w->Enabled() ? kFace : RGB(255, 255, 255));
     if (!w->Enabled()) dc.SetTextColor(kGrayText);
     dc.SetBkMode(TRANSPARENT);
@@ -199,13 +219,13 @@ private:
     dc.IntersectClipRect(1, 0, r.right - 1, r.bottom);
     if (focus_ && anchor_ != caret_) {
       const std::u32string_view all(text_);
-      const int left = 2 - scroll_ + Width(d, h, all.substr(0, SelectionStart()));
-      const int right = 2 - scroll_ + Width(d, h, all.substr(0, SelectionEnd()));
+      const int left = 2 - scroll_ + Width(all.substr(0, SelectionStart()));
+      const int right = 2 - scroll_ + Width(all.substr(0, SelectionEnd()));
       dc.FillSolidRect(left, r.top + 1, right - left, r.Height() - 2, kSelectionBack);
     }
     dc.DrawText(sys::EncodeUtf8(text_), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     if (focus_) {
-      int x = 2 - scroll_ + Width(d, h, std::u32string_view(text_).substr(0, caret_));
+      int x = 2 - scroll_ + Width(std::u32string_view(text_).substr(0, caret_));
       TEXTMETRIC tm;
       int height = dc.GetTextMetrics(&tm) ? tm.tmHeight : 13;
       int top = r.top + (r.Height() - height) / 2;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/ControlProc.h"
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Desktop.h"
@@ -12,30 +13,22 @@ namespace ui {
 
 namespace {
 
-class StaticProc final : public ClassProc {
-public:
-  std::optional<LRESULT> Handle(Desktop& d, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
-    Window* w = d.Tree().Find(h);
-    switch (msg) {
-      case WM_NCHITTEST:
-        // Clicks go through a static to what is under it unless it asks to hear them.
-        if (!(w->style & SS_NOTIFY)) return HTTRANSPARENT;
-        return std::nullopt;
-      case WM_GETDLGCODE: return DLGC_STATIC;
-      case WM_ERASEBKGND: return 1;
-      case WM_PAINT: Paint(d, h); return 0;
-      case WM_LBUTTONUP:
-        if (w->style & SS_NOTIFY) Notify(d, h, 0);
-        return 0;
-      case WM_SETTEXT:
-        d.SetWindowText(h, lParam ? reinterpret_cast<const char*>(lParam) : "");
-        d.Painter().Invalidate(h, nullptr, true);
-        return TRUE;
-      default: return std::nullopt;
-    }
-  }
-
+class StaticProc final : public ControlProc {
 private:
+  // Clicks go through a static to what is under it unless it asks to hear them.
+  Result OnNcHitTest() override { return W()->style & SS_NOTIFY ? kDefault : Result(HTTRANSPARENT); }
+  Result OnGetDlgCode() override { return DLGC_STATIC; }
+  Result OnEraseBkgnd() override { return 1; }
+  Result OnPaint() override {
+    Paint(D(), H());
+    return 0;
+  }
+  Result OnLButtonUp(CPoint) override {
+    if (W()->style & SS_NOTIFY) Notify(0);
+    return 0;
+  }
+  Result OnSetText(std::string_view text) override { return ShowText(text); }
+
   static void Paint(Desktop& d, HWND h) {
     Window* w = d.Tree().Find(h);
     CPaintDC dc(w->object);

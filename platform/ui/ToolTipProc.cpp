@@ -1,7 +1,9 @@
 // The tooltip class: a small top-level window that shows a tool's text after the pointer rests on it.
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/ui/ControlProc.h"
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Desktop.h"
@@ -12,70 +14,67 @@ namespace ui {
 
 namespace {
 
-class ToolTipProc final : public ClassProc {
-public:
-  std::optional<LRESULT> Handle(Desktop& d, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
+class ToolTipProc final : public ControlProc {
+private:
+  Result OnNcHitTest() override { return HTTRANSPARENT; }
+  Result OnEraseBkgnd() override { return 1; }
+  Result OnPaint() override {
+    Window* w = W();
+    CPaintDC dc(w->object);
+    CRect r = w->ClientRect();
+    dc.FillSolidRect(&r, RGB(255, 255, 225));
+    dc.Draw3dRect(&r, RGB(118, 118, 118), RGB(118, 118, 118));
+    dc.SetBkMode(TRANSPARENT);
+    CRect text = r;
+    text.DeflateRect(4, 2);
+    dc.DrawText(Text(current_), &text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+    return 0;
+  }
+  // The show timer ends the delay; the watch timer hides the tip once the pointer is off the tool.
+  Result OnTimer(UINT_PTR id) override {
+    if (id == kShowTimer) {
+      D().KillTimer(H(), kShowTimer);
+      if (PointerOnTool()) Show();
+    } else if (id == kWatchTimer && !PointerOnTool()) {
+      Hide();
+      current_ = nullptr;
+    }
+    return 0;
+  }
+
+  Result OnClassMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     switch (msg) {
-      case WM_NCHITTEST: return HTTRANSPARENT;
-      case WM_ERASEBKGND: return 1;
-      case WM_PAINT: {
-        Window* w = d.Tree().Find(h);
-        CPaintDC dc(w->object);
-        CRect r = w->ClientRect();
-        dc.FillSolidRect(&r, RGB(255, 255, 225));
-        dc.Draw3dRect(&r, RGB(118, 118, 118), RGB(118, 118, 118));
-        dc.SetBkMode(TRANSPARENT);
-        CRect text = r;
-        text.DeflateRect(4, 2);
-        dc.DrawText(Text(current_), &text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+      case TTM_ADDTOOL: return AddTool(reinterpret_cast<const TOOLINFO*>(lParam));
+      case TTM_UPDATETIPTEXT: UpdateTipText(reinterpret_cast<const TOOLINFO*>(lParam)); return 0;
+      case TTM_GETTEXT:
+        if (auto* info = reinterpret_cast<TOOLINFO*>(lParam)) info->text = Text(info->hwnd);
         return 0;
-      }
-      case TTM_ADDTOOL: {
-        auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
-        if (!info) return FALSE;
-        tools_.push_back(*info);
-        return TRUE;
-      }
-      case TTM_UPDATETIPTEXT: {
-        auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
-        if (!info) return 0;
-        for (auto& t : tools_) {
-          if (t.hwnd == info->hwnd) t.text = info->text;
-        }
-        if (d.Tree().IsVisible(h)) d.Painter().Invalidate(h, nullptr, true);
-        return 0;
-      }
-      case TTM_GETTEXT: {
-        auto* info = reinterpret_cast<TOOLINFO*>(lParam);
-        if (info) info->text = Text(info->hwnd);
-        return 0;
-      }
-      case TTM_SETMAXTIPWIDTH: {
-        int old = maxWidth_;
-        maxWidth_ = static_cast<int>(lParam);
-        return old;
-      }
+      case TTM_SETMAXTIPWIDTH: return std::exchange(maxWidth_, static_cast<int>(lParam));
       case TTM_ACTIVATE:
         active_ = wParam != 0;
-        if (!active_) Hide(d, h);
+        if (!active_) Hide();
         return 0;
       case TTM_RELAYEVENT:
-        if (auto* m = reinterpret_cast<const MSG*>(lParam)) Relay(d, h, *m);
+        if (auto* m = reinterpret_cast<const MSG*>(lParam)) Relay(*m);
         return 0;
-      case WM_TIMER:
-        if (wParam == kShowTimer) {
-          d.KillTimer(h, kShowTimer);
-          if (PointerOnTool(d)) Show(d, h);
-        } else if (wParam == kWatchTimer && !PointerOnTool(d)) {
-          Hide(d, h);
-          current_ = nullptr;
-        }
-        return 0;
-      default: return std::nullopt;
+      default: return kDefault;
     }
   }
 
-private:
+  LRESULT AddTool(const TOOLINFO* info) {
+    if (!info) return FALSE;
+    tools_.push_back(*info);
+    return TRUE;
+  }
+
+  void UpdateTipText(const TOOLINFO* info) {
+    if (!info) return;
+    for (auto& t : tools_) {
+      if (t.hwnd == info->hwnd) t.text = info->text;
+    }
+    if (D().Tree().IsVisible(H())) D().Painter().Invalidate(H(), nullptr, true);
+  }
+
   static constexpr UINT_PTR kShowTimer = 1;
   static constexpr UINT_PTR kWatchTimer = 2;
 
@@ -86,30 +85,30 @@ private:
     return {};
   }
 
-  bool PointerOnTool(Desktop& d) const {
-    return current_ && d.Tree().IsVisible(current_) &&
-           d.Tree().WindowRectOnScreen(current_).PtInRect(d.Input().CursorPos());
+  bool PointerOnTool() const {
+    return current_ && D().Tree().IsVisible(current_) &&
+           D().Tree().WindowRectOnScreen(current_).PtInRect(D().Input().CursorPos());
   }
 
-  void Relay(Desktop& d, HWND h, const MSG& m) {
+  void Relay(const MSG& m) {
     if (!active_) return;
     bool known = std::any_of(tools_.begin(), tools_.end(), [&](const TOOLINFO& t) { return t.hwnd == m.hwnd; });
     if (m.message == WM_MOUSEMOVE && known) {
       if (current_ != m.hwnd) {
-        Hide(d, h);
+        Hide();
         current_ = m.hwnd;
-        d.SetTimer(h, kShowTimer, kToolTipDelayMs);
+        D().SetTimer(H(), kShowTimer, kToolTipDelayMs);
       }
     } else if (m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_LBUTTONUP) {
-      Hide(d, h);
-      d.KillTimer(h, kShowTimer);
+      Hide();
+      D().KillTimer(H(), kShowTimer);
     }
   }
 
-  void Show(Desktop& d, HWND h) {
+  void Show() {
     std::string text = Text(current_);
     if (text.empty()) return;
-    Window* w = d.Tree().Find(h);
+    Window* w = W();
     CSize size;
     {
       CClientDC dc(w->object);
@@ -117,15 +116,15 @@ private:
       dc.DrawText(text, &calc, DT_LEFT | DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
       size = {calc.Width() + 10, calc.Height() + 6};
     }
-    CPoint at = d.Input().CursorPos();
-    d.SetWindowPos(h, HWND_TOPMOST, at.x, at.y + 20, size.cx, size.cy, SWP_NOACTIVATE);
-    d.ShowWindow(h, SW_SHOWNA);
-    d.SetTimer(h, kWatchTimer, 100);
+    CPoint at = D().Input().CursorPos();
+    D().SetWindowPos(H(), HWND_TOPMOST, at.x, at.y + 20, size.cx, size.cy, SWP_NOACTIVATE);
+    D().ShowWindow(H(), SW_SHOWNA);
+    D().SetTimer(H(), kWatchTimer, 100);
   }
 
-  void Hide(Desktop& d, HWND h) {
-    d.KillTimer(h, kWatchTimer);
-    if (d.Tree().IsVisible(h)) d.ShowWindow(h, SW_HIDE);
+  void Hide() {
+    D().KillTimer(H(), kWatchTimer);
+    if (D().Tree().IsVisible(H())) D().ShowWindow(H(), SW_HIDE);
   }
 
   std::vector<TOOLINFO> tools_;

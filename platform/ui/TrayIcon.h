@@ -2,7 +2,8 @@
 // Icons in the notification area of the session. A program adds an icon for one of its
 // windows (owner, id); the user's clicks on it come back to that window as the icon's
 // callback message, wParam = the id, lParam = the mouse message (WM_LBUTTONDOWN,
-// WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, ...). The X11 backend shows the icon as a
+// WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, ...) or NIN_SELECT, when the notification area itself
+// says the icon was activated (a host on the session bus, which decides what gesture that is). The X11 backend shows the icon as a
 // StatusNotifierItem on the session bus while a watcher is there (platform/dbus), and docks it
 // in the X system tray otherwise; tests use a recording host.
 //
@@ -60,6 +61,8 @@ bool TrayIconShown(HWND owner, UINT id);
 
 // --- The programs' interface ---
 enum : DWORD { NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2 };
+// The icon was activated (after the click that did it); the callback's lParam.
+enum : UINT { NIN_SELECT = WM_USER + 0 };
 // NIF_MENU is ours: hMenu's top-level items are copied as the icon's menu (see above).
 enum : UINT { NIF_MESSAGE = 0x1, NIF_ICON = 0x2, NIF_TIP = 0x4, NIF_MENU = 0x10000 };
 

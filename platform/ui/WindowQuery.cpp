@@ -60,6 +60,13 @@ HWND OwnWindowNear(Desktop& d, HWND hwnd, UINT cmd) {
   if (!w) return nullptr;
   if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   if (cmd == GW_OWNER) return w->owner;
+  if (cmd == GW_ENABLEDPOPUP) {
+    for (HWND top : d.Tree().TopLevels()) {
+      const ui::Window* t = d.Tree().Find(top);
+      if (t && t->owner == hwnd && t->Visible() && t->Enabled()) return top;
+    }
+    return nullptr;
+  }
   return SiblingOf(w->IsChild() ? d.Tree().Find(w->parent)->children : d.Tree().TopLevels(), hwnd, cmd);
 }
 
@@ -212,7 +219,7 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
     auto children = ForeignChildren(d, hwnd);
     return children.empty() ? nullptr : children.front();
   }
-  if (cmd == GW_OWNER) return nullptr;
+  if (cmd == GW_OWNER || cmd == GW_ENABLEDPOPUP) return nullptr;
   return SiblingOf(ForeignSiblings(d, hwnd), hwnd, cmd);
 }
 

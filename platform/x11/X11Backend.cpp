@@ -107,7 +107,7 @@ void X11Backend::Attach(ui::DisplaySink& sink) {
 }
 
 void X11Backend::OpenSessionTray() {
-  sessionTray_ = std::make_unique<dbus::SessionTray>(*tray_, [ms = doubleClickMs_] { return ms->load(); });
+  sessionTray_ = std::make_unique<dbus::SessionTray>(*tray_);
   if (int busFd = sessionTray_->Fd(); busFd >= 0) {
     events_ = epoll_create1(EPOLL_CLOEXEC);
     epoll_event display{.events = EPOLLIN, .data = {.fd = ConnectionNumber(dpy_)}};
@@ -118,7 +118,7 @@ void X11Backend::OpenSessionTray() {
       close(events_);
       events_ = -1;
     }
-    if (events_ < 0) sessionTray_ = std::make_unique<dbus::SessionTray>(*tray_, nullptr, dbus::SessionTray::kDisplayTrayOnly);
+    if (events_ < 0) sessionTray_ = std::make_unique<dbus::SessionTray>(*tray_, dbus::SessionTray::kDisplayTrayOnly);
   }
   if (sink_) sessionTray_->Attach(*sink_);
 }

@@ -78,7 +78,8 @@ protected:
     bed.Add(WirelessMouseUsb(), std::make_shared<TxRxNode>(wireless, true));
     mouse_ = std::make_shared<FiveProfileNode>(Factory());
     node_ = bed.Add(FiveProfileUsb(), mouse_);
-    ASSERT_TRUE(library.Load(std::filesystem::path(HIDLINK_LIBRARY).parent_path())) << library.Error();
+    ASSERT_TRUE(library.Load(std::filesystem::path(HIDLINK_LIBRARY).parent_path(), &CMonitorWnd::PostFromBridge))
+        << library.Error();
   }
   void TearDown() override {
     Stop();

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "brennic/common/MonitorMessages.h"
-#include "brennic/device/DeviceJobThread.h"
+#include "brennic/core/DeviceJobThread.h"
 #include "brennic/device/DeviceJobs.h"
 #include "brennic/device/DeviceReports.h"
 #include "brennic/device/HidLinkLibrary.h"

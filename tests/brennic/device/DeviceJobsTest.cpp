@@ -9,12 +9,13 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <optional>
 #include <thread>
 
-#include "brennic/device/DeviceJobThread.h"
+#include "brennic/core/DeviceJobThread.h"
 #include "brennic/device/DeviceReports.h"
 #include "brennic/device/MacroReport.h"
 #include "tests/brennic/device/DeviceTestSupport.h"
@@ -184,6 +185,31 @@ TEST_F(DeviceJobsTest, ChangeWriteWithoutFlagsOnlyWaitsBetweenProfiles) {
   EXPECT_EQ(clock.TotalSleptMs(), 5 * 200);
   EXPECT_EQ(host.profileShown, 1);
   EXPECT_EQ(host.applyDone, 1);
+}
+
+// Only a write whose every report the mouse took counts as stored (and is then saved).
+TEST_F(DeviceJobsTest, AChangeWriteIsStoredOnlyWhenTheMouseTookEveryReport) {
+  struct Case {
+    const char* what;
+    std::function<bool(std::span<const std::uint8_t>)> refuse;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"all taken", nullptr, true},
+      {"the performance refused", [](std::span<const std::uint8_t> r) { return r[0] == kCmdPerformance; }, false},
+      {"the buttons refused", [](std::span<const std::uint8_t> r) { return r[0] == kCmdButtons; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.performanceChanged[1] = 1;
+    settings.buttonChanged[2 * kButtonCount] = 1;
+    channel.refuseWrite = c.refuse;
+    host.changesWritten = 0;
+    host.applyDone = 0;
+    jobs.Run(JOB_WRITE_CHANGED, 0);
+    EXPECT_EQ(host.changesWritten, c.stored ? 1 : 0);
+    EXPECT_EQ(host.applyDone, 1);
+  }
 }
 
 // Every report a job sends or asks for, with the time of the manual clock, as (ms, "set 6").

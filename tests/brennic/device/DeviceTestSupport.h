@@ -19,12 +19,14 @@ public:
   void FirmwareVersionRead(int version) override { firmwareVersion = version; }
   void SettingsRead() override { ++settingsRead; }
   void ShowProfile() override { ++profileShown; }
+  void ChangesWritten() override { ++changesWritten; }
   void ApplyDone() override { ++applyDone; }
   void JobFailed() override { ++jobFailed; }
 
   std::atomic<int> firmwareVersion{-1};
   std::atomic<int> settingsRead{0};
   std::atomic<int> profileShown{0};
+  std::atomic<int> changesWritten{0};
   std::atomic<int> applyDone{0};
   std::atomic<int> jobFailed{0};
 };

@@ -35,6 +35,7 @@
 #include "platform/sys/RegistryStore.h"
 #include "sim/FiveProfileMouse.h"
 #include "tests/brennic/e2e/E2eSupport.h"
+#include "tests/platform/dbus/BusTestSupport.h"
 #include "tests/platform/x11/XServer.h"
 
 namespace {
@@ -255,6 +256,41 @@ TEST_F(BrennicE2eTest, AnEndSignalEndsTheMonitorWhilePeersKeepItsLockFileAndItsM
   mutex->Release();
 }
 
+TEST_F(BrennicE2eTest, AFloodOfActivationsOpensOneBoxAndAnEndSignalStillEndsTheMonitorWithin3s) {
+  // The icon on a session bus of the test's own, the tool missing: each activation would say
+  // so in a box.
+  bustest::PrivateSessionBus bus;
+  if (!bus.Running()) GTEST_SKIP() << bus.Why();
+  bustest::WatcherStandIn watcher(nullptr);
+  ASSERT_TRUE(watcher.Start());
+  std::filesystem::remove(run_.Folder() / "app" / "Option");
+  ASSERT_TRUE(run_.StartMonitor({}));
+  ASSERT_TRUE(watcher.WaitUntil([&] { return !watcher.registered.empty(); })) << "the icon was not registered";
+  const std::string item = watcher.registered[0].service;
+
+  bustest::BusPeer host;
+  constexpr int kActivations = 2000;
+  int answered = 0;
+  for (int i = 0; i < kActivations; ++i) {
+    ASSERT_GE(sd_bus_call_method_async(
+                  host.Bus(), nullptr, item.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate",
+                  [](sd_bus_message*, void* count, sd_bus_error*) {
+                    ++*static_cast<int*>(count);
+                    return 0;
+                  },
+                  &answered, "ii", 0, 0),
+              0);
+  }
+  ASSERT_GE(sd_bus_flush(host.Bus()), 0);
+  // Every activation is answered while the box is open; the box is the program's, named after it.
+  EXPECT_TRUE(XServer::WaitFor([&] {
+    host.Process();
+    return answered == kActivations;
+  }, 30s)) << answered << " of " << kActivations << " answered";
+  EXPECT_EQ(run_.CountWindows("brennic"), 1);
+  EXPECT_TRUE(run_.EndMonitor(3s)) << "the monitor did not end within 3 s of SIGTERM";
+}
+
 TEST_F(BrennicE2eTest, ASecondMonitorStillFindsTheFirstAfterTheObjectsFolderWasRemoved) {
   ASSERT_TRUE(run_.StartMonitor({}));
   ASSERT_TRUE(run_.WaitForWindow(brennic::kMonitorWindowTitle));
@@ -383,12 +419,27 @@ TEST_F(BrennicctlTest, ProfileFilesGoOutAndComeBackThroughTheMonitor) {
   const std::string binary = (run_.Folder() / "binary").string();
   std::filesystem::copy(dir, binary, std::filesystem::copy_options::recursive);
   { std::ofstream(std::filesystem::path(binary) / "config" / "Default2.gmp") << std::string("\x89PNG\0\0\x01", 8); }
+  // A value out of its field's range refuses the folder whole.
+  const std::string ranged = (run_.Folder() / "ranged").string();
+  std::filesystem::copy(dir, ranged, std::filesystem::copy_options::recursive);
+  {
+    const std::filesystem::path file = std::filesystem::path(ranged) / "config" / "Default4.gmp";
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t at = text.find("\nPollingRate=") + 1;
+    text.replace(at, text.find('\n', at) - at, "PollingRate=4294967297");
+    std::ofstream(file) << text;
+  }
   const std::vector<std::string> refused[] = {
       {BRENNICCTL, "import", broken}, {BRENNICCTL, "import", binary}, {BRENNICCTL, "import", dir + "/none"},
-      {BRENNICCTL, "show", "6"},      {BRENNICCTL, "frobnicate"},     {BRENNICCTL, "diff", dir, broken}};
+      {BRENNICCTL, "import", ranged}, {BRENNICCTL, "show", "6"},      {BRENNICCTL, "frobnicate"},
+      {BRENNICCTL, "diff", dir, broken}};
   for (const auto& args : refused) {
     EXPECT_EQ(server_.Run(args, &output), 2) << args[1] << " " << args.back();
   }
+  server_.Run({"sh", "-c", "exec \"$0\" import \"$1\" 2>&1", BRENNICCTL, ranged}, &output);
+  EXPECT_THAT(output, ::testing::HasSubstr("Default4.gmp: line "));
+  EXPECT_THAT(output, ::testing::HasSubstr(": PollingRate=4294967297 is not 0..3\n"));
   EXPECT_EQ(run_.MouseState().writeLog.size(), writes);
 
   // Without the monitor, the mouse itself is read: it holds what the files say.

@@ -73,20 +73,8 @@ TEST_F(PanelTrayTest, ThePanelsStatusTrayTakesTheMonitorsIconAndGivesItBackWhenI
 
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(run_.StartMonitor({}));
-  const std::string ours = "org.kde.StatusNotifierItem-" + std::to_string(run_.MonitorPid()) + "-";
-  // The items the panel's watcher holds, one after another.
-  auto Registered = [&] {
-    bustest::BusPeer::Reply r = look.GetProperty("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                                 "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems", "as");
-    std::string items;
-    const char* item = nullptr;
-    if (r.message && sd_bus_message_enter_container(r.message.get(), 'a', "s") > 0) {
-      while (sd_bus_message_read(r.message.get(), "s", &item) > 0) items += std::string(item) + " ";
-    }
-    return items;
-  };
-  ASSERT_TRUE(XServer::WaitFor([&] { return Registered().find(ours) != std::string::npos; }, 30s, nullptr, 20ms))
-      << "registered: " << Registered();
+  auto Registered = [&] { return look.ProcessesWithRegisteredItems().count(run_.MonitorPid()) > 0; };
+  ASSERT_TRUE(XServer::WaitFor(Registered, 30s, nullptr, 20ms)) << "not registered";
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   RecordProperty("ms_from_start_to_registration", static_cast<int>(ms.count()));
   std::printf("from the monitor's start to its registration with the panel: %lld ms\n",
@@ -104,8 +92,7 @@ TEST_F(PanelTrayTest, ThePanelsStatusTrayTakesTheMonitorsIconAndGivesItBackWhenI
   // The panel started again: the icon leaves the X tray for the panel's status tray.
   ASSERT_GT(server_.Start({"xfce4-panel", "--disable-wm-check", "--sm-client-disable"}), 0);
   EXPECT_TRUE(run_.WaitForIcon(false, 30s)) << "the icon stayed in the X tray";
-  EXPECT_TRUE(XServer::WaitFor([&] { return Registered().find(ours) != std::string::npos; }, 30s, nullptr, 20ms))
-      << "not registered again";
+  EXPECT_TRUE(XServer::WaitFor(Registered, 30s, nullptr, 20ms)) << "not registered again";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Device events and the host actions they call for.
 
+#include <algorithm>
 #include <condition_variable>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -66,6 +68,16 @@ void MakeKey(ButtonRecord& b, std::uint8_t key, std::uint8_t modifiers) {
   b.type = kFunctionKey;
   b.eventCount = 1;
   b.events[0] = {key, modifiers, 0};
+}
+
+// A macro of `steps` (key, 1 press or 2 release, pause), with the name the display shows and
+// its repeat count (0: once).
+void MakeMacro(ButtonRecord& b, std::initializer_list<MacroEvent> steps, std::string_view name = "", int repeat = 0) {
+  b.type = kFunctionMacro;
+  SetMacroName(b, name);
+  b.repeatCount = repeat;
+  b.eventCount = static_cast<std::uint16_t>(steps.size());
+  std::copy(steps.begin(), steps.end(), b.events);
 }
 
 TEST_F(MonitorTest, KeyFunctionsPressTheirModifiersAroundTheKey) {
@@ -231,11 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, HeldInputTest,
 TEST_F(MonitorTest, RemovalStopsAPlayingMacroAndLetsGoOfItsKey) {
   Start();
   Reconfigure([](SettingsBlock& b) {
-    ButtonRecord& r = b.profiles[0].buttons[2];
-    r.type = kFunctionMacro;
-    r.eventCount = 2;
-    r.events[0] = {kKeyA, 1, 3000};  // held three seconds, repeating
-    r.events[1] = {kKeyA, 2, 10};
+    MakeMacro(b.profiles[0].buttons[2], {{kKeyA, 1, 3000}, {kKeyA, 2, 10}});  // held three seconds, repeating
   });
   // The macro thread waits in its first pause until the removal has been handled.
   MacroPauseGate gate(clock, macroKeys, 1);
@@ -252,15 +260,7 @@ TEST_F(MonitorTest, RemovalStopsAPlayingMacroAndLetsGoOfItsKey) {
 TEST_F(MonitorTest, AMacroButtonPlaysItsMacroAndShowsItsNameOnTheDisplay) {
   WriteOsdSetting(0, 1);
   Start();
-  Reconfigure([](SettingsBlock& b) {
-    ButtonRecord& r = b.profiles[0].buttons[2];
-    r.type = kFunctionMacro;
-    SetMacroName(r, "连招");
-    r.repeatCount = 1;
-    r.eventCount = 2;
-    r.events[0] = {kKeyA, 1, 10};
-    r.events[1] = {kKeyA, 2, 10};
-  });
+  Reconfigure([](SettingsBlock& b) { MakeMacro(b.profiles[0].buttons[2], {{kKeyA, 1, 10}, {kKeyA, 2, 10}}, "连招", 1); });
   Event(0x4000, 3);
   ASSERT_TRUE(PumpUntil([&] { return macroKeys.Inputs().size() == 2; }));
   EXPECT_EQ(Trail(macroKeys.Inputs()), (KeyTrail{{kVkA, true}, {kVkA, false}}));
@@ -285,15 +285,7 @@ TEST_F(MonitorTest, TheDisplayShowsProfilesAndMacroNamesOnlyWhenItsFlagIsOne) {
   const Case cases[] = {{1, 0, true, false}, {0, 1, false, true}, {2, 2, false, false}, {1, 1, true, true}};
   Start();
   Reconfigure([](SettingsBlock& b) {
-    for (ProfileRecord& p : b.profiles) {
-      ButtonRecord& r = p.buttons[2];
-      r.type = kFunctionMacro;
-      SetMacroName(r, "M");
-      r.repeatCount = 1;
-      r.eventCount = 2;
-      r.events[0] = {kKeyA, 1, 10};
-      r.events[1] = {kKeyA, 2, 10};
-    }
+    for (ProfileRecord& p : b.profiles) MakeMacro(p.buttons[2], {{kKeyA, 1, 10}, {kKeyA, 2, 10}}, "M", 1);
   });
   int profile = 1;
   for (const Case& c : cases) {
@@ -325,12 +317,7 @@ TEST_F(MonitorTest, TheDisplayShowsProfilesAndMacroNamesOnlyWhenItsFlagIsOne) {
 TEST_F(MonitorTest, ASecondMacroPressStopsThePlayingMacroAndReleasesWhatItHolds) {
   Start();
   Reconfigure([](SettingsBlock& b) {
-    ButtonRecord& r = b.profiles[0].buttons[2];
-    r.type = kFunctionMacro;
-    r.eventCount = 3;
-    r.events[0] = {224, 1, 10};    // Ctrl down
-    r.events[1] = {kKeyA, 1, 10};  // A down
-    r.events[2] = {kKeyA, 2, 10};
+    MakeMacro(b.profiles[0].buttons[2], {{224, 1, 10}, {kKeyA, 1, 10}, {kKeyA, 2, 10}});  // Ctrl, A down; A up
   });
   // The macro thread waits in its second pause until the test lets it go on.
   MacroPauseGate gate(clock, macroKeys, 2);

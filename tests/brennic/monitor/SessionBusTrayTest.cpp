@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "brennic/common/MonitorMessages.h"
@@ -54,6 +56,44 @@ protected:
       return sd_bus_message_append(m, "isvu", id, "clicked", "s", "", 0u);
     });
   }
+  // Calls `member` of the item `times` times without waiting for the answers; Answered() counts
+  // them as they come.
+  void CallMany(const std::string& item, const char* member, const char* path, const char* interface, int times,
+                const std::function<int(sd_bus_message*)>& append) {
+    for (int i = 0; i < times; ++i) {
+      sd_bus_message* raw = nullptr;
+      ASSERT_GE(sd_bus_message_new_method_call(host.Bus(), &raw, item.c_str(), path, interface, member), 0);
+      dbus::MessagePtr call(raw);
+      ASSERT_GE(append(call.get()), 0);
+      ASSERT_GE(sd_bus_call_async(
+                    host.Bus(), nullptr, call.get(),
+                    [](sd_bus_message*, void* answered, sd_bus_error*) {
+                      ++*static_cast<int*>(answered);
+                      return 0;
+                    },
+                    &answered_, 0),
+                0);
+    }
+    ASSERT_GE(sd_bus_flush(host.Bus()), 0);
+  }
+  bool AllAnswered(int calls) {
+    return PumpUntil([&] {
+      host.Process();
+      return answered_ >= calls;
+    }, 10000);
+  }
+  // The well-known names `owner` holds.
+  std::vector<std::string> NamesOf(const std::string& owner) {
+    BusPeer::Reply r = host.Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames");
+    std::vector<std::string> names;
+    const char* name = nullptr;
+    if (!r.message || sd_bus_message_enter_container(r.message.get(), 'a', "s") < 0) return names;
+    while (sd_bus_message_read(r.message.get(), "s", &name) > 0) {
+      if (name[0] != ':' && host.Owner(name) == owner) names.emplace_back(name);
+    }
+    return names;
+  }
+
   std::string StringProperty(const std::string& item, const char* property) {
     BusPeer::Reply r = host.GetProperty(item, "/StatusNotifierItem", kItemInterface, property, "s");
     const char* s = nullptr;
@@ -64,6 +104,7 @@ protected:
   bustest::WatcherStandIn watcher{[this] { Pump(); }};
   BusPeer host{[this] { Pump(); }};
   dbus::SessionTray* tray = nullptr;
+  int answered_ = 0;
 };
 
 TEST_F(SessionBusTrayTest, TheIconIsARegisteredItemWithTheTipIconAndMenuOfTheTray) {
@@ -74,10 +115,12 @@ TEST_F(SessionBusTrayTest, TheIconIsARegisteredItemWithTheTipIconAndMenuOfTheTra
   setup.trayIcon = icon;
   const std::string item = StartRegistered();
 
-  EXPECT_THAT(item, ::testing::MatchesRegex("org\\.kde\\.StatusNotifierItem-" + std::to_string(::getpid()) + "-[0-9]+"));
+  // Registered as the item's own connection, which also holds the item's well-known name.
   ASSERT_EQ(watcher.registered.size(), 1u);
   EXPECT_EQ(watcher.registered[0].service, item);
-  EXPECT_EQ(watcher.registered[0].sender, host.Owner(item));
+  EXPECT_EQ(watcher.registered[0].sender, item);
+  EXPECT_THAT(NamesOf(item), ::testing::Contains(::testing::StartsWith("org.kde.StatusNotifierItem-" +
+                                                                        std::to_string(::getpid()) + "-")));
   EXPECT_TRUE(backend->TrayHost().Icons().empty()) << "the icon is in the display's tray as well";
   EXPECT_TRUE(ui::TrayIconShown(monitor->m_hWnd, kTrayIconId));
 
@@ -136,12 +179,11 @@ TEST_F(SessionBusTrayTest, TheIconIsARegisteredItemWithTheTipIconAndMenuOfTheTra
   EXPECT_TRUE(backend->TrayHost().Icons().empty());
 }
 
-TEST_F(SessionBusTrayTest, ActivationIsTheIconsClickAndAMenuEventItsMenuItem) {
+TEST_F(SessionBusTrayTest, ActivationIsTheIconsDefaultActionAndAMenuEventItsMenuItem) {
   const std::string item = StartRegistered();
-  // One activation is one left click, which shows nothing; a second within the double-click
-  // time is the double click that raises the tool.
-  ASSERT_EQ(CallItem(item, "Activate").error, "");
-  EXPECT_NE(::GetForegroundWindow(), tool);
+  // The host has turned the user's gesture into an activation: one raises the tool, as a
+  // double click on the X tray's icon does.
+  ::SetForegroundWindow(display);
   ASSERT_EQ(CallItem(item, "Activate").error, "");
   EXPECT_EQ(::GetForegroundWindow(), tool);
 
@@ -160,6 +202,68 @@ TEST_F(SessionBusTrayTest, ActivationIsTheIconsClickAndAMenuEventItsMenuItem) {
   ASSERT_EQ(MenuEvent(item, 3).error, "");
   EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(window); }));
   EXPECT_TRUE(host.WaitUntil([&] { return host.Owner(item).empty(); }));
+}
+
+TEST_F(SessionBusTrayTest, FloodsOfClicksOpenOneBoxOrMenuAtATime) {
+  const std::string item = StartRegistered();
+  backend->RemoveForeignWindow(tool);  // each open of the tool says in a box that it is missing
+  constexpr int kCalls = 200;
+  struct Flood {
+    const char* name;
+    const char* member;
+    const char* path;
+    const char* interface;
+    std::function<int(sd_bus_message*)> append;
+  };
+  const Flood floods[] = {
+      {"activations", "Activate", "/StatusNotifierItem", kItemInterface,
+       [](sd_bus_message* m) { return sd_bus_message_append(m, "ii", 0, 0); }},
+      {"clicks on the menu's first item", "Event", "/MenuBar", kMenuInterface,
+       [](sd_bus_message* m) { return sd_bus_message_append(m, "isvu", 1, "clicked", "s", "", 0u); }},
+  };
+  for (const Flood& f : floods) {
+    boxes.clear();
+    answered_ = 0;
+    int open = 0, most = 0;
+    // A box is open, with the message loop running under it, until every call was answered.
+    desktop->Dialogs().SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+      boxes.push_back(r);
+      most = std::max(most, ++open);
+      (void)AllAnswered(kCalls);
+      --open;
+      return std::optional<int>(IDOK);
+    });
+    CallMany(item, f.member, f.path, f.interface, kCalls, f.append);
+    EXPECT_TRUE(AllAnswered(kCalls)) << f.name;
+    EXPECT_EQ(most, 1) << f.name;
+    EXPECT_EQ(boxes.size(), 1u) << f.name;
+  }
+
+  // The menu, asked for again and again while it is open: one Escape closes all there is.
+  // The hook runs only in a menu's loop; once more after the Escape means menus were opened
+  // over the menu, which only the input of the innermost reaches: the test ends there rather
+  // than wait on them forever.
+  answered_ = 0;
+  int escapes = 0;
+  backend->SetPumpAfterInput(false);
+  desktop->SetIdleHook([&] {
+    host.Process();
+    if (answered_ < kCalls) return false;
+    if (escapes > 0) {
+      std::fprintf(stderr, "a menu was opened over the tray's menu\n");
+      std::_Exit(1);
+    }
+    backend->KeyPress(VK_ESCAPE);
+    ++escapes;
+    return true;
+  });
+  CallMany(item, "ContextMenu", "/StatusNotifierItem", kItemInterface, kCalls,
+           [](sd_bus_message* m) { return sd_bus_message_append(m, "ii", 0, 0); });
+  EXPECT_TRUE(AllAnswered(kCalls));
+  desktop->SetIdleHook(nullptr);
+  backend->SetPumpAfterInput(true);
+  EXPECT_EQ(escapes, 1);
+  EXPECT_TRUE(::IsWindow(monitor->m_hWnd));
 }
 
 TEST_F(SessionBusTrayTest, TheIconFollowsTheWatcherToTheDisplaysTrayAndBack) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brennic/common/MonitorMessages.h"
+#include "platform/sys/IniFile.h"
 #include "tests/brennic/monitor/MonitorFixture.h"
 
 namespace brennic_test {
@@ -33,6 +34,35 @@ TEST_F(MonitorTest, ApplyAllWritesWhatTheToolChangedToTheMouse) {
   EXPECT_EQ(mouse.buttons[1][3 + 3 * 3 + 2], 6);
   EXPECT_EQ(mouse.performance[1][3], 12);
   EXPECT_EQ(monitor->Settings().profiles[1].buttons[3].events[0].key, 6);
+}
+
+// What the tool (or brennicctl) sent is what the mouse holds; the monitor's files follow, so
+// the next start brings back neither the old values the mouse does not keep (names, the
+// pointer settings) nor the old ones it does.
+TEST_F(MonitorTest, WhatApplyAllWroteToTheMouseIsWhatTheNextStartLoads) {
+  Start();
+  SettingsBlock block = monitor->Settings();
+  const int current = block.currentProfile;
+  SetFieldText(block.profiles[1].ProFileName, "Shooter");
+  const int rate = (block.profiles[1].PollingRate + 1) % 4;  // another rate than the mouse's
+  block.profiles[1].PollingRate = rate;
+  block.performanceChanged[1] = 1;
+  block.profiles[current].DbleClickSpeed = 640;
+  ToolWrites(block, UM_APPLY_ALL_SETTING);
+  ASSERT_TRUE(PumpUntil([&] { return !PostsTo(tool).empty(); }));
+  ASSERT_EQ(bridge.MouseState().performance[1][26], rate);
+
+  const sys::IniFile saved = sys::IniFile::Load(dir / "config" / "Default1.gmp");
+  EXPECT_EQ(saved.Get("Setting", "ProFileName"), "Shooter");
+  EXPECT_EQ(saved.Get("Setting", "PollingRate"), std::to_string(rate));
+  Stop();
+  Start();
+  const SettingsBlock restarted = monitor->Settings();
+  EXPECT_EQ(FieldText(restarted.profiles[1].ProFileName), "Shooter");
+  EXPECT_EQ(restarted.profiles[1].PollingRate, rate);
+  EXPECT_EQ(restarted.profiles[current].DbleClickSpeed, 640);
+  EXPECT_EQ(pointer.DoubleClickTime(), 640);
+  EXPECT_EQ(bridge.MouseState().performance[1][26], rate);
 }
 
 TEST_F(MonitorTest, ApplyAllWithoutTheMouseOnlyAnswersTheTool) {

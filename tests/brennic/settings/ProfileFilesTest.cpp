@@ -1,7 +1,11 @@
 #include "brennic/settings/ProfileFiles.h"
 
+#include <gmock/gmock.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "tests/brennic/settings/SettingsFixture.h"
@@ -290,6 +294,69 @@ TEST_F(ProfileFilesTest, AnUnusableCurrentProfileBecomesTheFirst) {
       EXPECT_EQ(block.profiles[i].DbleClickSpeed, i == c.expected ? 640 : 500);
     }
   }
+}
+
+// A new profile's file, changed in one value per case: every value out of its field's range,
+// or not a whole number, or with a NUL in it, is named with its line; the edges of the
+// ranges pass.
+TEST(ProfileFileChecks, AValueOutOfItsFieldsRangeIsNamedWithItsLine) {
+  auto profile = std::make_unique<ProfileRecord>();
+  brennic::NewProfile(*profile, 0);
+  sys::IniFile stored = sys::IniFile::Parse("");
+  brennic::StoreProfile(*profile, stored);
+  const std::string base = stored.Text();
+  EXPECT_THAT(brennic::CheckProfileFile(stored), ::testing::IsEmpty());
+
+  struct Case {
+    std::string key;
+    std::string value;  // the key's line is removed for std::nullopt
+    std::optional<std::string> problem;  // after "line N: "; none: the file passes
+  };
+  const Case cases[] = {
+      {"PollingRate", "4294967297", "PollingRate=4294967297 is not 0..3"},
+      {"PollingRate", "4", "PollingRate=4 is not 0..3"},
+      {"PollingRate", "3", std::nullopt},
+      {"PollingRate", "2 junk", "PollingRate=2 junk is not 0..3"},
+      {"PollingRate", std::string("1\0", 2), "PollingRate=1\\x00 holds a NUL"},
+      {"CpiLevel_X0", "99999999999", "CpiLevel_X0=99999999999 is not 1..41"},
+      {"CpiLevel_X3", "-7", "CpiLevel_X3=-7 is not 1..41"},
+      {"CpiLevel_X4", "41", std::nullopt},
+      {"CpiLevel_Y0", "-7", std::nullopt},  // kept, never sent
+      {"MouseSpeed", "0", "MouseSpeed=0 is not 1..20"},
+      {"Acceleration", "20", "Acceleration=20 is not 0..19"},
+      {"LightIntensity", "4", "LightIntensity=4 is not 0..3"},
+      {"CpiStep", "6", "CpiStep=6 is not 0..5"},
+      {"DbleClickSpeed", "5001", "DbleClickSpeed=5001 is not 0..5000"},
+      {"ScrollWheelSpeed", "-1", "ScrollWheelSpeed=-1 is not 0 or more"},
+      {"OTGSpeed", "256", "OTGSpeed=256 is not 0..255"},
+      {"dpiStepFlag0", "-1", "dpiStepFlag0=-1 is not 0..255"},
+      {"dpiIndicator0", "255", std::nullopt},
+      {"HDDKeyboard", "2147483648", "HDDKeyboard=2147483648 is not a 32-bit number"},
+      {"HDDKeyboard", "-2147483648", std::nullopt},
+      {"ProFileName", std::string("a\0b", 3), "ProFileName=a\\x00b holds a NUL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + "=" + c.value);
+    const std::size_t at = base.find("\n" + c.key + "=") + 1;
+    const std::size_t end = base.find('\n', at);
+    const std::string text = base.substr(0, at) + c.key + "=" + c.value + base.substr(end);
+    const std::string line = std::to_string(std::count(base.begin(), base.begin() + at, '\n') + 1);
+    const std::vector<std::string> problems = brennic::CheckProfileFile(sys::IniFile::Parse(text));
+    if (c.problem) {
+      EXPECT_EQ(problems, std::vector<std::string>{"line " + line + ": " + *c.problem});
+    } else {
+      EXPECT_THAT(problems, ::testing::IsEmpty());
+    }
+  }
+  // A missing key counts as what the load gives it.
+  std::string missing = base;
+  missing.erase(missing.find("PollingRate="), missing.find('\n', missing.find("PollingRate=")) - missing.find("PollingRate=") + 1);
+  EXPECT_EQ(brennic::CheckProfileFile(sys::IniFile::Parse(missing)),
+            std::vector<std::string>{"PollingRate is missing (it would be -1; 0..3)"});
+
+  EXPECT_EQ(brennic::CheckConfigFile(sys::IniFile::Parse("[Setting]\nDevice=1\nCurrentProfile=77\n")),
+            std::vector<std::string>{"line 3: CurrentProfile=77 is not 0..4"});
+  EXPECT_THAT(brennic::CheckConfigFile(sys::IniFile::Parse("[Setting]\nDevice=1\n")), ::testing::IsEmpty());
 }
 
 }  // namespace

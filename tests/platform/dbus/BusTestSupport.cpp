@@ -29,26 +29,37 @@ std::optional<std::string> Env(const char* name) {
 
 bool PrivateSessionBus::Installed() { return ::access("/usr/bin/dbus-daemon", X_OK) == 0; }
 
-PrivateSessionBus::PrivateSessionBus(Activation activation) {
+PrivateSessionBus::PrivateSessionBus(Activation activation, std::optional<int> maxMessageBytes) {
   if (!Installed()) {
     why_ = "dbus-daemon is not installed";
     return;
   }
-  const std::string config = (dir_ / "session.conf").string();
-  // A session bus of the test's own: a socket in its folder, every name and call allowed.
-  testing_files::WriteAll(config,
+  config_ = (dir_ / "session.conf").string();
+  // A session bus of the test's own: a socket in its folder (the same one after a restart),
+  // every name and call allowed.
+  testing_files::WriteAll(config_,
                           "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                          "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=" +
-                              dir_.Path().string() +
-                              "</listen>\n  <auth>EXTERNAL</auth>\n" +
+                          "<busconfig>\n  <type>session</type>\n  <listen>unix:path=" +
+                              (dir_ / "bus").string() + "</listen>\n  <auth>EXTERNAL</auth>\n" +
                               (activation == kInstalledServices ? "  <standard_session_servicedirs/>\n" : "") +
+                              (maxMessageBytes ? "  <limit name=\"max_message_size\">" +
+                                                     std::to_string(*maxMessageBytes) + "</limit>\n"
+                                               : "") +
                               "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
                               "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+  if (!Launch()) return;
+  oldAddress_ = Env("DBUS_SESSION_BUS_ADDRESS");
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+}
+
+bool PrivateSessionBus::Launch() {
+  std::error_code ignored;
+  std::filesystem::remove(dir_ / "bus", ignored);  // the socket of the daemon before
   int out[2];
   if (::pipe2(out, O_CLOEXEC) < 0) {
     why_ = "pipe failed";
-    return;
+    return false;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -56,7 +67,7 @@ PrivateSessionBus::PrivateSessionBus(Activation activation) {
   // What it says (a root run cannot raise its descriptor limit, say) stays beside its socket.
   const std::string log = (dir_ / "daemon.log").string();
   posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  std::vector<std::string> args{"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"};
+  std::vector<std::string> args{"dbus-daemon", "--config-file=" + config_, "--nofork", "--print-address=1"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -67,7 +78,7 @@ PrivateSessionBus::PrivateSessionBus(Activation activation) {
     pid_ = -1;
     ::close(out[0]);
     why_ = "dbus-daemon did not start";
-    return;
+    return false;
   }
   std::string line;
   const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
@@ -80,14 +91,21 @@ PrivateSessionBus::PrivateSessionBus(Activation activation) {
     line.append(buf, static_cast<std::size_t>(n));
   }
   ::close(out[0]);
-  if (auto nl = line.find('\n'); nl != std::string::npos) {
-    address_ = line.substr(0, nl);
-    oldAddress_ = Env("DBUS_SESSION_BUS_ADDRESS");
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-  } else {
-    why_ = "dbus-daemon gave no address";
-    Stop();
+  if (line.find('\n') != std::string::npos) {
+    // As a session's address is given, without the daemon's id: the daemon started again
+    // after a restart has another, and a client that was told the first refuses it.
+    address_ = "unix:path=" + (dir_ / "bus").string();
+    return true;
   }
+  why_ = "dbus-daemon gave no address";
+  Stop();
+  address_.clear();
+  return false;
+}
+
+bool PrivateSessionBus::Restart() {
+  Stop();
+  return !config_.empty() && Launch();
 }
 
 PrivateSessionBus::~PrivateSessionBus() {
@@ -192,6 +210,28 @@ std::string BusPeer::Owner(const std::string& name) {
   return owner;
 }
 
+std::set<pid_t> BusPeer::ProcessesWithRegisteredItems() {
+  Reply r = GetProperty("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                        "RegisteredStatusNotifierItems", "as");
+  std::vector<std::string> names;
+  const char* id = nullptr;
+  if (r.message && sd_bus_message_enter_container(r.message.get(), 'a', "s") > 0) {
+    while (sd_bus_message_read(r.message.get(), "s", &id) > 0) {
+      const std::string text = id;
+      names.push_back(text.substr(0, text.find_first_of("@/")));
+    }
+  }
+  std::set<pid_t> out;
+  for (const std::string& name : names) {
+    Reply pid = Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                     "GetConnectionUnixProcessID",
+                     [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", name.c_str()); });
+    std::uint32_t value = 0;
+    if (pid.message && sd_bus_message_read(pid.message.get(), "u", &value) >= 0) out.insert(static_cast<pid_t>(value));
+  }
+  return out;
+}
+
 // clang-format off
 const sd_bus_vtable WatcherStandIn::kVTable[] = {
     SD_BUS_VTABLE_START(0),
@@ -200,6 +240,7 @@ const sd_bus_vtable WatcherStandIn::kVTable[] = {
     SD_BUS_PROPERTY("IsStatusNotifierHostRegistered", "b", &WatcherStandIn::OnGet, 0, 0),
     SD_BUS_PROPERTY("ProtocolVersion", "i", &WatcherStandIn::OnGet, 0, 0),
     SD_BUS_SIGNAL("StatusNotifierItemRegistered", "s", 0),
+    SD_BUS_SIGNAL("StatusNotifierItemUnregistered", "s", 0),
     SD_BUS_SIGNAL("StatusNotifierHostRegistered", "", 0),
     SD_BUS_SIGNAL("StatusNotifierHostUnregistered", "", 0),
     SD_BUS_VTABLE_END};
@@ -240,6 +281,13 @@ void WatcherStandIn::HostRegistered() {
 void WatcherStandIn::HostUnregistered() {
   --hosts;
   EmitHostSignal("StatusNotifierHostUnregistered");
+}
+
+void WatcherStandIn::Drop(const std::string& service) {
+  if (!bus_) return;
+  (void)sd_bus_emit_signal(bus_.get(), "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                           "StatusNotifierItemUnregistered", "s", service.c_str());
+  (void)sd_bus_flush(bus_.get());
 }
 
 void WatcherStandIn::EmitHostSignal(const char* member) {

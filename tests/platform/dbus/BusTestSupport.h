@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
   // could not (Why() says so). With `activation` it starts the services installed for session
   // buses when they are asked for (a panel's settings store), with the environment of the test.
   enum Activation { kNoActivation, kInstalledServices };
-  explicit PrivateSessionBus(Activation activation = kNoActivation);
+  explicit PrivateSessionBus(Activation activation = kNoActivation, std::optional<int> maxMessageBytes = std::nullopt);
   ~PrivateSessionBus();
   PrivateSessionBus(const PrivateSessionBus&) = delete;
   PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
@@ -36,9 +37,14 @@ public:
   const std::string& Why() const { return why_; }
   // Ends the daemon now (the bus goes away under its clients).
   void Stop();
+  // Starts the daemon again at the same address, as a session whose bus was restarted.
+  bool Restart();
 
 private:
+  bool Launch();
+
   testing_files::TempDir dir_;
+  std::string config_;
   pid_t pid_ = -1;
   std::string address_;
   std::string why_;
@@ -71,6 +77,9 @@ public:
                     const std::string& property, const char* type);
   // Who owns `name` now ("" when nobody does).
   std::string Owner(const std::string& name);
+  // The processes whose items the session's watcher holds now. A watcher's ids name the item's
+  // connection first ("NAME", "NAME/PATH" or "NAME@PATH"), whichever name it registered.
+  std::set<pid_t> ProcessesWithRegisteredItems();
 
 protected:
   dbus::BusPtr bus_;
@@ -95,6 +104,9 @@ public:
   // StatusNotifierHostRegistered or StatusNotifierHostUnregistered.
   void HostRegistered();
   void HostUnregistered();
+  // The watcher drops an item it holds (as one that failed to read it): it sends
+  // StatusNotifierItemUnregistered for `service`. `registered` keeps every call made.
+  void Drop(const std::string& service);
 
   int hosts = 1;
 

@@ -129,23 +129,21 @@ protected:
   std::uint32_t revision_ = 0;
 };
 
-TEST_F(SessionTrayTest, AHostsCallsReachTheOwnerAsTheXTraysClicksDo) {
+TEST_F(SessionTrayTest, AHostsCallsReachTheOwnerAsClicksAndActivationsOfTheIcon) {
   struct Step {
     const char* member;
-    int waitMs;  // before the call
     std::vector<LPARAM> got;
   };
+  // The host has made the user's gesture an activation already: each one is the icon's, even
+  // two in a row, which the X tray would have taken for a double click.
   const Step steps[] = {
-      {"Activate", 0, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
-      {"Activate", 501, {WM_LBUTTONDOWN, WM_LBUTTONUP}},  // past the double-click time: a click again
-      {"Activate", 500, {WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
-      {"Activate", 0, {WM_LBUTTONDOWN, WM_LBUTTONUP}},  // after a double click it starts over
-      {"SecondaryActivate", 0, {WM_MBUTTONDOWN, WM_MBUTTONUP}},
-      {"ContextMenu", 0, {WM_RBUTTONDOWN, WM_RBUTTONUP}},
+      {"Activate", {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT}},
+      {"Activate", {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT}},
+      {"SecondaryActivate", {WM_MBUTTONDOWN, WM_MBUTTONUP}},
+      {"ContextMenu", {WM_RBUTTONDOWN, WM_RBUTTONUP}},
   };
   for (const Step& s : steps) {
     owner_.got.clear();
-    clock_.Advance(std::chrono::milliseconds(s.waitMs));
     ASSERT_EQ(Call("/StatusNotifierItem", "org.kde.StatusNotifierItem", s.member,
                    [](sd_bus_message* m) { return sd_bus_message_append(m, "ii", 1, 2); })
                   .error,
@@ -153,8 +151,82 @@ TEST_F(SessionTrayTest, AHostsCallsReachTheOwnerAsTheXTraysClicksDo) {
         << s.member;
     std::vector<Got> expected;
     for (LPARAM mouse : s.got) expected.push_back({kCallback, kIconId, mouse});
-    EXPECT_EQ(owner_.got, expected) << s.member << " after " << s.waitMs << " ms";
+    EXPECT_EQ(owner_.got, expected) << s.member;
   }
+}
+
+TEST_F(SessionTrayTest, TheItemIsRegisteredAsItsOwnConnectionAndAgainWhenTheWatcherDropsIt) {
+  ASSERT_EQ(watcher_.registered.size(), 1u);
+  EXPECT_EQ(watcher_.registered[0].service, watcher_.registered[0].sender);
+  EXPECT_EQ(item_, watcher_.registered[0].service);
+  // A watcher that failed to read the item drops it; the item lives on and registers again,
+  // each time it is dropped.
+  for (std::size_t drops = 1; drops <= 2; ++drops) {
+    watcher_.Drop(item_);
+    ASSERT_TRUE(watcher_.WaitUntil([&] { return watcher_.registered.size() == drops + 1; })) << "drop " << drops;
+    EXPECT_EQ(watcher_.registered.back().service, item_);
+    EXPECT_TRUE(watcher_.WaitUntil([&] { return tray_->Shown(owner_.m_hWnd, kIconId); }));
+  }
+  EXPECT_TRUE(backend_->TrayHost().Icons().empty());
+}
+
+TEST_F(SessionTrayTest, TheMenuRefusesCallsThatAskTooMuchAndAnswersEachItemOnce) {
+  const std::vector<std::int32_t> flood(530'000, 1);
+  const std::vector<std::int32_t> repeated{1, 1, 4, 1, 99};
+  const std::vector<std::int32_t> many(2'000, 1);
+  struct Case {
+    const char* name;
+    const char* member;
+    std::function<int(sd_bus_message*)> append;
+    const char* error;
+  };
+  auto ids = [](const std::vector<std::int32_t>& v) {
+    return [&v](sd_bus_message* m) {
+      int r = sd_bus_message_append_array(m, 'i', v.data(), v.size() * sizeof v[0]);
+      return r < 0 ? r : sd_bus_message_append(m, "as", 1, "label");
+    };
+  };
+  const Case cases[] = {
+      {"half a million ids", "GetGroupProperties", ids(flood), "org.freedesktop.DBus.Error.LimitsExceeded"},
+      {"ids given again", "GetGroupProperties", ids(repeated), ""},
+      {"a hundred property names", "GetLayout",
+       [](sd_bus_message* m) {
+         int r = sd_bus_message_append(m, "ii", 0, -1);
+         if (r >= 0) r = sd_bus_message_open_container(m, 'a', "s");
+         for (int i = 0; r >= 0 && i < 100; ++i) r = sd_bus_message_append(m, "s", "label");
+         return r < 0 ? r : sd_bus_message_close_container(m);
+       },
+       "org.freedesktop.DBus.Error.LimitsExceeded"},
+      {"two thousand clicks at once", "EventGroup",
+       [](sd_bus_message* m) {
+         int r = sd_bus_message_open_container(m, 'a', "(isvu)");
+         for (int i = 0; r >= 0 && i < 2'000; ++i) r = sd_bus_message_append(m, "(isvu)", 4, "clicked", "s", "", 0u);
+         return r < 0 ? r : sd_bus_message_close_container(m);
+       },
+       "org.freedesktop.DBus.Error.LimitsExceeded"},
+      {"two thousand ids to show", "AboutToShowGroup",
+       [&many](sd_bus_message* m) { return sd_bus_message_append_array(m, 'i', many.data(), many.size() * sizeof many[0]); },
+       "org.freedesktop.DBus.Error.LimitsExceeded"},
+  };
+  for (const Case& c : cases) {
+    bustest::BusPeer::Reply r = Call("/MenuBar", kMenuInterface, c.member, c.append);
+    EXPECT_EQ(r.error, c.error) << c.name;
+    if (!r.message || std::string_view(c.member) != "GetGroupProperties") continue;
+    std::vector<int> answered;
+    ASSERT_GE(sd_bus_message_enter_container(r.message.get(), 'a', "(ia{sv})"), 0);
+    std::int32_t id = 0;
+    while (sd_bus_message_enter_container(r.message.get(), 'r', "ia{sv}") > 0) {
+      ASSERT_GE(sd_bus_message_read(r.message.get(), "i", &id), 0);
+      ASSERT_GE(sd_bus_message_skip(r.message.get(), "a{sv}"), 0);
+      ASSERT_GE(sd_bus_message_exit_container(r.message.get()), 0);
+      answered.push_back(id);
+    }
+    EXPECT_EQ(answered, (std::vector<int>{1, 4})) << c.name;
+  }
+  // Nothing was carried out of the group refused, and the item is where it was.
+  EXPECT_TRUE(owner_.got.empty());
+  EXPECT_EQ(host_.Owner(item_), item_);
+  EXPECT_EQ(watcher_.registered.size(), 1u);
 }
 
 TEST_F(SessionTrayTest, TheMenuIsTheOwnersAndFollowsItsChanges) {
@@ -319,3 +391,75 @@ TEST_F(SessionTrayHostTest, IconsAreItemsOnlyWhileTheWatcherHasAHost) {
 }
 
 }  // namespace
+
+TEST_F(SessionTrayTest, TheIconWaitsInTheDisplaysTrayWhileTheSessionBusRestarts) {
+  ASSERT_TRUE(bus_.Restart());
+  ASSERT_TRUE(host_.WaitUntil([&] { return backend_->TrayHost().Icons().size() == 1u; }))
+      << "the icon did not go to the display's tray";
+  // The panel comes back with the bus; the tray finds them both without being told.
+  bustest::WatcherStandIn again([this] { Pump(); });
+  ASSERT_TRUE(again.Start());
+  ASSERT_TRUE(again.WaitUntil([&] { return !again.registered.empty(); })) << "the tray did not come back to the bus";
+  EXPECT_TRUE(again.WaitUntil([&] { return backend_->TrayHost().Icons().empty(); }));
+  EXPECT_TRUE(again.WaitUntil([&] { return tray_->Shown(owner_.m_hWnd, kIconId); }));
+}
+
+// A session bus that closes the connection of a client that sends more than it allows, as
+// every bus does past the limits of the protocol.
+class SessionTrayLossTest : public UiTest {
+protected:
+  static constexpr int kMaxMessageBytes = 8192;
+  bustest::PrivateSessionBus bus_{bustest::PrivateSessionBus::kNoActivation, kMaxMessageBytes};
+  bustest::WatcherStandIn watcher_{[this] { Pump(); }};
+  bustest::BusPeer host_{[this] { Pump(); }};
+  OwnerWnd owner_;
+};
+
+TEST_F(SessionTrayLossTest, AnItemWhoseConnectionTheBusClosesIsPutOnTheBusAgainAndThatIsSaidOnce) {
+  if (!bus_.Running()) GTEST_SKIP() << bus_.Why();
+  ASSERT_TRUE(watcher_.Start());
+  dbus::SessionTray& tray = backend_->UseSessionBusTray();
+  CreateTop(owner_, {0, 0, 10, 10}, WS_POPUP);
+  NOTIFYICONDATA nid;
+  nid.hWnd = owner_.m_hWnd;
+  nid.uID = kIconId;
+  nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  nid.uCallbackMessage = kCallback;
+  nid.hIcon = gdi::Surface::Create(64, 64);  // its pixels alone are more than the bus carries
+  ASSERT_TRUE(::Shell_NotifyIcon(NIM_ADD, &nid));
+  ASSERT_TRUE(watcher_.WaitUntil([&] { return watcher_.registered.size() == 1u; }));
+  testing::internal::CaptureStderr();
+  for (std::size_t losses = 1; losses <= 2; ++losses) {
+    const std::string item = tray.ItemName(owner_.m_hWnd, kIconId);
+    EXPECT_NE(host_.GetProperty(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "IconPixmap", "a(iiay)").error,
+              "");
+    ASSERT_TRUE(watcher_.WaitUntil([&] { return watcher_.registered.size() == losses + 1; })) << "loss " << losses;
+    EXPECT_NE(watcher_.registered.back().sender, item);
+    EXPECT_TRUE(watcher_.WaitUntil([&] { return tray.Shown(owner_.m_hWnd, kIconId); }));
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string line = "closed a tray icon's connection";
+  EXPECT_NE(said.find(line), std::string::npos) << said;
+  EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+  EXPECT_TRUE(::Shell_NotifyIcon(NIM_DELETE, &nid));
+}
+
+TEST_F(SessionTrayHostTest, AnotherProgramHoldingTheItemNamesKeepsNoIconAway) {
+  if (!bus_.Running()) GTEST_SKIP() << bus_.Why();
+  // Every name this process's items could take, held first by another connection.
+  bustest::BusPeer squatter;
+  ASSERT_TRUE(squatter.Connected());
+  constexpr int kNames = 300;
+  for (int n = 1; n <= kNames; ++n) {
+    const std::string name = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+    ASSERT_GE(sd_bus_request_name(squatter.Bus(), name.c_str(), 0), 0) << name;
+  }
+  bustest::WatcherStandIn watcher([this] { Pump(); });
+  ASSERT_TRUE(watcher.Start());
+  tray_ = &backend_->UseSessionBusTray();
+  ASSERT_TRUE(::Shell_NotifyIcon(NIM_ADD, &nid_));
+  ASSERT_TRUE(watcher.WaitUntil([&] { return tray_->Shown(owner_.m_hWnd, kIconId); })) << "the icon was kept away";
+  ASSERT_EQ(watcher.registered.size(), 1u);
+  EXPECT_EQ(watcher.registered[0].service, watcher.registered[0].sender);
+  EXPECT_TRUE(backend_->TrayHost().Icons().empty());
+}

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,23 +290,98 @@ TEST_F(NamedObjectTest, AnObjectWhoseFileWasRemovedIsMadeAgainForTheNextProgram)
 TEST(NamedObjectFolderTest, WithoutARuntimeFolderOnlyAPrivateFolderInTmpIsUsed) {
   const char* old = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = old ? old : "";
+  const char* oldCache = std::getenv("XDG_CACHE_HOME");
+  const std::string savedCache = oldCache ? oldCache : "";
+  TempDir cache;
   ::setenv("XDG_RUNTIME_DIR", "relative/is/ignored", 1);
-  std::string problem;
-  const auto folder = sys::NamedObjectFolder(&problem);
+  ::setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+  std::string problem, fallback;
+  const auto folder = sys::NamedObjectFolder(&problem, &fallback);
   ASSERT_TRUE(folder) << problem;
   EXPECT_EQ(*folder, "/tmp/platform-objects-" + std::to_string(::geteuid()));
   EXPECT_EQ(Mode(*folder), 0700u);
-  // Loosened, it is refused with one line, and not put right.
+  EXPECT_EQ(fallback, "");
+  // Loosened, it is refused, and not put right: the user's cache serves instead, said in one line.
   ASSERT_EQ(::chmod(folder->c_str(), 0755), 0);
-  EXPECT_FALSE(sys::NamedObjectFolder(&problem));
+  const auto instead = sys::NamedObjectFolder(&problem, &fallback);
   ::chmod(folder->c_str(), 0700);
-  EXPECT_NE(problem.find("0700"), std::string::npos) << problem;
-  EXPECT_EQ(problem.find('\n'), std::string::npos);
+  ASSERT_TRUE(instead) << problem;
+  EXPECT_EQ(*instead, cache.Path() / "platform-objects");
+  EXPECT_NE(fallback.find("0700"), std::string::npos) << fallback;
+  EXPECT_NE(fallback.find(instead->string()), std::string::npos) << fallback;
+  EXPECT_EQ(fallback.find('\n'), std::string::npos);
   if (old) {
     ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
   } else {
     ::unsetenv("XDG_RUNTIME_DIR");
   }
+  if (oldCache) {
+    ::setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CACHE_HOME");
+  }
+}
+
+// Anyone may make the folder in /tmp first: whatever keeps it from being the user's own private
+// folder, the objects go to the user's cache with the same modes.
+TEST(NamedObjectFolderTest, AFolderInTmpThatIsNotTheUsersOwnGivesWayToTheCache) {
+  TempDir root;
+  const std::filesystem::path tmp = root / "tmp";
+  const std::filesystem::path mine = tmp / ("platform-objects-" + std::to_string(::geteuid()));
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // what lies at `mine` before
+    bool inTmp;
+  };
+  std::vector<Case> cases = {
+      {"missing: made", [] {}, true},
+      {"private", [&] { std::filesystem::create_directory(mine), ::chmod(mine.c_str(), 0700); }, true},
+      {"loosened", [&] { std::filesystem::create_directory(mine), ::chmod(mine.c_str(), 0777); }, false},
+      {"a file", [&] { testing_files::WriteAll(mine, ""); }, false},
+      {"a link to a private folder",
+       [&] {
+         std::filesystem::create_directory(root / "elsewhere");
+         ::chmod((root / "elsewhere").c_str(), 0700);
+         std::filesystem::create_directory_symlink(root / "elsewhere", mine);
+       },
+       false},
+  };
+  if (testing_files::CanActAsAnotherUser()) {
+    cases.push_back({"another user's",
+                     [&] {
+                       std::filesystem::create_directory(mine);
+                       ::chmod(mine.c_str(), 0700);
+                       testing_files::GiveToOtherUser(mine);
+                     },
+                     false});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(tmp);
+    std::filesystem::remove_all(root / "elsewhere");
+    std::filesystem::remove_all(root / "home");
+    std::filesystem::create_directory(tmp);
+    c.make();
+    const sys::detail::ObjectFolderPlaces places{.tmp = tmp, .cache = root / "home/.cache"};
+    std::string problem, fallback;
+    const auto folder = sys::detail::ChooseObjectFolder(places, &problem, &fallback);
+    ASSERT_TRUE(folder) << problem;
+    EXPECT_EQ(*folder, c.inTmp ? mine : root / "home/.cache/platform-objects");
+    EXPECT_EQ(Mode(*folder), 0700u);
+    EXPECT_EQ(fallback.empty(), c.inTmp) << fallback;
+    if (!c.inTmp) {
+      EXPECT_NE(fallback.find(mine.string()), std::string::npos) << fallback;
+      EXPECT_EQ(Mode(root / "home/.cache"), 0700u);  // made for it
+    }
+  }
+  // The user's own folder there is put right; without a home there is nowhere to go.
+  std::filesystem::create_directories(root / "home/.cache/platform-objects");
+  ::chmod((root / "home/.cache/platform-objects").c_str(), 0755);
+  std::string problem;
+  EXPECT_TRUE(sys::detail::ChooseObjectFolder({.tmp = tmp, .cache = root / "home/.cache"}, &problem, nullptr));
+  EXPECT_EQ(Mode(root / "home/.cache/platform-objects"), 0700u);
+  EXPECT_FALSE(sys::detail::ChooseObjectFolder({.tmp = tmp}, &problem, nullptr));
+  EXPECT_NE(problem.find("no home folder"), std::string::npos) << problem;
 }
 
 }  // namespace

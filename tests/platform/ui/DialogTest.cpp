@@ -194,6 +194,62 @@ TEST_F(DialogTest, AutoCheckBoxChangesBeforeTheOwnerHearsTheClick) {
   EXPECT_EQ(dlg.checkSeenOnClick, 0);
 }
 
+// What a push button makes of a press: a click only when the press ends where it began, by
+// the mouse or the space bar; a press that loses its capture or the focus ends without one.
+TEST_F(DialogTest, APressClicksOnlyWhenItEndsOnTheButton) {
+  enum class Step { kPress, kMoveOut, kMoveIn, kRelease, kReleaseOut, kStealCapture, kSpaceDown, kSpaceUp, kFocusAway };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    int clicks;
+  };
+  using enum Step;
+  const Case cases[] = {
+      {"press and release", {kPress, kRelease}, 1},
+      {"dragged off and released outside", {kPress, kMoveOut, kReleaseOut}, 0},
+      {"dragged off and back", {kPress, kMoveOut, kMoveIn, kRelease}, 1},
+      {"the capture taken away", {kPress, kStealCapture, kRelease}, 0},
+      {"space", {kSpaceDown, kSpaceUp}, 1},
+      {"space while the mouse holds it", {kPress, kSpaceDown, kSpaceUp, kRelease}, 1},
+      {"the focus moves away under the space bar", {kSpaceDown, kFocusAway, kSpaceUp}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDialog dlg(nullptr);
+    ASSERT_TRUE(dlg.CreateIndirect(SmallDialog()));
+    dlg.ShowWindow(SW_SHOW);
+    CWnd* apply = dlg.GetDlgItem(kApply);
+    apply->SetFocus();
+    const CPoint on = CenterOf(apply);
+    const CPoint off = CenterOf(dlg.GetDlgItem(kEdit));
+    CWnd thief;  // a window of our own that takes the capture
+    for (Step step : c.steps) {
+      switch (step) {
+        case kPress: backend_->Press(on); break;
+        case kMoveOut: backend_->MoveTo(off); break;
+        case kMoveIn: backend_->MoveTo(on); break;
+        case kRelease: backend_->Release(on); break;
+        case kReleaseOut: backend_->Release(off); break;
+        case kStealCapture:
+          CreateTop(thief, {0, 0, 10, 10});
+          thief.SetCapture();
+          Pump();
+          break;
+        case kSpaceDown: backend_->KeyDown(VK_SPACE); break;
+        case kSpaceUp: backend_->KeyUp(VK_SPACE); break;
+        case kFocusAway:
+          dlg.GetDlgItem(IDCANCEL)->SetFocus();
+          Pump();
+          break;
+      }
+    }
+    int clicks = 0;
+    for (auto& [id, code] : dlg.commands) clicks += id == kApply && code == BN_CLICKED;
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(apply->SendMessage(BM_GETSTATE) & BST_PUSHED, 0) << "the button still shows pushed";
+  }
+}
+
 struct KeyCase {
   const char* name;
   int focus;  // control with the focus

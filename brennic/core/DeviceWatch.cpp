@@ -1,4 +1,4 @@
-#include "brennic/device/DeviceWatch.h"
+#include "brennic/core/DeviceWatch.h"
 
 #include "brennic/common/MonitorMessages.h"
 

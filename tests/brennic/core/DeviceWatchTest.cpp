@@ -1,7 +1,7 @@
 // The presence of the mouse without a window: what the watch asks of the bridge, the timers,
 // the job thread and the monitor, in order, for each step of a few histories.
 
-#include "brennic/device/DeviceWatch.h"
+#include "brennic/core/DeviceWatch.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "brennic/common/MonitorState.h"
 #include "brennic/common/WindowTimers.h"
 #include "brennic/device/DeviceBridge.h"
-#include "brennic/device/DeviceJobThread.h"
+#include "brennic/core/DeviceJobThread.h"
 
 namespace brennic {
 

@@ -1,4 +1,4 @@
-#include "brennic/device/DeviceJobThread.h"
+#include "brennic/core/DeviceJobThread.h"
 
 namespace brennic {
 
