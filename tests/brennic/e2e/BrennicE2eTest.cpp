@@ -809,4 +809,73 @@ TEST_F(BrennicctlTest, ASetAndTheToolsChangeAtTheSameMomentBothLand) {
   EXPECT_EQ(mouse.performance[0][wire::five::perf::kLevelsX + 1], 16 * 4);
 }
 
+// A settings file, with the monitor running: export, one line changed, import; show --json
+// then differs in that setting alone, for one setting of every kind.
+TEST_F(BrennicctlTest, ASettingsFileGoesOutAndComesBackOneSettingOfEveryKind) {
+  PeerOutput tool = run_.StartPeer("tool");
+  ASSERT_TRUE(run_.StartMonitor({}));
+  ASSERT_TRUE(tool.WaitFor("posted 1254 0 0", 40s)) << "no full read:\n" << tool.Text();
+  const std::string file = (run_.Folder() / "mouse.txt").string();
+  std::string output;
+  ASSERT_EQ(server_.Run({run_.Ctl(), "export", file}, &output), 0) << output;
+  EXPECT_EQ(output, "exported to " + file + "\n");
+  const auto show = [&] {
+    std::string json;
+    EXPECT_EQ(server_.Run({run_.Ctl(), "show", "--json"}, &json), 0) << json;
+    return nlohmann::json::parse(json, nullptr, false);
+  };
+  struct Case {
+    std::string key;   // the line's words before its value
+    std::string line;  // its new text
+    std::string json;  // where show --json changes (everything below it)
+  };
+  const Case cases[] = {
+      {"rate 2", "rate 2 0", "/profiles/1/pollingRate"},
+      {"cpi 1 3", "cpi 1 3 20", "/profiles/0/cpiLevels/2/x"},
+      {"cpi-on 1 5", "cpi-on 1 5 off", "/profiles/0/cpiLevels/4/on"},
+      {"light 4", "light 4 off", "/profiles/3/lightIntensity"},
+      {"color 1", "color 1 3", "/profiles/0/color"},
+      {"name 3", "name 3 \"Two words\"", "/profiles/2/name"},
+      {"game 1", "game 1 /usr/games/racer", "/profiles/0/game"},
+      {"button 2 5", "button 2 5 key Alt+Tab", "/profiles/1/buttons/4/"},
+      {"button 1 15", "macro 1 15 New down:B wait:50 up:B", "/profiles/0/buttons/14/"},
+      {"button 3 2", "button 3 2 save", "/profiles/2/buttons/1/"},
+      {"pointer-speed 5", "pointer-speed 5 3", "/profiles/4/pointer/speed"},
+      {"swap 3", "swap 3 on", "/profiles/2/pointer/buttonsSwapped"},
+      {"wheel 2", "wheel 2 page", "/profiles/1/pointer/wheelPage"},
+      {"profile", "profile 4", "/currentProfile"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::ifstream in(file);
+    std::string text, line;
+    int replaced = 0;
+    while (std::getline(in, line)) {
+      // A button's line is a macro line while it holds one.
+      const bool macro = c.key.rfind("button ", 0) == 0 && line.rfind("macro " + c.key.substr(7) + " ", 0) == 0;
+      const bool hit = line.rfind(c.key + " ", 0) == 0 || macro;
+      replaced += hit;
+      text += (hit ? c.line : line) + "\n";
+    }
+    in.close();
+    ASSERT_EQ(replaced, 1) << text;
+    std::ofstream(file) << text;
+    const nlohmann::json before = show();
+    tool.Clear();
+    ASSERT_EQ(server_.Run({run_.Ctl(), "import", file}, &output), 0) << output;
+    EXPECT_EQ(output, "imported: sent to the monitor\n");
+    ASSERT_TRUE(tool.WaitFor("posted 1256 0 0", 30s)) << tool.Text();
+    const nlohmann::json diff = nlohmann::json::diff(before, show());
+    EXPECT_FALSE(diff.empty());
+    for (const auto& op : diff) EXPECT_EQ(op["path"].get<std::string>().rfind(c.json, 0), 0u) << op.dump();
+  }
+  // The file is what the mouse holds now; a line it refuses refuses it whole.
+  EXPECT_EQ(server_.Run({"sh", "-c", "exec \"$0\" diff \"$1\" device 2>&1", run_.Ctl(), file}, &output), 0) << output;
+  { std::ofstream(file, std::ios::app) << "cpi 1 3 99\n"; }
+  const std::size_t writes = run_.MouseState().writeLog.size();
+  server_.Run({"sh", "-c", "\"$0\" import \"$1\" 2>&1; echo status $?", run_.Ctl(), file}, &output);
+  EXPECT_THAT(output, ::testing::HasSubstr(": cpi takes PROFILE LEVEL N: N is 1..41, not '99'\nstatus 2\n"));
+  EXPECT_EQ(run_.MouseState().writeLog.size(), writes);
+}
+
 }  // namespace brennic_e2e_ctl
