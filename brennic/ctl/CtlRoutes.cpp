@@ -11,7 +11,7 @@
 #include "brennic/settings/MouseSettings.h"
 #include "brennic/settings/ProfileFiles.h"
 #include "brennic/settings/SettingLines.h"
-#include "brennic/settings/SharedSettings.h"
+#include "brennic/settings/SharedChange.h"
 #include "platform/pointer/PointerSettings.h"
 #include "platform/sys/ExitStatus.h"
 #include "platform/sys/NamedObject.h"
@@ -57,10 +57,6 @@ struct MutexHold {
   }
 };
 
-std::span<std::uint8_t> BytesOf(SettingsBlock& block) {
-  return {reinterpret_cast<std::uint8_t*>(&block), sizeof block};
-}
-
 bool Same(const SettingsBlock& a, const SettingsBlock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Makes `change` on `block`, then its flags: the status of Route::Apply, with `changed` false
@@ -76,31 +72,30 @@ int MakeChange(SettingsBlock& block, const Route::Change& change, bool& changed,
   return kExitOk;
 }
 
+// The configuration tool's side of the shared block (brennic/settings/SharedChange.h).
 class MonitorRoute final : public Route {
 public:
   // The desktop stays open: the monitor's window is reached through it.
   MonitorRoute(std::unique_ptr<ui::Desktop> desktop, HWND monitor) : desktop_(std::move(desktop)), monitor_(monitor) {}
 
   std::unique_ptr<SettingsBlock> Read(std::ostream& err) override {
-    MutexHold hold{HoldSettingsMutex(err)};
-    if (!hold.mutex) return nullptr;
-    return ReadHeld(err);
+    auto block = std::make_unique<SettingsBlock>();
+    const SharedResult read = ReadSharedBlock(*block, kMutexWait);
+    if (read.outcome != SharedOutcome::kDone) {
+      err << "brennicctl: " << read.problem << '\n';
+      return nullptr;
+    }
+    return block;
   }
 
   int Apply(const Route::Change& change, bool& changed, std::ostream& err) override {
-    changed = false;
-    {
-      MutexHold hold{HoldSettingsMutex(err)};
-      if (!hold.mutex) return kExitFailed;
-      auto block = ReadHeld(err);
-      if (!block) return kExitFailed;
-      if (int status = MakeChange(*block, change, changed, err)) return status;
-      if (!changed) return kExitOk;
-      auto mapping = Mapping(err);
-      if (!mapping || !mapping->Write(BytesOf(*block))) {
-        err << "brennicctl: the shared settings cannot be written\n";
-        return kExitFailed;
-      }
+    const SharedResult result = ChangeSharedBlock(change, kMutexWait);
+    changed = result.outcome == SharedOutcome::kDone;
+    switch (result.outcome) {
+      case SharedOutcome::kUnchanged: return kExitOk;
+      case SharedOutcome::kDone: break;
+      case SharedOutcome::kRefused: err << "brennicctl: " << result.problem << '\n'; return kExitUsage;
+      default: err << "brennicctl: " << result.problem << '\n'; return kExitFailed;
     }
     if (!::PostMessage(monitor_, UM_APPLY_ALL_SETTING, 0, 0)) {
       err << "brennicctl: the monitor cannot be reached\n";
@@ -111,25 +106,6 @@ public:
   const char* Done() const override { return "sent to the monitor"; }
 
 private:
-  std::unique_ptr<SettingsBlock> ReadHeld(std::ostream& err) {
-    auto block = std::make_unique<SettingsBlock>();
-    auto mapping = Mapping(err);
-    if (!mapping || !mapping->Read(BytesOf(*block))) {
-      err << "brennicctl: the shared settings cannot be read\n";
-      return nullptr;
-    }
-    SanitizeSharedBlock(*block, 0);
-    return block;
-  }
-
-  static std::unique_ptr<sys::SharedMapping> Mapping(std::ostream& err) {
-    std::string error;
-    bool existed = false;
-    auto mapping = sys::SharedMapping::Create(kSharedSettingsName, sizeof(SettingsBlock), &existed, &error);
-    if (!mapping) err << "brennicctl: shared settings: " << error << '\n';
-    return mapping;
-  }
-
   std::unique_ptr<ui::Desktop> desktop_;
   HWND monitor_;
 };

@@ -1,9 +1,9 @@
 #pragma once
 // The ways brennicctl reaches the mouse. While the monitor runs, through it, as the
-// configuration tool does: the shared settings block, read, changed and written back under the
-// settings mutex in one hold, so a change the tool makes at the same moment lands before or
-// after this one and neither is lost; then message 1224, and the monitor writes what the change
-// flags name with its own jobs. Without the monitor, through the monitor's own jobs over
+// configuration tool does (brennic/settings/SharedChange.h): the shared settings block, read,
+// changed and written back under the settings mutex in one hold, so a change the tool makes at
+// the same moment lands before or after this one and neither is lost; then message 1224, and
+// the monitor writes what the change flags name with its own jobs. Without the monitor, through the monitor's own jobs over
 // libhidlink.so beside this program, under the same mutex, with the monitor's profile files as
 // the part the mouse does not keep (names, game files, pointer settings): they are read before
 // the mouse and written after it, as the monitor's next start reads them.
