@@ -21,6 +21,9 @@ packages=(
   libudev-dev
   # JSON output of quillonctl (header-only)
   nlohmann-json3-dev
+  # the windows' message catalogs (msgfmt at build time, xgettext and msgcmp in the catalog
+  # check) and the locales the language tests run in, generated below
+  gettext locales
   # the device bed of the end-to-end device tests: emulated sysfs, udev events and hidraw nodes
   umockdev libumockdev-dev
   # real-window tests
@@ -33,6 +36,9 @@ packages=(
   # the program in front on each desktop, tried on the real compositors: KDE's (with its D-Bus
   # scripting), sway's, GNOME Shell's (our extension, whose 45+ form gjs loads)
   kwin-wayland sway gnome-shell gjs
+  # ... and on other wlroots compositors, their list of windows: the Wayland client library,
+  # wayland-scanner, and the protocol's XML (Debian ships it in the wayland-protocols crate)
+  libwayland-dev librust-wayland-protocols-dev
   # GNOME Shell's notification area, the AppIndicator extension
   gnome-shell-extension-appindicator
 )
@@ -47,18 +53,37 @@ for p in "${packages[@]}"; do
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 
-if [[ ${#missing[@]} -eq 0 ]]; then
+# A desktop has the locales of its languages generated: the tests start the programs in an
+# English and a Chinese session as a user's desktop would.
+locales=(en_US.UTF-8 zh_CN.UTF-8)
+missing_locales=()
+for l in "${locales[@]}"; do
+  locale -a 2>/dev/null | grep -qix "${l/UTF-8/utf8}" || missing_locales+=("$l")
+done
+
+if [[ ${#missing[@]} -eq 0 && ${#missing_locales[@]} -eq 0 ]]; then
   exit 0
 fi
 
 cmd=(apt-get install -y --no-install-recommends "${missing[@]}")
 if [[ $(id -u) -ne 0 ]]; then
-  echo "bootstrap: missing packages: ${missing[*]}" >&2
-  echo "bootstrap: run as root: apt-get update && ${cmd[*]}" >&2
+  [[ ${#missing[@]} -eq 0 ]] || echo "bootstrap: missing packages: ${missing[*]}" >&2
+  [[ ${#missing_locales[@]} -eq 0 ]] || echo "bootstrap: locales not generated: ${missing_locales[*]}" >&2
+  echo "bootstrap: run scripts/bootstrap.sh as root (it installs with apt-get and generates the locales)" >&2
   exit 1
 fi
 
-echo "bootstrap: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-"${cmd[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "bootstrap: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  "${cmd[@]}"
+fi
+if [[ ${#missing_locales[@]} -gt 0 ]]; then
+  echo "bootstrap: generating the locales ${missing_locales[*]}"
+  for l in "${missing_locales[@]}"; do
+    sed -i "s/^# *\($l UTF-8\)\$/\1/" /etc/locale.gen
+    grep -qx "$l UTF-8" /etc/locale.gen || echo "$l UTF-8" >>/etc/locale.gen
+  done
+  locale-gen
+fi

@@ -108,6 +108,15 @@ done
 for rules in 70-quillon.rules 70-brennic.rules; do
   grep -q "/udev/rules.d/$rules\$" "$work/all.list" || fail "no udev rule $rules"
 done
+# Our GNOME Shell extension in both of the shell's forms, each loading as its shell loads it.
+extensions=/usr/share/gnome-shell/extensions
+for uuid in brennic-focus@example.quillon brennic-focus-43@example.quillon; do
+  for file in metadata.json extension.js; do
+    grep -qx "$extensions/$uuid/$file" "$work/all.list" || fail "the package installs no $uuid/$file"
+  done
+done
+tests/packaging/gnome-extension-forms-test.sh "$extensions" brennic-focus@example.quillon \
+  brennic-focus-43@example.quillon || fail "the installed extension does not load"
 for page in quillon quillonctl brennic brennicctl hidlink-sim; do
   grep -qx "/usr/share/man/man1/$page.1.gz" "$work/all.list" || fail "no manual page for $page"
 done
@@ -184,6 +193,19 @@ user_checks() {
   [[ $(od -An -c -j1 -N3 "$HOME/window.png" | tr -d ' ') == PNG ]] || bad "the headless window saved no PNG"
   echo "quillon --headless: $HOME/window.png saved"
 
+  # An English session: the window takes the installed English catalog (the trace line shows a
+  # text as the catalog gives it), and quillonctl prints its captions from it.
+  LANG=en_US.UTF-8 QUILLON_TRACE=1 quillon --simulate="$HOME/mouse.txt" --headless --exit-after=1000 \
+    >/dev/null 2>"$HOME/english.log"
+  grep -qF 'texts in en_US from /usr/share/locale/en/LC_MESSAGES/quillon.mo ("确定" reads "OK")' "$HOME/english.log" ||
+    bad "quillon in an English session took no English catalog; its stderr: $(cat "$HOME/english.log")"
+  echo "quillon in en_US.UTF-8: $(grep -F 'texts in' "$HOME/english.log")"
+  for session in en_US.UTF-8:Copy zh_CN.UTF-8:复制 C.UTF-8:复制; do
+    caption=$(LANG=${session%%:*} quillonctl decode 0x02010600)
+    [[ $caption == "${session#*:}" ]] || bad "quillonctl decode in ${session%%:*} printed \"$caption\", not \"${session#*:}\""
+  done
+  echo "quillonctl captions: English in en_US.UTF-8, Chinese in zh_CN.UTF-8 and C.UTF-8"
+
   # The monitor on a private X server with a tray host, on the simulated mouse.
   exec 3>"$HOME/display"
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 2>"$HOME/xvfb.log" &
@@ -197,7 +219,8 @@ user_checks() {
   export DISPLAY=":$(head -n1 "$HOME/display")"
   trayer --edge top --align right --widthtype pixel --width 120 --height 32 2>"$HOME/trayer.log" &
   started+=($!)
-  HIDLINK_BACKEND=sim HIDLINK_SIM_STATE="$HOME/five.txt" brennic 2>"$HOME/brennic.log" &
+  # Its tray tip is looked for by its English text.
+  LANG=en_US.UTF-8 HIDLINK_BACKEND=sim HIDLINK_SIM_STATE="$HOME/five.txt" brennic 2>"$HOME/brennic.log" &
   local brennic=$!
   started+=($brennic)
   local info=""
@@ -219,7 +242,7 @@ user_checks() {
   echo "brennic: ended on SIGTERM, settings in ~/.config/brennic"
 }
 setpriv --reuid="$kUser" --regid="$kGroup" --clear-groups -- \
-  env -i HOME="$home" PATH=/usr/bin:/bin LANG=C VERSION="$version" TRAY_TIP="$kTrayTip" \
+  env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 VERSION="$version" TRAY_TIP="$kTrayTip" \
   bash -c "$(declare -f user_checks); user_checks"
 
 step "nothing kept beside the binaries"

@@ -5,7 +5,9 @@
 //    on the screen, and its peak memory once the user has visited all four pages, next to the
 //    same figures of a window-based mouse tool a Linux user would pick instead (Debian's
 //    solaar, settled), in the same run on the same server, with the ratios. Without solaar
-//    installed, its figures are skipped with a line.
+//    installed, its figures are skipped with a line;
+//  - the same two figures of the configuration window on a screen the desktop scales by 2
+//    (the server's resources say Xft.dpi 192), where it is drawn at 2000 x 1500.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -182,6 +184,21 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// A point of the skin's title tab, at any scale: painted as soon as the first frame is out.
+CPoint kTitleTab(CSize window) { return CPoint(window.cx / 2, window.cy * 15 / 750); }
+
+// The page buttons wake once the simulated devices are read (about three seconds); then
+// 系统设置, 高级设置, 灵敏度设置 and back to 按键设置, at the window's pixels of that scale.
+std::vector<Visit> PageVisits(int scale) {
+  using std::chrono::milliseconds;
+  std::vector<Visit> pages = {{milliseconds(4000), {430, 250}},
+                              {milliseconds(500), {550, 250}},
+                              {milliseconds(500), {670, 250}},
+                              {milliseconds(500), {310, 250}}};
+  for (Visit& v : pages) v.at = {v.at.x * scale, v.at.y * scale};
+  return pages;
+}
+
 void BM_ConfigurationWindowStart(benchmark::State& state) {
   xtest::XServer server;
   if (!server.Running()) {
@@ -196,16 +213,9 @@ void BM_ConfigurationWindowStart(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 0; round < 3; ++round) {
       std::filesystem::remove(dir / "devices.state");
-      // The page buttons wake once the simulated devices are read (about three seconds);
-      // then 系统设置, 高级设置, 灵敏度设置 and back to 按键设置.
-      using std::chrono::milliseconds;
-      const std::vector<Visit> pages = {{milliseconds(4000), {430, 250}},
-                                        {milliseconds(500), {550, 250}},
-                                        {milliseconds(500), {670, 250}},
-                                        {milliseconds(500), {310, 250}}};
-      Start q = StartProgram(
-          server, {QUILLON_PROGRAM, "--simulate=" + (dir / "devices.state").string()}, "Qiullon",
-          [](CSize) { return CPoint(500, 15); }, pages);
+      const std::vector<Visit> pages = PageVisits(1);
+      Start q = StartProgram(server, {QUILLON_PROGRAM, "--simulate=" + (dir / "devices.state").string()}, "Qiullon",
+                             kTitleTab, pages);
       if (q.ok) {
         ourMs.push_back(q.firstFrameMs);
         ourMiB.push_back(q.peakMiB);
@@ -235,6 +245,38 @@ void BM_ConfigurationWindowStart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ConfigurationWindowStart)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same start and visits on a screen of 1920 x 1080 logical pixels that the desktop scales
+// by 2, beside the figures at scale 1.
+void BM_ConfigurationWindowStartAtScale2(benchmark::State& state) {
+  xtest::XServer server(3840, 2160);
+  if (!server.Running() || !server.SetResources("Xft.dpi:\t192\n")) {
+    state.SkipWithError("Xvfb is not installed");
+    return;
+  }
+  auto dir = std::filesystem::temp_directory_path() / ("bench-x11-scale2-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::vector<double> ms, mib;
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round) {
+      std::filesystem::remove(dir / "devices.state");
+      Start q = StartProgram(server, {QUILLON_PROGRAM, "--simulate=" + (dir / "devices.state").string()}, "Qiullon",
+                             kTitleTab, PageVisits(2));
+      if (q.ok) {
+        ms.push_back(q.firstFrameMs);
+        mib.push_back(q.peakMiB);
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
+  if (ms.empty()) {
+    state.SkipWithError("the configuration window did not show");
+    return;
+  }
+  state.counters["first_frame_ms"] = Median(ms);
+  state.counters["peak_MiB"] = Median(mib);
+}
+BENCHMARK(BM_ConfigurationWindowStartAtScale2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

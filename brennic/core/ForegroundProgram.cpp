@@ -26,8 +26,9 @@ std::string ForegroundWindowProgram::ExecutableInFront() {
 
 std::string DesktopFrontProgram::ExecutableInFront() {
   const focus::FrontAnswer front = source_.Front();
-  if (!front.window || front.window->pid <= 0 || !executableOf_) return {};
-  return executableOf_(static_cast<DWORD>(front.window->pid));
+  if (!front.window) return {};
+  if (front.window->pid > 0) return executableOf_ ? executableOf_(static_cast<DWORD>(front.window->pid)) : "";
+  return front.window->appIdNamesProgram ? front.window->appId : "";
 }
 
 int ProfileOfProgram(const SettingsBlock& settings, std::string_view executable) {

@@ -148,7 +148,10 @@ void Monitor::OnSessionEvent(const SessionEvent& event) {
 
 void Monitor::OnJobReport(JobReport report) {
   switch (report) {
-    case JobReport::kSettingsRead: TellTool(UM_CFG_DEVICE_READ); break;
+    case JobReport::kSettingsRead:
+      trace.Line("the mouse's settings are read");
+      TellTool(UM_CFG_DEVICE_READ);
+      break;
     case JobReport::kShowProfile: ShowProfileOnDisplay(); break;
     case JobReport::kApplyDone:
       TellTool(UM_CFG_APPLY_DONE);

@@ -79,6 +79,7 @@ public:
   MonitorRoute(std::unique_ptr<ui::Desktop> desktop, HWND monitor) : desktop_(std::move(desktop)), monitor_(monitor) {}
 
   std::unique_ptr<SettingsBlock> Read(std::ostream& err) override {
+    if (!Answers(err)) return nullptr;
     auto block = std::make_unique<SettingsBlock>();
     const SharedResult read = ReadSharedBlock(*block, kMutexWait);
     if (read.outcome != SharedOutcome::kDone) {
@@ -89,6 +90,9 @@ public:
   }
 
   int Apply(const Route::Change& change, bool& changed, std::ostream& err) override {
+    changed = false;
+    // A change is made to what the mouse holds, which a monitor that does not answer cannot tell.
+    if (!Answers(err)) return kExitFailed;
     const SharedResult result = ChangeSharedBlock(change, kMutexWait);
     changed = result.outcome == SharedOutcome::kDone;
     switch (result.outcome) {
@@ -106,6 +110,20 @@ public:
   const char* Done() const override { return "sent to the monitor"; }
 
 private:
+  // The shared block holds what the monitor confirmed, or a request (of the tool, or of an
+  // earlier brennicctl) it has not taken yet: a stopped or hung monitor takes none, and the
+  // block would pass a request off as what the mouse holds. True when the monitor's window
+  // thread takes a message now: an empty WM_COPYDATA, which it answers and leaves alone (no
+  // display record), within the window layer's wait for an answer. It has then taken the tool's
+  // messages that came before.
+  bool Answers(std::ostream& err) const {
+    COPYDATASTRUCT probe{};
+    if (::SendMessage(monitor_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&probe)) != 0) return true;
+    err << "brennicctl: the monitor (" << kMonitorWindowTitle
+        << ") does not answer, stopped or hung: what the mouse holds cannot be told\n";
+    return false;
+  }
+
   std::unique_ptr<ui::Desktop> desktop_;
   HWND monitor_;
 };

@@ -59,7 +59,7 @@ class ShownSteps final : public device::ImageSteps {
 public:
   void CollectTx(device::Image&) override {}
   void FillFromTx(const device::Image& tx) override {
-    for (const char* name : {"KeySetting1", "KeySetting2"}) (void)device::FillFromTx(tx, name);
+    for (const char* name : {"KeySetting1", "KeySetting2"}) (void)device::ReadTxPageValues(tx, name);
   }
   void CollectRx(device::Image&) override {}
   void FillFromRx(const device::Image& rx) override {

@@ -22,6 +22,9 @@ struct FrontWindow {
   std::string appId;          // the Wayland application id, or the X window's class
   std::string title;
   std::uint32_t xWindow = 0;  // an X program's window (Xwayland's too); 0 for a native Wayland one
+  // The desktop tells no process, only the application id, which then stands for the
+  // program's name: a weaker match (an id is often, not always, the executable's name).
+  bool appIdNamesProgram = false;
   bool operator==(const FrontWindow&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/focus/DisplayFrontSource.h"
 #include "platform/focus/KWinFrontSource.h"
 #include "platform/focus/SwayFrontSource.h"
+#include "platform/focus/ToplevelFrontSource.h"
 
 namespace focus {
 
@@ -41,7 +42,14 @@ std::unique_ptr<FrontProgramSource> MakeFrontProgramSource(const sys::DesktopSes
     desktop = "sway";
     source = SwayFrontSource::Make(*socket, changed, trace, &problem);
   } else {
-    return None("the compositor tells no program in front", trace);
+    // Other wlroots compositors: their list of windows, where they offer it.
+    std::string why;
+    if (auto toplevels = ToplevelFrontSource::Make(changed, trace, &why)) {
+      trace.Line("the program in front: as " + toplevels->Desktop() +
+                 " tells it, by application id (a weaker match than a program's name)");
+      return toplevels;
+    }
+    return None("the compositor tells no program in front (" + why + ")", trace);
   }
   if (!source) return None(desktop + " cannot tell the program in front (" + problem + ")", trace);
   trace.Line("the program in front: as " + desktop + " tells it");

@@ -4,6 +4,8 @@
 //   a Wayland session of KDE                   KWin, through our script
 //   a Wayland session of GNOME                 GNOME Shell, through our extension
 //   a Wayland session with $SWAYSOCK           sway's IPC
+//   another Wayland session whose compositor   its list of windows (wlroots' protocol), by
+//   offers zwlr_foreign_toplevel_manager_v1    application id
 //   any other Wayland session, or a source that cannot start: none, with the reason
 // Each choice is said once in the trace; a desktop whose source cannot start is said on stderr.
 

@@ -1,6 +1,10 @@
 #pragma once
 // A bitmap: a surface of 32, 24 or 1 bits per pixel that a memory context can select and
 // draw into. The pixels are shared with the contexts that select it.
+//
+// Sizes are logical pixels. A colour bitmap the program makes or loads has the program's
+// scale (ProgramScale.h), one made compatible with a context the scale of that context's
+// surface; a monochrome one has scale 1.
 
 #include <cstdint>
 #include <memory>
@@ -30,20 +34,24 @@ public:
   CBitmap() = default;
 
   // bitsPerPixel 1, 24 or 32. bits (optional) are packed rows, top row first, each row
-  // rounded up to 16 bits; 1-bit rows hold the leftmost pixel in the high bit.
+  // rounded up to 16 bits; 1-bit rows hold the leftmost pixel in the high bit. At a larger
+  // scale each of the given pixels covers its logical pixel.
   bool CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel, const void* bits);
   // A bitmap of the context's depth: 1 bit for a memory context that still holds its initial
-  // monochrome bitmap, else 32 bits. Zeroed (black).
+  // monochrome bitmap, else 32 bits at the scale of the context's surface (the program's scale
+  // without a context). Zeroed (black).
   bool CreateCompatibleBitmap(CDC* dc, int width, int height);
-  // Loads a "BITMAP" resource of the program's embedded resources (a BMP, or a PNG).
+  // Loads a "BITMAP" resource of the program's embedded resources (a BMP, or a PNG), at the
+  // program's scale (ScaledPicture.h).
   bool LoadBitmap(unsigned id);
   // Takes over a decoded surface (e.g. from the BMP reader).
   bool Attach(std::shared_ptr<gdi::Surface> surface);
 
   int GetBitmap(BITMAP* info) const;
   CSize GetSize() const;
-  // The pixels as 32-bit B, G, R, x rows, bottom row first when bottomUp; nothing when
-  // not created. Monochrome pixels come out black or white.
+  // The pixels as 32-bit B, G, R, x rows of the logical size (at a larger scale, the first
+  // pixel of each logical pixel), bottom row first when bottomUp; nothing when not created.
+  // Monochrome pixels come out black or white.
   std::optional<std::vector<std::uint8_t>> GetDIBits32(bool bottomUp) const;
 
   bool IsCreated() const override { return surface_ != nullptr; }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/gdi/Blend.h"
+#include "platform/gdi/ProgramScale.h"
 
 // CBitmap's one member that asks a device context lives here, so the bitmap does not depend
 // on the context that selects it.
@@ -12,7 +13,13 @@ bool CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
   if (!gdi::Surface::SizeIsSane(width, height)) return false;
   int depth = 32;
   if (dc && dc->IsMemoryDC() && dc->Surface()) depth = dc->Surface()->IsMonochrome() ? 1 : 32;
-  surface_ = gdi::Surface::Create(width, height, depth);
+  // A colour copy of what a context shows has that context's scale, so a blit between them
+  // stays one to one.
+  int scale = dc && dc->Surface() ? dc->Surface()->Scale() : gdi::ProgramScale::Get();
+  if (depth == 1) scale = 1;
+  auto surface = gdi::Surface::CreateScaled(width, height, scale, depth);
+  if (surface->Empty()) return false;
+  surface_ = std::move(surface);
   return true;
 }
 
@@ -40,6 +47,7 @@ void CDC::ResetState() {
 
 void CDC::BindSurface(std::shared_ptr<gdi::Surface> surface, CPoint surfaceOrigin) {
   surface_ = std::move(surface);
+  scale_ = surface_ ? surface_->Scale() : 1;
   surfaceOrigin_ = surfaceOrigin;
   deviceClip_.reset();
   memory_ = false;
@@ -63,6 +71,7 @@ bool CDC::CreateCompatibleDC(CDC* reference) {
   initialBitmap_ = std::make_unique<CBitmap>();
   initialBitmap_->CreateBitmap(1, 1, 1, 1, nullptr);
   surface_ = initialBitmap_->Surface();
+  scale_ = 1;
   surfaceOrigin_ = {};
   deviceClip_.reset();
   memory_ = true;
@@ -75,6 +84,7 @@ bool CDC::CreateCompatibleDC(CDC* reference) {
 bool CDC::DeleteDC() {
   const bool was = surface_ != nullptr;
   surface_.reset();
+  scale_ = 1;
   bitmap_ = nullptr;
   initialBitmap_.reset();
   memory_ = false;
@@ -89,8 +99,8 @@ int CDC::GetDeviceCaps(int index) const {
     case LOGPIXELSX:
     case LOGPIXELSY: return 96;
     case BITSPIXEL: return DepthOf();
-    case HORZRES: return surface_ ? surface_->Width() : 0;
-    case VERTRES: return surface_ ? surface_->Height() : 0;
+    case HORZRES: return surface_ ? surface_->LogicalWidth() : 0;
+    case VERTRES: return surface_ ? surface_->LogicalHeight() : 0;
     default: return 0;
   }
 }
@@ -134,6 +144,7 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap) {
   CBitmap* old = bitmap_;
   bitmap_ = bitmap;
   surface_ = bitmap->Surface();
+  scale_ = surface_->Scale();
   UpdateClip();
   return old;
 }
@@ -207,14 +218,14 @@ void CDC::DPtoLP(LPRECT r) const {
 }
 
 CPoint CDC::ToSurface(int x, int y) const {
-  return {x - state_.windowOrg.x + state_.viewportOrg.x + surfaceOrigin_.x,
-          y - state_.windowOrg.y + state_.viewportOrg.y + surfaceOrigin_.y};
+  return {(x - state_.windowOrg.x + state_.viewportOrg.x + surfaceOrigin_.x) * scale_,
+          (y - state_.windowOrg.y + state_.viewportOrg.y + surfaceOrigin_.y) * scale_};
 }
 
 CRect CDC::ToSurface(const CRect& logical) const {
-  CRect r = logical;
-  r.OffsetRect(ToSurface(0, 0));
-  return r;
+  const CPoint a = ToSurface(logical.left, logical.top);
+  const CPoint b = ToSurface(logical.right, logical.bottom);
+  return {a.x, a.y, b.x, b.y};
 }
 
 // ---- State stack ----
@@ -246,7 +257,7 @@ void CDC::UpdateClip() {
     if (!*part) continue;
     gdi::Region r = **part;
     r.Offset(surfaceOrigin_.x, surfaceOrigin_.y);
-    clip = clip.Intersect(r);
+    clip = clip.Intersect(scale_ == 1 ? r : r.Scaled(scale_));
   }
   effectiveClip_ = std::move(clip);
 }
@@ -281,7 +292,7 @@ int CDC::ExcludeClipRect(int left, int top, int right, int bottom) {
   LPtoDP(&r);
   if (!state_.clip) {
     // Without a selected clip everything on the surface is allowed.
-    CRect all = surface_ ? surface_->Bounds() : CRect();
+    CRect all = surface_ ? surface_->LogicalBounds() : CRect();
     all.OffsetRect(-surfaceOrigin_.x, -surfaceOrigin_.y);
     state_.clip = gdi::Region(all);
   }
@@ -292,6 +303,11 @@ int CDC::ExcludeClipRect(int left, int top, int right, int bottom) {
 
 int CDC::GetClipBox(LPRECT box) const {
   CRect b = effectiveClip_.Bounds();
+  if (scale_ > 1 && !b.IsRectEmpty()) {
+    // Every logical pixel that has a pixel left to draw on.
+    auto down = [s = scale_](int v) { return v >= 0 ? v / s : -((-v + s - 1) / s); };
+    b = CRect(down(b.left), down(b.top), -down(-b.right), -down(-b.bottom));
+  }
   b.OffsetRect(-surfaceOrigin_.x, -surfaceOrigin_.y);
   DPtoLP(&b);
   if (box) *box = b;
@@ -347,10 +363,11 @@ void CDC::FrameRect(LPCRECT rect, CBrush* brush) {
   if (!rect || !brush || !brush->IsCreated() || brush->IsHollow() || rect->IsRectEmpty()) return;
   const CRect r = ToSurface(*rect);
   const COLORREF c = brush->Color();
-  FillSurfaceRect(CRect(r.left, r.top, r.right, r.top + 1), c);
-  FillSurfaceRect(CRect(r.left, r.bottom - 1, r.right, r.bottom), c);
-  FillSurfaceRect(CRect(r.left, r.top + 1, r.left + 1, r.bottom - 1), c);
-  FillSurfaceRect(CRect(r.right - 1, r.top + 1, r.right, r.bottom - 1), c);
+  const int t = scale_;  // one logical pixel
+  FillSurfaceRect(CRect(r.left, r.top, r.right, r.top + t), c);
+  FillSurfaceRect(CRect(r.left, r.bottom - t, r.right, r.bottom), c);
+  FillSurfaceRect(CRect(r.left, r.top + t, r.left + t, r.bottom - t), c);
+  FillSurfaceRect(CRect(r.right - t, r.top + t, r.right, r.bottom - t), c);
 }
 
 bool CDC::Rectangle(int left, int top, int right, int bottom) {
@@ -358,18 +375,19 @@ bool CDC::Rectangle(int left, int top, int right, int bottom) {
   r.NormalizeRect();
   if (r.IsRectEmpty()) return true;
   const CRect s = ToSurface(r);
+  const int t = scale_;  // one logical pixel
   const bool pen = state_.penValue.Style() != PS_NULL;
   if (!state_.brushValue.IsHollow()) {
     CRect inner = s;
-    if (pen) inner.DeflateRect(1, 1);
+    if (pen) inner.DeflateRect(t, t);
     FillSurfaceRect(inner, state_.brushValue.Color());
   }
   if (pen) {
     const COLORREF c = state_.penValue.Color();
-    FillSurfaceRect(CRect(s.left, s.top, s.right, s.top + 1), c);
-    FillSurfaceRect(CRect(s.left, s.bottom - 1, s.right, s.bottom), c);
-    FillSurfaceRect(CRect(s.left, s.top + 1, s.left + 1, s.bottom - 1), c);
-    FillSurfaceRect(CRect(s.right - 1, s.top + 1, s.right, s.bottom - 1), c);
+    FillSurfaceRect(CRect(s.left, s.top, s.right, s.top + t), c);
+    FillSurfaceRect(CRect(s.left, s.bottom - t, s.right, s.bottom), c);
+    FillSurfaceRect(CRect(s.left, s.top + t, s.left + t, s.bottom - t), c);
+    FillSurfaceRect(CRect(s.right - t, s.top + t, s.right, s.bottom - t), c);
   }
   return true;
 }
@@ -381,25 +399,32 @@ bool CDC::LineTo(int x, int y) {
   state_.penPos = {x, y};
   if (!surface_ || state_.penValue.Style() == PS_NULL) return true;
   const COLORREF color = state_.penValue.Color();
+  // Walked in logical pixels, each one a block of scale x scale pixels.
+  const int t = scale_;
   const CPoint a = ToSurface(from.x, from.y);
   const CPoint b = ToSurface(x, y);
   if (a.y == b.y) {
     // Horizontal and vertical lines are the common case; fill them as one-pixel rectangles.
-    FillSurfaceRect(a.x <= b.x ? CRect(a.x, a.y, b.x, a.y + 1) : CRect(b.x + 1, a.y, a.x + 1, a.y + 1), color);
+    FillSurfaceRect(a.x <= b.x ? CRect(a.x, a.y, b.x, a.y + t) : CRect(b.x + t, a.y, a.x + t, a.y + t), color);
     return true;
   }
   if (a.x == b.x) {
-    FillSurfaceRect(a.y <= b.y ? CRect(a.x, a.y, a.x + 1, b.y) : CRect(a.x, b.y + 1, a.x + 1, a.y + 1), color);
+    FillSurfaceRect(a.y <= b.y ? CRect(a.x, a.y, a.x + t, b.y) : CRect(a.x, b.y + t, a.x + t, a.y + t), color);
     return true;
   }
   // Bresenham, last point excluded.
   const gdi::Pixel p = gdi::PixelForDepth(color, surface_->Depth());
-  int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
-  int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
+  const CPoint la(a.x / t, a.y / t), lb(b.x / t, b.y / t);
+  int dx = std::abs(lb.x - la.x), sx = la.x < lb.x ? 1 : -1;
+  int dy = -std::abs(lb.y - la.y), sy = la.y < lb.y ? 1 : -1;
   int err = dx + dy;
-  int cx = a.x, cy = a.y;
-  while (cx != b.x || cy != b.y) {
-    if (effectiveClip_.Contains(cx, cy)) surface_->At(cx, cy) = p;
+  int cx = la.x, cy = la.y;
+  while (cx != lb.x || cy != lb.y) {
+    if (t == 1) {
+      if (effectiveClip_.Contains(cx, cy)) surface_->At(cx, cy) = p;
+    } else {
+      FillSurfaceRect(CRect(cx * t, cy * t, cx * t + t, cy * t + t), color);
+    }
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -423,19 +448,27 @@ void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bo
   // owns the top-right pixel and the bottom edge the bottom-left one.
   const CRect r = ToSurface(CRect(x, y, x + cx, y + cy));
   if (r.IsRectEmpty()) return;
-  FillSurfaceRect(CRect(r.left, r.top, r.right - 1, r.top + 1), topLeft);
-  FillSurfaceRect(CRect(r.left, r.top, r.left + 1, r.bottom - 1), topLeft);
-  FillSurfaceRect(CRect(r.right - 1, r.top, r.right, r.bottom), bottomRight);
-  FillSurfaceRect(CRect(r.left, r.bottom - 1, r.right, r.bottom), bottomRight);
+  const int t = scale_;  // one logical pixel
+  FillSurfaceRect(CRect(r.left, r.top, r.right - t, r.top + t), topLeft);
+  FillSurfaceRect(CRect(r.left, r.top, r.left + t, r.bottom - t), topLeft);
+  FillSurfaceRect(CRect(r.right - t, r.top, r.right, r.bottom), bottomRight);
+  FillSurfaceRect(CRect(r.left, r.bottom - t, r.right, r.bottom), bottomRight);
 }
 
 void CDC::DrawFocusRect(LPCRECT rect) {
   if (!rect || !surface_ || rect->IsRectEmpty()) return;
-  const CRect r = ToSurface(*rect);
-  // Every other pixel along the frame, phase fixed by the surface position so that the
-  // pattern of a second call matches the first exactly.
+  const int t = scale_;
+  const CRect d = ToSurface(*rect);
+  const CRect r(d.left / t, d.top / t, d.right / t, d.bottom / t);
+  // Every other logical pixel along the frame, phase fixed by the surface position so that
+  // the pattern of a second call matches the first exactly.
   auto invert = [&](int x, int y) {
-    if (((x + y) & 1) == 0 && effectiveClip_.Contains(x, y)) surface_->At(x, y) ^= 0x00FFFFFFu;
+    if (((x + y) & 1) != 0) return;
+    for (int py = y * t; py < y * t + t; ++py) {
+      for (int px = x * t; px < x * t + t; ++px) {
+        if (effectiveClip_.Contains(px, py)) surface_->At(px, py) ^= 0x00FFFFFFu;
+      }
+    }
   };
   for (int x = r.left; x < r.right; ++x) {
     invert(x, r.top);
@@ -451,7 +484,11 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF color) {
   const CPoint p = ToSurface(x, y);
   if (!surface_ || !effectiveClip_.Contains(p)) return CLR_INVALID;
   const gdi::Pixel px = gdi::PixelForDepth(color, surface_->Depth());
-  surface_->At(p.x, p.y) = px;
+  if (scale_ == 1) {
+    surface_->At(p.x, p.y) = px;
+  } else {
+    FillSurfaceRect(CRect(p.x, p.y, p.x + scale_, p.y + scale_), color);
+  }
   return gdi::ColorFromPixel(px);
 }
 

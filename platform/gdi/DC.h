@@ -8,6 +8,12 @@
 // visible area and shape) and to the clip region the caller selects; both clips are given in
 // device coordinates. Every drawing call translates, clips, returns early when nothing is
 // left, and then runs one pixel loop chosen once per call.
+//
+// All of this is in logical pixels. On a surface of a larger scale (Surface.h) each logical
+// pixel is scale x scale of its pixels: fills, lines and frames cover whole blocks, a blit
+// between surfaces of one scale copies pixel for pixel (of different scales, it stretches),
+// and text is laid out with the font's logical metrics and drawn with glyphs rendered at
+// scale times its size, so it stays sharp and measures the same at every scale.
 
 #include <cstdint>
 #include <memory>
@@ -239,8 +245,13 @@ private:
   void InvertSurfaceRect(const CRect& surfaceRect);
   bool BlitFrom(const CRect& dst, const CDC* source, const CRect& src, std::uint32_t rop);
   void DrawTextLine(gdi::Font& font, std::u32string_view text, int x, int top, const CRect& surfaceClip);
+  // Tells an installed text probe (TextProbe.h) of a line about to be drawn from `x` (surface
+  // coordinates), `width` pixels wide, inside `surfaceClip`.
+  void ReportLine(gdi::Font& font, std::u32string_view line, int width, int x, const CRect& surfaceClip,
+                  bool ellipsis) const;
 
   std::shared_ptr<gdi::Surface> surface_;
+  int scale_ = 1;  // the surface's
   CPoint surfaceOrigin_;
   std::optional<gdi::Region> deviceClip_;
   // Everything that limits drawing, in surface coordinates.

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/Blend.h"
 #include "platform/gdi/DC.h"
+#include "platform/gdi/TextProbe.h"
 #include "platform/sys/Utf8.h"
 
 namespace {
@@ -76,6 +77,18 @@ std::vector<std::u32string> SplitLines(gdi::Font& font, std::u32string_view text
 
 }  // namespace
 
+void CDC::ReportLine(gdi::Font& font, std::u32string_view line, int width, int x, const CRect& surfaceClip,
+                     bool ellipsis) const {
+  gdi::TextProbe* probe = gdi::TextProbe::Installed();
+  if (!probe) return;
+  // Where the line may show: the rectangle that clips it and the window's visible area.
+  CRect room;
+  room.IntersectRect(surfaceClip, effectiveClip_.Bounds());
+  gdi::DrawnLine drawn{sys::EncodeUtf8(line), font.Family(), width, room.Width(), ellipsis};
+  drawn.cut = x < room.left || x + width > room.right;
+  probe->Drawn(drawn);
+}
+
 std::shared_ptr<gdi::Font> CDC::CurrentFont() const {
   if (state_.fontValue) return state_.fontValue;
   return gdi::FontEngine::Shared().Open(LOGFONT{});
@@ -83,15 +96,15 @@ std::shared_ptr<gdi::Font> CDC::CurrentFont() const {
 
 void CDC::DrawTextLine(gdi::Font& font, std::u32string_view text, int x, int top, const CRect& surfaceClip) {
   if (!surface_) return;
-  const int baseline = top + font.Metrics().ascent;
   std::vector<CRect> clip;
   for (const CRect& c : effectiveClip_.Rects()) {
     CRect r;
     if (r.IntersectRect(c, surfaceClip)) clip.push_back(r);
   }
   if (clip.empty()) return;
+  const int s = scale_;
   if (state_.bkMode == OPAQUE) {
-    const CRect box(x, top, x + Width(font, text), top + font.Metrics().height);
+    const CRect box(x, top, x + Width(font, text) * s, top + font.Metrics().height * s);
     const gdi::Pixel p = gdi::PixelForDepth(state_.bkColor, surface_->Depth());
     for (const CRect& c : clip) {
       CRect r;
@@ -99,14 +112,19 @@ void CDC::DrawTextLine(gdi::Font& font, std::u32string_view text, int x, int top
       for (int y = r.top; y < r.bottom; ++y) std::fill_n(surface_->Row(y) + r.left, r.Width(), p);
     }
   }
+  // The glyphs of a larger scale come from the font at that size; where each stands, and so
+  // every measure of the line, is the logical font's.
+  std::shared_ptr<gdi::Font> scaled = s > 1 ? font.Scaled(s) : nullptr;
+  gdi::Font& glyphs = scaled ? *scaled : font;
+  const int baseline = top + (scaled ? glyphs.Metrics().ascent : font.Metrics().ascent * s);
   int pen = x;
   for (char32_t c : text) {
-    const gdi::Glyph& g = font.GlyphFor(c);
+    const gdi::Glyph& g = glyphs.GlyphFor(c);
     if (!g.coverage.empty()) {
       gdi::BlendCoverage(*surface_, pen + g.left, baseline - g.top, g.coverage.data(), g.width, g.height, g.width,
                          state_.textColor, clip);
     }
-    pen += g.advance;
+    pen += s == 1 ? g.advance : font.Advance(c) * s;
   }
 }
 
@@ -126,9 +144,17 @@ int CDC::DrawText(std::string_view text, LPRECT rect, unsigned format) {
   } else {
     lines = SplitLines(*font, decoded, (format & DT_WORDBREAK) != 0, rect->Width());
   }
+  // What the text probe is told: each line as asked for, before an ellipsis cuts it.
+  std::vector<std::pair<std::u32string, bool>> asked;
+  const bool probed = !(format & DT_CALCRECT) && gdi::TextProbe::Installed();
+  if (probed) {
+    for (const auto& line : lines) asked.emplace_back(line, false);
+  }
   if (format & DT_END_ELLIPSIS) {
-    for (auto& line : lines) {
-      if (Width(*font, line) > rect->Width()) line = CutWithEllipsis(*font, line, rect->Width());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (Width(*font, lines[i]) <= rect->Width()) continue;
+      lines[i] = CutWithEllipsis(*font, lines[i], rect->Width());
+      if (probed) asked[i].second = true;
     }
   }
   const int total = lineHeight * static_cast<int>(lines.size());
@@ -148,7 +174,8 @@ int CDC::DrawText(std::string_view text, LPRECT rect, unsigned format) {
     top = rect->bottom - lineHeight;
   }
   CRect clip = (format & DT_NOCLIP) ? (surface_ ? surface_->Bounds() : CRect()) : ToSurface(*rect);
-  for (const auto& line : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::u32string& line = lines[i];
     const int width = Width(*font, line);
     int x = rect->left;
     if (format & DT_CENTER) {
@@ -157,6 +184,7 @@ int CDC::DrawText(std::string_view text, LPRECT rect, unsigned format) {
       x = rect->right - width;
     }
     const CPoint at = ToSurface(x, top);
+    if (probed) ReportLine(*font, asked[i].first, Width(*font, asked[i].first), at.x, clip, asked[i].second);
     DrawTextLine(*font, line, at.x, at.y, clip);
     top += lineHeight;
   }
@@ -167,7 +195,9 @@ bool CDC::TextOut(int x, int y, std::string_view text) {
   auto font = CurrentFont();
   if (!font || !surface_) return false;
   const CPoint at = ToSurface(x, y);
-  DrawTextLine(*font, sys::DecodeUtf8(text), at.x, at.y, surface_->Bounds());
+  const std::u32string decoded = sys::DecodeUtf8(text);
+  ReportLine(*font, decoded, Width(*font, decoded), at.x, surface_->Bounds(), false);
+  DrawTextLine(*font, decoded, at.x, at.y, surface_->Bounds());
   return true;
 }
 

@@ -211,6 +211,7 @@ std::shared_ptr<Font> FontEngine::Open(const LOGFONT& description) {
   if (!file) return nullptr;
 
   std::shared_ptr<Font> font(new Font(*this));
+  font->asked_ = description;
   font->mainIsCjk_ = cjk;
   font->bold_ = description.lfWeight >= kBoldWeight;
   font->family_ = file->family;
@@ -271,6 +272,19 @@ std::string Font::FamilyFor(char32_t codePoint) {
     if (f && f->IndexOf(codePoint) != 0) return f->file->family;
   }
   return family_;
+}
+
+std::shared_ptr<Font> Font::Scaled(int scale) {
+  if (scale <= 1) return nullptr;
+  std::lock_guard lock(mutex_);
+  if (auto it = scaled_.find(scale); it != scaled_.end()) return it->second;
+  // The em this font has, times the scale: a cell height asked for becomes the em it gave.
+  LOGFONT description = asked_;
+  description.lfHeight = -emPixels_ * scale;
+  description.lfWidth = asked_.lfWidth * scale;
+  auto font = engine_.Open(description);
+  scaled_[scale] = font;
+  return font;
 }
 
 Font::SizedFace* Font::Second() {

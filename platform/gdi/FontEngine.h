@@ -63,6 +63,9 @@ public:
   std::size_t CachedGlyphs() const;
   // The family of the face a code point is drawn from (opening that face if needed).
   std::string FamilyFor(char32_t codePoint);
+  // The same font at `scale` (> 1) times its pixel size, for drawing on a surface of that
+  // scale; kept once made. Null when it cannot be opened.
+  std::shared_ptr<Font> Scaled(int scale);
 
 private:
   friend class FontEngine;
@@ -81,6 +84,8 @@ private:
   bool secondTried_ = false;
   int emPixels_ = 0;
   bool bold_ = false;
+  LOGFONT asked_;  // what the font was opened for
+  std::map<int, std::shared_ptr<Font>> scaled_;
   FontMetrics metrics_;
   std::string family_;
   mutable std::mutex mutex_;

@@ -1,6 +1,8 @@
 #include "platform/gdi/Image.h"
 
 #include "platform/gdi/ImageCodec.h"
+#include "platform/gdi/ProgramScale.h"
+#include "platform/gdi/ScaledPicture.h"
 
 CImage::CImage() = default;
 CImage::~CImage() = default;
@@ -9,7 +11,9 @@ bool CImage::Create(int width, int height, int bitsPerPixel, unsigned flags) {
   if (bitsPerPixel != 24 && bitsPerPixel != 32) return false;
   if (!gdi::Surface::SizeIsSane(width, height)) return false;
   Destroy();
-  bitmap_.Attach(gdi::Surface::Create(width, height, bitsPerPixel));
+  auto surface = gdi::Surface::CreateScaled(width, height, gdi::ProgramScale::Get(), bitsPerPixel);
+  if (surface->Empty()) return false;
+  bitmap_.Attach(std::move(surface));
   hasAlpha_ = bitsPerPixel == 32 && (flags & createAlphaChannel);
   return true;
 }
@@ -28,7 +32,7 @@ bool CImage::Load(const std::string& path) {
 
 bool CImage::Load(std::span<const std::uint8_t> bytes) {
   Destroy();
-  auto decoded = gdi::DecodeImage(bytes);
+  auto decoded = gdi::DecodeAtProgramScale(bytes);
   if (!decoded) return false;
   return Attach(std::move(decoded->surface), decoded->hasAlpha);
 }
@@ -44,8 +48,8 @@ bool CImage::Save(const std::string& path) const {
   return !IsNull() && gdi::SavePng(*bitmap_.Surface(), path, hasAlpha_);
 }
 
-int CImage::GetWidth() const { return IsNull() ? 0 : bitmap_.Surface()->Width(); }
-int CImage::GetHeight() const { return IsNull() ? 0 : bitmap_.Surface()->Height(); }
+int CImage::GetWidth() const { return IsNull() ? 0 : bitmap_.Surface()->LogicalWidth(); }
+int CImage::GetHeight() const { return IsNull() ? 0 : bitmap_.Surface()->LogicalHeight(); }
 int CImage::GetBPP() const { return IsNull() ? 0 : bitmap_.Surface()->Depth(); }
 int CImage::GetPitch() const { return IsNull() ? 0 : bitmap_.Surface()->Pitch(); }
 void* CImage::GetBits() { return IsNull() ? nullptr : bitmap_.Surface()->Bits(); }
@@ -53,7 +57,8 @@ const void* CImage::GetBits() const { return IsNull() ? nullptr : bitmap_.Surfac
 
 void* CImage::GetPixelAddress(int x, int y) {
   if (IsNull() || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return nullptr;
-  return &bitmap_.Surface()->At(x, y);
+  const int s = bitmap_.Surface()->Scale();
+  return &bitmap_.Surface()->At(x * s, y * s);
 }
 
 bool CImage::Draw(CDC* dc, const CRect& dest) const { return Draw(dc, dest, CRect(0, 0, GetWidth(), GetHeight())); }

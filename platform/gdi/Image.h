@@ -3,6 +3,10 @@
 // the alpha flag set, a palette or RGB PNG is 24 bits. Pixels are top row first with a
 // positive pitch; a 24-bit image is held as 32-bit words whose fourth byte is unused, so
 // GetPitch() is 4 * width at every depth.
+//
+// Sizes and positions are logical pixels; an image the program makes or loads has the
+// program's scale (ProgramScale.h), and its raw pixels (GetBits, GetPitch, Surface) are that
+// many times as many each way: GetPixelAddress gives the first pixel of a logical pixel.
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +28,8 @@ public:
   // A zeroed image of 24 or 32 bits per pixel.
   bool Create(int width, int height, int bitsPerPixel, unsigned flags = 0);
   void Destroy();
-  // PNG or BMP from a file or from bytes in memory; on failure the image stays not loaded.
+  // PNG or BMP from a file or from bytes in memory, at the program's scale (ScaledPicture.h);
+  // on failure the image stays not loaded.
   bool Load(const std::string& path);
   bool Load(std::span<const std::uint8_t> bytes);
   // Takes over a decoded surface.

@@ -9,7 +9,9 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/ImageCodec.h"
+#include "platform/gdi/ProgramScale.h"
 #include "platform/gdi/Resources.h"
+#include "platform/gdi/ScaledPicture.h"
 
 namespace gdi {
 
@@ -53,14 +55,9 @@ std::optional<PackedBitmap> PackedBitmap::FromImage(std::span<const std::uint8_t
       },
       [&](int, const Pixel* row) { picture.AddRow(row); });
   if (!png) {
-    picture = PackedBitmap();
     auto decoded = DecodeImage(bytes);
     if (!decoded) return std::nullopt;
-    const Surface& s = *decoded->surface;
-    picture.width_ = s.Width();
-    picture.height_ = s.Height();
-    picture.depth_ = s.Depth();
-    for (int y = 0; y < s.Height(); ++y) picture.AddRow(s.Row(y));
+    return FromSurface(*decoded->surface);
   }
   if (!picture.pending_.empty()) picture.bands_.push_back(Pack(picture.pending_));
   picture.pending_ = {};
@@ -71,10 +68,37 @@ std::optional<PackedBitmap> PackedBitmap::FromImage(std::span<const std::uint8_t
   return picture;
 }
 
+std::optional<PackedBitmap> PackedBitmap::FromSurface(const Surface& s) {
+  PackedBitmap picture;
+  picture.width_ = s.Width();
+  picture.height_ = s.Height();
+  picture.depth_ = s.Depth();
+  picture.scale_ = s.Scale();
+  for (int y = 0; y < s.Height(); ++y) picture.AddRow(s.Row(y));
+  if (!picture.pending_.empty()) picture.bands_.push_back(Pack(picture.pending_));
+  picture.pending_ = {};
+  for (const auto& band : picture.bands_) {
+    if (band.empty()) return std::nullopt;
+  }
+  if (picture.width_ <= 0) return std::nullopt;
+  return picture;
+}
+
 std::optional<PackedBitmap> PackedBitmap::LoadBitmap(unsigned id) {
   auto bytes = ResourceTable::Program().Find("BITMAP", id);
   if (!bytes) return std::nullopt;
-  return FromImage(*bytes);
+  const int scale = ProgramScale::Get();
+  if (scale == 1) return FromImage(*bytes);
+  if (auto finer = ResourceTable::Program().RenditionOf(*bytes, scale)) {
+    auto picture = FromImage(*finer);
+    if (picture && picture->width_ % scale == 0 && picture->height_ % scale == 0) {
+      picture->scale_ = scale;
+      return picture;
+    }
+  }
+  auto decoded = DecodeAtProgramScale(*bytes);
+  if (!decoded) return std::nullopt;
+  return FromSurface(*decoded->surface);
 }
 
 std::size_t PackedBitmap::PackedBytes() const {
@@ -84,31 +108,34 @@ std::size_t PackedBitmap::PackedBytes() const {
 }
 
 void PackedBitmap::Draw(CDC& dc, int x, int y, const CRect& part) const {
+  const CSize size = Size();
   CRect wanted;
-  if (!IsCreated() || !wanted.IntersectRect(part, CRect(0, 0, width_, height_))) return;
+  if (!IsCreated() || !wanted.IntersectRect(part, CRect(CPoint(), size))) return;
   // Only what the context may draw on: its clip box, back in picture coordinates.
   CRect clip;
   dc.GetClipBox(&clip);
   clip.OffsetRect(part.left - x, part.top - y);
   if (!wanted.IntersectRect(wanted, clip)) return;
 
-  auto band = Surface::Create(width_, kBandRows, depth_);
+  // Bands and the rows below are logical; a band holds kBandRows rows of pixels.
+  const int bandRows = kBandRows / scale_;
+  auto band = Surface::CreateScaled(size.cx, bandRows, scale_, depth_);
   CBitmap bitmap;
   bitmap.Attach(band);
   CDC source;
   source.CreateCompatibleDC(&dc);
   CBitmap* old = source.SelectObject(&bitmap);
   const std::size_t bandBytes = static_cast<std::size_t>(width_) * kBandRows * sizeof(Pixel);
-  for (int b = wanted.top / kBandRows; b * kBandRows < wanted.bottom; ++b) {
-    uLongf size = static_cast<uLongf>(bandBytes);
-    if (uncompress(band->Bits(), &size, bands_[static_cast<std::size_t>(b)].data(),
+  for (int b = wanted.top / bandRows; b * bandRows < wanted.bottom; ++b) {
+    uLongf packed = static_cast<uLongf>(bandBytes);
+    if (uncompress(band->Bits(), &packed, bands_[static_cast<std::size_t>(b)].data(),
                    static_cast<uLong>(bands_[static_cast<std::size_t>(b)].size())) != Z_OK) {
       break;
     }
-    const int top = std::max(wanted.top, b * kBandRows);
-    const int bottom = std::min(wanted.bottom, (b + 1) * kBandRows);
+    const int top = std::max(wanted.top, b * bandRows);
+    const int bottom = std::min(wanted.bottom, (b + 1) * bandRows);
     dc.BitBlt(x + wanted.left - part.left, y + top - part.top, wanted.Width(), bottom - top, &source, wanted.left,
-              top - b * kBandRows, SRCCOPY);
+              top - b * bandRows, SRCCOPY);
   }
   source.SelectObject(old);
 }

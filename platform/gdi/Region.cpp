@@ -227,6 +227,14 @@ void Region::Offset(int dx, int dy) {
   if (!rects_.empty()) bounds_.OffsetRect(dx, dy);
 }
 
+Region Region::Scaled(int factor) const {
+  // Multiplying keeps the banded form: bands stay sorted, disjoint and apart.
+  Region r = *this;
+  for (CRect& c : r.rects_) c = CRect(c.left * factor, c.top * factor, c.right * factor, c.bottom * factor);
+  r.bounds_ = CRect(bounds_.left * factor, bounds_.top * factor, bounds_.right * factor, bounds_.bottom * factor);
+  return r;
+}
+
 void Region::Finish() {
   bounds_ = CRect();
   for (const CRect& r : rects_) bounds_.UnionRect(bounds_, r);

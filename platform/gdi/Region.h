@@ -37,6 +37,8 @@ public:
   Region Xor(const Region& other) const;
   Region Intersect(const CRect& rect) const { return Intersect(Region(rect)); }
   void Offset(int dx, int dy);
+  // Every coordinate times `factor` (> 0): the same area on a surface of that scale.
+  Region Scaled(int factor) const;
 
   bool operator==(const Region& other) const { return rects_ == other.rects_; }
 

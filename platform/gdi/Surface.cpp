@@ -19,6 +19,22 @@ std::shared_ptr<Surface> Surface::Create(int width, int height, int depth) {
   return std::make_shared<Surface>(width, height, depth);
 }
 
+std::shared_ptr<Surface> Surface::CreateScaled(int logicalWidth, int logicalHeight, int scale, int depth) {
+  if (scale < 1 ||
+      !SizeIsSane(static_cast<std::int64_t>(logicalWidth) * scale, static_cast<std::int64_t>(logicalHeight) * scale)) {
+    return std::make_shared<Surface>();
+  }
+  auto surface = std::make_shared<Surface>(logicalWidth * scale, logicalHeight * scale, depth);
+  surface->scale_ = scale;
+  return surface;
+}
+
+bool Surface::SetScale(int scale) {
+  if (scale < 1 || width_ % scale != 0 || height_ % scale != 0) return false;
+  scale_ = scale;
+  return true;
+}
+
 void Surface::Fill(Pixel p) { std::fill(pixels_.begin(), pixels_.end(), p); }
 
 Pixel PixelForDepth(COLORREF color, int depth) {

@@ -6,6 +6,12 @@
 //   24  colour, the alpha byte is carried along but means nothing;
 //    1  monochrome: every pixel is exactly black (bit 0) or white (bit 1), alpha 0.
 // Keeping one layout lets every drawing loop work on one pixel type.
+//
+// The scale says how many pixels across and down one logical pixel of the programs takes:
+// 1, or 2 for a window (or a picture made for one) on a screen the desktop scales by 2. The
+// pixels are always the surface's own; Width() and Height() count them, LogicalWidth() and
+// LogicalHeight() the logical pixels they stand for. Device contexts draw in logical
+// coordinates and reach the pixels through the scale.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,14 +59,24 @@ public:
   static constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
 
   Surface() = default;
-  // A zeroed surface; a size beyond the limits (or negative) gives an empty surface.
+  // A zeroed surface of scale 1; a size beyond the limits (or negative) gives an empty surface.
   Surface(int width, int height, int depth = 32);
 
   static bool SizeIsSane(std::int64_t width, std::int64_t height);
   static std::shared_ptr<Surface> Create(int width, int height, int depth = 32);
+  // A zeroed surface of logicalWidth x logicalHeight logical pixels at `scale` (1 or 2), so
+  // scale times as many pixels each way; empty when that is beyond the limits.
+  static std::shared_ptr<Surface> CreateScaled(int logicalWidth, int logicalHeight, int scale, int depth = 32);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
+  int Scale() const { return scale_; }
+  int LogicalWidth() const { return width_ / scale_; }
+  int LogicalHeight() const { return height_ / scale_; }
+  CRect LogicalBounds() const { return {0, 0, LogicalWidth(), LogicalHeight()}; }
+  // Takes the pixels as a picture made at `scale` (a finer rendition of a logical size):
+  // false, and nothing changes, when the size is not a whole number of logical pixels.
+  bool SetScale(int scale);
   int Depth() const { return depth_; }
   bool IsMonochrome() const { return depth_ == 1; }
   bool Empty() const { return width_ == 0 || height_ == 0; }
@@ -82,6 +98,7 @@ private:
   int width_ = 0;
   int height_ = 0;
   int depth_ = 32;
+  int scale_ = 1;
   std::vector<Pixel, ZeroedAllocator<Pixel>> pixels_;
 };
 

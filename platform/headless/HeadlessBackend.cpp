@@ -24,9 +24,21 @@ private:
   std::shared_ptr<input::RecordingInputInjector> record_;
 };
 
+// Made in place: a zeroed surface takes memory only where it is painted, a copy of one all of it.
+gdi::Surface Pixels(int logicalWidth, int logicalHeight, int scale) {
+  gdi::Surface pixels(logicalWidth * scale, logicalHeight * scale);
+  (void)pixels.SetScale(scale);  // a whole number of logical pixels by construction
+  return pixels;
+}
+
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(CSize screen) : screen_(screen) {}
+HeadlessBackend::HeadlessBackend(CSize screen, int scale)
+    : screen_(screen), scale_(ui::RequestedScale(scale)) {}
+
+gdi::Surface HeadlessBackend::PixelsFor(const CRect& rect) const {
+  return Pixels(std::max(1, rect.Width()), std::max(1, rect.Height()), scale_.Factor());
+}
 
 std::unique_ptr<ui::Backend> MakeBackend() { return std::make_unique<HeadlessBackend>(); }
 
@@ -56,7 +68,7 @@ std::unique_ptr<input::InputInjector> HeadlessBackend::MakeInjector() {
 void HeadlessBackend::CreateTopLevel(HWND hwnd, const ui::TopLevelDesc& desc) {
   TopLevel& t = windows_[hwnd];
   t.desc = desc;
-  t.pixels = gdi::Surface(std::max(1, desc.rect.Width()), std::max(1, desc.rect.Height()));
+  t.pixels = PixelsFor(desc.rect);
 }
 
 void HeadlessBackend::DestroyTopLevel(HWND hwnd) {
@@ -68,7 +80,7 @@ void HeadlessBackend::MoveTopLevel(HWND hwnd, const CRect& screenRect) {
   auto it = windows_.find(hwnd);
   if (it == windows_.end()) return;
   if (it->second.desc.rect.Size() != screenRect.Size()) {
-    it->second.pixels = gdi::Surface(std::max(1, screenRect.Width()), std::max(1, screenRect.Height()));
+    it->second.pixels = PixelsFor(screenRect);
   }
   it->second.desc.rect = screenRect;
 }
@@ -97,10 +109,10 @@ void HeadlessBackend::Present(HWND hwnd, const gdi::Surface& surface, const CRec
   if (it == windows_.end()) return;
   TopLevel& t = it->second;
   if (t.pixels.Width() != surface.Width() || t.pixels.Height() != surface.Height()) {
-    t.pixels = gdi::Surface(surface.Width(), surface.Height());
+    t.pixels = Pixels(surface.LogicalWidth(), surface.LogicalHeight(), surface.Scale());
   }
   CRect r;
-  if (!r.IntersectRect(dirty, surface.Bounds())) return;
+  if (!r.IntersectRect(ui::DisplayScale(surface.Scale()).ToDevice(dirty), surface.Bounds())) return;
   for (int y = r.top; y < r.bottom; ++y) {
     std::copy(surface.Row(y) + r.left, surface.Row(y) + r.right, t.pixels.Row(y) + r.left);
   }
@@ -158,19 +170,20 @@ std::optional<gdi::Surface> HeadlessBackend::Snapshot(HWND hwnd) const {
 }
 
 gdi::Surface HeadlessBackend::Screen(COLORREF background) const {
-  gdi::Surface screen(screen_.cx, screen_.cy);
+  gdi::Surface screen = PixelsFor(CRect(CPoint(), screen_));
   screen.Fill(gdi::PixelFromColor(background, 255));
+  const int s = scale_.Factor();
   for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
     const TopLevel& t = windows_.at(*it);
     if (!t.visible) continue;
-    const CRect& rect = t.desc.rect;
+    const CRect rect = scale_.ToDevice(t.desc.rect);
     for (int y = 0; y < t.pixels.Height(); ++y) {
       int sy = rect.top + y;
-      if (sy < 0 || sy >= screen_.cy) continue;
+      if (sy < 0 || sy >= screen.Height()) continue;
       for (int x = 0; x < t.pixels.Width(); ++x) {
         int sx = rect.left + x;
-        if (sx < 0 || sx >= screen_.cx) continue;
-        if (t.shape && !t.shape->Contains(x, y)) continue;
+        if (sx < 0 || sx >= screen.Width()) continue;
+        if (t.shape && !t.shape->Contains(x / s, y / s)) continue;
         screen.At(sx, sy) = t.pixels.At(x, y) | 0xFF000000u;
       }
     }
@@ -182,9 +195,10 @@ bool HeadlessBackend::SaveWindowPng(HWND hwnd, const std::string& path) const {
   auto it = windows_.find(hwnd);
   if (it == windows_.end()) return false;
   gdi::Surface copy = it->second.pixels;
+  const int s = copy.Scale();
   for (int y = 0; y < copy.Height(); ++y) {
     for (int x = 0; x < copy.Width(); ++x) {
-      bool inside = !it->second.shape || it->second.shape->Contains(x, y);
+      bool inside = !it->second.shape || it->second.shape->Contains(x / s, y / s);
       copy.At(x, y) = inside ? (copy.At(x, y) | 0xFF000000u) : 0;
     }
   }
@@ -194,7 +208,7 @@ bool HeadlessBackend::SaveWindowPng(HWND hwnd, const std::string& path) const {
 bool HeadlessBackend::SaveScreenPng(const std::string& path, const CRect& area) const {
   gdi::Surface screen = Screen();
   CRect r;
-  if (!r.IntersectRect(area, screen.Bounds())) return false;
+  if (!r.IntersectRect(scale_.ToDevice(area), screen.Bounds())) return false;
   gdi::Surface part(r.Width(), r.Height());
   for (int y = 0; y < r.Height(); ++y) {
     std::copy(screen.Row(r.top + y) + r.left, screen.Row(r.top + y) + r.right, part.Row(y));

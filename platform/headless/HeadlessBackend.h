@@ -3,6 +3,8 @@
 // 1920 x 1080 pixels. Tests (and runs without a display) give it pointer and key input at
 // screen coordinates (the InputDriver), which goes through the same routing as real input,
 // and can save any top-level window, or the whole screen as windows stack on it, as a PNG.
+// It draws at the scale it is made with or asked for (1 unless said): its screen, its input
+// and every rectangle stay logical, its windows' pixels and pictures have that scale.
 //
 // There is no window manager: caption drags move the window here in the process. Other
 // programs' windows are stand-ins a test adds; what is posted or sent to them is recorded.
@@ -22,16 +24,19 @@
 #include "platform/pointer/RecordingPointerDevice.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DisplayScale.h"
 #include "platform/ui/InputDriver.h"
 
 namespace headless {
 
 class HeadlessBackend final : public ui::Backend, public ui::InputDriver {
 public:
-  explicit HeadlessBackend(CSize screen = {1920, 1080});
+  explicit HeadlessBackend(CSize screen = {1920, 1080}, int scale = 1);
 
   std::string Name() const override { return "headless"; }
   CSize ScreenSize() const override { return screen_; }
+  int Scale() const override { return scale_.Factor(); }
+  void RequestScale(int scale) override { scale_ = ui::DisplayScale(ui::RequestedScale(scale)); }
   void Attach(ui::DisplaySink& sink) override;
 
   void CreateTopLevel(HWND hwnd, const ui::TopLevelDesc& desc) override;
@@ -96,9 +101,10 @@ public:
   void SetForeground(std::optional<HWND> hwnd) { foreground_ = hwnd; }
 
   // --- Looking at the result ---
-  // What was last presented of a top-level window (its whole surface).
+  // What was last presented of a top-level window (its whole surface, at the backend's scale).
   std::optional<gdi::Surface> Snapshot(HWND hwnd) const;
-  // The visible top-level windows stacked as on a screen, over a plain background.
+  // The visible top-level windows stacked as on a screen, over a plain background, at the
+  // backend's scale; a window saved or the screen's `area` (logical) are too.
   gdi::Surface Screen(COLORREF background = RGB(58, 110, 165)) const;
   [[nodiscard]] bool SaveWindowPng(HWND hwnd, const std::string& path) const;
   [[nodiscard]] bool SaveScreenPng(const std::string& path, const CRect& area) const;
@@ -132,7 +138,10 @@ private:
   void Pump();
   const Foreign* FindForeignRecord(HWND hwnd) const;
 
+  gdi::Surface PixelsFor(const CRect& rect) const;
+
   CSize screen_;
+  ui::DisplayScale scale_;
   std::map<HWND, TopLevel> windows_;
   std::vector<HWND> order_;  // front() is on top
   bool pumpAfterInput_ = true;

@@ -1,17 +1,12 @@
 #include "platform/hid/DeviceDoctor.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/sys/Hex.h"
+
 namespace hid {
 namespace {
-
-std::string Hex4(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04x", value);
-  return text;
-}
 
 std::string OpenOutcome(Backend& backend, const std::string& path) {
   OpenResult opened = backend.Open(path);
@@ -48,14 +43,15 @@ std::string BridgeChoice(const DoctorSetting& setting, const std::string& found)
 
 void WriteDoctorReport(Backend& backend, std::uint16_t vendorId, std::span<const UdevRuleFile> rules,
                        const DoctorSetting& setting, std::span<const DoctorPick> picks, std::ostream& out) {
-  out << "HID interfaces of vendor " << Hex4(vendorId) << ":\n";
+  out << "HID interfaces of vendor " << sys::HexNumber(vendorId, 4) << ":\n";
   bool any = false;
   for (const InterfaceInfo& info : backend.Enumerate()) {
     if (info.vendorId != vendorId) continue;
     any = true;
-    out << "  " << info.path << "  product " << Hex4(info.productId) << " release " << Hex4(info.releaseNumber)
-        << " interface " << (info.interfaceNumber < 0 ? std::string("?") : std::to_string(info.interfaceNumber))
-        << " feature reports " << info.featureReportLength << " bytes: " << OpenOutcome(backend, info.path) << '\n';
+    out << "  " << info.path << "  product " << sys::HexNumber(info.productId, 4) << " release "
+        << sys::HexNumber(info.releaseNumber, 4) << " interface "
+        << (info.interfaceNumber < 0 ? std::string("?") : std::to_string(info.interfaceNumber)) << " feature reports "
+        << info.featureReportLength << " bytes: " << OpenOutcome(backend, info.path) << '\n';
   }
   if (!any) out << "  none\n";
 

@@ -1,7 +1,10 @@
 #include "platform/pointer/GSettingsPointerStore.h"
 
+#define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gio.h>
+#include <gio/gsettingsbackend.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/sys/LibraryBinder.h"
@@ -36,6 +39,13 @@ struct Gio {
   decltype(&g_settings_sync) sync = nullptr;
   decltype(&g_object_unref) objectUnref = nullptr;
   decltype(&g_free) free = nullptr;
+  decltype(&g_settings_backend_get_default) backendDefault = nullptr;
+  decltype(&g_type_name_from_instance) typeName = nullptr;
+  decltype(&g_get_user_config_dir) configDir = nullptr;
+  decltype(&g_key_file_new) keyFileNew = nullptr;
+  decltype(&g_key_file_load_from_file) keyFileLoad = nullptr;
+  decltype(&g_key_file_free) keyFileFree = nullptr;
+  decltype(&g_error_free) errorFree = nullptr;
 
   // Null, with the reason in `problem`, when the library or one of its functions is missing.
   static const Gio* Load(std::string* problem) {
@@ -58,6 +68,13 @@ struct Gio {
       library.Bind(gio.sync, "g_settings_sync");
       library.Bind(gio.objectUnref, "g_object_unref");
       library.Bind(gio.free, "g_free");
+      library.Bind(gio.backendDefault, "g_settings_backend_get_default");
+      library.Bind(gio.typeName, "g_type_name_from_instance");
+      library.Bind(gio.configDir, "g_get_user_config_dir");
+      library.Bind(gio.keyFileNew, "g_key_file_new");
+      library.Bind(gio.keyFileLoad, "g_key_file_load_from_file");
+      library.Bind(gio.keyFileFree, "g_key_file_free");
+      library.Bind(gio.errorFree, "g_error_free");
       return std::pair{gio, library.Problem()};
     }();
     if (!loaded.second.empty()) {
@@ -67,6 +84,33 @@ struct Gio {
     return &loaded.first;
   }
 };
+
+// GIO's keyfile backend, and the file it keeps the settings in.
+constexpr const char* kKeyfileBackend = "GKeyfileSettingsBackend";
+
+// Why GIO's settings cannot be trusted to keep the user's file ("" when they can). The keyfile
+// backend reads its file once and writes back all it holds at each change: where GLib could not
+// read the file (a line before the first group is enough), that is the defaults and our keys
+// alone, and every other program's settings in the file would be lost. The file is read here as
+// GLib reads it; a missing file loses nothing. Other backends keep no such file.
+std::string KeyfileProblem(const Gio& gio) {
+  GSettingsBackend* backend = gio.backendDefault();
+  const char* type = backend ? gio.typeName(reinterpret_cast<GTypeInstance*>(backend)) : nullptr;
+  const bool keyfile = type && std::string_view(type) == kKeyfileBackend;
+  if (backend) gio.objectUnref(backend);
+  if (!keyfile) return {};
+  const std::filesystem::path file = std::filesystem::path(gio.configDir()) / "glib-2.0" / "settings" / "keyfile";
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return {};
+  GKeyFile* parsed = gio.keyFileNew();
+  GError* error = nullptr;
+  const bool read = gio.keyFileLoad(parsed, file.c_str(), G_KEY_FILE_KEEP_COMMENTS, &error) != FALSE;
+  gio.keyFileFree(parsed);
+  if (read) return {};
+  std::string why = file.string() + " cannot be read" + (error && error->message ? std::string(": ") + error->message : "");
+  if (error) gio.errorFree(error);
+  return why;
+}
 
 }  // namespace
 
@@ -124,10 +168,24 @@ bool GSettingsPointerStore::CanHold(PointerSetting setting, int value) const {
   return false;
 }
 
+bool GSettingsPointerStore::Trusted(const Settings& s) {
+  const std::string problem = KeyfileProblem(s.gio);
+  if (problem.empty()) {
+    keyfileProblem_.clear();
+    return true;
+  }
+  // Said once while it lasts; the file may be mended while the program runs.
+  if (problem != keyfileProblem_) {
+    trace_.Diagnostic("GNOME pointer settings left alone: " + problem);
+    keyfileProblem_ = problem;
+  }
+  return false;
+}
+
 PointerValues GSettingsPointerStore::Read() {
   PointerValues v;
   Settings* s = Open();
-  if (!s) return v;
+  if (!s || !Trusted(*s)) return v;  // GIO's values would be its defaults, not the user's
   const Gio& gio = s->gio;
   v.speed = SpeedOfLibinput(gio.getDouble(s->settings, kSpeedKey));
   if (s->hasProfile) {
@@ -142,7 +200,7 @@ PointerValues GSettingsPointerStore::Read() {
 
 bool GSettingsPointerStore::Write(const PointerValues& v) {
   Settings* s = Open();
-  if (!s) return false;
+  if (!s || !Trusted(*s)) return false;
   const Gio& gio = s->gio;
   // A key that is locked down or refuses the value leaves the desktop's value as it was.
   std::string refused;

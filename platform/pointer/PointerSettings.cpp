@@ -11,6 +11,14 @@ namespace pointer {
 
 namespace {
 
+// Whether every value set in `wanted` is the one `held` has.
+bool Holds(const PointerValues& held, const PointerValues& wanted) {
+  const auto same = [](const auto& h, const auto& w) { return !w || h == w; };
+  return same(held.speed, wanted.speed) && same(held.accelerated, wanted.accelerated) &&
+         same(held.doubleClickMs, wanted.doubleClickMs) && same(held.wheelLines, wanted.wheelLines) &&
+         same(held.swapped, wanted.swapped);
+}
+
 std::optional<int> StoredInt(const sys::RegistryStore& store, std::string_view key, std::string_view name) {
   const std::optional<std::string> text = store.ReadValue(sys::RegistryRoot::kCurrentUser, key, name);
   if (!text) return std::nullopt;
@@ -51,6 +59,10 @@ bool PointerSettings::SessionApplies(PointerSetting setting, int value) const {
 
 bool PointerSettings::ToDesktop(PointerSetting setting, int value, const PointerValues& values) {
   if (!desktop_ || !desktop_->CanHold(setting, value)) return true;
+  // What the desktop holds already, in our units, stays as it is: written again it could
+  // change (a GNOME speed between our steps), and every write risks what the desktop keeps
+  // beside it. A desktop whose store cannot be read is not written either (its Write says why).
+  if (Holds(desktop_->Read(), values)) return true;
   return desktop_->Write(values);
 }
 

@@ -10,9 +10,10 @@
 //   "Control Panel\\Desktop": WheelScrollLines (-1 = a page per notch), WheelScrollChars
 //
 // In a desktop that keeps pointer settings itself (GNOME, KDE: DesktopPointerStore.h), each set
-// also goes to the desktop's store, as far as it can hold the value; the rest (wheel lines on
-// GNOME, page-wise scrolling on KDE, the wheel characters) is kept in our own store only, and
-// KeptOnlyHere() says so. What a desktop's session applies by itself is not applied to the
+// also goes to the desktop's store, as far as it can hold the value and unless the store holds
+// it already (read in our units: a GNOME speed of 0.35 is our 14, and setting 14 leaves it be);
+// the rest (wheel lines on GNOME, page-wise scrolling on KDE, the wheel characters) is kept in
+// our own store only, and KeptOnlyHere() says so. What a desktop's session applies by itself is not applied to the
 // display as well (it would be applied twice). Reload() takes in what the user changed in the
 // desktop's own settings panel since.
 // Used from one thread.
@@ -90,8 +91,8 @@ public:
 private:
   // True when the desktop's session applies this value itself, so the display must not.
   bool SessionApplies(PointerSetting setting, int value) const;
-  // Writes `values` to the desktop's store when it can hold the setting's value; false when
-  // the store refused.
+  // Writes `values` to the desktop's store when it can hold the setting's value and does not
+  // hold it already; false when the store refused.
   bool ToDesktop(PointerSetting setting, int value, const PointerValues& values);
   // Stores and announces as the flags ask; false when storing failed.
   bool Finish(PointerSetting setting, unsigned flags, std::string_view key,

@@ -2,10 +2,27 @@
 
 namespace sys {
 
+namespace {
+
+const char* Digits(HexCase letters) { return letters == HexCase::kUpper ? "0123456789ABCDEF" : "0123456789abcdef"; }
+
+}  // namespace
+
 void AppendHexByte(std::string& out, std::uint8_t byte, HexCase letters) {
-  const char* digits = letters == HexCase::kUpper ? "0123456789ABCDEF" : "0123456789abcdef";
+  const char* digits = Digits(letters);
   out += digits[byte >> 4];
   out += digits[byte & 0x0F];
+}
+
+std::string HexNumber(std::uint32_t value, int minDigits, HexCase letters) {
+  const char* digits = Digits(letters);
+  std::string out;
+  do {
+    out.insert(out.begin(), digits[value & 0x0F]);
+    value >>= 4;
+  } while (value != 0);
+  if (static_cast<int>(out.size()) < minDigits) out.insert(0, static_cast<std::size_t>(minDigits) - out.size(), '0');
+  return out;
 }
 
 std::string HexBytes(std::span<const std::uint8_t> bytes, char separator, HexCase letters) {

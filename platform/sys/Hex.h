@@ -1,6 +1,7 @@
 #pragma once
-// Hexadecimal text of bytes: the one writer and reader behind report traces, the structure
-// values of INI files and the simulator's state files.
+// Hexadecimal text of bytes and numbers: the one writer and reader behind report traces, the
+// structure values of INI files, the simulator's state files and the ids and codes the
+// programs print.
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,10 @@ enum class HexCase { kLower, kUpper };
 std::string HexBytes(std::span<const std::uint8_t> bytes, char separator = ' ', HexCase letters = HexCase::kLower);
 // Appends two digits for `byte`.
 void AppendHexByte(std::string& out, std::uint8_t byte, HexCase letters = HexCase::kLower);
+
+// `value` in hexadecimal, at least `minDigits` digits with zeros in front and no "0x":
+// HexNumber(0x2c4e, 4) is "2c4e", HexNumber(0xb, 4) "000b", HexNumber(0x12345, 4) "12345".
+std::string HexNumber(std::uint32_t value, int minDigits, HexCase letters = HexCase::kLower);
 
 // The value of one hex digit of either case, or -1.
 constexpr int HexDigitValue(char c) {

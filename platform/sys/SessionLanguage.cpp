@@ -21,7 +21,7 @@ std::string SessionLanguage(const EnvironmentLookup& getenv) {
     if (std::string_view(name) == "LANGUAGE") {
       // Its first entry that is not empty (":en" names en).
       entry = entry.substr(entry.find_first_not_of(':') == std::string_view::npos ? entry.size()
-                                                                                   : entry.find_first_not_of(':'));
+                                                                                  : entry.find_first_not_of(':'));
       entry = entry.substr(0, entry.find(':'));
       if (entry.empty()) continue;
     }

@@ -51,7 +51,15 @@ public:
   virtual ~Backend() = default;
 
   virtual std::string Name() const = 0;
+  // In logical pixels, as every point and rectangle the window layer and the backend trade.
   virtual CSize ScreenSize() const = 0;
+  // How many of the display's pixels, across and down, one logical pixel takes
+  // (DisplayScale.h): the desktop makes the top-level surfaces at this scale, and a backend
+  // converts at its edge. A backend without a display of its own draws at the scale asked of it.
+  virtual int Scale() const { return 1; }
+  // The program's own choice of scale (its --scale), over what the display says; asked before
+  // the Desktop takes the backend, which keeps one scale for its life.
+  virtual void RequestScale(int scale) {}
   // Called once when the Desktop takes the backend; everything the display tells goes to
   // `sink`, which outlives the backend's use of it.
   virtual void Attach(DisplaySink& sink) { sink_ = &sink; }
@@ -65,8 +73,8 @@ public:
   virtual void ShowTopLevel(HWND hwnd, bool visible) = 0;
   virtual void SetTopLevelShape(HWND hwnd, const std::optional<gdi::Region>& shape) = 0;
   virtual void SetTopLevelTitle(HWND hwnd, const std::string& title) = 0;
-  // The part `dirty` (window coordinates) of the window's surface is ready to be shown; the
-  // backend copies what it needs before returning.
+  // The part `dirty` (window coordinates, logical) of the window's surface is ready to be
+  // shown; the backend copies what it needs before returning.
   virtual void Present(HWND hwnd, const gdi::Surface& surface, const CRect& dirty) = 0;
 
   // --- Window-manager requests. The desktop decides; the backend asks. ---
@@ -158,8 +166,9 @@ void RegisterDisplayBackend(BackendFactory factory);
 std::unique_ptr<Backend> ChooseBackend(bool headlessRequested, const BackendFactory& headless);
 
 // What programs call: the headless backend when asked for, else the display named by DISPLAY,
-// or null when it cannot be opened. Defined with the backends (platform/x11/Open.cpp), so a
-// program links them but includes none of their headers.
-std::unique_ptr<Backend> OpenBackend(bool headless);
+// or null when it cannot be opened; at `scale` when the program asks for one (RequestScale).
+// Defined with the backends (platform/x11/Open.cpp), so a program links them but includes
+// none of their headers.
+std::unique_ptr<Backend> OpenBackend(bool headless, std::optional<int> scale = std::nullopt);
 
 }  // namespace ui

@@ -21,6 +21,10 @@ Desktop::Desktop(std::unique_ptr<Backend> backend, sys::Clock& clock) : backend_
   currentDesktop.store(this);
 }
 
+std::shared_ptr<gdi::Surface> Desktop::MakeSurface(CSize size) const {
+  return gdi::Surface::CreateScaled(std::max(1, size.cx), std::max(1, size.cy), scale_);
+}
+
 Desktop::~Desktop() {
   // Windows still alive belong to objects that outlive us only by mistake; end them quietly.
   for (HWND h : tree_.TopLevels()) {

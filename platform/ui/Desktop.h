@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/ProgramScale.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Defs.h"
@@ -66,6 +67,12 @@ public:
   sys::Clock& Clock() { return clock_; }
   ResourceTable& Resources() { return resources_; }
   CSize ScreenSize() const { return backend_->ScreenSize(); }
+  // The display's pixels per logical pixel (Backend::Scale), taken from the backend when the
+  // desktop is made: every top-level surface has it, and it is the program's scale
+  // (gdi::ProgramScale) while the desktop lives.
+  int Scale() const { return scale_; }
+  // A top-level window's pixels for a size in logical pixels.
+  std::shared_ptr<gdi::Surface> MakeSurface(CSize size) const;
   WindowTree& Tree() override { return tree_; }
   const WindowTree& Tree() const override { return tree_; }
   InputRouter& Input() { return input_; }
@@ -167,6 +174,8 @@ private:
   int DispatchDisplay();
 
   std::unique_ptr<Backend> backend_;
+  int scale_ = backend_->Scale();
+  gdi::ProgramScale::Scope programScale_{scale_};
   sys::Clock& clock_;
   ResourceTable resources_;
   WindowTree tree_;

@@ -60,7 +60,7 @@ void Desktop::Events::MovedByManager(HWND top, const CRect& screenRect) {
     bool sized = w->rect.Size() != screenRect.Size();
     w->rect = screenRect;
     if (sized) {
-      w->surface = gdi::Surface::Create(std::max(1, screenRect.Width()), std::max(1, screenRect.Height()));
+      w->surface = d.MakeSurface(screenRect.Size());
       w->framePending = true;
       d.paint_.Invalidate(top, nullptr, true);
     }

@@ -45,7 +45,7 @@ HWND Desktop::CreateWindowFor(CWnd* object, const CREATESTRUCT& cs, std::unique_
   } else if (parent) {
     w->owner = tree_.TopLevelOf(parent->hwnd);
   }
-  if (!child) w->surface = gdi::Surface::Create(std::max(1, cs.rect.Width()), std::max(1, cs.rect.Height()));
+  if (!child) w->surface = MakeSurface(cs.rect.Size());
 
   Window* raw = w.get();
   HWND hwnd = tree_.Add(std::move(w));
@@ -183,8 +183,7 @@ bool Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
     w->rect = now;
     if (!w->IsChild()) {
       if (sized) {
-        auto surface = gdi::Surface::Create(std::max(1, now.Width()), std::max(1, now.Height()));
-        w->surface = surface;
+        w->surface = MakeSurface(now.Size());
       }
       TellBackend([hwnd, now](Backend& b) { b.MoveTopLevel(hwnd, now); });
     }

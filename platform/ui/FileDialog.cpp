@@ -85,8 +85,8 @@ fs::path HomeFolder() {
 }
 
 bool AskToReplace(HWND owner, const fs::path& file, const std::string& caption) {
-  return ShowMessageBox(owner, file.filename().string() + " 已存在。\n要替换它吗?", caption,
-                        MB_YESNO | MB_ICONWARNING) == IDYES;
+  return ShowMessageBox(owner, sys::FillPlaces(sys::Translate("%1 已存在。\n要替换它吗?"), {file.filename().string()}),
+                        caption, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 }  // namespace ui
@@ -105,18 +105,19 @@ ui::DialogTemplate FileTemplate(bool open) {
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   t.cx = 280;
   t.cy = 200;
-  t.caption = open ? "打开" : ui::kSaveDialogCaption;
+  t.caption = sys::Translate(open ? N_("打开") : ui::kSaveDialogCaption);
   t.fontName = "宋体";
   t.fontPoints = 9;
   t.items = {
       {kFolderLabel, ui::kStaticClass, "", SS_LEFT, 7, 7, 210, 10},
-      {kUpButton, ui::kButtonClass, "上一级", DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 223, 5, 50, 14},
+      {kUpButton, ui::kButtonClass, sys::Translate("上一级"), DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 223, 5, 50, 14},
       {kNameEdit, ui::kEditClass, "", DWORD(ES_AUTOHSCROLL) | WS_BORDER | WS_TABSTOP, 50, 158, 165, 14},
-      {0xFFFF, ui::kStaticClass, "文件名:", SS_LEFT, 7, 160, 40, 10},
+      {0xFFFF, ui::kStaticClass, sys::Translate("文件名:"), SS_LEFT, 7, 160, 40, 10},
       {kFilterLabel, ui::kStaticClass, "", SS_LEFT, 50, 180, 120, 10},
-      {kFilterButton, ui::kButtonClass, "类型", DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 175, 178, 40, 14},
-      {IDOK, ui::kButtonClass, open ? "打开(&O)" : "保存(&S)", DWORD(BS_DEFPUSHBUTTON) | WS_TABSTOP, 223, 158, 50, 14},
-      {IDCANCEL, ui::kButtonClass, "取消", DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 223, 178, 50, 14},
+      {kFilterButton, ui::kButtonClass, sys::Translate("类型"), DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 175, 178, 40, 14},
+      {IDOK, ui::kButtonClass, sys::Translate(open ? N_("打开(&O)") : N_("保存(&S)")),
+       DWORD(BS_DEFPUSHBUTTON) | WS_TABSTOP, 223, 158, 50, 14},
+      {IDCANCEL, ui::kButtonClass, sys::Translate("取消"), DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 223, 178, 50, 14},
   };
   return t;
 }
@@ -286,14 +287,16 @@ bool CFileDialog::Accept(std::string name) {
   }
   if (!p.has_extension() && !defaultExt_.empty()) p += "." + defaultExt_;
   HWND owner = m_hWnd ? m_hWnd : (m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr);
-  std::string caption = open_ ? "打开" : ui::kSaveDialogCaption;
+  std::string caption = sys::Translate(open_ ? N_("打开") : ui::kSaveDialogCaption);
   if (!fs::is_directory(p.parent_path(), ec)) {
-    ui::ShowMessageBox(owner, "路径不存在。\n" + p.parent_path().string(), caption, MB_OK | MB_ICONWARNING);
+    ui::ShowMessageBox(owner, sys::FillPlaces(sys::Translate("路径不存在。\n%1"), {p.parent_path().string()}), caption,
+                       MB_OK | MB_ICONWARNING);
     return false;
   }
   bool exists = fs::exists(p, ec);
   if (open_ && (m_flags & OFN_FILEMUSTEXIST) && !exists) {
-    ui::ShowMessageBox(owner, p.filename().string() + "\n找不到文件。", caption, MB_OK | MB_ICONWARNING);
+    ui::ShowMessageBox(owner, sys::FillPlaces(sys::Translate("%1\n找不到文件。"), {p.filename().string()}), caption,
+                       MB_OK | MB_ICONWARNING);
     return false;
   }
   if (!open_ && (m_flags & OFN_OVERWRITEPROMPT) && exists && !ui::AskToReplace(owner, p, caption)) return false;

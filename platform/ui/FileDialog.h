@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/MessageCatalog.h"
 #include "platform/ui/Dialog.h"
 
 enum : DWORD {
@@ -44,7 +45,7 @@ std::filesystem::path HomeFolder();
 // 要替换它吗?", Yes and No); true for Yes. Programs that write a second file beside the
 // chosen one ask it for that file too.
 bool AskToReplace(HWND owner, const std::filesystem::path& file, const std::string& caption);
-inline constexpr const char* kSaveDialogCaption = "另存为";
+inline constexpr const char* kSaveDialogCaption = N_("另存为");
 
 }  // namespace ui
 

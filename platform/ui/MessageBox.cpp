@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/sys/MessageCatalog.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialog.h"
@@ -25,9 +26,9 @@ struct ButtonInfo {
 
 std::vector<ButtonInfo> ButtonsFor(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "确定"}, {IDCANCEL, "取消"}};
-    case MB_YESNO: return {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}};
-    default: return {{IDOK, "确定"}};
+    case MB_OKCANCEL: return {{IDOK, N_("确定")}, {IDCANCEL, N_("取消")}};
+    case MB_YESNO: return {{IDYES, N_("是(&Y)")}, {IDNO, N_("否(&N)")}};
+    default: return {{IDOK, N_("确定")}};
   }
 }
 
@@ -73,7 +74,8 @@ public:
       auto button = std::make_unique<CButton>();
       DWORD style =
           WS_CHILD | WS_VISIBLE | WS_TABSTOP | (buttons_.empty() ? DWORD(BS_DEFPUSHBUTTON) : DWORD(BS_PUSHBUTTON));
-      button->Create(info.text, style, CRect(x, bandTop + 12, x + kButtonWidth, bandTop + 12 + kButtonHeight), this,
+      button->Create(sys::Translate(info.text), style,
+                     CRect(x, bandTop + 12, x + kButtonWidth, bandTop + 12 + kButtonHeight), this,
                      static_cast<UINT>(info.id));
       if (font) button->SetFont(font, FALSE);
       x += kButtonWidth + 8;
@@ -177,7 +179,7 @@ int ShowMessageBox(HWND owner, std::string_view text, std::string_view caption, 
   tpl.caption = std::string(caption);
   if (tpl.caption.empty()) {
     CWinApp* app = AfxGetApp();
-    tpl.caption = app && !app->m_pszAppName.empty() ? app->m_pszAppName : "错误";
+    tpl.caption = app && !app->m_pszAppName.empty() ? app->m_pszAppName : sys::Translate("错误");
   }
   MessageBoxDialog box(tpl, CWnd::FromHandle(owner), std::string(text), type);
   return static_cast<int>(box.DoModal());

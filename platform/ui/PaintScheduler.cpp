@@ -47,7 +47,7 @@ gdi::Region PaintScheduler::VisibleWindowRegion(HWND hwnd) const {
       }
     }
   } else if (w->surface) {
-    area = area.Intersect(w->surface->Bounds());
+    area = area.Intersect(w->surface->LogicalBounds());
   }
   area.Offset(-origin.x, -origin.y);
   return area;
@@ -224,7 +224,7 @@ void PaintScheduler::Present(HWND hwnd, const CRect& clientRect) {
   CRect r = clientRect;
   r.OffsetRect(origin.x, origin.y);
   CRect clipped;
-  if (!clipped.IntersectRect(r, top->surface->Bounds())) return;
+  if (!clipped.IntersectRect(r, top->surface->LogicalBounds())) return;
   if (!top->Visible()) return;
   HWND topHandle = top->hwnd;
   if (d_.IsEventThread()) {

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/sys/MessageCatalog.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageQueue.h"
@@ -602,8 +603,8 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) {
   if (!systemMenu_) {
     systemMenu_ = std::make_unique<CMenu>();
     systemMenu_->CreatePopupMenu();
-    systemMenu_->AppendMenu(MF_STRING, SC_MOVE, "移动(&M)");
-    systemMenu_->AppendMenu(MF_STRING, SC_CLOSE, "关闭(&C)");
+    systemMenu_->AppendMenu(MF_STRING, SC_MOVE, sys::Translate("移动(&M)"));
+    systemMenu_->AppendMenu(MF_STRING, SC_CLOSE, sys::Translate("关闭(&C)"));
   }
   return systemMenu_.get();
 }

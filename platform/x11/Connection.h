@@ -5,6 +5,7 @@
 // face the parts never include the backend, so backend and parts form no circle.
 
 // The window layer's headers come before Xlib's, whose macros would stand in for its names.
+#include "platform/ui/DisplayScale.h"
 #include "platform/ui/DisplaySink.h"
 // clang-format off
 #include <X11/Xlib.h>
@@ -21,6 +22,8 @@ public:
   virtual const Atoms& atoms() const = 0;
   // Where the events of our windows go (null before the desktop attached).
   virtual ui::DisplaySink* sink() const = 0;
+  // Between the window layer's logical pixels and the display's.
+  virtual const ui::DisplayScale& scale() const = 0;
   // How long two left presses on a tray icon count as a double click.
   virtual int DoubleClickTime() const = 0;
   // The time of the last input event the server reported (for focus requests).

@@ -7,12 +7,14 @@
 
 namespace ui {
 
-std::unique_ptr<Backend> OpenBackend(bool headless) {
+std::unique_ptr<Backend> OpenBackend(bool headless, std::optional<int> scale) {
   x11::RegisterBackend();
-  return ChooseBackend(headless, [headless]() -> std::unique_ptr<Backend> {
+  auto backend = ChooseBackend(headless, [headless]() -> std::unique_ptr<Backend> {
     if (headless) return headless::MakeBackend();
     return nullptr;
   });
+  if (backend && scale) backend->RequestScale(*scale);
+  return backend;
 }
 
 }  // namespace ui

@@ -20,7 +20,8 @@ namespace {
 // held here and turned back on when it is let go.
 class XTestInjector final : public input::InputInjector {
 public:
-  explicit XTestInjector(std::shared_ptr<SessionDisplay> session) : session_(std::move(session)) {}
+  XTestInjector(std::shared_ptr<SessionDisplay> session, ui::DisplayScale scale)
+      : session_(std::move(session)), scale_(scale) {}
   ~XTestInjector() override {
     session_->With([&](Display* dpy) {
       if (!dpy) return;
@@ -63,7 +64,8 @@ public:
   void MoveCursor(int x, int y) override {
     session_->With([&](Display* dpy) {
       if (!dpy) return;
-      XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+      const CPoint at = scale_.ToDevice(CPoint(x, y));
+      XTestFakeMotionEvent(dpy, -1, at.x, at.y, CurrentTime);
       // In effect when this returns: a click that follows through another device (uinput)
       // lands at the new position.
       XSync(dpy, False);
@@ -91,6 +93,7 @@ private:
     });
   }
   std::shared_ptr<SessionDisplay> session_;
+  ui::DisplayScale scale_;
   std::vector<KeyCode> repeatOff_;  // keys held here whose repeat is turned off meanwhile
 };
 
@@ -166,8 +169,9 @@ KeyCode KeyCodeOfVirtualKey(Display* dpy, unsigned vk) {
   return KeyCodeOf(dpy, vk, input::KeyOfVirtualKey(static_cast<std::uint16_t>(vk)));
 }
 
-std::unique_ptr<input::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDisplay> session) {
-  return std::make_unique<XTestInjector>(std::move(session));
+std::unique_ptr<input::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDisplay> session,
+                                                        ui::DisplayScale scale) {
+  return std::make_unique<XTestInjector>(std::move(session), scale);
 }
 
 std::unique_ptr<pointer::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session,

@@ -13,6 +13,7 @@
 
 #include "platform/input/InputInjector.h"
 #include "platform/pointer/PointerDevice.h"
+#include "platform/ui/DisplayScale.h"
 #include "platform/x11/XSupport.h"
 
 namespace x11 {
@@ -51,8 +52,9 @@ private:
 };
 
 // Keys by the keysym of their virtual key, else by their key number; buttons 1, 3, 2,
-// 9, 8, the wheel as buttons 4/5 and 6/7, cursor moves.
-std::unique_ptr<input::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDisplay> session);
+// 9, 8, the wheel as buttons 4/5 and 6/7, cursor moves to logical screen points.
+std::unique_ptr<input::InputInjector> MakeXTestInjector(std::shared_ptr<SessionDisplay> session,
+                                                        ui::DisplayScale scale = ui::DisplayScale());
 // Pointer acceleration and threshold (XChangePointerControl) and the swapped buttons
 // (XSetPointerMapping); the double-click time goes to `doubleClickMs` for our own windows.
 std::unique_ptr<pointer::PointerDevice> MakePointerDevice(std::shared_ptr<SessionDisplay> session,

@@ -45,6 +45,15 @@ std::string ProgramName() {
   return name;
 }
 
+// What tells this program its scale (ui::ChooseScale): GDK_SCALE, and the Xft.dpi resource
+// the desktop put in the display's resource database (read with the connection, no request).
+ui::ScaleHints ReadScaleHints(Display* dpy) {
+  ui::ScaleHints hints;
+  if (const char* gdk = std::getenv("GDK_SCALE"); gdk && *gdk) hints.gdkScale = gdk;
+  if (const char* resources = XResourceManagerString(dpy)) hints.xftDpi = XftDpiOf(resources);
+  return hints;
+}
+
 bool IsAscii(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -64,6 +73,8 @@ std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName) {
 
 X11Backend::X11Backend(Display* dpy)
     : dpy_(dpy),
+      scaleHints_(ReadScaleHints(dpy)),
+      scale_(ui::ChooseScale(scaleHints_)),
       screen_(DefaultScreen(dpy)),
       root_(RootWindow(dpy, screen_)),
       atoms_(Atoms::Intern(dpy, screen_)),
@@ -138,7 +149,16 @@ X11Backend::~X11Backend() {
   XCloseDisplay(dpy_);
 }
 
-CSize X11Backend::ScreenSize() const { return {DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)}; }
+CSize X11Backend::ScreenSize() const {
+  // Whole logical pixels only.
+  const int s = scale_.Factor();
+  return {DisplayWidth(dpy_, screen_) / s, DisplayHeight(dpy_, screen_) / s};
+}
+
+void X11Backend::RequestScale(int scale) {
+  scaleHints_.requested = scale;
+  scale_ = ui::DisplayScale(ui::ChooseScale(scaleHints_));
+}
 
 X11Backend::Top* X11Backend::FindTop(HWND hwnd) {
   auto it = tops_.find(hwnd);
@@ -167,7 +187,7 @@ void X11Backend::CreateTopLevel(HWND hwnd, const ui::TopLevelDesc& desc) {
   attrs.override_redirect = desc.popup ? True : False;
   attrs.save_under = desc.popup ? True : False;
   attrs.bit_gravity = NorthWestGravity;
-  CRect r = desc.rect;
+  CRect r = scale_.ToDevice(desc.rect);
   t.xwin = XCreateWindow(dpy_, root_, r.left, r.top, static_cast<unsigned>(std::max(1, r.Width())),
                          static_cast<unsigned>(std::max(1, r.Height())), 0, CopyFromParent, InputOutput, CopyFromParent,
                          CWBackPixmap | CWBorderPixel | CWEventMask | CWOverrideRedirect | CWSaveUnder | CWBitGravity,
@@ -213,10 +233,11 @@ void X11Backend::SetProperties(Top& t) {
                   reinterpret_cast<unsigned char*>(&motif), 5);
   XSizeHints size{};
   size.flags = USPosition | PPosition | USSize | PSize;
-  size.x = desc.rect.left;
-  size.y = desc.rect.top;
-  size.width = desc.rect.Width();
-  size.height = desc.rect.Height();
+  const CRect r = scale_.ToDevice(desc.rect);
+  size.x = r.left;
+  size.y = r.top;
+  size.width = r.Width();
+  size.height = r.Height();
   if (!(desc.style & WS_THICKFRAME)) {
     size.flags |= PMinSize | PMaxSize;
     size.min_width = size.max_width = size.width;
@@ -262,11 +283,12 @@ void X11Backend::DestroyTopLevel(HWND hwnd) {
   XFlush(dpy_);
 }
 
-void X11Backend::MoveTopLevel(HWND hwnd, const CRect& r) {
+void X11Backend::MoveTopLevel(HWND hwnd, const CRect& logical) {
   Top* t = FindTop(hwnd);
   if (!t) return;
-  bool sized = t->desc.rect.Size() != r.Size();
-  t->desc.rect = r;
+  bool sized = t->desc.rect.Size() != logical.Size();
+  t->desc.rect = logical;
+  const CRect r = scale_.ToDevice(logical);
   if (sized && !(t->desc.style & WS_THICKFRAME)) {
     XSizeHints size{};
     size.flags = PMinSize | PMaxSize | USPosition | PPosition;
@@ -287,7 +309,10 @@ void X11Backend::ShowTopLevel(HWND hwnd, bool visible) {
   t->mapped = visible;
   if (visible) {
     // A managed window may have been withdrawn: its position is asked again as it comes back.
-    if (!t->desc.popup) XMoveWindow(dpy_, t->xwin, t->desc.rect.left, t->desc.rect.top);
+    if (!t->desc.popup) {
+      const CPoint at = scale_.ToDevice(t->desc.rect.TopLeft());
+      XMoveWindow(dpy_, t->xwin, at.x, at.y);
+    }
     XMapRaised(dpy_, t->xwin);
   } else if (t->desc.popup) {
     XUnmapWindow(dpy_, t->xwin);
@@ -304,9 +329,10 @@ void X11Backend::SetTopLevelShape(HWND hwnd, const std::optional<gdi::Region>& s
   if (!shape) {
     XShapeCombineMask(dpy_, t->xwin, ShapeBounding, 0, 0, None, ShapeSet);
   } else {
+    const gdi::Region pixels = scale_.ToDevice(*shape);
     std::vector<XRectangle> rects;
-    rects.reserve(shape->Rects().size());
-    for (const CRect& r : shape->Rects()) {
+    rects.reserve(pixels.Rects().size());
+    for (const CRect& r : pixels.Rects()) {
       rects.push_back({static_cast<short>(r.left), static_cast<short>(r.top), static_cast<unsigned short>(r.Width()),
                        static_cast<unsigned short>(r.Height())});
     }
@@ -394,7 +420,7 @@ void X11Backend::Present(HWND hwnd, const gdi::Surface& surface, const CRect& di
   Top* t = FindTop(hwnd);
   if (!t) return;
   CRect r;
-  if (!r.IntersectRect(dirty, surface.Bounds())) return;
+  if (!r.IntersectRect(ui::DisplayScale(surface.Scale()).ToDevice(dirty), surface.Bounds())) return;
   if (directPixels_) {
     PutDirect(*t, surface, r);
     return;
@@ -519,7 +545,8 @@ void X11Backend::BeginMoveDrag(HWND hwnd, CPoint screen) {
   XUngrabPointer(dpy_, CurrentTime);
   pointerGrabbed_ = false;
   constexpr long kMove = 8, kButton1 = 1, kSourceApplication = 1;
-  SendClient(root_, t->xwin, atoms_.netWmMoveResize, screen.x, screen.y, kMove, kButton1, kSourceApplication,
+  const CPoint at = scale_.ToDevice(screen);
+  SendClient(root_, t->xwin, atoms_.netWmMoveResize, at.x, at.y, kMove, kButton1, kSourceApplication,
              SubstructureRedirectMask | SubstructureNotifyMask);
   XFlush(dpy_);
   sink_->ButtonTakenByManager(ui::MouseButtonId::Left);
@@ -601,7 +628,8 @@ void X11Backend::Handle(XEvent& e) {
   switch (e.type) {
     case Expose:
       if (hwnd) {
-        sink_->Exposed(hwnd, {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height});
+        sink_->Exposed(hwnd, scale_.ToLogical(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                                                    e.xexpose.y + e.xexpose.height)));
       }
       break;
     case ConfigureNotify: HandleConfigure(e.xconfigure); break;
@@ -628,7 +656,7 @@ void X11Backend::Handle(XEvent& e) {
       // Only the latest position of a burst matters.
       while (XCheckTypedEvent(dpy_, MotionNotify, &e)) {}
       lastUserTime_ = e.xmotion.time;
-      sink_->MouseMove({e.xmotion.x_root, e.xmotion.y_root});
+      sink_->MouseMove(scale_.ToLogical(CPoint(e.xmotion.x_root, e.xmotion.y_root)));
       break;
     }
     case ButtonPress: HandleButton(e.xbutton, true); break;
@@ -671,7 +699,7 @@ void X11Backend::HandleConfigure(const XConfigureEvent& e) {
     ::Window child;
     XTranslateCoordinates(dpy_, e.window, root_, 0, 0, &x, &y, &child);
   }
-  CRect now(CPoint(x, y), CSize(e.width, e.height));
+  const CRect now(scale_.ToLogical(CPoint(x, y)), scale_.ToLogical(CSize(e.width, e.height)));
   if (now == t->desc.rect) return;
   t->desc.rect = now;
   sink_->MovedByManager(hwnd, now);
@@ -721,11 +749,12 @@ std::optional<CPoint> X11Backend::QueryPointer() {
   int rx, ry, wx, wy;
   unsigned mask;
   if (!XQueryPointer(dpy_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask)) return std::nullopt;
-  return CPoint(rx, ry);
+  return scale_.ToLogical(CPoint(rx, ry));
 }
 
 void X11Backend::WarpPointer(CPoint screen) {
-  XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, screen.x, screen.y);
+  const CPoint at = scale_.ToDevice(screen);
+  XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, at.x, at.y);
   XFlush(dpy_);
 }
 
@@ -744,7 +773,7 @@ ui::InputDriver* X11Backend::SyntheticInput() {
   return input_.get();
 }
 
-std::unique_ptr<input::InputInjector> X11Backend::MakeInjector() { return MakeXTestInjector(session_); }
+std::unique_ptr<input::InputInjector> X11Backend::MakeInjector() { return MakeXTestInjector(session_, scale_); }
 
 pointer::PointerDevice& X11Backend::Pointer() {
   if (!pointer_) pointer_ = MakePointerDevice(session_, doubleClickMs_);

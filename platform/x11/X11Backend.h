@@ -13,10 +13,15 @@
 // One Display connection, used only on the desktop's event thread (the Desktop carries every
 // backend call there). The input injector and the pointer settings use a connection of their
 // own, as they are called from other threads.
+//
+// The scale (ui::DisplayScale) is chosen when the display is opened, from GDK_SCALE and the
+// display's Xft.dpi resource, or as the program asks. Every coordinate the window layer gives
+// and takes is logical; the X side of each call here counts the display's pixels.
 
 // The window layer's headers come before Xlib's, whose macros (KeyPress, Expose, ...) would
 // otherwise stand in for names they declare.
 #include "platform/ui/Backend.h"
+#include "platform/ui/DisplayScale.h"
 #include "platform/ui/InputDriver.h"
 // clang-format off
 #include <X11/Xlib.h>
@@ -54,6 +59,8 @@ public:
 
   std::string Name() const override { return "x11"; }
   CSize ScreenSize() const override;
+  int Scale() const override { return scale_.Factor(); }
+  void RequestScale(int scale) override;
   void Attach(ui::DisplaySink& sink) override;
 
   void CreateTopLevel(HWND hwnd, const ui::TopLevelDesc& desc) override;
@@ -96,6 +103,7 @@ public:
 
   // --- For the parts of this backend (Connection.h) and its tests ---
   ui::DisplaySink* sink() const override { return sink_; }
+  const ui::DisplayScale& scale() const override { return scale_; }
   // The X system tray's icons: those the programs' tray (Tray()) has put there.
   TrayHost& XTray() { return *tray_; }
   Display* display() const override { return dpy_; }
@@ -154,6 +162,8 @@ private:
   ::Window SenderWindow(HWND sender);
 
   Display* dpy_;
+  ui::ScaleHints scaleHints_;
+  ui::DisplayScale scale_;
   int screen_;
   ::Window root_;
   Atoms atoms_;

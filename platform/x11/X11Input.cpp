@@ -16,7 +16,7 @@ namespace x11 {
 
 void X11Backend::HandleButton(const XButtonEvent& e, bool down) {
   lastUserTime_ = e.time;
-  CPoint at(e.x_root, e.y_root);
+  const CPoint at = scale_.ToLogical(CPoint(e.x_root, e.y_root));
   std::optional<ButtonRole> role = RoleOfXButton(e.button);
   if (!role) return;
   if (role->button) {

@@ -114,7 +114,7 @@ std::optional<ui::ForeignWindowInfo> X11Backend::DescribeForeign(HWND hwnd) {
   int x = 0, y = 0;
   ::Window child;
   XTranslateCoordinates(dpy_, w, root_, 0, 0, &x, &y, &child);
-  info.rect = CRect(CPoint(x, y), CSize(attrs.width, attrs.height));
+  info.rect = scale_.ToLogical(CRect(CPoint(x, y), CSize(attrs.width, attrs.height)));
   if (attrs.map_state == IsViewable) info.style |= WS_VISIBLE;
   if (auto pid = ReadProperty(dpy_, w, atoms_.netWmPid, 4); pid && pid->format == 32 && pid->Words() == 1) {
     info.processId = pid->Word(0);
@@ -153,7 +153,8 @@ std::vector<HWND> X11Backend::ForeignChildren(HWND parent) {
   return children;
 }
 
-std::optional<HWND> X11Backend::WindowAt(CPoint screen) {
+std::optional<HWND> X11Backend::WindowAt(CPoint logical) {
+  const CPoint screen = scale_.ToDevice(logical);
   int x, y;
   ::Window top = 0;
   XTranslateCoordinates(dpy_, root_, root_, screen.x, screen.y, &x, &y, &top);

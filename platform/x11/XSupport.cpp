@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -116,6 +117,29 @@ std::optional<std::string> ReadClass(Display* dpy, Window w) {
   std::string cls = all.substr(nul + 1);
   if (std::size_t end = cls.find('\0'); end != std::string::npos) cls.resize(end);
   return cls;
+}
+
+std::optional<double> XftDpiOf(std::string_view resources) {
+  constexpr std::string_view kName = "Xft.dpi";
+  constexpr std::string_view kBlank = " \t";
+  while (!resources.empty()) {
+    const std::size_t end = resources.find('\n');
+    std::string_view line = resources.substr(0, end);
+    resources = end == std::string_view::npos ? std::string_view() : resources.substr(end + 1);
+    line.remove_prefix(std::min(line.size(), line.find_first_not_of(kBlank)));
+    if (!line.starts_with(kName)) continue;
+    line.remove_prefix(kName.size());
+    line.remove_prefix(std::min(line.size(), line.find_first_not_of(kBlank)));
+    if (!line.starts_with(':')) continue;
+    line.remove_prefix(1);
+    line.remove_prefix(std::min(line.size(), line.find_first_not_of(kBlank)));
+    line = line.substr(0, line.find_last_not_of(kBlank) + 1);
+    double dpi = 0;
+    auto [at, ec] = std::from_chars(line.data(), line.data() + line.size(), dpi);
+    if (ec != std::errc() || at != line.data() + line.size() || !(dpi > 0)) return std::nullopt;
+    return dpi;
+  }
+  return std::nullopt;
 }
 
 }  // namespace x11

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace x11 {
@@ -57,5 +58,9 @@ std::optional<Property> ReadProperty(Display* dpy, Window w, Atom name, std::siz
 std::optional<std::string> ReadTitle(Display* dpy, Window w, Atom netWmName, Atom utf8String);
 // The class half of WM_CLASS; nothing when the window has no WM_CLASS.
 std::optional<std::string> ReadClass(Display* dpy, Window w);
+
+// The value of Xft.dpi in the text of a resource database (RESOURCE_MANAGER, "name:\tvalue"
+// lines, as xrdb writes them); nothing when it is not there or not a number above 0.
+std::optional<double> XftDpiOf(std::string_view resources);
 
 }  // namespace x11

@@ -21,13 +21,15 @@ void XTestDriver::Settle() {
 }
 
 void XTestDriver::MoveTo(CPoint screen) {
-  XTestFakeMotionEvent(backend_.display(), -1, screen.x, screen.y, CurrentTime);
+  const CPoint at = backend_.scale().ToDevice(screen);
+  XTestFakeMotionEvent(backend_.display(), -1, at.x, at.y, CurrentTime);
   Settle();
 }
 
 void XTestDriver::Button(CPoint screen, ui::MouseButtonId button, bool down) {
   Display* dpy = backend_.display();
-  XTestFakeMotionEvent(dpy, -1, screen.x, screen.y, CurrentTime);
+  const CPoint at = backend_.scale().ToDevice(screen);
+  XTestFakeMotionEvent(dpy, -1, at.x, at.y, CurrentTime);
   XTestFakeButtonEvent(dpy, XButtonOf(button), down ? True : False, CurrentTime);
   Settle();
 }
@@ -37,7 +39,8 @@ void XTestDriver::Release(CPoint screen, ui::MouseButtonId button) { Button(scre
 
 void XTestDriver::Wheel(CPoint screen, int notches, bool horizontal) {
   Display* dpy = backend_.display();
-  XTestFakeMotionEvent(dpy, -1, screen.x, screen.y, CurrentTime);
+  const CPoint at = backend_.scale().ToDevice(screen);
+  XTestFakeMotionEvent(dpy, -1, at.x, at.y, CurrentTime);
   unsigned button = XButtonOfNotch(horizontal, notches);
   for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
     XTestFakeButtonEvent(dpy, button, True, CurrentTime);

@@ -11,6 +11,8 @@
 #include "platform/sys/Clock.h"
 #include "platform/pointer/SessionPointerStore.h"
 #include "platform/sys/DesktopSession.h"
+#include "platform/sys/MessageCatalog.h"
+#include "platform/sys/SessionLanguage.h"
 #include "platform/pointer/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "platform/ui/Desktop.h"
@@ -32,6 +34,9 @@ sys::TraceChannel trace{"quillon", "QUILLON_TRACE"};
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
+// The window's message catalog: quillon.mo (po/README.md).
+constexpr const char* kTextDomain = "quillon";
+constexpr const char* kProbeText = N_("确定");
 
 std::optional<int> Milliseconds(std::string_view text) {
   int value = 0;
@@ -70,6 +75,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.version = true;
     } else if (arg == "--headless") {
       o.headless = true;
+    } else if (auto v = value(arg, "--lang")) {
+      std::string language;
+      if (!sys::LanguageOption(*v, &language)) return fail("--lang takes zh or en: " + *v);
+      o.language = language;
+    } else if (auto v = value(arg, "--scale")) {
+      if (*v != "1" && *v != "2") return fail("--scale takes 1 or 2: " + *v);
+      o.scale = *v == "2" ? 2 : 1;
     } else if (auto v = value(arg, "--script")) {
       o.scriptPath = *v;
     } else if (auto v = value(arg, "--screenshot")) {
@@ -98,9 +110,19 @@ int RunQuillon(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 0;
   }
 
+  // The texts in the session's language (or the one asked for), before anything shows them.
+  const std::string language = options->language.value_or(sys::SessionLanguage());
+  if (auto catalog = sys::MessageCatalog::Program().Open(kTextDomain, language, sys::CatalogFolders())) {
+    // A text as the catalog gives it: the catalog was read, not only found.
+    trace.Line("texts in " + language + " from " + *catalog + " (\"" + kProbeText + "\" reads \"" +
+               sys::Translate(kProbeText) + "\")");
+  } else if (!language.empty()) {
+    trace.Line("no catalog for " + language + ": the texts are the system's own");
+  }
+
   // A real window when there is a display; headless only when asked for, so a run that was
   // meant to show a window never goes on invisibly.
-  std::unique_ptr<ui::Backend> backend = ui::OpenBackend(options->headless);
+  std::unique_ptr<ui::Backend> backend = ui::OpenBackend(options->headless, options->scale);
   if (options->help) {
     out << kUsage << "backend: " << (backend ? backend->Name() : "none, " + CannotOpenDisplay()) << '\n';
     return 0;

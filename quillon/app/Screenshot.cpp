@@ -10,16 +10,19 @@ namespace app {
 
 namespace {
 
-// Copies the visible part of `from` (at `offset` in the picture) into `to`, opaque.
+// Copies the visible part of `from` (at `offset` in the picture, logical) into `to`, opaque,
+// pixel for pixel at the windows' scale.
 void Paint(gdi::Surface& to, const ui::Window& from, CPoint offset) {
   const gdi::Surface& pixels = *from.surface;
+  const int s = pixels.Scale();
+  offset = {offset.x * s, offset.y * s};
   for (int y = 0; y < pixels.Height(); ++y) {
     const int ty = y + offset.y;
     if (ty < 0 || ty >= to.Height()) continue;
     for (int x = 0; x < pixels.Width(); ++x) {
       const int tx = x + offset.x;
       if (tx < 0 || tx >= to.Width()) continue;
-      if (from.shape && !from.shape->Contains(x, y)) continue;
+      if (from.shape && !from.shape->Contains(x / s, y / s)) continue;
       to.At(tx, ty) = pixels.At(x, y) | 0xFF000000u;
     }
   }

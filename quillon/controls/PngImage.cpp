@@ -8,6 +8,7 @@
 #include "platform/gdi/Blend.h"
 #include "platform/gdi/ImageCodec.h"
 #include "platform/gdi/Resources.h"
+#include "platform/sys/MessageCatalog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 
@@ -87,7 +88,7 @@ std::unique_ptr<CImage> CreatePngImage(unsigned id, std::string_view type) {
 
 void ShowLoadFailure(CWnd* owner) {
   // No caption of its own: the box shows the default one.
-  (void)ui::ShowMessageBox(owner ? owner->GetSafeHwnd() : nullptr, kLoadFailedText, {}, MB_OK);
+  (void)ui::ShowMessageBox(owner ? owner->GetSafeHwnd() : nullptr, sys::Translate(kLoadFailedText.data()), {}, MB_OK);
 }
 
 }  // namespace controls

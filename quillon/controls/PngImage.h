@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "platform/gdi/Image.h"
+#include "platform/sys/MessageCatalog.h"
 
 class CWnd;
 
 namespace controls {
 
 // Text of the message box shown when a picture cannot be loaded.
-inline constexpr std::string_view kLoadFailedText = "没加载成功";
+inline constexpr std::string_view kLoadFailedText = N_("没加载成功");
 
 // Loads the "PNG" resource `id` into `image` (which is emptied first). False only when the
 // resource is missing; a resource that does not decode returns true and leaves the image

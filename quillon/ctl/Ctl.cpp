@@ -4,9 +4,10 @@
 #include "platform/hid/HidrawBackend.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/ExitStatus.h"
+#include "platform/sys/MessageCatalog.h"
+#include "quillon/ctl/Doctor.h"
 #include "quillon/ctl/SettingsCommands.h"
 #include "quillon/ctl/SettingsFile.h"
-#include "quillon/ctl/Doctor.h"
 #include "quillon/ctl/SimFirmware.h"
 #include "quillon/device/DeviceAccess.h"
 #include "quillon/device/DeviceLink.h"
@@ -46,8 +47,9 @@ constexpr const char* kUsageText =
     "  doctor                        the maker's device nodes, access, udev rules, and what each\n"
     "                                program would use: the start of a bug report\n"
     "  plug | unplug tx|rx           plug a simulated device in or out (--simulate=STATE)\n"
-    "  decode CODE                   the caption of a hexadecimal function code\n"
-    "                                (按键关 for 0, the button switched off)\n"
+    "  decode CODE                   the caption of a hexadecimal function code, in the\n"
+    "                                session's language (for 0, the button switched off,\n"
+    "                                the menu's text for it)\n"
     "  show [--json]                 the settings of the mouse and the receiver\n"
     "  set SETTING... [set SETTING...]\n"
     "                                change settings, all in one write:\n"
@@ -62,19 +64,16 @@ constexpr const char* kUsageText =
     "  diff A B                      what differs; A and B are settings files or 'device'\n"
     "                                (status 0 the same, 1 different, 2 trouble)\n";
 
-// The window parts quillonctl has no use for.
-struct Quiet final : ProgressView, OutcomeView, ImageSteps, SystemSettingsStep {
+// A write path's view, of which quillonctl shows nothing.
+struct Quiet final : PathView {
   void ShowProgress(bool) override {}
   void SetProgress(int) override {}
+  void SetBusy(bool) override {}
   void ShowWriteOutcome(bool) override {}
   void ShowDeviceBusy() override {}
-  void CollectTx(Image&) override {}
-  void FillFromTx(const Image&) override {}
-  void CollectRx(Image&) override {}
-  void FillFromRx(const Image&) override {}
-  void FillFromResetRx(const Image&) override {}
   void SystemToWindows() override {}
   void SystemDefaults() override {}
+  void ShowResetImage(DeviceKind, const Image&) override {}
 };
 
 struct Options {
@@ -303,10 +302,11 @@ int Session::Read(const Arguments& a) {
   const ReadResult read = ReadImageWords(*link_, Handle(kind), kind, image);
   if (!read.ok()) return Fail(std::string("read ") + Name(kind) + " failed: " + DescribeReadResult(read));
   if (!raw) {
+    // Whether the defaults were taken goes unsaid: they are what gets printed.
     if (kind == DeviceKind::Mouse) {
-      (void)ApplyTxValidityTest(image);  // the defaults are what gets printed
+      (void)ApplyTxValidityTest(image);
     } else {
-      (void)ApplyRxValidityTest(image);  // as above
+      (void)ApplyRxValidityTest(image);
     }
   }
   out_ << FormatImageText(image);
@@ -362,12 +362,9 @@ int Session::Reset(const Arguments&) {
       if (!read.ok()) return Fail(std::string("reset ") + Name(kind) + " failed: " + DescribeReadResult(read));
     }
   }
-  bool reconfigure = false;
-  std::atomic<bool> busy{false};
-  TransferState state{*link_, tx_, rx_, tx_.IsValid(), rx_.IsValid(), tx, rx, reconfigure, busy};
   Quiet quiet;
-  WindowParts parts{quiet, quiet, quiet, quiet};
-  PathResult result = FactoryResetPath(state, parts);
+  const PathResult result =
+      FactoryResetPath({*link_, tx_, rx_, tx_.IsValid(), rx_.IsValid()}, WriteSnapshot{tx, rx, tx, rx, false}, quiet);
   if (result.busy) return Fail("device busy: a device is held by another program");
   bool ok = true;
   for (auto [kind, r] : {std::pair{DeviceKind::Mouse, result.tx}, std::pair{DeviceKind::Receiver, result.rx}}) {
@@ -496,9 +493,10 @@ int Session::Run() {
   if (command == commands.end()) return Usage("unknown command '" + name + "'");
   Arguments arguments;
   if (int status = (this->*command->check)(arguments)) return status;
-  const bool devices = command->devices == Devices::kAlways ||
-                       (command->devices == Devices::kWhenNamed &&
-                        std::find(arguments.files.begin(), arguments.files.end(), kDeviceSource) != arguments.files.end());
+  const bool devices =
+      command->devices == Devices::kAlways ||
+      (command->devices == Devices::kWhenNamed &&
+       std::find(arguments.files.begin(), arguments.files.end(), kDeviceSource) != arguments.files.end());
   if (devices) {
     std::string error;
     if (!Connect(error)) return Fail(error);
@@ -609,10 +607,10 @@ int Session::Doctor(const Arguments&) {
 int Session::Decode(const Arguments& a) {
   // The window shows the switched-off button with an empty caption; a line of its own says more.
   if (a.code == settings::kButtonOff) {
-    out_ << settings::FindMenuFunction(settings::kButtonOffCommand)->text << '\n';
+    out_ << sys::Translate(std::string(settings::FindMenuFunction(settings::kButtonOffCommand)->text)) << '\n';
     return kExitOk;
   }
-  const std::string caption = settings::DecodeFunction(a.code);
+  const std::string caption = sys::Translate(settings::DecodeFunction(a.code));
   if (caption.empty()) return Refuse(Words()[1] + " is no function code a button can hold");
   out_ << caption << '\n';
   return kExitOk;

@@ -1,12 +1,12 @@
 #include "quillon/ctl/FunctionNames.h"
 
 #include "platform/input/KeyNames.h"
+#include "platform/sys/Hex.h"
 #include "platform/sys/Text.h"
 #include "quillon/settings/ButtonFunctions.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <vector>
 
 namespace device {
@@ -61,12 +61,6 @@ std::optional<std::string> CombinationText(std::uint32_t code) {
   return text;
 }
 
-std::string HexWord(std::uint32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", code);
-  return text;
-}
-
 }  // namespace
 
 std::string FunctionWord(std::uint32_t code) {
@@ -74,8 +68,10 @@ std::string FunctionWord(std::uint32_t code) {
     if (settings::FindMenuFunction(id.commandId)->code == code) return std::string(id.word);
   }
   if (auto combination = CombinationText(code)) return *combination;
-  return HexWord(code);
+  return CodeText(code);
 }
+
+std::string CodeText(std::uint32_t code) { return "0x" + sys::HexNumber(code, 8, sys::HexCase::kUpper); }
 
 std::optional<std::uint32_t> ParseFunctionWord(std::string_view word) {
   for (const Identifier& id : kIdentifiers) {

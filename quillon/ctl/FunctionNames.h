@@ -11,8 +11,10 @@
 
 namespace device {
 
-// The word for a stored code: the menu identifier, else the key combination, else "0x%08X".
+// The word for a stored code: the menu identifier, else the key combination, else CodeText.
 std::string FunctionWord(std::uint32_t code);
+// A code as its hexadecimal value, "0x" and eight digits: "0x02010600".
+std::string CodeText(std::uint32_t code);
 
 // An identifier (any case), a key combination, or a hexadecimal code that decodes to a
 // caption. None for anything else.

@@ -58,14 +58,14 @@ ParsedChange Refuse(std::string error) { return {std::nullopt, std::move(error)}
 TxSettings ReadTxSettings(const Image& tx) {
   TxSettings settings;
   for (int p = 0; p < kProfileCount; ++p) {
-    const TxFill fill = FillFromTx(tx, kProfileNames[p]);
+    const TxFill fill = ReadTxPageValues(tx, kProfileNames[p]);
     ProfileSettings& profile = settings.profiles[static_cast<std::size_t>(p)];
     profile.buttons = *fill.buttons;
     profile.dpi = fill.dpi->levels;
     // The page's boxes start unchecked; a block without a valid count or level leaves them so.
     profile.levels = settings::LevelsAfterFill(settings::LevelState{}, *fill.dpi);
   }
-  const TxFill common = FillFromTx(tx, "");  // the report rate and the light belong to no profile
+  const TxFill common = ReadTxPageValues(tx, "");  // the report rate and the light belong to no profile
   settings.rate = common.rate;
   settings.light = common.breathingOn;
   return settings;
@@ -246,7 +246,7 @@ std::optional<std::string> SettingsEdit::Make(const Change& c) {
   return std::nullopt;
 }
 
-void SettingsEdit::CollectTx(Image& tx) const {
+void SettingsEdit::ApplyToTx(Image& tx) const {
   for (int p = 0; p < kProfileCount; ++p) {
     const ProfileSettings& profile = tx_.profiles[static_cast<std::size_t>(p)];
     for (std::size_t b = 0; b < kVisibleButtons; ++b) {
@@ -266,14 +266,14 @@ void SettingsEdit::CollectTx(Image& tx) const {
     values.sliders = profile.dpi;
     values.checkedLevels = static_cast<int>(std::count(profile.levels.checked.begin(), profile.levels.checked.end(), true));
     values.selectedLevel = profile.levels.selected;
-    ::device::CollectTx(tx, kProfileNames[p], values);
+    ::device::StoreTxPageValues(tx, kProfileNames[p], values);
     collected = true;
   }
-  if (!collected) ::device::CollectTx(tx, "", values);  // no profile: word 9 and the light only
+  if (!collected) ::device::StoreTxPageValues(tx, "", values);  // no profile: word 9 and the light only
   // Switch words the page could not show stay as the mouse has them unless the light was set.
   if (!tx_.light) std::copy(light.begin(), light.end(), tx.begin() + kTxBreathingWord1);
 }
 
-void SettingsEdit::CollectRx(Image& rx) const { BuildRxImage(rx, rx_.product, rx_.web); }
+void SettingsEdit::ApplyToRx(Image& rx) const { BuildRxImage(rx, rx_.product, rx_.web); }
 
 }  // namespace device

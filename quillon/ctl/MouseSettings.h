@@ -8,8 +8,8 @@
 // second DPI level of profile 1), the VALUE is its value. The same lines are the arguments of
 // `quillonctl set`, the lines of an exported settings file and what `diff` compares.
 
-#include "quillon/settings/LevelRules.h"
 #include "quillon/device/ParameterImage.h"
+#include "quillon/settings/LevelRules.h"
 
 #include <array>
 #include <cstdint>
@@ -97,11 +97,12 @@ public:
   // A report-rate or light change: the mouse write ends with the full commit.
   bool Reconfigure() const { return reconfigure_; }
 
-  // Collect TX: the buttons changed, the DPI blocks of the profiles changed, the report rate
-  // when it was set and the light switch. Nothing else in the image changes.
-  void CollectTx(Image& tx) const;
-  // Collect RX: the receiver image rebuilt from its two texts.
-  void CollectRx(Image& rx) const;
+  // Makes the changes in the mouse's image: the buttons changed, the DPI blocks of the
+  // profiles changed, the report rate when it was set and the light switch. Nothing else in
+  // the image changes.
+  void ApplyToTx(Image& tx) const;
+  // The receiver's image rebuilt from its two texts.
+  void ApplyToRx(Image& rx) const;
 
   const TxSettings& Tx() const { return tx_; }
   const RxSettings& Rx() const { return rx_; }

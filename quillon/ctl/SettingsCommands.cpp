@@ -1,16 +1,16 @@
 #include "quillon/ctl/SettingsCommands.h"
 
 #include "platform/sys/ExitStatus.h"
+#include "platform/sys/MessageCatalog.h"
 #include "platform/sys/Utf8.h"
+#include "quillon/ctl/FunctionNames.h"
 #include "quillon/device/DeviceLock.h"
 #include "quillon/device/ImageTransfer.h"
-#include "quillon/ctl/FunctionNames.h"
 #include "quillon/settings/ButtonFunctions.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -21,35 +21,23 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kJsonFormat = "quillonctl-settings";
 
-std::string HexCode(std::uint32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", code);
-  return text;
-}
-
 Json OrNull(const std::optional<int>& value) { return value ? Json(*value) : Json(nullptr); }
 
-// The window's parts the Apply path talks to: the collect steps make the edit's changes, the
-// rest is quiet, and a busy device is remembered for the message.
-class EditSteps final : public ProgressView, public OutcomeView, public ImageSteps, public SystemSettingsStep {
+// The Apply path's view from the command line: quiet; a busy device is remembered for the
+// message.
+class EditView final : public PathView {
 public:
-  explicit EditSteps(const SettingsEdit& edit) : edit_(edit) {}
   bool busy = false;
 
 private:
   void ShowProgress(bool) override {}
   void SetProgress(int) override {}
+  void SetBusy(bool) override {}
   void ShowWriteOutcome(bool) override {}
   void ShowDeviceBusy() override { busy = true; }
-  void CollectTx(Image& tx) override { edit_.CollectTx(tx); }
-  void FillFromTx(const Image&) override {}
-  void CollectRx(Image& rx) override { edit_.CollectRx(rx); }
-  void FillFromRx(const Image&) override {}
-  void FillFromResetRx(const Image&) override {}
   void SystemToWindows() override {}
   void SystemDefaults() override {}
-
-  const SettingsEdit& edit_;
+  void ShowResetImage(DeviceKind, const Image&) override {}
 };
 
 struct Images {
@@ -98,8 +86,8 @@ std::string FormatSettingsJson(const DeviceSettings& s) {
       for (std::size_t b = 0; b < kVisibleButtons; ++b) {
         entry["buttons"].push_back({{"button", kButtonNames[b]},
                                     {"function", FunctionWord(profile.buttons[b])},
-                                    {"caption", settings::DecodeFunction(profile.buttons[b])},
-                                    {"code", HexCode(profile.buttons[b])}});
+                                    {"caption", sys::Translate(settings::DecodeFunction(profile.buttons[b]))},
+                                    {"code", CodeText(profile.buttons[b])}});
       }
       entry["dpi"] = Json::array();
       for (std::size_t l = 0; l < 4; ++l) {
@@ -145,7 +133,7 @@ std::string FormatSettingsReport(const DeviceSettings& s) {
       const ProfileSettings& profile = s.tx->profiles[static_cast<std::size_t>(p)];
       text += "  profile " + std::to_string(p + 1) + '\n';
       for (std::size_t b = 0; b < kVisibleButtons; ++b) {
-        const std::string caption = settings::DecodeFunction(profile.buttons[b]);
+        const std::string caption = sys::Translate(settings::DecodeFunction(profile.buttons[b]));
         row("    button ", kButtonNames[b],
             FunctionWord(profile.buttons[b]) + (caption.empty() ? "" : "  " + caption));
       }
@@ -310,14 +298,13 @@ int SettingsCommands::Write(const std::vector<Change>& changes) {
       return sys::kExitUsage;
     }
   }
-  bool reconfigure = edit.Reconfigure();
-  std::atomic<bool> busy{false};
-  TransferState state{link_,     tx_,       rx_, edit.TouchesTx(), edit.TouchesRx(), images.tx, images.rx,
-                      reconfigure, busy};
-  EditSteps steps(edit);
-  WindowParts parts{steps, steps, steps, steps};
-  const PathResult result = ApplyPath(state, parts);
-  if (steps.busy) {
+  // The edit stands where the window's pages stand: it is what gets collected.
+  WriteSnapshot snapshot{images.tx, images.rx, images.tx, images.rx, edit.Reconfigure()};
+  edit.ApplyToTx(snapshot.collectedTx);
+  edit.ApplyToRx(snapshot.collectedRx);
+  EditView view;
+  const PathResult result = ApplyPath({link_, tx_, rx_, edit.TouchesTx(), edit.TouchesRx()}, snapshot, view);
+  if (view.busy) {
     err_ << "quillonctl: device busy: held by another program\n";
     return sys::kExitFailed;
   }

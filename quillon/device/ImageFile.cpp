@@ -157,6 +157,8 @@ const char* LoadWarningText(LoadOutcome outcome) {
   return "";
 }
 
-std::string NotImageFileText(std::string_view path) { return std::string(path) + " " + kNotImageFileText; }
+std::string NotImageFileText(std::string_view path) {
+  return std::string(path) + " " + sys::Translate(kNotImageFileText);
+}
 
 }  // namespace device

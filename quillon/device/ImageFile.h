@@ -2,6 +2,7 @@
 // Image text files: four lines of sixteen words, "00:" to "03:", each word as two spaces and
 // four upper-case hex digits, CR LF line ends. The file names decide which image a file is.
 
+#include "platform/sys/MessageCatalog.h"
 #include "quillon/device/ImageTransfer.h"
 #include "quillon/device/ParameterImage.h"
 
@@ -18,12 +19,12 @@ inline constexpr const char* kImageFileSaveFilter = "TEXT File(*.txt)|*.txt|";
 inline constexpr const char* kImageFileOpenFilter = "TEXT File(*.txt)|*.txt|ALL File(*.*)|*.*||";
 inline constexpr const char* kImageFileExtension = "txt";
 
-inline constexpr const char* kWarningCaption = "警告";
-inline constexpr const char* kTxNotFoundText = "TX设备未找到,无法加载TX参数!";
-inline constexpr const char* kRxNotFoundText = "RX设备未找到,无法加载RX参数!";
-inline constexpr const char* kNameMismatchText = "文件名不匹配,无法加载参数!";
+inline constexpr const char* kWarningCaption = N_("警告");
+inline constexpr const char* kTxNotFoundText = N_("TX设备未找到,无法加载TX参数!");
+inline constexpr const char* kRxNotFoundText = N_("RX设备未找到,无法加载RX参数!");
+inline constexpr const char* kNameMismatchText = N_("文件名不匹配,无法加载参数!");
 // After the file's path: a file of the right name that is not 64 words of four hex digits.
-inline constexpr const char* kNotImageFileText = "不是参数文件,无法加载参数!";
+inline constexpr const char* kNotImageFileText = N_("不是参数文件,无法加载参数!");
 
 // Words 0..63 in the file format (the spare word is not part of a file).
 std::string FormatImageText(const Image& image);
@@ -64,7 +65,7 @@ LoadOutcome LoadImageFile(const std::string& chosenPath, bool txPresent, bool rx
 // The warning text for an outcome that is not a load (empty for the loads and for the two
 // outcomes whose text names the file, below and the window's own for ReadError).
 const char* LoadWarningText(LoadOutcome outcome);
-// The warning for NotImageText: the file's path, then kNotImageFileText.
+// The warning for NotImageText: the file's path, then kNotImageFileText in the program's language.
 std::string NotImageFileText(std::string_view path);
 
 }  // namespace device

@@ -10,34 +10,42 @@ constexpr int kTxReadBackLast = 63;
 constexpr int kRxReadBackFirst = 32;
 constexpr int kRxReadBackLast = 62;
 
-// Steps 2 to 5 of Apply, shared with OK: collect and write each present device, then the
-// system settings.
-PathResult WriteDevices(TransferState& s, WindowParts& w) {
+// Steps 2 to 5 of Apply, shared with OK: write the collected image of each present device,
+// then the system settings.
+PathResult WriteDevices(const PathDevices& d, WriteSnapshot& s, PathView& view) {
   PathResult result;
-  if (s.txPresent) {
-    w.steps.CollectTx(s.tx);
+  if (d.txPresent) {
+    s.tx = s.collectedTx;
     s.tx[kTxMarkerWord] = 0;
-    result.tx = WriteTxImage(s.link, s.txHandle, s.tx, s.reconfigure, w.progress);
+    result.tx = WriteTxImage(d.link, d.txHandle, s.tx, s.reconfigure, view);
   }
-  if (s.rxPresent) {
-    w.steps.CollectRx(s.rx);
-    result.rx = WriteRxImage(s.link, s.rxHandle, s.rx, w.progress);
+  if (d.rxPresent) {
+    s.rx = s.collectedRx;
+    result.rx = WriteRxImage(d.link, d.rxHandle, s.rx, view);
   }
-  if (s.txPresent || s.rxPresent) w.system.SystemToWindows();
+  if (d.txPresent || d.rxPresent) view.SystemToWindows();
   return result;
 }
 
 // The devices the path writes, held against other programs.
-std::optional<DeviceLock> HoldPresentDevices(const TransferState& s) {
+std::optional<DeviceLock> HoldPresentDevices(const PathDevices& d) {
   static const DeviceHandle kNone;
-  return DeviceLock::Acquire({s.txPresent ? &s.txHandle : &kNone, s.rxPresent ? &s.rxHandle : &kNone}, s.link.Clock());
+  return DeviceLock::Acquire({d.txPresent ? &d.txHandle : &kNone, d.rxPresent ? &d.rxHandle : &kNone}, d.link.Clock());
 }
 
-PathResult Busy(WindowParts& w) {
-  w.outcome.ShowDeviceBusy();
+// What the caller keeps of the snapshot the path worked on.
+PathResult Kept(PathResult result, const WriteSnapshot& s) {
+  result.txImage = s.tx;
+  result.rxImage = s.rx;
+  result.reconfigure = s.reconfigure;
+  return result;
+}
+
+PathResult Busy(const WriteSnapshot& s, PathView& view) {
+  view.ShowDeviceBusy();
   PathResult result;
   result.busy = true;
-  return result;
+  return Kept(result, s);
 }
 
 }  // namespace
@@ -69,7 +77,7 @@ bool ReadImage(DeviceLink& link, const DeviceHandle& handle, DeviceKind kind, Im
 }
 
 WriteResult WriteTxImage(DeviceLink& link, const DeviceHandle& handle, Image& image, bool& reconfigure,
-                         ProgressView& progress) {
+                         PathView& progress) {
   using Failure = WriteResult::Failure;
   if (!handle.IsValid()) return {Failure::InvalidHandle, kTxFirstWrittenWord};
   for (int address = kTxFirstWrittenWord; address <= kLastDeviceWord; ++address) {
@@ -87,16 +95,17 @@ WriteResult WriteTxImage(DeviceLink& link, const DeviceHandle& handle, Image& im
   image[kTxMarkerWord] = kTxMarker;
   // A lost marker only makes the next read take the defaults; it is not reported.
   (void)link.WriteWord(handle, kTxMarkerWord, kTxMarker);
+  // A lost commit is sent again by the next write.
   if (reconfigure) {
-    (void)link.SendFullCommit(handle);  // a lost commit is sent again by the next write
+    (void)link.SendFullCommit(handle);
   } else {
-    (void)link.SendPlainCommit(handle);  // as above
+    (void)link.SendPlainCommit(handle);
   }
   reconfigure = false;
   return {};
 }
 
-WriteResult WriteRxImage(DeviceLink& link, const DeviceHandle& handle, Image& image, ProgressView& progress) {
+WriteResult WriteRxImage(DeviceLink& link, const DeviceHandle& handle, Image& image, PathView& progress) {
   using Failure = WriteResult::Failure;
   image[kRxMarkerWord] = 0;
   if (!handle.IsValid()) return {Failure::InvalidHandle, kRxFirstWrittenWord};
@@ -117,79 +126,81 @@ WriteResult WriteRxImage(DeviceLink& link, const DeviceHandle& handle, Image& im
   return {};
 }
 
-PathResult ApplyPath(TransferState& s, WindowParts& w) {
+PathResult ApplyPath(const PathDevices& d, WriteSnapshot s, PathView& view) {
   PathResult result;
   {
-    std::optional<DeviceLock> held = HoldPresentDevices(s);
-    if (!held) return Busy(w);
-    s.busy = true;
-    w.progress.SetProgress(kProgressApplyStart);
-    w.progress.ShowProgress(true);
-    result = WriteDevices(s, w);
-    w.progress.SetProgress(kProgressDone);
-    s.link.Clock().SleepMs(kApplyEndPauseMs);
-    w.progress.ShowProgress(false);
+    std::optional<DeviceLock> held = HoldPresentDevices(d);
+    if (!held) return Busy(s, view);
+    view.SetBusy(true);
+    view.SetProgress(kProgressApplyStart);
+    view.ShowProgress(true);
+    result = WriteDevices(d, s, view);
+    view.SetProgress(kProgressDone);
+    d.link.Clock().SleepMs(kApplyEndPauseMs);
+    view.ShowProgress(false);
   }
-  w.outcome.ShowWriteOutcome(result.success());
+  view.ShowWriteOutcome(result.success());
   // Still set: the mouse write failed or did not run; the commit on an absent mouse sends
   // nothing. A mouse that another program took meanwhile goes without it.
-  if (std::optional<DeviceLock> held = DeviceLock::Acquire({&s.txHandle}, s.link.Clock())) {
+  if (std::optional<DeviceLock> held = DeviceLock::Acquire({&d.txHandle}, d.link.Clock())) {
+    // A lost commit is sent again by the next write, here and below.
     if (s.reconfigure) {
-      (void)s.link.SendFullCommit(s.txHandle);  // as above
-    } else if (s.txPresent) {
-      (void)s.link.SendPlainCommit(s.txHandle);  // as above
+      (void)d.link.SendFullCommit(d.txHandle);
+    } else if (d.txPresent) {
+      (void)d.link.SendPlainCommit(d.txHandle);
     }
   }
   s.reconfigure = false;
-  s.busy = false;
-  return result;
+  view.SetBusy(false);
+  return Kept(result, s);
 }
 
-PathResult OkPath(TransferState& s, WindowParts& w) {
+PathResult OkPath(const PathDevices& d, WriteSnapshot s, PathView& view) {
   PathResult result;
   {
-    std::optional<DeviceLock> held = HoldPresentDevices(s);
-    if (!held) return Busy(w);
-    s.busy = true;
-    w.progress.SetProgress(kProgressOkStart);
-    w.progress.ShowProgress(true);
-    result = WriteDevices(s, w);
-    w.progress.SetProgress(kProgressDone);
-    w.progress.ShowProgress(false);
+    std::optional<DeviceLock> held = HoldPresentDevices(d);
+    if (!held) return Busy(s, view);
+    view.SetBusy(true);
+    view.SetProgress(kProgressOkStart);
+    view.ShowProgress(true);
+    result = WriteDevices(d, s, view);
+    view.SetProgress(kProgressDone);
+    view.ShowProgress(false);
   }
-  w.outcome.ShowWriteOutcome(result.success());
-  if (s.txPresent) {
-    if (std::optional<DeviceLock> held = DeviceLock::Acquire({&s.txHandle}, s.link.Clock())) {
-      (void)s.link.SendPlainCommit(s.txHandle);  // as above
+  view.ShowWriteOutcome(result.success());
+  if (d.txPresent) {
+    if (std::optional<DeviceLock> held = DeviceLock::Acquire({&d.txHandle}, d.link.Clock())) {
+      (void)d.link.SendPlainCommit(d.txHandle);  // a lost commit is sent again by the next write
     }
   }
-  return result;
+  // The busy flag stays set: the window closes.
+  return Kept(result, s);
 }
 
-PathResult FactoryResetPath(TransferState& s, WindowParts& w) {
-  std::optional<DeviceLock> held = HoldPresentDevices(s);
-  if (!held) return Busy(w);
+PathResult FactoryResetPath(const PathDevices& d, WriteSnapshot s, PathView& view) {
+  std::optional<DeviceLock> held = HoldPresentDevices(d);
+  if (!held) return Busy(s, view);
   PathResult result;
-  w.progress.SetProgress(kProgressResetStart);
-  w.progress.ShowProgress(true);
+  view.SetProgress(kProgressResetStart);
+  view.ShowProgress(true);
   s.reconfigure = true;
-  s.busy = true;
-  if (s.txPresent) {
+  view.SetBusy(true);
+  if (d.txPresent) {
     CopyDefaults(s.tx, DefaultTxImage());
-    result.tx = WriteTxImage(s.link, s.txHandle, s.tx, s.reconfigure, w.progress);
-    w.steps.FillFromTx(s.tx);
+    result.tx = WriteTxImage(d.link, d.txHandle, s.tx, s.reconfigure, view);
+    view.ShowResetImage(DeviceKind::Mouse, s.tx);
   }
-  if (s.rxPresent) {
+  if (d.rxPresent) {
     CopyDefaults(s.rx, DefaultRxImage());
-    result.rx = WriteRxImage(s.link, s.rxHandle, s.rx, w.progress);
-    w.steps.FillFromResetRx(s.rx);
+    result.rx = WriteRxImage(d.link, d.rxHandle, s.rx, view);
+    view.ShowResetImage(DeviceKind::Receiver, s.rx);
   }
-  w.system.SystemDefaults();
-  s.busy = false;
-  w.progress.SetProgress(kProgressDone);
-  s.link.Clock().SleepMs(kResetEndPauseMs);
-  w.progress.ShowProgress(false);
-  return result;
+  view.SystemDefaults();
+  view.SetBusy(false);
+  view.SetProgress(kProgressDone);
+  d.link.Clock().SleepMs(kResetEndPauseMs);
+  view.ShowProgress(false);
+  return Kept(result, s);
 }
 
 }  // namespace device

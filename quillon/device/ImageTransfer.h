@@ -1,38 +1,22 @@
 #pragma once
 // Moving the parameter images between the host and the devices: reading a whole image,
 // writing a range with read-back and the validity marker, and the three write paths the
-// user starts (OK, Apply, factory reset). The paths talk to the window only through the
-// small interfaces below, so they run the same in the window, in quillonctl and in tests.
+// user starts (OK, Apply, factory reset). A path takes its snapshot by value, shows its
+// progress through one PathView and returns what the caller keeps, so it runs the same in the
+// window, in quillonctl and in tests.
 
+#include "platform/sys/MessageCatalog.h"
 #include "quillon/device/DeviceLink.h"
 #include "quillon/device/ParameterImage.h"
 
-#include <atomic>
 #include <optional>
 #include <string>
 
 namespace device {
 
-// The progress bar of the main window (range 0..100).
-class ProgressView {
-public:
-  virtual ~ProgressView() = default;
-  virtual void ShowProgress(bool visible) = 0;
-  // Sets the position and repaints the window.
-  virtual void SetProgress(int percent) = 0;
-};
-
-// The message box that reports the outcome of OK and Apply, and the one that says another
-// program holds a device the path wanted (OK, Apply and the factory reset).
-class OutcomeView {
-public:
-  virtual ~OutcomeView() = default;
-  virtual void ShowWriteOutcome(bool success) = 0;
-  virtual void ShowDeviceBusy() = 0;
-};
-
-// The collect steps bring the images up to date from the pages; the fill steps show an
-// image on the pages.
+// The pages' steps: a collect step brings an image up to date from the pages' values, a fill
+// step shows an image on them. The window's pages take them for a read, an image file and the
+// snapshot a write path starts from.
 class ImageSteps {
 public:
   virtual ~ImageSteps() = default;
@@ -45,21 +29,36 @@ public:
   virtual void FillFromResetRx(const Image& rx) = 0;
 };
 
-// The system page's pointer settings.
-class SystemSettingsStep {
+// What a write path shows and asks while it runs: the progress bar (range 0..100), the busy
+// flag, the outcome and device-busy messages, the system page's pointer settings, and the
+// images the factory reset wrote. The window's view posts each call to its thread in the
+// order given; the two messages wait for the user's answer.
+class PathView {
 public:
-  virtual ~SystemSettingsStep() = default;
+  virtual ~PathView() = default;
+  virtual void ShowProgress(bool visible) = 0;
+  // Sets the position and repaints the window.
+  virtual void SetProgress(int percent) = 0;
+  // Set while a path writes; the battery poll stands still meanwhile.
+  virtual void SetBusy(bool busy) = 0;
+  // The outcome of OK and Apply.
+  virtual void ShowWriteOutcome(bool success) = 0;
+  // Another program holds a device the path wanted (OK, Apply and the factory reset).
+  virtual void ShowDeviceBusy() = 0;
   virtual void SystemToWindows() = 0;
   virtual void SystemDefaults() = 0;
+  // The factory reset, as soon as a device has its defaults: the pages show them (for the
+  // receiver a text the image no longer holds empties its box, see FillFromResetRx).
+  virtual void ShowResetImage(DeviceKind kind, const Image& image) = 0;
 };
 
 // Texts of the outcome message (caption kOutcomeCaption).
-inline constexpr const char* kOutcomeCaption = "标题";
-inline constexpr const char* kWriteSucceededText = "成功写入设备!";
-inline constexpr const char* kWriteFailedText = "写入设备失败!";
+inline constexpr const char* kOutcomeCaption = N_("标题");
+inline constexpr const char* kWriteSucceededText = N_("成功写入设备!");
+inline constexpr const char* kWriteFailedText = N_("写入设备失败!");
 // Another program holds a device (caption kBusyCaption, warning icon).
-inline constexpr const char* kBusyCaption = "警告";
-inline constexpr const char* kDeviceBusyText = "设备忙,请稍后再试!";
+inline constexpr const char* kBusyCaption = N_("警告");
+inline constexpr const char* kDeviceBusyText = N_("设备忙,请稍后再试!");
 
 constexpr int kProgressOkStart = 5;
 constexpr int kProgressApplyStart = 0;
@@ -79,25 +78,25 @@ struct WriteResult {
   bool ok() const { return failure == Failure::None; }
 };
 
-// The device state the paths work on. The main window hands its worker copies of its images
-// and reconfigure flag, and takes them back when the path is done.
-struct TransferState {
+// The devices a write path reaches: the link, both handles and which of them are present.
+struct PathDevices {
   DeviceLink& link;
   const DeviceHandle& txHandle;
   const DeviceHandle& rxHandle;
   bool txPresent;
   bool rxPresent;
-  Image& tx;
-  Image& rx;
-  bool& reconfigure;        // next mouse write ends with the full commit
-  std::atomic<bool>& busy;  // the battery poll stands still while set
 };
 
-struct WindowParts {
-  ProgressView& progress;
-  OutcomeView& outcome;
-  ImageSteps& steps;
-  SystemSettingsStep& system;
+// What a write path starts from, taken by its caller before the path runs (the window takes
+// it on its own thread): the images as they are held, the same with the pages' values
+// collected into them, and the reconfigure flag (the next mouse write ends with the full
+// commit).
+struct WriteSnapshot {
+  Image tx{};
+  Image rx{};
+  Image collectedTx{};
+  Image collectedRx{};
+  bool reconfigure = false;
 };
 
 // What a whole-image read met: the window takes a failed word as 0xFFFF (and so, usually, the
@@ -117,26 +116,33 @@ bool ReadImage(DeviceLink& link, const DeviceHandle& handle, DeviceKind kind, Im
 
 // Writes words 9..63 at 40 ms, reads them back, sets the marker, then the full commit when
 // `reconfigure` is set (which it clears) and the plain commit otherwise. Stops at the first
-// failure: no marker and no commit follow, and `reconfigure` stays as it was.
+// failure: no marker and no commit follow, and `reconfigure` stays as it was. Only the
+// progress of `view` is used.
 [[nodiscard]] WriteResult WriteTxImage(DeviceLink& link, const DeviceHandle& handle, Image& image, bool& reconfigure,
-                                       ProgressView& progress);
+                                       PathView& view);
 // Writes words 31..63 at 30 ms with word 31 = 0, reads back 32..62, then sets the marker.
-[[nodiscard]] WriteResult WriteRxImage(DeviceLink& link, const DeviceHandle& handle, Image& image,
-                                       ProgressView& progress);
+[[nodiscard]] WriteResult WriteRxImage(DeviceLink& link, const DeviceHandle& handle, Image& image, PathView& view);
 
 struct PathResult {
   std::optional<WriteResult> tx;  // none: the device was not present
   std::optional<WriteResult> rx;
   bool busy = false;  // another program held a device: nothing was sent, nothing changed
+  // What the caller holds afterwards: each image as the path left it (a present device's as
+  // written, with its marker; an absent one's as it was) and the reconfigure flag. When busy,
+  // the snapshot's.
+  Image txImage{};
+  Image rxImage{};
+  bool reconfigure = false;
   bool success() const { return !busy && (tx || rx) && (!tx || tx->ok()) && (!rx || rx->ok()); }
 };
 
 // Each path holds the present devices (DeviceLock) for its writes and lets go before it
 // waits for the user's answer to its message. When another program keeps a device busy, the
-// path shows ShowDeviceBusy and changes nothing.
-PathResult ApplyPath(TransferState& state, WindowParts& window);
+// path shows ShowDeviceBusy and changes nothing. Apply and OK write the collected image of
+// each device present; the factory reset gives the held images the defaults.
+[[nodiscard]] PathResult ApplyPath(const PathDevices& devices, WriteSnapshot snapshot, PathView& view);
 // The caller closes the main window afterwards, as Cancel does, unless the devices were busy.
-PathResult OkPath(TransferState& state, WindowParts& window);
-PathResult FactoryResetPath(TransferState& state, WindowParts& window);
+[[nodiscard]] PathResult OkPath(const PathDevices& devices, WriteSnapshot snapshot, PathView& view);
+[[nodiscard]] PathResult FactoryResetPath(const PathDevices& devices, WriteSnapshot snapshot, PathView& view);
 
 }  // namespace device

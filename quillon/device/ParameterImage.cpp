@@ -198,7 +198,7 @@ bool ApplyRxValidityTest(Image& image) {
   return true;
 }
 
-void CollectTx(Image& image, std::string_view profileName, const TxPageValues& values) {
+void StoreTxPageValues(Image& image, std::string_view profileName, const TxPageValues& values) {
   if (auto profile = ProfileFromName(profileName)) {
     DpiBlock block;
     block.levels = values.sliders;
@@ -213,7 +213,7 @@ void CollectTx(Image& image, std::string_view profileName, const TxPageValues& v
   WriteBreathing(image, values.breathingOn);
 }
 
-TxFill FillFromTx(const Image& image, std::string_view profileName) {
+TxFill ReadTxPageValues(const Image& image, std::string_view profileName) {
   TxFill fill;
   if (auto profile = ProfileFromName(profileName)) {
     std::array<std::uint32_t, kVisibleButtons> codes{};

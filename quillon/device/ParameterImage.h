@@ -79,11 +79,11 @@ ReportRate DecodeReportRate(std::uint16_t word);  // unknown codes read as 125 H
 void WriteBreathing(Image& image, bool on);
 std::optional<bool> ReadBreathing(const Image& image);  // none for any other combination
 
-// Collect RX: clears all 65 words and stores the product string and the web address.
+// The RX collect: clears all 65 words and stores the product string and the web address.
 // Texts are UTF-8; each UTF-16 code unit is stored as its low byte; texts longer than the
 // field are cut to 30 and 28 characters.
 void BuildRxImage(Image& image, std::string_view productString, std::string_view webAddress);
-// Fill from RX: none when the header word is 0 (the field then keeps its text).
+// The RX fill: none when the header word is 0 (the field then keeps its text).
 std::optional<std::string> ReadProductString(const Image& image);
 std::optional<std::string> ReadWebAddress(const Image& image);
 
@@ -97,7 +97,9 @@ bool ApplyTxValidityTest(Image& image);
 bool ApplyRxValidityTest(Image& image);
 void CopyDefaults(Image& image, const Image& defaults);  // words 0..62
 
-// The page values behind Collect TX and Fill from TX, as plain values.
+// The page values behind the pages' TX collect and fill steps, as plain values: stored into an
+// image's words (the DPI block of the named profile, word 9 when a rate is given, the light)
+// and read out of them.
 struct TxPageValues {
   std::array<int, 4> sliders{};      // ladder indexes
   int checkedLevels = 4;             // level box 1 is always checked
@@ -105,7 +107,7 @@ struct TxPageValues {
   std::optional<ReportRate> rate;    // none: no radio checked
   bool breathingOn = true;
 };
-void CollectTx(Image& image, std::string_view profileName, const TxPageValues& values);
+void StoreTxPageValues(Image& image, std::string_view profileName, const TxPageValues& values);
 
 struct TxFill {
   std::optional<std::array<std::uint32_t, kVisibleButtons>> buttons;  // none: unknown profile
@@ -113,6 +115,6 @@ struct TxFill {
   ReportRate rate = ReportRate::Hz125;
   std::optional<bool> breathingOn;
 };
-TxFill FillFromTx(const Image& image, std::string_view profileName);
+TxFill ReadTxPageValues(const Image& image, std::string_view profileName);
 
 }  // namespace device

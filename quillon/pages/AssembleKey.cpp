@@ -1,8 +1,8 @@
 #include "quillon/pages/AssembleKey.h"
 
 #include "platform/ui/PaintDC.h"
-#include "quillon/settings/ButtonFunctions.h"
 #include "quillon/res/Dialogs.h"
+#include "quillon/settings/ButtonFunctions.h"
 
 namespace pages {
 
@@ -105,7 +105,7 @@ void AssembleKey::OnPaint() {
   CFont* old = dc.SelectObject(&titleFont_);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(RGB(0, 0, 0));
-  dc.DrawText(kAssembleKeyTitle, &client, DT_SINGLELINE | DT_END_ELLIPSIS);
+  dc.DrawText(sys::Translate(kAssembleKeyTitle), &client, DT_SINGLELINE | DT_END_ELLIPSIS);
   dc.SelectObject(old);
 }
 

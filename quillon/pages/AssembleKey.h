@@ -14,6 +14,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/sys/MessageCatalog.h"
 #include "platform/ui/Dialog.h"
 #include "quillon/controls/AlphaButton.h"
 #include "quillon/controls/PngButton.h"
@@ -21,7 +22,7 @@
 
 namespace pages {
 
-inline constexpr const char* kAssembleKeyTitle = "指派一组快捷方式";
+inline constexpr const char* kAssembleKeyTitle = N_("指派一组快捷方式");
 
 class AssembleKey : public CDialogEx {
 public:

@@ -7,19 +7,19 @@
 #include "quillon/controls/PngImage.h"
 #include "quillon/device/ImageFile.h"
 #include "quillon/pages/AssembleKey.h"
-#include "quillon/settings/ButtonFunctions.h"
 #include "quillon/res/Dialogs.h"
 #include "quillon/res/Menu144.h"
+#include "quillon/settings/ButtonFunctions.h"
 
 namespace pages {
 
 const std::array<AssignButtonPlace, 6> kAssignButtons{{
-    {1001, 12, 70, {60, 90}},     // left
-    {1002, 14, 100, {145, 90}},   // right
-    {1003, 16, 130, {104, 90}},   // middle
-    {1004, 18, 220, {104, 130}},  // CPI switch
-    {1005, 20, 160, {15, 140}},   // forward
-    {1006, 22, 190, {25, 190}},   // back
+    {res::keypage::kLeftButton, 12, 70, {60, 90}},
+    {res::keypage::kRightButton, 14, 100, {145, 90}},
+    {res::keypage::kMiddleButton, 16, 130, {104, 90}},
+    {res::keypage::kCpiButton, 18, 220, {104, 130}},
+    {res::keypage::kForwardButton, 20, 160, {15, 140}},
+    {res::keypage::kBackButton, 22, 190, {25, 190}},
 }};
 
 namespace {
@@ -102,7 +102,7 @@ BOOL KeySetting::OnInitDialog() {
   const auto places = PicturePlaces();
   for (size_t i = 0; i < places.size(); ++i) controls::LoadSkinImage(pictures_[i], this, places[i].id);
 
-  menu_.LoadMenuIndirect(res::FunctionMenu());
+  menu_.LoadMenu(res::kFunctionMenuId);
   menu_.MakeOwnerDrawn(&menu_, true);
   return TRUE;
 }
@@ -216,7 +216,7 @@ void KeySetting::ButtonsFromTxImage() {
     const int word = b.profileOneWord + first;
     const std::uint32_t code = std::uint32_t{tx_[word]} << 16 | tx_[word + 1];
     controls::CAlphaButton& button = AssignButton(b.controlId);
-    button.SetCaption(settings::DecodeFunction(code));
+    button.SetCaption(sys::Translate(settings::DecodeFunction(code)));
   }
 }
 
@@ -230,7 +230,7 @@ void KeySetting::EnableFileButtons(bool enable) {
 
 void KeySetting::Warn(const char* text) {
   CWnd* owner = GetParent() ? GetParent() : this;
-  owner->MessageBox(text, device::kWarningCaption, MB_OK | MB_ICONWARNING);
+  owner->MessageBox(sys::Translate(text), sys::Translate(device::kWarningCaption), MB_OK | MB_ICONWARNING);
 }
 
 std::optional<std::string> KeySetting::AskForFile(bool open) {
@@ -253,7 +253,7 @@ void KeySetting::OnSaveImages() {
   std::error_code ec;
   if (saveRx && rxPath != *chosen && std::filesystem::exists(rxPath, ec)) {
     CWnd* owner = GetParent() ? GetParent() : this;
-    saveRx = ui::AskToReplace(owner->m_hWnd, rxPath, ui::kSaveDialogCaption);
+    saveRx = ui::AskToReplace(owner->m_hWnd, rxPath, sys::Translate(ui::kSaveDialogCaption));
   }
   if (!device::SaveImageFiles(*chosen, host_->TxPresent(), saveRx, host_->TxImage(), host_->RxImage(),
                               host_->Steps())) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/gdi/Image.h"
+#include "platform/sys/MessageCatalog.h"
 #include "platform/ui/Dialog.h"
 #include "quillon/controls/AlphaButton.h"
 #include "quillon/controls/IconColorMenu.h"
@@ -26,8 +27,8 @@ inline constexpr const char* kProfileOneName = "KeySetting1";
 inline constexpr const char* kProfileTwoName = "KeySetting2";
 
 // Warnings of the image-file buttons when the file system refuses (caption "警告").
-inline constexpr const char* kImageFileUnreadableText = "无法读取该文件,未加载参数!";
-inline constexpr const char* kImageFileUnwritableText = "无法写入文件,参数未保存!";
+inline constexpr const char* kImageFileUnreadableText = N_("无法读取该文件,未加载参数!");
+inline constexpr const char* kImageFileUnwritableText = N_("无法写入文件,参数未保存!");
 
 // One visible assignment button: its control, the first TX word of its pair in profile 1
 // (profile 2 lies 23 words above), its row on the page and its marker on the picture.

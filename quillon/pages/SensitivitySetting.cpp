@@ -33,7 +33,6 @@ CRect PanelRect(int i) { return CRect(0, 16 + kLevelPitch * i, 320, 86 + kLevelP
 CRect RateRect(int choice) { return CRect(CPoint(340 + 80 * choice, 120), CSize(70, 17)); }
 constexpr CRect kRatePanel(330, 100, 580, 160);
 constexpr CRect kRatePlate(340, 60, 449, 103);
-constexpr unsigned kRatePlateId = 213;
 
 // The scale under each slider: its two ends, spaced to stand under the slider's ends.
 constexpr const char* kScaleCaption = "250                            3000";
@@ -84,7 +83,8 @@ BOOL SensitivitySetting::OnInitDialog() {
     rates_[static_cast<size_t>(c)].MoveWindow(&rate);
   }
 
-  controls::LoadSkinImage(ratePlate_, this, kRatePlateId);
+  controls::LoadSkinImage(ratePlate_, this, res::kRatePlatePngId);
+  ratePlateTexts_.Load(res::kRatePlatePngId);
   return TRUE;
 }
 
@@ -95,7 +95,10 @@ void SensitivitySetting::OnPaint() {
                               controls::CaptionPlacement::BottomLeft);
   }
   controls::DrawFramedPanel(dc, "", kYellow, 0, kRatePanel, 0, 10, controls::CaptionPlacement::BottomLeft);
-  if (!ratePlate_.IsNull()) ratePlate_.Draw(&dc, kRatePlate);
+  if (!ratePlate_.IsNull()) {
+    ratePlate_.Draw(&dc, kRatePlate);
+    ratePlateTexts_.Draw(dc, kRatePlate.TopLeft());
+  }
   // A thin frame sets each DPI field off from its panel.
   CBrush frameBrush(kValueFrame);
   for (int i = 0; i < 4; ++i) {

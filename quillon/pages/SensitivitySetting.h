@@ -14,6 +14,7 @@
 #include "quillon/controls/BitmapSlider.h"
 #include "quillon/controls/ColorGroupBox.h"
 #include "quillon/controls/PngCheckRadio.h"
+#include "quillon/controls/SkinTexts.h"
 #include "quillon/device/ParameterImage.h"
 #include "quillon/pages/Page.h"
 #include "quillon/pages/PageHost.h"
@@ -67,6 +68,7 @@ private:
   std::array<controls::CBitmapSlider, 4> sliders_;
   std::array<controls::ColorGroupBox, 4> groups_;
   CImage ratePlate_;
+  controls::SkinTexts ratePlateTexts_;  // its lines, when the window is translated
   CBrush valueBrush_;
 };
 

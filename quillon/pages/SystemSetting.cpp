@@ -1,7 +1,9 @@
 #include "quillon/pages/SystemSetting.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/sys/MessageCatalog.h"
 #include "platform/ui/PaintDC.h"
 #include "quillon/controls/FramedPanel.h"
 #include "quillon/res/Dialogs.h"
@@ -25,16 +27,16 @@ struct PanelPlace {
   int scaleTop;
 };
 constexpr PanelPlace kPanels[] = {
-    {CRect(0, 32, 290, 132), "灵敏度选项", kSpeedSlider, 77},
-    {CRect(306, 32, 596, 132), "双击速度", kDoubleClickSlider, 77},
-    {CRect(0, 196, 290, 296), "垂直方向滚动速度", kVerticalSlider, 246},
-    {CRect(306, 196, 596, 296), "水平方向滚动速度", kHorizontalSlider, 246},
+    {CRect(0, 32, 290, 132), N_("灵敏度选项"), kSpeedSlider, 77},
+    {CRect(306, 32, 596, 132), N_("双击速度"), kDoubleClickSlider, 77},
+    {CRect(0, 196, 290, 296), N_("垂直方向滚动速度"), kVerticalSlider, 246},
+    {CRect(306, 196, 596, 296), N_("水平方向滚动速度"), kHorizontalSlider, 246},
 };
 // Wide enough for the tip's sentence on two lines.
 constexpr int kTipWidth = 220;
 // The tip of a control whose value the desktop's own settings cannot hold.
 std::string KeptHereTip(std::string_view desktop) {
-  return std::string(desktop) + " 桌面的设置中没有此项：它保存在本程序自己的设置里";
+  return sys::FillPlaces(sys::Translate("%1 桌面的设置中没有此项：它保存在本程序自己的设置里"), {desktop});
 }
 
 // Room for a number of two digits, centred on its step.
@@ -127,7 +129,8 @@ void SystemSetting::UpdateTips() {
 void SystemSetting::OnPaint() {
   CPaintDC dc(this);
   for (const PanelPlace& panel : kPanels) {
-    controls::DrawFramedPanel(dc, panel.caption, kYellow, 0, panel.rect, 0, 12, controls::CaptionPlacement::TopLeft);
+    controls::DrawFramedPanel(dc, sys::Translate(panel.caption), kYellow, 0, panel.rect, 0, 12,
+                              controls::CaptionPlacement::TopLeft);
   }
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(kWhite);
@@ -175,6 +178,7 @@ void SystemSetting::SystemFromWindows() {
     SetChecked(pageScrollBox_, lines == pointer::kWheelPage);
     if (lines != pointer::kWheelPage) verticalSlider_.SetPos(WheelPosition(lines));
     horizontalSlider_.SetPos(WheelPosition(settings_->WheelScrollChars()));
+    read_ = Shown();
   }
   EnableControls(true);
   UpdateTips();
@@ -182,19 +186,31 @@ void SystemSetting::SystemFromWindows() {
 
 void SystemSetting::SystemToWindows() {
   if (!AnyDevicePresent() || !settings_) return;
+  // A setting is written only when the user changed its control since the page read it: what
+  // the page read and nobody touched goes back as it was, not as the nearest step of its
+  // slider (a desktop's 500 ms double click is no step, 480 ms the nearest). The one value as
+  // read that cannot be kept is the wheel's lines once the page-scroll box was changed: the
+  // lines then follow the box (and the vertical slider). Nothing read yet: all is written.
   // The settings keep their own values when a write is refused; nothing is reported.
   const SystemPositions p = Shown();
-  (void)settings_->SetSpeed(SpeedOfPosition(p.speed), kWrite);
-  (void)settings_->SetAcceleration(AccelerationFor(p.precision), kWrite);
-  (void)settings_->SetDoubleClickTime(DoubleClickOfPosition(p.doubleClick), kWrite);
-  (void)settings_->SetWheelScrollLines(p.pageScroll ? pointer::kWheelPage : p.vertical, kWrite);
+  const std::optional<SystemPositions> before = std::exchange(read_, p);
+  const auto changed = [&](auto SystemPositions::*control) { return !before || p.*control != (*before).*control; };
+  if (changed(&SystemPositions::speed)) (void)settings_->SetSpeed(SpeedOfPosition(p.speed), kWrite);
+  if (changed(&SystemPositions::precision)) (void)settings_->SetAcceleration(AccelerationFor(p.precision), kWrite);
+  if (changed(&SystemPositions::doubleClick)) {
+    (void)settings_->SetDoubleClickTime(DoubleClickOfPosition(p.doubleClick), kWrite);
+  }
+  if (changed(&SystemPositions::pageScroll) || (!p.pageScroll && changed(&SystemPositions::vertical))) {
+    (void)settings_->SetWheelScrollLines(p.pageScroll ? pointer::kWheelPage : p.vertical, kWrite);
+  }
   verticalSlider_.EnableWindow(!p.pageScroll);
-  (void)settings_->SetWheelScrollChars(p.horizontal, kWrite);
+  if (changed(&SystemPositions::horizontal)) (void)settings_->SetWheelScrollChars(p.horizontal, kWrite);
   UpdateTips();
 }
 
 void SystemSetting::SystemDefaults() {
   Show(SystemPositions{});
+  read_.reset();  // the user asked for every one of them
   SystemToWindows();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // SystemSetting: the desktop's pointer speed and precision, double-click time and wheel
 // steps. It touches no device word: SystemFromWindows reads the user's settings into the page,
-// SystemToWindows applies the page, SystemDefaults restores and applies the built-in values.
-// Reading and applying happen only while a device is present.
+// SystemToWindows applies what the user changed on the page since, SystemDefaults restores and
+// applies the built-in values. Reading and applying happen only while a device is present.
 // In a desktop that keeps its own pointer settings, a value it cannot hold (wheel lines on
 // GNOME, page-wise scrolling on KDE, wheel characters on both) is kept in our own settings, and
 // the tooltip of its control says so.
@@ -84,6 +84,9 @@ private:
 
   PageHost* host_ = nullptr;
   pointer::PointerSettings* settings_ = nullptr;
+  // What the controls showed when the page last read or wrote the settings: a control that
+  // still shows it was left alone.
+  std::optional<SystemPositions> read_;
   controls::PNGCheckRadio pageScrollBox_;
   controls::PNGCheckRadio precisionBox_;
   controls::CBitmapSlider horizontalSlider_;

@@ -41,7 +41,7 @@ void CWarnDialog::OnPaint() {
   dc.SetTextColor(RGB(0, 0, 0));
   client.top += 8;
   client.left += 10;
-  dc.DrawText(kWarningTitle, &client, DT_SINGLELINE | DT_END_ELLIPSIS);
+  dc.DrawText(sys::Translate(kWarningTitle), &client, DT_SINGLELINE | DT_END_ELLIPSIS);
   client.top += 80;
   client.left += 30;
   dc.SetTextColor(RGB(255, 255, 0));

@@ -7,13 +7,14 @@
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Font.h"
+#include "platform/sys/MessageCatalog.h"
 #include "platform/ui/Dialog.h"
 #include "quillon/controls/AlphaButton.h"
 
 namespace pages {
 
-inline constexpr const char* kFactoryResetQuestion = "确定将设备参数恢复到出厂值？";
-inline constexpr const char* kWarningTitle = "警告!";
+inline constexpr const char* kFactoryResetQuestion = N_("确定将设备参数恢复到出厂值？");
+inline constexpr const char* kWarningTitle = N_("警告!");
 
 class CWarnDialog : public CDialogEx {
 public:
@@ -31,7 +32,7 @@ protected:
   LRESULT OnNcHitTest(CPoint screen) override;
 
 private:
-  std::string message_ = kFactoryResetQuestion;
+  std::string message_ = sys::Translate(kFactoryResetQuestion);
   controls::CAlphaButton cancelButton_;
   controls::CAlphaButton okButton_;
   bool confirmed_ = false;

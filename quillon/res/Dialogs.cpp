@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "platform/sys/MessageCatalog.h"
 #include "quillon/res/Menu144.h"
 
 namespace res {
@@ -38,11 +39,11 @@ ui::DialogTemplate About() {
   t.style = DWORD(WS_POPUP) | DWORD(WS_CAPTION) | DWORD(WS_SYSMENU) | DS_MODALFRAME;
   t.cx = 170;
   t.cy = 62;
-  t.caption = "关于 Quillon";
+  t.caption = N_("关于 Quillon");
   t.items = {
       Dlu(0xFFFF, kStaticCls, "", SS_OWNERDRAW, 14, 14, 21, 20),  // the icon, drawn by the dialog
-      Dlu(0xFFFF, kStaticCls, "Quillon，1.0 版", SS_LEFT, 42, 18, 114, 8),
-      Dlu(IDOK, kButtonCls, "确定", DWORD(BS_DEFPUSHBUTTON) | DWORD(WS_TABSTOP) | WS_GROUP, 113, 41, 50, 14),
+      Dlu(0xFFFF, kStaticCls, N_("Quillon，1.0 版"), SS_LEFT, 42, 18, 114, 8),
+      Dlu(IDOK, kButtonCls, N_("确定"), DWORD(BS_DEFPUSHBUTTON) | DWORD(WS_TABSTOP) | WS_GROUP, 113, 41, 50, 14),
   };
   return t;
 }
@@ -69,15 +70,15 @@ ui::DialogTemplate Main() {
       Px(kBatteryGreen2, kStaticCls, "", SS_LEFT, 770, 185, 54, 24),
       Px(kBatteryGreen3, kStaticCls, "", SS_LEFT, 770, 185, 54, 24),
       Px(kBatteryGreen4, kStaticCls, "", SS_LEFT, 770, 185, 54, 24),
-      Px(kOkButton, kButtonCls, "确定", DWORD(BS_DEFPUSHBUTTON) | WS_TABSTOP, 340, 660, 60, 45),
-      Px(kCancelButton, kButtonCls, "取消", kPush, 473, 660, 60, 45),
-      Px(kApplyButton, kButtonCls, "应用", kPush, 606, 660, 60, 45),
-      Px(kKeyPageButton, kButtonCls, "按键设置", kPush, 250, 230, 120, 40),
-      Px(kSystemPageButton, kButtonCls, "系统设置", kPush, 370, 230, 120, 40),
-      Px(kAdvancedPageButton, kButtonCls, "高级设置", kPush, 490, 230, 120, 40),
-      Px(kSensitivityPageButton, kButtonCls, "灵敏度设置", kPush, 610, 230, 120, 40),
-      Px(kProfile1Button, kButtonCls, "配置文件1", kPush, 405, 600, 93, 25),
-      Px(kProfile2Button, kButtonCls, "配置文件2", kPush, 505, 600, 93, 25),
+      Px(kOkButton, kButtonCls, N_("确定"), DWORD(BS_DEFPUSHBUTTON) | WS_TABSTOP, 340, 660, 60, 45),
+      Px(kCancelButton, kButtonCls, N_("取消"), kPush, 473, 660, 60, 45),
+      Px(kApplyButton, kButtonCls, N_("应用"), kPush, 606, 660, 60, 45),
+      Px(kKeyPageButton, kButtonCls, N_("按键设置"), kPush, 250, 230, 120, 40),
+      Px(kSystemPageButton, kButtonCls, N_("系统设置"), kPush, 370, 230, 120, 40),
+      Px(kAdvancedPageButton, kButtonCls, N_("高级设置"), kPush, 490, 230, 120, 40),
+      Px(kSensitivityPageButton, kButtonCls, N_("灵敏度设置"), kPush, 610, 230, 120, 40),
+      Px(kProfile1Button, kButtonCls, N_("配置文件1"), kPush, 405, 600, 93, 25),
+      Px(kProfile2Button, kButtonCls, N_("配置文件2"), kPush, 505, 600, 93, 25),
       Px(kProgress, kProgressCls, "", 0, 200, 630, 600, 25),
   };
   return t;
@@ -91,17 +92,17 @@ ui::DialogTemplate KeyPage() {
   t.cx = 400;  // the page rectangle, 600 x 340 pixels
   t.cy = 209;
   constexpr DWORD kPush = DWORD(BS_PUSHBUTTON) | WS_TABSTOP;
-  const char* captions[] = {"左键",   "右键",   "中键",   "CPI切换", "前进",    "后退",
-                            "火力键", "回报率", "瞄准键", "Button3", "Button3", "Button3"};
+  const char* captions[] = {N_("左键"),   N_("右键"),   N_("中键"),   N_("CPI切换"), N_("前进"), N_("后退"),
+                            N_("火力键"), N_("回报率"), N_("瞄准键"), "Button3",     "Button3",  "Button3"};
   // Rows of the six visible buttons, by id; the other six sit below the page's rows.
   const int rows[] = {70, 100, 130, 220, 160, 190, 250, 250, 250, 250, 250, 250};
   for (int i = 0; i < 12; ++i) {
     t.items.push_back(Px(kFirstAssignButton + i, kButtonCls, captions[i], kPush, 290, rows[i], 130, 25));
   }
-  t.items.push_back(Px(kSaveButton, kButtonCls, "保存配置", kPush, 450, 240, 103, 25));
-  t.items.push_back(Px(kModifyButton, kButtonCls, "修改配置", kPush, 450, 180, 103, 25));
-  t.items.push_back(Px(kOpenButton, kButtonCls, "打开配置", kPush, 450, 210, 103, 25));
-  t.items.push_back(Px(kNewButton, kButtonCls, "新建配置", kPush, 450, 150, 103, 25));
+  t.items.push_back(Px(kSaveButton, kButtonCls, N_("保存配置"), kPush, 450, 240, 103, 25));
+  t.items.push_back(Px(kModifyButton, kButtonCls, N_("修改配置"), kPush, 450, 180, 103, 25));
+  t.items.push_back(Px(kOpenButton, kButtonCls, N_("打开配置"), kPush, 450, 210, 103, 25));
+  t.items.push_back(Px(kNewButton, kButtonCls, N_("新建配置"), kPush, 450, 150, 103, 25));
   return t;
 }
 
@@ -113,14 +114,14 @@ ui::DialogTemplate AdvancedPage() {
   t.cx = 358;
   t.cy = 183;
   t.items = {
-      Dlu(kResetButton, kButtonCls, "恢复出厂设置", DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 114, 141, 60, 20),
-      Dlu(kProductLabel, kStaticCls, "USB字串描述符:", SS_LEFT, 44, 41, 56, 8),
+      Dlu(kResetButton, kButtonCls, N_("恢复出厂设置"), DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 114, 141, 60, 20),
+      Dlu(kProductLabel, kStaticCls, N_("USB字串描述符:"), SS_LEFT, 44, 41, 56, 8),
       Dlu(kProductEdit, kEditCls, "", DWORD(ES_AUTOHSCROLL) | DWORD(WS_BORDER) | WS_TABSTOP, 105, 38, 202, 14),
-      Dlu(kProductHint, kStaticCls, "最多可输入30个字符", SS_LEFT, 231, 26, 73, 8),
-      Dlu(kAddressLabel, kStaticCls, "一键上网网址:", SS_LEFT, 38, 107, 52, 8),
+      Dlu(kProductHint, kStaticCls, N_("最多可输入30个字符"), SS_LEFT, 231, 26, 73, 8),
+      Dlu(kAddressLabel, kStaticCls, N_("一键上网网址:"), SS_LEFT, 38, 107, 52, 8),
       Dlu(kAddressEdit, kEditCls, "", DWORD(ES_AUTOHSCROLL) | DWORD(WS_BORDER) | WS_TABSTOP, 98, 103, 207, 14),
-      Dlu(kAddressHint, kStaticCls, "最多可输入28个字符", SS_LEFT, 230, 92, 73, 8),
-      Dlu(kBreathingBox, kButtonCls, "呼吸灯开关", DWORD(BS_AUTOCHECKBOX) | WS_TABSTOP, 197, 147, 53, 10),
+      Dlu(kAddressHint, kStaticCls, N_("最多可输入28个字符"), SS_LEFT, 230, 92, 73, 8),
+      Dlu(kBreathingBox, kButtonCls, N_("呼吸灯开关"), DWORD(BS_AUTOCHECKBOX) | WS_TABSTOP, 197, 147, 53, 10),
   };
   return t;
 }
@@ -137,8 +138,8 @@ ui::DialogTemplate SystemPage() {
       Dlu(kDoubleClickSlider, kTrackbarCls, "", WS_TABSTOP, 213, 33, 140, 15),
       Dlu(kVerticalSlider, kTrackbarCls, "", WS_TABSTOP, 11, 137, 140, 15),
       Dlu(kHorizontalSlider, kTrackbarCls, "", WS_TABSTOP, 218, 136, 140, 15),
-      Dlu(kPrecisionBox, kButtonCls, "提高指针精确度", DWORD(BS_AUTOCHECKBOX) | WS_TABSTOP, 15, 61, 72, 10),
-      Dlu(kPageScrollBox, kButtonCls, "滚动一页", DWORD(BS_AUTOCHECKBOX) | WS_TABSTOP, 15, 165, 48, 10),
+      Dlu(kPrecisionBox, kButtonCls, N_("提高指针精确度"), DWORD(BS_AUTOCHECKBOX) | WS_TABSTOP, 15, 61, 72, 10),
+      Dlu(kPageScrollBox, kButtonCls, N_("滚动一页"), DWORD(BS_AUTOCHECKBOX) | WS_TABSTOP, 15, 165, 48, 10),
   };
   return t;
 }
@@ -150,7 +151,7 @@ ui::DialogTemplate SensitivityPage() {
   t.style = kChildPage;
   t.cx = 400;
   t.cy = 226;
-  const char* groups[] = {"DPI 设置#1", "DPI 设置#2", "DPI 设置#3", "DPI 设置#4"};
+  const char* groups[] = {N_("DPI 设置#1"), N_("DPI 设置#2"), N_("DPI 设置#3"), N_("DPI 设置#4")};
   for (int i = 0; i < 4; ++i) {
     const int y = 77 * i;
     t.items.push_back(Px(kLevelGroups[i], kStaticCls, groups[i], SS_NOTIFY, 5, 20 + y, 310, 25));
@@ -172,8 +173,8 @@ ui::DialogTemplate AssembleKey() {
   t.cx = 270;
   t.cy = 156;
   t.items = {
-      Dlu(kOkButton, kButtonCls, "确定", DWORD(BS_DEFPUSHBUTTON) | WS_TABSTOP, 172, 133, 48, 21),
-      Dlu(kClearButton, kButtonCls, "清除", DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 221, 132, 48, 22),
+      Dlu(kOkButton, kButtonCls, N_("确定"), DWORD(BS_DEFPUSHBUTTON) | WS_TABSTOP, 172, 133, 48, 21),
+      Dlu(kClearButton, kButtonCls, N_("清除"), DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 221, 132, 48, 22),
       Dlu(kTextEdit, kEditCls, "", DWORD(ES_READONLY) | DWORD(ES_AUTOHSCROLL) | WS_BORDER, 157, 78, 95, 14),
       Dlu(kCtrlBox, kButtonCls, "Ctrl +", BS_AUTOCHECKBOX, 9, 80, 30, 10),
       Dlu(kShiftBox, kButtonCls, "Shift +", BS_AUTOCHECKBOX, 44, 80, 37, 10),
@@ -192,8 +193,8 @@ ui::DialogTemplate Warn() {
   t.cx = 271;
   t.cy = 155;
   t.items = {
-      Dlu(kCancelButton, kButtonCls, "取消", DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 221, 132, 50, 22),
-      Dlu(kOkButton, kButtonCls, "确定", DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 171, 132, 50, 22),
+      Dlu(kCancelButton, kButtonCls, N_("取消"), DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 221, 132, 50, 22),
+      Dlu(kOkButton, kButtonCls, N_("确定"), DWORD(BS_PUSHBUTTON) | WS_TABSTOP, 171, 132, 50, 22),
   };
   return t;
 }
@@ -217,10 +218,35 @@ const ui::DialogTemplate* DialogTemplate(int id) {
   return it == Templates().end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// The resources in the language of the program's catalog: each text through its translation,
+// as a program's resources come in the language of the system they run on.
+void TranslateItems(std::vector<ui::MenuItemTemplate>& items) {
+  for (ui::MenuItemTemplate& item : items) {
+    item.text = sys::Translate(item.text);
+    TranslateItems(item.children);
+  }
+}
+
+}  // namespace
+
 void RegisterResources(ui::ResourceTable& table) {
-  for (const auto& [id, tpl] : Templates()) table.AddDialog(tpl);
-  table.AddMenu(FunctionMenu());
-  table.AddString(kAboutMenuStringId, "关于 Quillon(&A)...");
+  const bool translated = sys::MessageCatalog::Program().IsOpen();
+  for (const auto& [id, tpl] : Templates()) {
+    if (!translated) {
+      table.AddDialog(tpl);
+      continue;
+    }
+    ui::DialogTemplate t = tpl;
+    t.caption = sys::Translate(t.caption);
+    for (ui::DialogItem& item : t.items) item.caption = sys::Translate(item.caption);
+    table.AddDialog(std::move(t));
+  }
+  ui::MenuTemplate menu = FunctionMenu();
+  if (translated) TranslateItems(menu.items);
+  table.AddMenu(std::move(menu));
+  table.AddString(kAboutMenuStringId, sys::Translate("关于 Quillon(&A)..."));
 }
 
 }  // namespace res

@@ -58,6 +58,13 @@ constexpr int kStatusLine = 1097;
 // Button assignment page (template 130).
 namespace keypage {
 constexpr int kFirstAssignButton = 1001;  // 1001..1012
+// The six the page shows.
+constexpr int kLeftButton = 1001;
+constexpr int kRightButton = 1002;
+constexpr int kMiddleButton = 1003;
+constexpr int kCpiButton = 1004;
+constexpr int kForwardButton = 1005;
+constexpr int kBackButton = 1006;
 constexpr int kLastAssignButton = 1012;
 constexpr int kSaveButton = 1013;
 constexpr int kModifyButton = 1014;
@@ -116,7 +123,8 @@ constexpr int kCancelButton = 1082;
 constexpr int kOkButton = 1083;
 }  // namespace warn
 
-// Every template, the string table and menu 144, for a program's resource table.
+// Every template, the string table and menu 144, for a program's resource table, their texts
+// translated by the program's message catalog when one is open.
 void RegisterResources(ui::ResourceTable& table);
 // One template by id; null for an id that is not a template of this program.
 const ui::DialogTemplate* DialogTemplate(int id);

@@ -2,7 +2,8 @@
 #
 # quillon_add_skin_resources(target) embeds the configuration window's skin into the
 # target: the pictures as "PNG" resources, the backgrounds, mask and slider pieces as
-# "BITMAP" resources and the program icon (a PNG) as an "ICON" resource.
+# "BITMAP" resources and the program icon (a PNG) as an "ICON" resource, each picture
+# with its rendition at scale 2 for screens the desktop scales by 2.
 include(Resources)
 
 set(QUILLON_SKIN_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -74,6 +75,73 @@ set(QUILLON_SKIN_RESOURCES
   BITMAP 223 bmp/223.png
   PNG 224 png/224.png
 )
+set(QUILLON_SKIN_RENDITIONS
+  2 BITMAP 129 2x/bmp/129.png
+  2 BITMAP 183 2x/bmp/183.png
+  2 BITMAP 151 2x/bmp/151.png
+  2 BITMAP 152 2x/bmp/152.png
+  2 BITMAP 216 2x/bmp/216.png
+  2 BITMAP 154 2x/bmp/154.png
+  2 ICON 147 2x/icon/147.png
+  2 PNG 136 2x/png/136.png
+  2 PNG 137 2x/png/137.png
+  2 PNG 155 2x/png/155.png
+  2 PNG 156 2x/png/156.png
+  2 PNG 157 2x/png/157.png
+  2 PNG 158 2x/png/158.png
+  2 PNG 163 2x/png/163.png
+  2 PNG 164 2x/png/164.png
+  2 PNG 165 2x/png/165.png
+  2 PNG 166 2x/png/166.png
+  2 PNG 167 2x/png/167.png
+  2 PNG 168 2x/png/168.png
+  2 PNG 169 2x/png/169.png
+  2 PNG 170 2x/png/170.png
+  2 PNG 171 2x/png/171.png
+  2 PNG 172 2x/png/172.png
+  2 PNG 173 2x/png/173.png
+  2 PNG 174 2x/png/174.png
+  2 PNG 175 2x/png/175.png
+  2 PNG 176 2x/png/176.png
+  2 PNG 177 2x/png/177.png
+  2 PNG 184 2x/png/184.png
+  2 PNG 185 2x/png/185.png
+  2 PNG 186 2x/png/186.png
+  2 PNG 187 2x/png/187.png
+  2 PNG 188 2x/png/188.png
+  2 PNG 189 2x/png/189.png
+  2 PNG 190 2x/png/190.png
+  2 PNG 191 2x/png/191.png
+  2 PNG 192 2x/png/192.png
+  2 PNG 193 2x/png/193.png
+  2 PNG 195 2x/png/195.png
+  2 PNG 196 2x/png/196.png
+  2 PNG 197 2x/png/197.png
+  2 PNG 198 2x/png/198.png
+  2 PNG 199 2x/png/199.png
+  2 PNG 200 2x/png/200.png
+  2 PNG 201 2x/png/201.png
+  2 PNG 202 2x/png/202.png
+  2 PNG 203 2x/png/203.png
+  2 PNG 204 2x/png/204.png
+  2 PNG 205 2x/png/205.png
+  2 PNG 206 2x/png/206.png
+  2 PNG 207 2x/png/207.png
+  2 PNG 208 2x/png/208.png
+  2 PNG 209 2x/png/209.png
+  2 PNG 210 2x/png/210.png
+  2 PNG 211 2x/png/211.png
+  2 PNG 212 2x/png/212.png
+  2 PNG 213 2x/png/213.png
+  2 PNG 217 2x/png/217.png
+  2 PNG 218 2x/png/218.png
+  2 PNG 219 2x/png/219.png
+  2 PNG 220 2x/png/220.png
+  2 BITMAP 221 2x/bmp/221.png
+  2 BITMAP 222 2x/bmp/222.png
+  2 BITMAP 223 2x/bmp/223.png
+  2 PNG 224 2x/png/224.png
+)
 
 function(quillon_add_skin_resources target)
   set(resources "")
@@ -87,5 +155,14 @@ function(quillon_add_skin_resources target)
     list(GET QUILLON_SKIN_RESOURCES ${k} file)
     list(APPEND resources ${type} ${id} ${QUILLON_SKIN_DIR}/${file})
   endforeach()
-  quillon_embed_resources(TARGET ${target} RESOURCES ${resources})
+  set(renditions "")
+  list(LENGTH QUILLON_SKIN_RENDITIONS count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 4)
+    math(EXPR l "${i} + 3")
+    list(SUBLIST QUILLON_SKIN_RENDITIONS ${i} 3 entry)
+    list(GET QUILLON_SKIN_RENDITIONS ${l} file)
+    list(APPEND renditions ${entry} ${QUILLON_SKIN_DIR}/${file})
+  endforeach()
+  quillon_embed_resources(TARGET ${target} RESOURCES ${resources} RENDITIONS ${renditions})
 endfunction()

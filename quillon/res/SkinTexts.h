@@ -31,18 +31,18 @@ struct SkinText {
   int pointTenths;
   unsigned format;  // DrawText format; always one line
   COLORREF colour;
-  bool outlined;  // with a one-pixel dark ring (kOutlineColour) so it reads on any background
-  unsigned bare;  // the picture of the text's place without it
+  bool outlined;   // with a one-pixel dark ring (kOutlineColour) so it reads on any background
+  unsigned bare;   // the picture of the text's place without it
   CRect bareRect;  // where the bare picture stands, in the picture's pixels
 };
 
 constexpr COLORREF kOutlineColour = RGB(12, 13, 16);
 
 inline constexpr SkinText kSkinTexts[] = {
-    {N_("无线游戏鼠标  ·  配置中心"), kBackgroundBitmapId, CRect(372, 130, 722, 158), "AR PL UKai CN", 140, DT_CENTER | DT_VCENTER,
-     RGB(0, 200, 196), false, kBareTitleLineId, CRect(372, 130, 722, 158)},
-    {N_("设备状态"), kBackgroundBitmapId, CRect(604, 184, 670, 210), "AR PL UKai CN", 110, DT_RIGHT | DT_VCENTER, RGB(0, 200, 196),
-     false, kBareStatusLabelId, CRect(604, 184, 670, 210)},
+    {N_("无线游戏鼠标  ·  配置中心"), kBackgroundBitmapId, CRect(372, 130, 722, 158), "AR PL UKai CN", 140,
+     DT_CENTER | DT_VCENTER, RGB(0, 200, 196), false, kBareTitleLineId, CRect(372, 130, 722, 158)},
+    {N_("设备状态"), kBackgroundBitmapId, CRect(604, 184, 670, 210), "AR PL UKai CN", 110, DT_RIGHT | DT_VCENTER,
+     RGB(0, 200, 196), false, kBareStatusLabelId, CRect(604, 184, 670, 210)},
     {N_("配置中心 V1.0"), kBackgroundBitmapId, CRect(150, 184, 420, 210), "AR PL UKai CN", 100, DT_LEFT | DT_VCENTER,
      RGB(128, 131, 138), false, kBareVersionLineId, CRect(150, 184, 420, 210)},
     {N_("回报率"), kRatePlatePngId, CRect(0, 2, 109, 30), "AR PL UKai CN", 150, DT_CENTER | DT_VCENTER,

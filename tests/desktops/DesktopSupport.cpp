@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -113,6 +113,7 @@ std::vector<std::string> DesktopFolder::Environment(const std::vector<std::strin
   for (char** e = environ; *e; ++e) {
     const std::string_view v(*e);
     bool replaced = false;
+    for (const std::string& e : extra) replaced |= v.starts_with(e.substr(0, e.find('=') + 1));
     for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "XDG_SESSION_TYPE=",
                              "XDG_CURRENT_DESKTOP=", "DBUS_SESSION_BUS_ADDRESS=", "SWAYSOCK=", "XAUTHORITY=",
                              "BRENNIC_TRACE=", "HIDLINK_BACKEND=", "HIDLINK_SIM_STATE=", "BRENNIC_INJECTOR="}) {
@@ -124,16 +125,17 @@ std::vector<std::string> DesktopFolder::Environment(const std::vector<std::strin
   return env;
 }
 
-MonitorFolder::MonitorFolder(const fs::path& dir) : dir_(dir), app_(dir / "brennic"), state_(dir / "five.txt") {
+MonitorFolder::MonitorFolder(const fs::path& dir, const std::string& nativeGameFile)
+    : dir_(dir), app_(dir / "brennic"), state_(dir / "five.txt") {
   fs::create_directories(app_ / "config");
   for (const char* file : {BRENNIC_PROGRAM, HIDLINK_LIBRARY, LEXIPACK_LIBRARY}) {
     fs::copy_file(file, app_ / fs::path(file).filename(), fs::copy_options::overwrite_existing);
   }
   fs::permissions(app_, fs::perms::owner_all, fs::perm_options::replace);
-  const std::pair<int, std::string> games[] = {{1, kXProgram}, {2, kNativeProgram}, {3, kWindowsGameFile}};
+  const std::pair<int, std::string> games[] = {{1, kXProgram}, {2, nativeGameFile}, {3, kWindowsGameFile}};
   for (const auto& [index, game] : games) {
-    std::ofstream(app_ / "config" / ("Default" + std::to_string(index) + ".gmp")) << "[Setting]\nGameFile=" << game
-                                                                                  << "\n";
+    std::ofstream(app_ / "config" / ("Default" + std::to_string(index) + ".gmp"))
+        << "[Setting]\nGameFile=" << game << "\n";
   }
   sim::FiveProfileMouse mouse;
   std::ofstream(state_) << mouse.Serialize();

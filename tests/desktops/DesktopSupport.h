@@ -50,7 +50,8 @@ public:
   const fs::path& Dir() const { return dir_; }
   const fs::path& Runtime() const { return runtime_; }
   const std::string& BusAddress() const { return busAddress_; }
-  // This process's environment without the desktop's variables, then `extra`.
+  // This process's environment without the desktop's variables and those `extra` sets, then
+  // `extra`.
   static std::vector<std::string> Environment(const std::vector<std::string>& extra);
 
 private:
@@ -59,9 +60,11 @@ private:
   pid_t busPid_ = -1;
 };
 
-// The profiles' game files as the cases use them: profile 3 names the native Wayland program,
-// profile 2 the X program, profile 4 a Windows program as the configuration tool writes it.
+// The profiles' game files as the cases use them: profile 3 names the native Wayland program
+// (by its program name, or by its application id where the desktop tells only that), profile 2
+// the X program, profile 4 a Windows program as the configuration tool writes it.
 inline constexpr const char* kNativeProgram = "weston-terminal";
+inline constexpr const char* kNativeApplicationId = "org.freedesktop.weston.wayland-terminal";  // its Wayland app_id
 inline constexpr const char* kXProgram = "xmessage";
 inline constexpr const char* kWindowsGameFile = "C:\\Games\\Shooter\\game.exe";
 inline constexpr const char* kWindowsCommandLine = "Z:\\games\\shooter\\game.exe";
@@ -69,7 +72,8 @@ inline constexpr const char* kWindowsCommandLine = "Z:\\games\\shooter\\game.exe
 // brennic from a folder of its own with its libraries, on the simulated mouse.
 class MonitorFolder {
 public:
-  explicit MonitorFolder(const fs::path& dir);
+  // `nativeGameFile` is the game file of profile 3 (the native program's).
+  MonitorFolder(const fs::path& dir, const std::string& nativeGameFile);
   // Starts it with `env` (the desktop's variables); its output goes to brennic.out.
   void Start(const std::vector<std::string>& env);
   int MouseProfile() const;  // the current profile the simulated mouse was told (0..4)

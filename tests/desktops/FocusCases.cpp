@@ -1,7 +1,7 @@
 // Per program in front, on one real desktop: the program that takes the focus chooses the
 // profile that names it, a native one and an X one (one without _NET_WM_PID: its process from
 // X-Resource), a Windows program by the file its command line names, an unmatched one changes
-// nothing, and the compositor's end is said once.
+// nothing, and the compositor's end is said once. The desktop is started once, for all cases.
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,14 @@ protected:
     std::unique_ptr<Desktop> desktop = StartDesktop(*folder_, &why_);
     if (!desktop) return;
     desktop_ = desktop.release();
-    monitor_ = new MonitorFolder(folder_->Dir() / "monitor");
+    monitor_ = new MonitorFolder(folder_->Dir() / "monitor", desktop_->NativeGameFile());
     monitor_->Start(desktop_->MonitorEnvironment());
-    // Once the mouse is read, the foreground timer runs and every change is heard.
-    const bool connected = WaitFor([] { return monitor_->Said().find("in front:") != std::string::npos; }) ||
-                           WaitFor([] { return monitor_->Said().find("full read") != std::string::npos; },
-                                   std::chrono::seconds(1));
-    if (!connected) why_ = "the monitor did not start; it said:\n" + monitor_->Said();
+    // The cases begin once the mouse has been read: a profile chosen before then waits behind
+    // that read (seconds of the protocol's own pauses) on the way to the mouse.
+    if (!WaitFor([] { return monitor_->Said().find("the mouse's settings are read") != std::string::npos; },
+                 std::chrono::seconds(90))) {
+      why_ = "the monitor did not read the mouse; it said:\n" + monitor_->Said();
+    }
   }
   static void TearDownTestSuite() {
     delete clients_;
@@ -39,7 +40,9 @@ protected:
     folder_ = nullptr;
   }
   void SetUp() override {
-    if (!desktop_) GTEST_SKIP() << why_;
+    // A desktop that is not installed here is skipped; one that does not start is a failure.
+    if (!desktop_ && why_.find("is not installed") != std::string::npos) GTEST_SKIP() << why_;
+    ASSERT_TRUE(desktop_ && why_.empty()) << why_;
   }
 
   // Starts `program` on the desktop, known to its process as `argv0`; it takes the focus.
@@ -80,17 +83,23 @@ TEST_F(FocusTest, AnXProgramWithoutItsPidPropertyChoosesItsProfile) {
 }
 
 TEST_F(FocusTest, AWindowsProgramIsKnownByTheFileItsCommandLineNames) {
-  LaunchNative(kWindowsCommandLine);
+  // Where the desktop tells no native program's process, as an X program, which Wine's are.
+  if (desktop_->TellsProcess()) {
+    LaunchNative(kWindowsCommandLine);
+  } else {
+    Launch("/usr/bin/xmessage", kWindowsCommandLine, {"-title", "a Windows program", "game"});
+  }
   EXPECT_TRUE(ProfileBecomes(3)) << monitor_->Said();
 }
 
 TEST_F(FocusTest, AProgramNoProfileNamesChangesNothing) {
   const int before = monitor_->MouseProfile();
-  // A program of another name: a copy of the native one.
+  // A program of another name: a copy of the native one; an X one where the desktop names
+  // native ones only by their application id, which a copy keeps.
+  const bool native = desktop_->Wayland() && desktop_->TellsProcess();
   const fs::path other = folder_->Dir() / "unnamed-program";
-  fs::copy_file(desktop_->Wayland() ? "/usr/bin/weston-terminal" : "/usr/bin/xmessage", other,
-                fs::copy_options::overwrite_existing);
-  if (desktop_->Wayland()) {
+  fs::copy_file(native ? "/usr/bin/weston-terminal" : "/usr/bin/xmessage", other, fs::copy_options::overwrite_existing);
+  if (native) {
     Launch(other.string(), other.string());
   } else {
     Launch(other.string(), other.string(), {"-title", "unnamed", "unnamed"});
@@ -100,21 +109,21 @@ TEST_F(FocusTest, AProgramNoProfileNamesChangesNothing) {
   EXPECT_EQ(monitor_->MouseProfile(), before);
 }
 
-// Last: the compositor ends.
+std::size_t Count(const std::string& text, const std::string& line) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(line); !line.empty() && at != std::string::npos; at = text.find(line, at + 1)) ++n;
+  return n;
+}
+
+// Last: the compositor ends, and the monitor's display with it (Xwayland's, or the X server):
+// the monitor ends in order and says why, once. Whether its source heard the compositor leave
+// before the display went is a race; if it did, that too is said once.
 TEST_F(FocusTest, TheCompositorsEndIsSaidOnce) {
   desktop_->End();
-  const std::string line = desktop_->EndSaid();
-  ASSERT_TRUE(WaitFor([&] { return monitor_->Said().find(line) != std::string::npos; })) << monitor_->Said();
-  if (desktop_->DisplayEndsWithIt()) {
-    // Its Xwayland went too: the monitor ends in order, and says why.
-    EXPECT_TRUE(monitor_->Process().EndsWithin(std::chrono::seconds(10)).has_value()) << monitor_->Said();
-    EXPECT_NE(monitor_->Said().find("has gone (the desktop ended); the monitor ends"), std::string::npos)
-        << monitor_->Said();
-  } else {
-    EXPECT_TRUE(monitor_->Process().Running()) << monitor_->Said();
-  }
+  ASSERT_TRUE(monitor_->Process().EndsWithin(std::chrono::seconds(10)).has_value()) << monitor_->Said();
   const std::string said = monitor_->Said();
-  EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+  EXPECT_EQ(Count(said, "has gone (the desktop ended); the monitor ends"), 1u) << said;
+  EXPECT_LE(Count(said, desktop_->EndSaid()), 1u) << said;
 }
 
 }  // namespace

@@ -25,6 +25,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/sys/Hex.h"
+
 extern char** environ;
 
 namespace devicebed {
@@ -42,12 +44,6 @@ constexpr uid_t kNobody = 65534;
 
 // USB's HID interface bus type, as HIDIOCGRAWINFO reports it.
 constexpr std::uint32_t kBusUsb = 0x03;
-
-std::string Hex4(std::uint16_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04x", value);
-  return text;
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -181,8 +177,8 @@ static std::string Describe(const std::string& nodePath, const UsbHid& usb, std:
   for (const std::string& p : {"/devices/" + usbDevice, interfacePath, hidPath, rawPath}) tree.push_back("/sys" + p);
   std::ostringstream text;
   text << "P: /devices/" << usbDevice << "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n"
-       << "A: idVendor=" << Hex4(usb.vendorId) << "\nA: idProduct=" << Hex4(usb.productId)
-       << "\nA: bcdDevice=" << Hex4(usb.releaseNumber) << "\n\n"
+       << "A: idVendor=" << sys::HexNumber(usb.vendorId, 4) << "\nA: idProduct=" << sys::HexNumber(usb.productId, 4)
+       << "\nA: bcdDevice=" << sys::HexNumber(usb.releaseNumber, 4) << "\n\n"
        << "P: " << interfacePath << "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n"
        << "A: bInterfaceClass=03\nA: bInterfaceNumber=" << interfaceNumber << "\n\n"
        << "P: " << hidPath << "\nE: SUBSYSTEM=hid\nE: HID_ID=" << hidId << "\n"

@@ -98,11 +98,11 @@ TEST(WindowOnBed, TheReceiverUnpluggedAndPluggedAgainWhileTheWindowRuns) {
   };
   const auto visible = [&](int id) { return dlg.Control(id).IsWindowVisible() != FALSE; };
   const auto receiverShown = [&] {
-    const bool fields = (dlg.AdvancedPage().GetDlgItem(1026)->GetStyle() & WS_VISIBLE) != 0;
+    const bool fields = (dlg.AdvancedPage().GetDlgItem(res::advanced::kProductEdit)->GetStyle() & WS_VISIBLE) != 0;
     return dlg.RxPresent() && visible(res::mainwnd::kWirelessGreen) && !visible(res::mainwnd::kWirelessGrey) && fields;
   };
   const auto receiverGone = [&] {
-    const bool fields = (dlg.AdvancedPage().GetDlgItem(1026)->GetStyle() & WS_VISIBLE) != 0;
+    const bool fields = (dlg.AdvancedPage().GetDlgItem(res::advanced::kProductEdit)->GetStyle() & WS_VISIBLE) != 0;
     return !dlg.RxPresent() && !visible(res::mainwnd::kWirelessGreen) && visible(res::mainwnd::kWirelessGrey) && !fields;
   };
 

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Font.h"
+#include "platform/gdi/ProgramScale.h"
 
 namespace artgen {
 
@@ -124,32 +125,29 @@ Shape Grow(Shape s, float amount) {
 Canvas::Canvas(int width, int height)
     : width_(width),
       height_(height),
+      scale_(gdi::ProgramScale::Get()),
+      pixelWidth_(width * scale_),
+      pixelHeight_(height * scale_),
       limit_(0, 0, width, height),
-      pixels_(static_cast<std::size_t>(width) * height * 4, 0.0f) {}
+      pixels_(static_cast<std::size_t>(pixelWidth_) * pixelHeight_ * 4, 0.0f) {}
 
 CRect Canvas::Area() const {
   CRect r;
   r.IntersectRect(limit_, CRect(0, 0, width_, height_));
-  return r;
+  return {r.left * scale_, r.top * scale_, r.right * scale_, r.bottom * scale_};
 }
 
 void Canvas::Clear(Rgba c) {
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      float* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
-      p[0] = c.r / 255 * c.a;
-      p[1] = c.g / 255 * c.a;
-      p[2] = c.b / 255 * c.a;
-      p[3] = c.a;
-    }
+  for (int y = 0; y < pixelHeight_; ++y) {
+    for (int x = 0; x < pixelWidth_; ++x) Put(x, y, c);
   }
 }
 
 void Canvas::Blend(int x, int y, Rgba c, float coverage) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_) return;
   const float a = Clamp01(c.a * coverage);
   if (a <= 0) return;
-  float* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+  float* p = &pixels_[(static_cast<std::size_t>(y) * pixelWidth_ + x) * 4];
   const float keep = 1 - a;
   p[0] = c.r / 255 * a + p[0] * keep;
   p[1] = c.g / 255 * a + p[1] * keep;
@@ -159,11 +157,13 @@ void Canvas::Blend(int x, int y, Rgba c, float coverage) {
 
 void Canvas::Fill(const Shape& shape, const Paint& paint, float softness) {
   const CRect r = Area();
+  // Distances are logical; the edge is anti-aliased over one of the canvas's pixels.
+  const float perPixel = static_cast<float>(scale_) / softness;
   for (int y = r.top; y < r.bottom; ++y) {
     for (int x = r.left; x < r.right; ++x) {
-      const float cx = x + 0.5f, cy = y + 0.5f;
+      const float cx = Centre(x), cy = Centre(y);
       const float d = shape(cx, cy);
-      const float coverage = Clamp01(0.5f - d / softness);
+      const float coverage = Clamp01(0.5f - d * perPixel);
       if (coverage > 0) Blend(x, y, paint(cx, cy), coverage);
     }
   }
@@ -173,7 +173,7 @@ void Canvas::Glow(const Shape& shape, Rgba c, float radius) {
   const CRect r = Area();
   for (int y = r.top; y < r.bottom; ++y) {
     for (int x = r.left; x < r.right; ++x) {
-      const float d = shape(x + 0.5f, y + 0.5f);
+      const float d = shape(Centre(x), Centre(y));
       if (d <= 0 || d >= radius) continue;
       const float t = 1 - d / radius;
       Blend(x, y, c, t * t);
@@ -184,14 +184,15 @@ void Canvas::Glow(const Shape& shape, Rgba c, float radius) {
 void Canvas::Shade(const Paint& paint, const CRect& area) {
   CRect r;
   if (!r.IntersectRect(area, CRect(0, 0, width_, height_))) return;
-  for (int y = r.top; y < r.bottom; ++y) {
-    for (int x = r.left; x < r.right; ++x) Blend(x, y, paint(x + 0.5f, y + 0.5f), 1.0f);
+  for (int y = r.top * scale_; y < r.bottom * scale_; ++y) {
+    for (int x = r.left * scale_; x < r.right * scale_; ++x) Blend(x, y, paint(Centre(x), Centre(y)), 1.0f);
   }
 }
 
 void Canvas::Text(std::string_view text, const CRect& rect, const TextStyle& style, const Paint& paint) {
-  // The drawing layer renders white text on black; its red channel is the coverage.
-  auto mask = gdi::Surface::Create(width_, height_, 32);
+  // The drawing layer renders white text on black; its red channel is the coverage. At a
+  // larger scale it draws the glyphs of the font at that size.
+  auto mask = gdi::Surface::CreateScaled(width_, height_, scale_, 32);
   CDC dc;
   dc.BindSurface(mask);
   LOGFONT description;
@@ -205,10 +206,10 @@ void Canvas::Text(std::string_view text, const CRect& rect, const TextStyle& sty
   dc.SetTextColor(RGB(255, 255, 255));
   CRect box = rect;
   dc.DrawText(text, &box, style.format | DT_NOPREFIX);
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
+  for (int y = 0; y < pixelHeight_; ++y) {
+    for (int x = 0; x < pixelWidth_; ++x) {
       const int coverage = gdi::PixelR(mask->At(x, y));
-      if (coverage > 0) Blend(x, y, paint(x + 0.5f, y + 0.5f), coverage / 255.0f);
+      if (coverage > 0) Blend(x, y, paint(Centre(x), Centre(y)), coverage / 255.0f);
     }
   }
 }
@@ -224,42 +225,54 @@ void Canvas::OutlinedText(std::string_view text, const CRect& rect, const TextSt
 }
 
 void Canvas::Draw(const Canvas& other, int x0, int y0) {
-  for (int y = 0; y < other.height_; ++y) {
-    for (int x = 0; x < other.width_; ++x) {
+  // Both at the program's scale: pixel for pixel.
+  x0 *= scale_;
+  y0 *= scale_;
+  for (int y = 0; y < other.pixelHeight_; ++y) {
+    for (int x = 0; x < other.pixelWidth_; ++x) {
       const int tx = x + x0, ty = y + y0;
-      if (tx < 0 || ty < 0 || tx >= width_ || ty >= height_) continue;
-      const float* s = &other.pixels_[(static_cast<std::size_t>(y) * other.width_ + x) * 4];
-      float* d = &pixels_[(static_cast<std::size_t>(ty) * width_ + tx) * 4];
+      if (tx < 0 || ty < 0 || tx >= pixelWidth_ || ty >= pixelHeight_) continue;
+      const float* s = &other.pixels_[(static_cast<std::size_t>(y) * other.pixelWidth_ + x) * 4];
+      float* d = &pixels_[(static_cast<std::size_t>(ty) * pixelWidth_ + tx) * 4];
       const float keep = 1 - s[3];
       for (int i = 0; i < 4; ++i) d[i] = s[i] + d[i] * keep;
     }
   }
 }
 
-void Canvas::SetPixel(int x, int y, Rgba c) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  float* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+void Canvas::Put(int x, int y, Rgba c) {
+  float* p = &pixels_[(static_cast<std::size_t>(y) * pixelWidth_ + x) * 4];
   p[0] = c.r / 255 * c.a;
   p[1] = c.g / 255 * c.a;
   p[2] = c.b / 255 * c.a;
   p[3] = c.a;
 }
 
-Rgba Canvas::GetPixel(int x, int y) const {
-  const float* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+Rgba Canvas::Get(int x, int y) const {
+  const float* p = &pixels_[(static_cast<std::size_t>(y) * pixelWidth_ + x) * 4];
   if (p[3] <= 0) return {0, 0, 0, 0};
   return {p[0] / p[3] * 255, p[1] / p[3] * 255, p[2] / p[3] * 255, p[3]};
 }
+
+void Canvas::SetPixel(int x, int y, Rgba c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  for (int py = y * scale_; py < (y + 1) * scale_; ++py) {
+    for (int px = x * scale_; px < (x + 1) * scale_; ++px) Put(px, py, c);
+  }
+}
+
+Rgba Canvas::GetPixel(int x, int y) const { return Get(x * scale_, y * scale_); }
 
 namespace {
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))); }
 }  // namespace
 
 gdi::Surface Canvas::ToRgba() const {
-  gdi::Surface out(width_, height_, 32);
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      const Rgba c = GetPixel(x, y);
+  gdi::Surface out(pixelWidth_, pixelHeight_, 32);
+  out.SetScale(scale_);
+  for (int y = 0; y < pixelHeight_; ++y) {
+    for (int x = 0; x < pixelWidth_; ++x) {
+      const Rgba c = Get(x, y);
       const std::uint8_t a = Byte(c.a * 255);
       out.At(x, y) = a == 0 ? 0 : gdi::MakePixel(Byte(c.b), Byte(c.g), Byte(c.r), a);
     }
@@ -268,10 +281,11 @@ gdi::Surface Canvas::ToRgba() const {
 }
 
 gdi::Surface Canvas::ToRgb() const {
-  gdi::Surface out(width_, height_, 24);
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      const float* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+  gdi::Surface out(pixelWidth_, pixelHeight_, 24);
+  out.SetScale(scale_);
+  for (int y = 0; y < pixelHeight_; ++y) {
+    for (int x = 0; x < pixelWidth_; ++x) {
+      const float* p = &pixels_[(static_cast<std::size_t>(y) * pixelWidth_ + x) * 4];
       out.At(x, y) = gdi::MakePixel(Byte(p[2] * 255), Byte(p[1] * 255), Byte(p[0] * 255), 0);
     }
   }
@@ -280,10 +294,11 @@ gdi::Surface Canvas::ToRgb() const {
 
 Canvas Canvas::FromSurface(const gdi::Surface& surface, const CRect& area) {
   Canvas c(area.Width(), area.Height());
-  for (int y = 0; y < area.Height(); ++y) {
-    for (int x = 0; x < area.Width(); ++x) {
-      const gdi::Pixel p = surface.At(area.left + x, area.top + y);
-      c.SetPixel(x, y, Colour(gdi::PixelR(p), gdi::PixelG(p), gdi::PixelB(p)));
+  const int s = c.scale_;
+  for (int y = 0; y < c.pixelHeight_; ++y) {
+    for (int x = 0; x < c.pixelWidth_; ++x) {
+      const gdi::Pixel p = surface.At(area.left * s + x, area.top * s + y);
+      c.Put(x, y, Colour(gdi::PixelR(p), gdi::PixelG(p), gdi::PixelB(p)));
     }
   }
   return c;

@@ -3,6 +3,11 @@
 // shapes given as signed distance functions (negative inside) so every edge is
 // anti-aliased the same way, and text rendered by the drawing layer's fonts and used as
 // coverage. Pictures are drawn at their final size; nothing is scaled afterwards.
+//
+// A canvas has the scale of the program drawing it (gdi::ProgramScale): the painters give
+// every size, position and distance in the picture's logical pixels, and at scale 2 each
+// shape is sampled at the centres of four times as many pixels, its edge anti-aliased over
+// one of them, and text drawn at twice its point size. SetPixel paints a whole logical pixel.
 
 #include <functional>
 #include <string_view>
@@ -62,8 +67,10 @@ class Canvas {
 public:
   Canvas(int width, int height);
 
+  // Logical pixels.
   int Width() const { return width_; }
   int Height() const { return height_; }
+  int Scale() const { return scale_; }
 
   void Clear(Rgba c);
   // Limits Fill and Glow to an area (the whole canvas by default), so that small shapes on a
@@ -89,20 +96,29 @@ public:
   void SetPixel(int x, int y, Rgba c);
   Rgba GetPixel(int x, int y) const;
 
-  // Straight RGBA (32 bits, alpha meaningful) for a PNG with alpha.
+  // Straight RGBA (32 bits, alpha meaningful) for a PNG with alpha, at the canvas's scale.
   gdi::Surface ToRgba() const;
-  // Opaque colour over black (24 bits) for bitmaps and palette pictures.
+  // Opaque colour over black (24 bits) for bitmaps and palette pictures, at the canvas's scale.
   gdi::Surface ToRgb() const;
-  // The pixels of a region of an opaque surface as a new canvas.
+  // The pixels of a region (logical) of an opaque surface of the program's scale as a new canvas.
   static Canvas FromSurface(const gdi::Surface& surface, const CRect& area);
 
 private:
+  // x and y are the canvas's own pixels from here on.
   void Blend(int x, int y, Rgba c, float coverage);
+  void Put(int x, int y, Rgba c);
+  Rgba Get(int x, int y) const;
+  // The centre of a pixel in logical coordinates.
+  float Centre(int v) const { return (v + 0.5f) / static_cast<float>(scale_); }
 
+  // The pixels of the limited area.
   CRect Area() const;
 
   int width_;
   int height_;
+  int scale_;
+  int pixelWidth_;
+  int pixelHeight_;
   CRect limit_;
   std::vector<float> pixels_;  // premultiplied r, g, b, a per pixel, 0..1
 };

@@ -102,13 +102,20 @@ const Picture* FindPicture(unsigned id) {
   return nullptr;
 }
 
-std::string RelativePath(const Picture& picture) {
-  switch (picture.format) {
+bool HasRendition(const Picture& picture) { return picture.format != Format::kBmp1; }
+
+Format FileFormatAt(const Picture& picture, int scale) {
+  return scale > 1 && picture.format == Format::kBmp24 ? Format::kRgbPng : picture.format;
+}
+
+std::string RelativePath(const Picture& picture, int scale) {
+  const std::string folder = scale == 1 ? "" : std::to_string(scale) + "x/";
+  switch (FileFormatAt(picture, scale)) {
     case Format::kBmp24:
-    case Format::kBmp1: return "bmp/" + std::to_string(picture.id) + ".bmp";
-    case Format::kRgbPng: return "bmp/" + std::to_string(picture.id) + ".png";
-    case Format::kIconPng: return "icon/" + std::to_string(picture.id) + ".png";
-    default: return "png/" + std::to_string(picture.id) + ".png";
+    case Format::kBmp1: return folder + "bmp/" + std::to_string(picture.id) + ".bmp";
+    case Format::kRgbPng: return folder + "bmp/" + std::to_string(picture.id) + ".png";
+    case Format::kIconPng: return folder + "icon/" + std::to_string(picture.id) + ".png";
+    default: return folder + "png/" + std::to_string(picture.id) + ".png";
   }
 }
 
@@ -128,13 +135,22 @@ std::string ResourcesCmake() {
       "#\n"
       "# quillon_add_skin_resources(target) embeds the configuration window's skin into the\n"
       "# target: the pictures as \"PNG\" resources, the backgrounds, mask and slider pieces as\n"
-      "# \"BITMAP\" resources and the program icon (a PNG) as an \"ICON\" resource.\n"
+      "# \"BITMAP\" resources and the program icon (a PNG) as an \"ICON\" resource, each picture\n"
+      "# with its rendition at scale 2 for screens the desktop scales by 2.\n"
       "include(Resources)\n"
       "\n"
       "set(QUILLON_SKIN_DIR ${CMAKE_CURRENT_LIST_DIR})\n"
       "set(QUILLON_SKIN_RESOURCES\n";
   for (const Picture& p : Pictures()) {
     text += "  " + std::string(ResourceType(p)) + " " + std::to_string(p.id) + " " + RelativePath(p) + "\n";
+  }
+  text +=
+      ")\n"
+      "set(QUILLON_SKIN_RENDITIONS\n";
+  for (const Picture& p : Pictures()) {
+    if (!HasRendition(p)) continue;
+    text += "  " + std::to_string(kRenditionScale) + " " + std::string(ResourceType(p)) + " " + std::to_string(p.id) +
+            " " + RelativePath(p, kRenditionScale) + "\n";
   }
   text +=
       ")\n"
@@ -151,7 +167,16 @@ std::string ResourcesCmake() {
       "    list(GET QUILLON_SKIN_RESOURCES ${k} file)\n"
       "    list(APPEND resources ${type} ${id} ${QUILLON_SKIN_DIR}/${file})\n"
       "  endforeach()\n"
-      "  quillon_embed_resources(TARGET ${target} RESOURCES ${resources})\n"
+      "  set(renditions \"\")\n"
+      "  list(LENGTH QUILLON_SKIN_RENDITIONS count)\n"
+      "  math(EXPR last \"${count} - 1\")\n"
+      "  foreach(i RANGE 0 ${last} 4)\n"
+      "    math(EXPR l \"${i} + 3\")\n"
+      "    list(SUBLIST QUILLON_SKIN_RENDITIONS ${i} 3 entry)\n"
+      "    list(GET QUILLON_SKIN_RENDITIONS ${l} file)\n"
+      "    list(APPEND renditions ${entry} ${QUILLON_SKIN_DIR}/${file})\n"
+      "  endforeach()\n"
+      "  quillon_embed_resources(TARGET ${target} RESOURCES ${resources} RENDITIONS ${renditions})\n"
       "endfunction()\n";
   return text;
 }

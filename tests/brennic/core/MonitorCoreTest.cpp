@@ -45,6 +45,33 @@ TEST(ProfileOfProgram, TheFirstProfileWhoseGameFileNamesTheProgram) {
   }
 }
 
+// The program a desktop's answer names: a process by its program name; where the desktop tells
+// only an application id that stands for the name, the id; nothing otherwise.
+TEST(DesktopFrontProgram, NamesTheProcessOrTheApplicationIdThatStandsForIt) {
+  struct Source final : focus::FrontProgramSource {
+    std::string Desktop() const override { return "test"; }
+    focus::FrontAnswer Front() override { return answer; }
+    focus::FrontAnswer answer;
+  };
+  struct Case {
+    std::optional<focus::FrontWindow> window;
+    const char* program;
+  };
+  const Case cases[] = {
+      {focus::FrontWindow{.pid = 42, .appId = "org.example.Game"}, "game-of-42"},
+      {focus::FrontWindow{.pid = 42, .appId = "firefox", .appIdNamesProgram = true}, "game-of-42"},  // the process first
+      {focus::FrontWindow{.appId = "firefox", .appIdNamesProgram = true}, "firefox"},
+      {focus::FrontWindow{.appId = "firefox"}, ""},  // an id that is no program's name
+      {std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    Source source;
+    source.answer.window = c.window;
+    DesktopFrontProgram program(source, [](DWORD pid) { return "game-of-" + std::to_string(pid); });
+    EXPECT_EQ(program.ExecutableInFront(), c.program) << (c.window ? c.window->appId : "no window");
+  }
+}
+
 // Timers and posts as the core asks for them, from the window's thread and the job thread.
 class RecordingHost final : public MonitorHost {
 public:

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -42,6 +43,7 @@
 #include "sim/FiveProfileMouse.h"
 #include "tests/brennic/e2e/E2eSupport.h"
 #include "tests/platform/dbus/BusTestSupport.h"
+#include "tests/platform/sys/FileTestSupport.h"
 #include "tests/platform/x11/XServer.h"
 
 namespace {
@@ -52,6 +54,28 @@ using namespace std::chrono_literals;
 using xtest::XServer;
 
 constexpr int kVkA = 'A';
+
+// An environment variable set for the programs a test starts, as it was again afterwards.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 // A macro on button 3 of profile 1: A pressed and held 3 s (repeating), then released.
 void SeedMouse(sim::FiveProfileMouse& mouse) {
@@ -345,6 +369,41 @@ TEST_F(BrennicE2eTest, ASetChangesWhatTheNextPressDoes) {
             (std::vector<std::string>{"down:Shift", "tap:H", "up:Shift", "wait:100", "tap:I"}));
 }
 
+// In a GNOME session the profile's pointer settings go to GSettings, here its keyfile backend
+// in the run's configuration folder, whose file also holds another program's settings.
+TEST_F(BrennicE2eTest, AtStartGnomesSettingsFileIsWrittenOnlyWhereAValueMustChangeAndNeverWhenUnreadable) {
+  const std::filesystem::path file = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "glib-2.0/settings/keyfile";
+  std::filesystem::create_directories(file.parent_path());
+  const ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME"), backend("GSETTINGS_BACKEND", "keyfile");
+  // The settings are applied while the window is made; the end signal is handled after that.
+  auto startAndStop = [&] {
+    ASSERT_TRUE(run_.StartMonitor({}));
+    ASSERT_TRUE(run_.WaitForWindow(brennic::kMonitorWindowTitle));
+    EXPECT_TRUE(run_.EndMonitor(10s));
+  };
+  auto inode = [&] {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const std::string others = "[org/gnome/desktop/interface]\nclock-format='12h'\n";
+
+  // The first start writes what differs from GNOME's defaults; the next finds it all there.
+  testing_files::WriteAll(file, others);
+  startAndStop();
+  const std::string written = testing_files::ReadAll(file);
+  EXPECT_NE(written.find("clock-format='12h'"), std::string::npos) << written;
+  const auto before = inode();
+  startAndStop();
+  EXPECT_EQ(inode(), before) << "rewritten at a start that changed nothing:\n" << testing_files::ReadAll(file);
+
+  // A line before the first group: GLib cannot read the file, so nothing may be written
+  // through it (GIO would write back its defaults and our keys alone).
+  const std::string damaged = "stray line\n" + written;
+  testing_files::WriteAll(file, damaged);
+  startAndStop();
+  EXPECT_EQ(testing_files::ReadAll(file), damaged);
+}
+
 TEST_F(BrennicE2eTest, ASecondMonitorStillFindsTheFirstAfterTheObjectsFolderWasRemoved) {
   ASSERT_TRUE(run_.StartMonitor({}));
   ASSERT_TRUE(run_.WaitForWindow(brennic::kMonitorWindowTitle));
@@ -405,6 +464,23 @@ TEST_F(BrennicctlTest, ProfileReachesTheMouseThroughTheMonitorOrTheBridge) {
   for (const char* bad : {"0", "6", "x"}) {
     EXPECT_EQ(server_.Run({run_.Ctl(), "profile", bad}, &output), 2) << bad;
   }
+  EXPECT_EQ(ProfileWrites().size(), before + 1);
+
+  // A monitor that takes no messages (stopped here) has confirmed nothing since: neither show
+  // nor a switch passes a request it has not taken off as what the mouse holds; once it runs
+  // again, show says what it holds.
+  auto shownProfile = [&](int status) {
+    std::string json;
+    EXPECT_EQ(server_.Run({run_.Ctl(), "show", "--json"}, &json), status) << json;
+    const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    return doc.is_object() ? doc["currentProfile"].get<int>() : 0;
+  };
+  ASSERT_EQ(::kill(run_.MonitorPid(), SIGSTOP), 0);
+  EXPECT_EQ(server_.Run({"sh", "-c", "exec \"$0\" profile 1 2>&1", run_.Ctl()}, &output), 1);
+  EXPECT_THAT(output, ::testing::HasSubstr("does not answer"));
+  EXPECT_EQ(shownProfile(1), 0);  // no document at all
+  ASSERT_EQ(::kill(run_.MonitorPid(), SIGCONT), 0);
+  EXPECT_EQ(shownProfile(0), 3);
   EXPECT_EQ(ProfileWrites().size(), before + 1);
   run_.StopMonitor();
 

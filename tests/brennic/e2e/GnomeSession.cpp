@@ -92,17 +92,25 @@ std::string GnomeSession::Missing() {
   return {};
 }
 
-GnomeSession::GnomeSession() {
+GnomeSession::GnomeSession(const std::vector<fs::path>& extensions) {
   why_ = Missing();
   if (!why_.empty()) return;
-  const fs::path runtime = dir_ / "runtime";
+  runtime_ = dir_ / "runtime";
+  const fs::path& runtime = runtime_;
   fs::create_directories(runtime);
   ::chmod(runtime.c_str(), 0700);
-  // The extension listed before the shell starts, and no welcome tour over the desktop.
+  // The extensions listed before the shell starts, and no welcome tour over the desktop.
+  std::string enabled = std::string("'") + kExtension + "'";
+  for (const fs::path& extension : extensions) {
+    const fs::path installed = dir_ / "data" / "gnome-shell" / "extensions" / extension.filename();
+    fs::create_directories(installed);
+    fs::copy(extension, installed, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    enabled += ", '" + extension.filename().string() + "'";
+  }
   const fs::path settings = dir_ / "config" / "glib-2.0" / "settings";
   fs::create_directories(settings);
-  testing_files::WriteAll(settings / "keyfile", std::string("[org/gnome/shell]\nenabled-extensions=['") + kExtension +
-                                                    "']\nwelcome-dialog-last-shown-version='999'\n");
+  testing_files::WriteAll(settings / "keyfile", "[org/gnome/shell]\nenabled-extensions=[" + enabled +
+                                                    "]\nwelcome-dialog-last-shown-version='999'\n");
 
   // The system bus: anything goes on it, as the shell's services are not there to ask.
   const fs::path systemConf = dir_ / "system.conf";
@@ -150,9 +158,11 @@ GnomeSession::GnomeSession() {
       [&] {
         display_ = XwaylandDisplayOf(shell_);
         for (const auto& file : fs::directory_iterator(runtime)) {
-          if (file.path().filename().string().starts_with(".mutter-Xwaylandauth.")) authority_ = file.path();
+          const std::string name = file.path().filename().string();
+          if (name.starts_with(".mutter-Xwaylandauth.")) authority_ = file.path();
+          if (name.starts_with("wayland-") && !name.ends_with(".lock")) wayland_ = file.path();
         }
-        return !display_.empty() && !authority_.empty();
+        return !display_.empty() && !authority_.empty() && !wayland_.empty();
       },
       kStartLimit, nullptr, 50ms);
   if (!xwayland) why_ = "the shell's Xwayland did not come";
@@ -162,6 +172,11 @@ GnomeSession::~GnomeSession() {
   End(shell_);
   sessionBus_.reset();
   End(systemBus_);
+}
+
+void GnomeSession::EndShell() {
+  End(shell_);
+  shell_ = -1;
 }
 
 std::string GnomeSession::Log() const { return testing_files::ReadAll(dir_ / "shell.log"); }

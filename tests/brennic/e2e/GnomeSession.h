@@ -27,8 +27,9 @@ public:
   static std::string Missing();
 
   // Starts everything and waits (30 s at most) for the extension's watcher on the session bus
-  // and for Xwayland; Why() says what failed.
-  GnomeSession();
+  // and for Xwayland; Why() says what failed. `extensions`: folders of more extensions, each
+  // named by its id, installed into the shell's data folder and enabled beside AppIndicator.
+  explicit GnomeSession(const std::vector<std::filesystem::path>& extensions = {});
   ~GnomeSession();
   GnomeSession(const GnomeSession&) = delete;
   GnomeSession& operator=(const GnomeSession&) = delete;
@@ -39,6 +40,9 @@ public:
   std::string Log() const;
 
   const std::string& SessionBus() const { return sessionBus_->Address(); }
+  // The shell's runtime folder and its Wayland socket there (a full path).
+  const std::filesystem::path& Runtime() const { return runtime_; }
+  const std::filesystem::path& WaylandSocket() const { return wayland_; }
   // The Xwayland display (":N") and its authority file.
   const std::string& Display() const { return display_; }
   const std::filesystem::path& Authority() const { return authority_; }
@@ -50,6 +54,8 @@ public:
               const std::filesystem::path& output) const;
   // Ends a process group started here (SIGTERM, then SIGKILL after 5 s) and reaps its leader.
   static void End(pid_t pid);
+  // Ends the shell alone (its Xwayland with it); the buses stay.
+  void EndShell();
 
 private:
   testing_files::TempDir dir_;
@@ -59,7 +65,7 @@ private:
   std::unique_ptr<bustest::PrivateSessionBus> sessionBus_;
   pid_t shell_ = -1;
   std::string display_;
-  std::filesystem::path authority_;
+  std::filesystem::path runtime_, wayland_, authority_;
 };
 
 }  // namespace brennic_e2e

@@ -181,6 +181,14 @@ TEST_F(PointerSettingsTest, ADesktopStoreGetsWhatItCanHoldAndOursKeepsEverything
     // Our own store keeps every value, whatever the desktop holds.
     EXPECT_EQ(ours.ReadValue(RegistryRoot::kCurrentUser, kDesktopKey, "WheelScrollLines"), "7");
     EXPECT_EQ(ours.ReadValue(RegistryRoot::kCurrentUser, kMouseKey, "MouseSensitivity"), "4");
+    // What the desktop holds already is not written to it again.
+    const int writes = desktop.writes;
+    ASSERT_TRUE(settings.SetSpeed(4, kUpdateStored));
+    ASSERT_TRUE(settings.SetAcceleration({0, 0, 0}, kUpdateStored));
+    ASSERT_TRUE(settings.SetDoubleClickTime(300, kUpdateStored));
+    ASSERT_TRUE(settings.SetButtonsSwapped(true, 0));
+    ASSERT_TRUE(settings.SetWheelScrollLines(7, kUpdateStored));
+    EXPECT_EQ(desktop.writes, writes);
   }
 }
 

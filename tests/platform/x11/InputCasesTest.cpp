@@ -1,6 +1,7 @@
 // One table of input cases, run against the headless backend (input given straight to the
 // desktop) and against the X11 backend on a private Xvfb (input sent through the server with
-// XTest): both must give the windows the same messages.
+// XTest), each at scale 1 and on a screen the desktop scales by 2 (the X server's resources
+// say Xft.dpi 192): all must give the windows the same messages, in logical pixels.
 
 #include <gtest/gtest.h>
 
@@ -47,28 +48,37 @@ private:
   std::vector<Got>* log_;
 };
 
-class InputCasesTest : public ::testing::TestWithParam<const char*> {
+struct Backend {
+  const char* name;
+  bool x11;
+  int scale;
+};
+
+class InputCasesTest : public ::testing::TestWithParam<Backend> {
 protected:
   void SetUp() override {
-    if (std::string(GetParam()) == "x11") {
-      server_ = std::make_unique<xtest::XServer>();
+    const int scale = GetParam().scale;
+    if (GetParam().x11) {
+      server_ = std::make_unique<xtest::XServer>(1280 * scale, 800 * scale);
       if (!server_->Running()) GTEST_SKIP() << "Xvfb is not installed";
+      if (scale == 2) ASSERT_TRUE(server_->SetResources("Xft.dpi:\t192\n"));
       auto backend = x11::X11Backend::Open(server_->Name().c_str());
       ASSERT_NE(backend, nullptr);
       x11_ = backend.get();
       desktop_ = std::make_unique<ui::Desktop>(std::move(backend));
     } else {
-      desktop_ = std::make_unique<ui::Desktop>(std::make_unique<headless::HeadlessBackend>());
+      desktop_ = std::make_unique<ui::Desktop>(std::make_unique<headless::HeadlessBackend>(CSize(1920, 1080), scale));
     }
+    ASSERT_EQ(desktop_->Scale(), scale);
     driver_ = desktop_->GetBackend().SyntheticInput();
     ASSERT_NE(driver_, nullptr);
     ASSERT_TRUE(top_.CreateEx(0, "", "top", WS_POPUP | WS_VISIBLE, CRect(100, 100, 400, 300), nullptr, 0));
     ASSERT_TRUE(child_.Create("", "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 60), &top_, 5));
     if (x11_) {
       // Shown on the server and under the pointer's reach before any input.
+      XWindowAttributes a{};
       ASSERT_TRUE(xtest::XServer::WaitFor(
           [&] {
-            XWindowAttributes a;
             return XGetWindowAttributes(x11_->display(), x11_->XWindowOf(top_.m_hWnd), &a) && a.map_state == IsViewable;
           },
           std::chrono::seconds(10),
@@ -76,6 +86,9 @@ protected:
             x11_->Sync();
             desktop_->PumpPending();
           }));
+      EXPECT_EQ(CRect(CPoint(a.x, a.y), CSize(a.width, a.height)),
+                CRect(100 * scale, 100 * scale, 400 * scale, 300 * scale))
+          << "on the display the window takes its place and size times the scale";
     }
     desktop_->PumpPending();
     driver_->MoveTo({600, 500});  // away from our windows
@@ -165,7 +178,9 @@ TEST_P(InputCasesTest, DraggingTheCaptionMovesTheWindowWithThePointer) {
   EXPECT_EQ(r.TopLeft(), CPoint(150, 140));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, InputCasesTest, ::testing::Values("headless", "x11"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, InputCasesTest,
+                         ::testing::Values(Backend{"headless", false, 1}, Backend{"x11", true, 1},
+                                           Backend{"headless_scale2", false, 2}, Backend{"x11_scale2", true, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/x11/Session.h"
 #include "platform/x11/TrayHost.h"
 #include "platform/x11/X11Backend.h"
+#include "platform/x11/XSupport.h"
 #include "platform/x11/XTestDriver.h"
 #include "tests/platform/x11/GotMessage.h"
 #include "tests/platform/x11/XServer.h"
@@ -197,6 +198,55 @@ TEST_F(X11Test, ShapeFollowsTheMaskAndAClickOutsideReachesTheWindowBelow) {
   }
   EXPECT_EQ(downs, (std::vector<Got>{{"shaped", WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50)},
                                      {"below", WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 100)}}));
+}
+
+TEST(XResourcesTest, XftDpiIsReadFromTheDisplaysResourceDatabase) {
+  struct Case {
+    const char* resources;
+    std::optional<double> dpi;
+  };
+  const Case cases[] = {
+      {"Xft.dpi:\t192\n", 192},
+      {"Xcursor.size:\t48\nXft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", 144},
+      {"  Xft.dpi :  120.5  \n", 120.5},
+      {"Xft.dpi:\t192", 192},  // the last line without its line feed
+      {"Xft.dpis:\t192\n", std::nullopt},
+      {"*dpi:\t192\n", std::nullopt},
+      {"Xft.dpi:\tlarge\n", std::nullopt},
+      {"Xft.dpi:\t0\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resources);
+    EXPECT_EQ(x11::XftDpiOf(c.resources), c.dpi);
+  }
+}
+
+TEST_F(X11Test, AtScaleTwoTheWindowsPixelsAndShapeTakeTwiceTheDisplaysPixels) {
+  // A second desktop on the same server, asked for scale 2 as a program's --scale would.
+  driver_.reset();
+  desktop_.reset();
+  auto backend = x11::X11Backend::Open(server_.Name().c_str());
+  ASSERT_NE(backend, nullptr);
+  backend->RequestScale(2);
+  backend_ = backend.get();
+  desktop_ = std::make_unique<ui::Desktop>(std::move(backend));
+  EXPECT_EQ(desktop_->ScreenSize(), CSize(640, 400));
+  NotingWnd shaped("shaped", &log_, RGB(255, 0, 0));
+  ASSERT_TRUE(shaped.CreateEx(0, "", "shaped", WS_POPUP, CRect(50, 50, 250, 250), nullptr, 0));
+  CRgn leftHalf;
+  leftHalf.CreateRectRgn(0, 0, 100, 200);
+  shaped.SetWindowRgn(&leftHalf, TRUE);
+  ShowAndWait(shaped);
+  XWindowAttributes attrs;
+  ASSERT_TRUE(XGetWindowAttributes(backend_->display(), backend_->XWindowOf(shaped.m_hWnd), &attrs));
+  EXPECT_EQ(CRect(CPoint(attrs.x, attrs.y), CSize(attrs.width, attrs.height)), CRect(100, 100, 500, 500));
+  ASSERT_TRUE(WaitFor([&] { return ScreenPixel({101, 101}) == 0xFF0000; }));
+  EXPECT_EQ(ScreenPixel({299, 499}), 0xFF0000u) << "the last pixel inside the shape";
+  EXPECT_EQ(ScreenPixel({300, 200}), 0u) << "outside the shape: the root shows";
+  CRect r;
+  shaped.GetWindowRect(&r);
+  EXPECT_EQ(r, CRect(50, 50, 250, 250)) << "the window layer keeps logical pixels";
 }
 
 TEST_F(X11Test, InputInjectedThroughXTestReachesAnotherClientAsItsKeysymsAndButtons) {

@@ -188,6 +188,17 @@ bool XServer::RootHas(const char* property, const char* selection) {
   return has;
 }
 
+bool XServer::SetResources(const std::string& text) {
+  Display* dpy = XOpenDisplay(name_.c_str());
+  if (!dpy) return false;
+  XChangeProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "RESOURCE_MANAGER", False),
+                  XInternAtom(dpy, "STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  XSync(dpy, False);
+  XCloseDisplay(dpy);
+  return true;
+}
+
 bool XServer::StartWindowManager() {
   if (!Running() || !Installed("openbox")) return false;
   if (Start({"openbox", "--sm-disable"}) < 0) return false;

@@ -39,6 +39,10 @@ public:
                       const std::function<void()>& each = nullptr,
                       std::chrono::milliseconds every = std::chrono::milliseconds(2));
 
+  // The display's resource database (RESOURCE_MANAGER on the root, as xrdb sets it), which
+  // clients read when they connect: "Xft.dpi:\t192\n" tells them the desktop scales by 2.
+  bool SetResources(const std::string& text);
+
   // openbox, running once it has set its check window on the root.
   bool StartWindowManager();
   // trayer, running once it owns the system-tray selection.

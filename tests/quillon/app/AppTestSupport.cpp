@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "quillon/app/WatchRules.h"
 #include "quillon/ctl/SimFirmware.h"
 #include "quillon/res/Dialogs.h"
 
@@ -250,7 +251,7 @@ bool MainWindowTest::Enabled(int id, CWnd* page) {
 
 int MainWindowTest::BatteryShown() {
   int shown = 0;
-  for (int id : {1086, 1089, 1090, 1091, 1092, 1093, 1094, 1095}) {
+  for (int id : app::kBatteryPictures) {
     if (Visible(id)) {
       EXPECT_EQ(shown, 0) << "two battery pictures at once: " << shown << " and " << id;
       shown = id;

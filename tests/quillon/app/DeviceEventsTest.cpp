@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "quillon/res/Dialogs.h"
 #include "tests/platform/sys/FileTestSupport.h"
 #include "tests/quillon/app/AppTestSupport.h"
 
@@ -58,11 +59,11 @@ TEST_F(StateFileEventsTest, AnotherProgramPluggingDevicesReachesTheWindow) {
 
   ASSERT_EQ(RunCtl({"--simulate=" + statePath_, "plug", "rx"}), 0);
   EXPECT_TRUE(RunUntil([&] { return dlg_->RxPresent(); }, 5000));
-  EXPECT_TRUE(Visible(1088));
+  EXPECT_TRUE(Visible(res::mainwnd::kWirelessGreen));
 
   ASSERT_EQ(RunCtl({"--simulate=" + statePath_, "unplug", "tx"}), 0);
   EXPECT_TRUE(RunUntil([&] { return !dlg_->TxPresent(); }, 5000));
-  EXPECT_TRUE(Visible(1084));
+  EXPECT_TRUE(Visible(res::mainwnd::kUsbGrey));
   target.Set(nullptr);
 }
 

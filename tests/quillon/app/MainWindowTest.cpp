@@ -13,6 +13,7 @@
 #include "quillon/app/RunDriver.h"
 #include "quillon/ctl/SimFirmware.h"
 #include "quillon/device/ImageFile.h"
+#include "quillon/res/Dialogs.h"
 #include "quillon/settings/ButtonFunctions.h"
 #include "tests/platform/sys/FileTestSupport.h"
 #include "tests/quillon/app/AppTestSupport.h"
@@ -21,16 +22,17 @@ namespace {
 
 using app_test::MainWindowTest;
 
-constexpr int kKeyPageButton = 1000, kAdvancedPageButton = 1001, kSystemPageButton = 1002,
-              kSensitivityPageButton = 1003, kProfile1 = 1005, kProfile2 = 1006, kApply = 1010, kCancel = 1017,
-              kOk = 1018;
-constexpr int kUsbGrey = 1084, kWirelessGrey = 1085, kUsbGreen = 1087, kWirelessGreen = 1088;
-constexpr int kForward = 1005, kBack = 1006;  // on the key page
-constexpr int kSaveButton = 1013, kOpenButton = 1015;
+using namespace res::mainwnd;
+using res::keypage::kBackButton;
+using res::keypage::kForwardButton;
+using res::keypage::kOpenButton;
+using res::keypage::kSaveButton;
 constexpr int kMuteCommand = 32857;
 // The advanced page and the warning before a factory reset.
-constexpr int kResetButton = 1005, kProductEdit = 1026, kAddressEdit = 1033;
-constexpr int kWarnCancel = 1082, kWarnOk = 1083;
+using res::advanced::kAddressEdit;
+using res::advanced::kProductEdit;
+using res::advanced::kResetButton;
+constexpr int kWarnCancel = res::warn::kCancelButton, kWarnOk = res::warn::kOkButton;
 constexpr const char* kBusyText = "设备忙,请稍后再试!";
 
 // The overview's road of one change, played by the same driver as `quillon --script`: the
@@ -53,7 +55,7 @@ TEST_F(MainWindowTest, RoadOfOneChangeReachesBothDevices) {
   desktop_->RunLoopUntil([&] { return driver.Finished() && dlg_->WorkerIdle(); });
   Settle();
 
-  EXPECT_EQ(Caption(kForward, dlg_->KeyPage()), "复制");
+  EXPECT_EQ(Caption(kForwardButton, dlg_->KeyPage()), "复制");
   const sim::TxRxState devices = sim_->State();
   EXPECT_EQ(devices.tx.words[20], 0x0201);
   EXPECT_EQ(devices.tx.words[21], 0x0600);
@@ -66,13 +68,12 @@ TEST_F(MainWindowTest, RoadOfOneChangeReachesBothDevices) {
   EXPECT_EQ(boxes_[0].caption, "标题");
   EXPECT_EQ(boxes_[0].type, UINT(MB_OKCANCEL));
   EXPECT_FALSE(dlg_->Busy());
-  EXPECT_FALSE(Visible(1096));
+  EXPECT_FALSE(Visible(kProgress));
 }
 
 // A device the user may not open is said once on stderr and stays in the status line under the
 // pages until a rescan opens it.
 TEST_F(MainWindowTest, ADeviceTheUserMayNotOpenIsSaidInTheStatusLineUntilItOpens) {
-  constexpr int kStatusLine = 1097;
   const std::string problem =
       "no permission to open the device (open: Permission denied (sim:tx)); install packaging/70-quillon.rules "
       "into /etc/udev/rules.d and plug the device in again";
@@ -104,28 +105,29 @@ TEST_F(MainWindowTest, PluggingAndUnpluggingSwitchPicturesAndControls) {
     std::string s;
     for (int id : {kUsbGrey, kUsbGreen, kWirelessGrey, kWirelessGreen}) s += Visible(id) ? '1' : '0';
     s += ' ';
-    for (int id : {kApply, kOk, kKeyPageButton, kSystemPageButton, kAdvancedPageButton, kSensitivityPageButton}) {
+    for (int id :
+         {kApplyButton, kOkButton, kKeyPageButton, kSystemPageButton, kAdvancedPageButton, kSensitivityPageButton}) {
       s += Enabled(id) ? '1' : '0';
     }
     s += ' ';
-    s += Enabled(kForward, &key) ? '1' : '0';
+    s += Enabled(kForwardButton, &key) ? '1' : '0';
     s += Enabled(kSaveButton, &key) ? '1' : '0';
     return s;
   };
   EXPECT_EQ(state(), "1010 000000 00");
-  EXPECT_EQ(BatteryShown(), 1086);
-  EXPECT_TRUE(Enabled(kCancel));
+  EXPECT_EQ(BatteryShown(), kBatteryEmpty);
+  EXPECT_TRUE(Enabled(kCancelButton));
 
   Plug(true, true);
   EXPECT_EQ(state(), "0110 110111 11");  // the key page shown: its button is the current one
-  EXPECT_EQ(BatteryShown(), 1092);       // charging: one bar, then two, ...
+  EXPECT_EQ(BatteryShown(), kBatteryGreen1);  // charging: one bar, then two, ...
   Timer(app::kIconTimer);
-  EXPECT_EQ(BatteryShown(), 1093);
-  EXPECT_FALSE(Enabled(kProfile1));
-  EXPECT_TRUE(Enabled(kProfile2));
+  EXPECT_EQ(BatteryShown(), kBatteryGreen2);
+  EXPECT_FALSE(Enabled(kProfile1Button));
+  EXPECT_TRUE(Enabled(kProfile2Button));
 
   // The receiver's fields on the advanced page come and go with it.
-  auto receiverFields = [&] { return (dlg_->AdvancedPage().GetDlgItem(1026)->GetStyle() & WS_VISIBLE) != 0; };
+  auto receiverFields = [&] { return (dlg_->AdvancedPage().GetDlgItem(kProductEdit)->GetStyle() & WS_VISIBLE) != 0; };
   EXPECT_FALSE(receiverFields());
   Plug(false, true);
   EXPECT_EQ(state(), "0101 110111 11");
@@ -134,15 +136,15 @@ TEST_F(MainWindowTest, PluggingAndUnpluggingSwitchPicturesAndControls) {
   Plug(true, false);  // the receiver stays
   EXPECT_EQ(state(), "1001 110111 01");
   Timer(app::kIconTimer);
-  EXPECT_EQ(BatteryShown(), 1089);  // never polled: a question mark
+  EXPECT_EQ(BatteryShown(), kBatteryUnknown);  // never polled: a question mark
   Timer(app::kBatteryTimer);
   Timer(app::kIconTimer);
-  EXPECT_EQ(BatteryShown(), 1091);  // the receiver's answer 3: yellow
+  EXPECT_EQ(BatteryShown(), kBatteryYellow);  // the receiver's answer 3: yellow
 
   Plug(false, false);
   EXPECT_EQ(state(), "1010 000000 00");
   EXPECT_FALSE(receiverFields());
-  EXPECT_EQ(BatteryShown(), 1086);
+  EXPECT_EQ(BatteryShown(), kBatteryEmpty);
   EXPECT_TRUE(dlg_->KeyPage().IsWindowVisible());
 }
 
@@ -155,7 +157,7 @@ TEST_F(MainWindowTest, PagesFollowAProfileReportedOnTwoPollsInARow) {
     sim_->SetState(s);
   };
   const std::string profile2Back = settings::DecodeFunction(0x01000800);  // default words 45, 46
-  ASSERT_NE(Caption(kBack, key), profile2Back);
+  ASSERT_NE(Caption(kBackButton, key), profile2Back);
 
   setProfile(2);
   Timer(app::kProfileTimer);
@@ -168,9 +170,9 @@ TEST_F(MainWindowTest, PagesFollowAProfileReportedOnTwoPollsInARow) {
   EXPECT_EQ(key.ProfileName(), "KeySetting1");
   Timer(app::kProfileTimer);
   EXPECT_EQ(key.ProfileName(), "KeySetting2");
-  EXPECT_EQ(Caption(kBack, key), profile2Back);
-  EXPECT_TRUE(Enabled(kProfile1));
-  EXPECT_FALSE(Enabled(kProfile2));
+  EXPECT_EQ(Caption(kBackButton, key), profile2Back);
+  EXPECT_TRUE(Enabled(kProfile1Button));
+  EXPECT_FALSE(Enabled(kProfile2Button));
 }
 
 TEST_F(MainWindowTest, ARejectedWordFailsTheApplyAndLeavesTheRestUnwritten) {
@@ -180,7 +182,7 @@ TEST_F(MainWindowTest, ARejectedWordFailsTheApplyAndLeavesTheRestUnwritten) {
   Devices().tx.rejectWrite = sim::WordStoreState::RejectWrite{20, 5};
   Open();
   dlg_->TxImage()[40] = 0x4321;
-  Click(kApply);
+  Click(kApplyButton);
 
   const sim::TxRxState devices = sim_->State();
   EXPECT_EQ(devices.tx.words[10], 0);  // written as 0 with the data; no marker follows
@@ -198,7 +200,7 @@ TEST_F(MainWindowTest, ARejectedWordFailsTheApplyAndLeavesTheRestUnwritten) {
 TEST_F(MainWindowTest, OkWritesBothDevicesThenCloses) {
   Open();
   dlg_->TxImage()[40] = 0x4321;
-  Click(kOk);
+  Click(kOkButton);
   const sim::TxRxState devices = sim_->State();
   EXPECT_EQ(devices.tx.words[40], 0x4321);
   EXPECT_EQ(devices.tx.words[10], 0x5A3C);
@@ -219,15 +221,15 @@ TEST_F(MainWindowTest, AConfirmedFactoryResetWritesTheDefaults) {
   desktop_->SetIdleHook([&] {
     for (HWND h : desktop_->Tree().TopLevels()) {
       CWnd* w = CWnd::FromHandle(h);
-      if (w && w->IsWindowVisible() && w->GetDlgItem(1083) && !asked) {
+      if (w && w->IsWindowVisible() && w->GetDlgItem(kWarnOk) && !asked) {
         asked = true;
-        w->SendMessage(WM_COMMAND, MAKEWPARAM(1083, BN_CLICKED), 0);
+        w->SendMessage(WM_COMMAND, MAKEWPARAM(kWarnOk, BN_CLICKED), 0);
         return true;
       }
     }
     return false;
   });
-  Click(1005, &dlg_->AdvancedPage());
+  Click(kResetButton, &dlg_->AdvancedPage());
   desktop_->SetIdleHook(nullptr);
   Settle();
   ASSERT_TRUE(asked);
@@ -285,7 +287,7 @@ TEST_F(MainWindowTest, AnApplyAfterAFactoryResetKeepsTheReceiverStringsCleared) 
   EXPECT_EQ(Caption(kProductEdit, advanced), "");
   EXPECT_EQ(Caption(kAddressEdit, advanced), "");
 
-  Click(kApply);
+  Click(kApplyButton);
   const sim::TxRxState devices = sim_->State();
   EXPECT_EQ(devices.rx.words[32], 0);  // the product string's header
   EXPECT_EQ(devices.rx.words[48], 0);  // the web address's header
@@ -298,14 +300,14 @@ TEST_F(MainWindowTest, CancelAndEscCloseWithoutAReport) {
   for (bool esc : {false, true}) {
     SCOPED_TRACE(esc ? "Esc" : "取消");
     Open();
-    ChooseFunction(kForward, kMuteCommand);
+    ChooseFunction(kForwardButton, kMuteCommand);
     const int reports = hid_->Reports();
     if (esc) {
       screen_->KeyDown(VK_ESCAPE);
       screen_->KeyUp(VK_ESCAPE);
       Settle();
     } else {
-      Click(kCancel);
+      Click(kCancelButton);
     }
     EXPECT_FALSE(dlg_->IsWindowVisible());
     EXPECT_EQ(hid_->Reports(), reports);
@@ -337,12 +339,12 @@ TEST_F(MainWindowTest, UnpluggingADeviceDuringAnApplyAtEachStep) {
     (c.mouse ? Devices().tx : Devices().rx).unplugAfterWrites = c.afterWrites;
     boxes_.clear();
     Open();
-    Click(kApply);
+    Click(kApplyButton);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, c.outcome);
     EXPECT_TRUE(dlg_->IsWindowEnabled());
     EXPECT_FALSE(dlg_->Busy());
-    EXPECT_FALSE(Visible(1096));
+    EXPECT_FALSE(Visible(kProgress));
     if (c.mouse) {
       EXPECT_EQ(sim_->State().rx.words[31], 0x5A4D);  // the receiver is written all the same
     }
@@ -351,7 +353,7 @@ TEST_F(MainWindowTest, UnpluggingADeviceDuringAnApplyAtEachStep) {
     EXPECT_EQ(dlg_->TxPresent(), !c.mouse);
     EXPECT_EQ(dlg_->RxPresent(), c.mouse);
     EXPECT_TRUE(Visible(c.mouse ? kUsbGrey : kWirelessGrey));
-    EXPECT_TRUE(Enabled(kApply));  // the other device is still there
+    EXPECT_TRUE(Enabled(kApplyButton));  // the other device is still there
     Close();
   }
 }
@@ -362,9 +364,9 @@ TEST_F(MainWindowTest, AReceiverAloneStartsOnItsProfileAndItsTimersStopWhenItGoe
   timerMs_ = 3'600'000;  // the timers are set but never due during the test
   Open();
   EXPECT_EQ(dlg_->KeyPage().ProfileName(), "KeySetting2");
-  EXPECT_TRUE(Enabled(kProfile1));
-  EXPECT_FALSE(Enabled(kProfile2));
-  EXPECT_TRUE(Enabled(kApply));
+  EXPECT_TRUE(Enabled(kProfile1Button));
+  EXPECT_FALSE(Enabled(kProfile2Button));
+  EXPECT_TRUE(Enabled(kApplyButton));
   // A timer runs when the desktop can take it out; it is put back as it was.
   auto running = [&](UINT_PTR id) {
     if (!desktop_->KillTimer(dlg_->m_hWnd, id)) return false;
@@ -375,8 +377,8 @@ TEST_F(MainWindowTest, AReceiverAloneStartsOnItsProfileAndItsTimersStopWhenItGoe
 
   Plug(false, false);
   for (UINT_PTR id : {app::kBatteryTimer, app::kIconTimer, app::kProfileTimer}) EXPECT_FALSE(running(id)) << id;
-  EXPECT_FALSE(Enabled(kApply));
-  EXPECT_EQ(BatteryShown(), 1086);
+  EXPECT_FALSE(Enabled(kApplyButton));
+  EXPECT_EQ(BatteryShown(), kBatteryEmpty);
 }
 
 // Another program (a second window, quillonctl) holds the mouse: Apply and OK wait a moment,
@@ -394,8 +396,8 @@ TEST_F(MainWindowTest, WhileAnotherProgramHoldsTheMouseNothingIsSentToIt) {
 
   dlg_->TxImage()[40] = 0x4321;
   const int reports = hid_->Reports();
-  Click(kApply);
-  Click(kOk);
+  Click(kApplyButton);
+  Click(kOkButton);
   Timer(app::kProfileTimer);
   Timer(app::kBatteryTimer);
   EXPECT_EQ(hid_->Reports(), reports);
@@ -409,7 +411,7 @@ TEST_F(MainWindowTest, WhileAnotherProgramHoldsTheMouseNothingIsSentToIt) {
   EXPECT_TRUE(dlg_->IsWindowEnabled());
 
   mouse.device->Unlock();
-  Click(kApply);
+  Click(kApplyButton);
   EXPECT_EQ(sim_->State().tx.words[40], 0x4321);
   EXPECT_EQ(boxes_.back().text, "成功写入设备!");
 }
@@ -417,20 +419,20 @@ TEST_F(MainWindowTest, WhileAnotherProgramHoldsTheMouseNothingIsSentToIt) {
 TEST_F(MainWindowTest, AChoiceLandsInTheProfileOfTheClickAndShowsTheMenuText) {
   Open();
   auto& key = dlg_->KeyPage();
-  Click(kProfile2);
+  Click(kProfile2Button);
   ASSERT_EQ(key.ProfileName(), "KeySetting2");
   const device::Image before = dlg_->TxImage();
-  ChooseFunction(kBack, kMuteCommand);
+  ChooseFunction(kBackButton, kMuteCommand);
   EXPECT_EQ(dlg_->TxImage()[45], 0x0402);
   EXPECT_EQ(dlg_->TxImage()[46], 0xE200);
   EXPECT_EQ(dlg_->TxImage()[22], before[22]);
   EXPECT_EQ(dlg_->TxImage()[23], before[23]);
-  EXPECT_EQ(Caption(kBack, key), "静音");
+  EXPECT_EQ(Caption(kBackButton, key), "静音");
 
   // Back to profile 1 and to 2 again: the decoded name.
-  Click(kProfile1);
-  Click(kProfile2);
-  EXPECT_EQ(Caption(kBack, key), settings::DecodeFunction(0x0402E200));
+  Click(kProfile1Button);
+  Click(kProfile2Button);
+  EXPECT_EQ(Caption(kBackButton, key), settings::DecodeFunction(0x0402E200));
 }
 
 TEST_F(MainWindowTest, ProfileButtonsDoNothingWithoutTheMouse) {
@@ -438,13 +440,13 @@ TEST_F(MainWindowTest, ProfileButtonsDoNothingWithoutTheMouse) {
   Open();
   auto& key = dlg_->KeyPage();
   const std::string name = key.ProfileName();
-  const bool profile1 = Enabled(kProfile1), profile2 = Enabled(kProfile2);
-  dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(kProfile2, BN_CLICKED),
-                    reinterpret_cast<LPARAM>(dlg_->Control(kProfile2).m_hWnd));
+  const bool profile1 = Enabled(kProfile1Button), profile2 = Enabled(kProfile2Button);
+  dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(kProfile2Button, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(dlg_->Control(kProfile2Button).m_hWnd));
   Settle();
   EXPECT_EQ(key.ProfileName(), name);
-  EXPECT_EQ(Enabled(kProfile1), profile1);
-  EXPECT_EQ(Enabled(kProfile2), profile2);
+  EXPECT_EQ(Enabled(kProfile1Button), profile1);
+  EXPECT_EQ(Enabled(kProfile2Button), profile2);
 }
 
 TEST_F(MainWindowTest, PageButtonsShowOnePageAndMarkIt) {
@@ -558,7 +560,7 @@ TEST_F(ImageFileTest, LoadingFillsThePagesAndWritesNothingToTheMouse) {
   Click(kOpenButton, &dlg_->KeyPage());
   EXPECT_EQ(dlg_->TxImage()[20], 0x0201);
   EXPECT_EQ(dlg_->TxImage()[21], 0x0600);
-  EXPECT_EQ(Caption(kForward, dlg_->KeyPage()), settings::DecodeFunction(0x02010600));
+  EXPECT_EQ(Caption(kForwardButton, dlg_->KeyPage()), settings::DecodeFunction(0x02010600));
   EXPECT_EQ(sim_->State().tx.words, wordsBefore);
   EXPECT_TRUE(boxes_.empty());
 }
@@ -583,7 +585,7 @@ TEST_F(ImageFileTest, AFileThatIsNoImageTextFileIsRefusedAndChangesNothing) {
       {"a word too many", good + "04:  1234\r\n"},
   };
   const device::Image tx = dlg_->TxImage();
-  const std::string caption = Caption(kForward, dlg_->KeyPage());
+  const std::string caption = Caption(kForwardButton, dlg_->KeyPage());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testing_files::WriteAll(Path("PLV3086TXEEPROMData.txt"), c.text);
@@ -595,7 +597,7 @@ TEST_F(ImageFileTest, AFileThatIsNoImageTextFileIsRefusedAndChangesNothing) {
     EXPECT_EQ(boxes_[0].caption, "警告");
     EXPECT_EQ(boxes_[0].type, UINT(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(dlg_->TxImage(), tx);
-    EXPECT_EQ(Caption(kForward, dlg_->KeyPage()), caption);
+    EXPECT_EQ(Caption(kForwardButton, dlg_->KeyPage()), caption);
   }
 }
 

@@ -2,15 +2,19 @@
 // window on the simulated devices: real clicks and keys, and what the pages, the images, the
 // devices and the desktop's pointer settings end up holding.
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
 #include "platform/pointer/GSettingsPointerStore.h"
+#include "platform/pointer/KdePointerStore.h"
 #include "platform/pointer/PointerSettings.h"
 #include "platform/sys/RegistryStore.h"
 #include "quillon/controls/BitmapSlider.h"
 #include "quillon/device/ParameterImage.h"
+#include "quillon/res/Dialogs.h"
 #include "quillon/settings/ButtonFunctions.h"
 #include "tests/platform/sys/FileTestSupport.h"
 #include "tests/quillon/app/AppTestSupport.h"
@@ -19,22 +23,19 @@ namespace {
 
 using app_test::MainWindowTest;
 
-constexpr int kAdvancedPageButton = 1001, kSystemPageButton = 1002, kSensitivityPageButton = 1003, kProfile1 = 1005,
-              kProfile2 = 1006, kApply = 1010;
-// Sensitivity page.
-constexpr int kBoxes[4] = {1006, 1007, 1008, 1009};
-constexpr int kSliders[4] = {1004, 1010, 1011, 1012};
-constexpr int kGroups[4] = {1075, 1076, 1077, 1078};
-constexpr int kValues[4] = {1079, 1080, 1081, 1029};
-constexpr int kRate125 = 1019, kRate500 = 1021, kRate1000 = 1022;
+using namespace res::mainwnd;
+using namespace res::sensitivity;
+using namespace res::systempage;
 // Advanced page.
-constexpr int kResetButton = 1005, kBreathingBox = 1006, kProductEdit = 1026;
-// System page.
-constexpr int kPrecisionBox = 1042, kVerticalSlider = 1044, kHorizontalSlider = 1045, kPageScrollBox = 1047;
+using res::advanced::kBreathingBox;
+using res::advanced::kProductEdit;
+using res::advanced::kResetButton;
 // Combination-key dialog.
-constexpr int kAssembleOk = 1032, kAssembleClear = 1031, kAssembleClose = 1074;
-constexpr int kCtrlBox = 1028, kShiftBox = 1029;
-constexpr int kForward = 1005;  // on the key page
+constexpr int kAssembleOk = res::assemble::kOkButton, kAssembleClear = res::assemble::kClearButton,
+              kAssembleClose = res::assemble::kCloseButton;
+using res::assemble::kCtrlBox;
+using res::assemble::kShiftBox;
+using res::keypage::kForwardButton;
 
 std::array<std::uint16_t, 4> Block(std::array<int, 4> levels, int selected, int count) {
   return device::EncodeDpiBlock(device::DpiBlock{levels, selected, count});
@@ -60,13 +61,13 @@ protected:
   // "1110 1100 1100": which boxes, sliders and group boxes are enabled.
   std::string Enables() {
     std::string text;
-    for (const int* ids : {kBoxes, kSliders, kGroups}) {
+    for (const int* ids : {kLevelBoxes, kLevelSliders, kLevelGroups}) {
       if (!text.empty()) text += ' ';
       for (int i = 0; i < 4; ++i) text += Enabled(ids[i], &Sensitivity()) ? '1' : '0';
     }
     return text;
   }
-  std::string Field(int level) { return Caption(kValues[level], Sensitivity()); }
+  std::string Field(int level) { return Caption(kLevelValues[level], Sensitivity()); }
   bool Checked(int id, CWnd& page) {
     return static_cast<controls::PNGCheckRadio*>(page.GetDlgItem(id))->state == controls::PNGCheckRadio::kChecked;
   }
@@ -102,13 +103,13 @@ TEST_F(SettingPagesTest, LevelBoxesFollowTheRulesAndTheCollectWritesCountAndLeve
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.levels);
-    Click(s.box ? kBoxes[s.box - 1] : kGroups[s.group - 1], &Sensitivity());
+    Click(s.box ? kLevelBoxes[s.box - 1] : kLevelGroups[s.group - 1], &Sensitivity());
     EXPECT_EQ(Levels(), s.levels);
     EXPECT_EQ(Enables(), s.enables);
     EXPECT_EQ(Collected(), Block({1, 3, 5, 7}, s.selected, s.count));
   }
 
-  Click(kApply);
+  Click(kApplyButton);
   const auto& words = sim_->State().tx.words;
   EXPECT_EQ((std::array<std::uint16_t, 4>{words[30], words[31], words[32], words[33]}), Block({1, 3, 5, 7}, 0, 1));
 }
@@ -121,13 +122,13 @@ TEST_F(SettingPagesTest, ProfileButtonsFillOnlyTheLevelsOfTheirProfile) {
   Click(kSensitivityPageButton);
   Click(kRate125, &Sensitivity());  // not stored: the profile fill leaves it
 
-  Click(kProfile2);
+  Click(kProfile2Button);
   EXPECT_EQ(Levels(), "1100/2");  // boxes 3 and 4 were checked before
   EXPECT_EQ(Enables(), "1110 1100 1100");
   EXPECT_EQ(Field(0) + " " + Field(1), "250 2500");
   EXPECT_EQ(Sensitivity().Rate(), device::ReportRate::Hz125);
 
-  Click(kProfile1);
+  Click(kProfile1Button);
   EXPECT_EQ(Levels(), "1111/4");
   EXPECT_EQ(Enables(), "1111 1111 1111");
 }
@@ -148,7 +149,7 @@ TEST_F(SettingPagesTest, ReportRateChoicesAndASecondClickOnTheCheckedOne) {
 
   Click(kRate500, &Sensitivity());  // the checked one again: none is checked
   EXPECT_EQ(Sensitivity().Rate(), std::nullopt);
-  Click(kApply);
+  Click(kApplyButton);
   const sim::TxRxState devices = sim_->State();
   EXPECT_EQ(devices.tx.words[9], 0x01FE);  // the stored rate stays
   EXPECT_EQ(devices.tx.fullCommits, 1);    // but the write ends with the full commit
@@ -157,7 +158,7 @@ TEST_F(SettingPagesTest, ReportRateChoicesAndASecondClickOnTheCheckedOne) {
 TEST_F(SettingPagesTest, ASliderShowsItsDpiWhenReleased) {
   Open();
   Click(kSensitivityPageButton);
-  auto* slider = static_cast<controls::CBitmapSlider*>(Sensitivity().GetDlgItem(kSliders[1]));
+  auto* slider = static_cast<controls::CBitmapSlider*>(Sensitivity().GetDlgItem(kLevelSliders[1]));
   const std::string before = Field(1);
   CRect r;
   slider->GetWindowRect(&r);
@@ -217,7 +218,7 @@ TEST_F(SettingPagesTest, TheReceiverStringsComeBackAfterTheNextDetection) {
     screen_->Click(CentreOf(kProductEdit, &advanced));
     screen_->Type(text + "456");  // the field takes 30 characters
     Settle();
-    Click(kApply);
+    Click(kApplyButton);
     advanced.GetDlgItem(kProductEdit)->SetWindowText("");
     Plug(false, false);
     Plug(false, true);
@@ -264,7 +265,7 @@ TEST_F(SettingPagesTest, PagesLookTheSameHoweverOftenTheyRepaint) {
 TEST_F(SettingPagesTest, HoveringAndSwitchingControlsLeavesNoTrace) {
   Open();
   Click(kAdvancedPageButton);
-  Click(1000);  // back to the key page
+  Click(kKeyPageButton);
   auto window = [&] {
     screen_->MoveTo(CPoint(100, 100));  // on the skin, away from every control
     desktop_->PumpPending();
@@ -272,10 +273,10 @@ TEST_F(SettingPagesTest, HoveringAndSwitchingControlsLeavesNoTrace) {
   };
   const gdi::Surface before = window();
   const CPoint over[] = {
-      CentreOf(kForward, &dlg_->KeyPage()),  // a function button
-      CentreOf(1015, &dlg_->KeyPage()),      // "打开配置"
-      CentreOf(kSystemPageButton),           // a page button
-      CentreOf(kApply),
+      CentreOf(kForwardButton, &dlg_->KeyPage()),             // a function button
+      CentreOf(res::keypage::kOpenButton, &dlg_->KeyPage()),  // "打开配置"
+      CentreOf(kSystemPageButton),                            // a page button
+      CentreOf(kApplyButton),
   };
   for (int pass = 0; pass < 5; ++pass) {
     for (CPoint p : over) {
@@ -301,7 +302,7 @@ TEST_F(SettingPagesTest, DisabledFunctionButtonsLookDisabled) {
     desktop_->PumpPending();
     const gdi::Surface shot = *screen_->Snapshot(dlg_->m_hWnd);
     CRect r;
-    dlg_->KeyPage().GetDlgItem(kForward)->GetWindowRect(&r);
+    dlg_->KeyPage().GetDlgItem(kForwardButton)->GetWindowRect(&r);
     int brightest = 0;
     for (int y = r.top + 3; y < r.bottom - 3; ++y) {
       for (int x = r.left + 3; x < r.right - 3; ++x) brightest = std::max<int>(brightest, shot.At(x, y) & 0xFF);
@@ -310,7 +311,7 @@ TEST_F(SettingPagesTest, DisabledFunctionButtonsLookDisabled) {
   };
   const int enabled = captionInk();
   Plug(true, false);  // no mouse: the function buttons are off
-  ASSERT_FALSE(Enabled(kForward, &dlg_->KeyPage()));
+  ASSERT_FALSE(Enabled(kForwardButton, &dlg_->KeyPage()));
   EXPECT_LT(captionInk(), enabled - 80);
 }
 
@@ -346,42 +347,121 @@ protected:
   pointer::PointerSettings settings_;
 };
 
-TEST_F(SystemPageTest, OpeningThePageReadsTheSettingsAndApplyWritesThemBack) {
+TEST_F(SystemPageTest, OpeningThePageReadsTheSettingsAndApplyLeavesWhatNobodyTouched) {
   Open();
   struct Case {
     int speed;
     pointer::MouseAcceleration acceleration;
     int doubleClick, lines, chars;
     const char* page;
-    const char* written;
   };
+  // Most of these fall between the sliders' steps or beyond their ends: untouched, they stay.
   const Case cases[] = {
-      {10, {6, 10, 1}, 500, 3, 3, "6 on 7 lines 3 3", "10 {6,10,1} 480 3 3"},
-      {3, {0, 0, 0}, 100, -1, 12, "2 off 11 page 3 10 (vertical off)", "2 {0,0,0} 200 -1 10"},
+      {10, {6, 10, 1}, 500, 3, 3, "6 on 7 lines 3 3"},
+      {3, {0, 0, 0}, 100, -1, 12, "2 off 11 page 3 10 (vertical off)"},
       // {6, 10, 2} leaves the box as it was (off from the case before).
-      {1, {6, 10, 2}, 1000, 0, 0, "1 off 1 lines 1 1", "1 {0,0,0} 900 1 1"},
-      {20, {6, 10, 2}, 970, 11, 1, "11 off 1 lines 10 1", "20 {0,0,0} 900 10 1"},
+      {1, {6, 10, 2}, 1000, 0, 0, "1 off 1 lines 1 1"},
+      {20, {6, 10, 2}, 970, 11, 1, "11 off 1 lines 10 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
     Session(c.speed, c.acceleration, c.doubleClick, c.lines, c.chars);
+    const std::string before = Settings();
     Click(kSensitivityPageButton);
     Click(kSystemPageButton);  // each opening of the page reads the settings again
     EXPECT_EQ(Page(), c.page);
-    Click(kApply);
-    EXPECT_EQ(Settings(), c.written);
+    screen_->PointerRecord().calls.clear();
+    Click(kApplyButton);
+    EXPECT_EQ(Settings(), before);
+    EXPECT_EQ(screen_->PointerRecord().calls, std::vector<std::string>{}) << "the X pointer was set";
+  }
+  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, pointer::kMouseKey, pointer::kSensitivityValue),
+            std::nullopt);
+}
+
+TEST_F(SystemPageTest, ApplyWritesTheStepOfEachControlTheUserChangedAndNothingElse) {
+  Session(10, {6, 10, 1}, 500, 3, 3);
+  Open();
+  Click(kSystemPageButton);
+  auto& page = dlg_->SystemPage();
+  auto slide = [&](int id, int position) {
+    return [&page, id, position] { static_cast<controls::CBitmapSlider*>(page.GetDlgItem(id))->SetPos(position); };
+  };
+  auto tick = [&](int id) { return [this, &page, id] { Click(id, &page); }; };
+  struct Step {
+    const char* change;
+    std::function<void()> act;
+    const char* written;
+  };
+  const Step steps[] = {
+      {"speed to 11", slide(kSpeedSlider, 11), "20 {6,10,1} 500 3 3"},
+      {"speed to 1", slide(kSpeedSlider, 1), "1 {6,10,1} 500 3 3"},
+      {"precision off", tick(kPrecisionBox), "1 {0,0,0} 500 3 3"},
+      {"double click to 11", slide(kDoubleClickSlider, 11), "1 {0,0,0} 200 3 3"},
+      {"double click to 1", slide(kDoubleClickSlider, 1), "1 {0,0,0} 900 3 3"},
+      {"a page per notch", tick(kPageScrollBox), "1 {0,0,0} 900 -1 3"},
+      {"lines again", tick(kPageScrollBox), "1 {0,0,0} 900 3 3"},
+      {"seven lines", slide(kVerticalSlider, 7), "1 {0,0,0} 900 7 3"},
+      {"ten characters", slide(kHorizontalSlider, 10), "1 {0,0,0} 900 7 10"},
+      {"nothing", [] {}, "1 {0,0,0} 900 7 10"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.act();
+    Click(kApplyButton);
+    EXPECT_EQ(Settings(), step.written);
   }
   // Applied settings are stored for the next session and the other program.
-  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, pointer::kMouseKey, pointer::kSensitivityValue), "20");
+  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, pointer::kMouseKey, pointer::kSensitivityValue), "1");
 }
 
 // Each number of a scale stands under its step: its ink is centred where the thumb's tip is
 // when the slider is at that step.
+// KDE's files in a folder of the test's own, holding values between our steps.
+class KdeSystemPageTest : public SystemPageTest {
+protected:
+  KdeSystemPageTest() : SystemPageTest(&kde_) {}
+  void SetUp() override {
+    SystemPageTest::SetUp();
+    testing_files::WriteAll(
+        home_ / "kcminputrc",
+        "[Mouse]\nXLbInptPointerAcceleration=0.45\nXLbInptAccelProfileFlat=true\ncursorTheme=breeze\n");
+    testing_files::WriteAll(home_ / "kdeglobals",
+                            "[KDE]\nDoubleClickInterval=500\nWheelScrollLines=4\nSingleClick=false\n");
+  }
+  // A file replaced (as every write of them is) has another inode.
+  static ino_t Inode(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  }
+
+  testing_files::TempDir home_;
+  sys::TraceChannel channel_{"test", nullptr};
+  pointer::KdePointerStore kde_{home_.Path(), channel_};
+};
+
+TEST_F(KdeSystemPageTest, ApplyLeavesKdesFilesAloneUntilTheUserChangesAControl) {
+  Open();
+  Click(kSystemPageButton);
+  EXPECT_EQ(Page(), "8 off 7 lines 4 3");
+  const ino_t input = Inode(home_ / "kcminputrc");
+  const ino_t globals = Inode(home_ / "kdeglobals");
+  Click(kApplyButton);
+  EXPECT_EQ(Inode(home_ / "kcminputrc"), input);
+  EXPECT_EQ(Inode(home_ / "kdeglobals"), globals);
+
+  static_cast<controls::CBitmapSlider*>(dlg_->SystemPage().GetDlgItem(kDoubleClickSlider))->SetPos(8);
+  Click(kApplyButton);
+  EXPECT_EQ(Inode(home_ / "kcminputrc"), input);
+  EXPECT_EQ(testing_files::ReadAll(home_ / "kdeglobals"),
+            "[KDE]\nDoubleClickInterval=410\nWheelScrollLines=4\nSingleClick=false\n");
+}
+
 TEST_F(SystemPageTest, ScaleNumbersStandUnderTheirSteps) {
   Open();
   Click(kSystemPageButton);
   auto& page = dlg_->SystemPage();
-  auto* slider = static_cast<controls::CBitmapSlider*>(page.GetDlgItem(1041));  // pointer speed, 11 steps
+  auto* slider = static_cast<controls::CBitmapSlider*>(page.GetDlgItem(kSpeedSlider));  // 11 steps
   CRect track;
   slider->GetWindowRect(&track);
   auto shot = [&] {
@@ -427,15 +507,16 @@ TEST_F(SystemPageTest, PageWiseScrollingTurnsTheVerticalSliderOffUntilUnticked) 
   Click(kPageScrollBox, &dlg_->SystemPage());
   EXPECT_FALSE(Enabled(kVerticalSlider, &dlg_->SystemPage()));
   Click(kPrecisionBox, &dlg_->SystemPage());
-  Click(kApply);
-  EXPECT_EQ(Settings(), "10 {0,0,0} 480 -1 3");
+  Click(kApplyButton);
+  EXPECT_EQ(Settings(), "10 {0,0,0} 500 -1 3");  // the double click, untouched, stays
 }
 
 TEST_F(SystemPageTest, AFactoryResetRestoresTheBuiltInSettings) {
   Session(20, {6, 10, 1}, 300, -1, 9);
   Open();
   Click(kAdvancedPageButton);
-  PlayInDialog(1083, {ClickOn(1083)}, [&] { Click(kResetButton, &dlg_->AdvancedPage()); });
+  PlayInDialog(res::warn::kOkButton, {ClickOn(res::warn::kOkButton)},
+               [&] { Click(kResetButton, &dlg_->AdvancedPage()); });
   Settle();
   EXPECT_EQ(Settings(), "8 {0,0,0} 480 3 5");
   Click(kSystemPageButton);
@@ -493,29 +574,43 @@ protected:
   static inline std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
-TEST_F(GnomeSystemPageTest, ApplyWritesGnomesKeysAndThePageReadsThemBack) {
+TEST_F(GnomeSystemPageTest, ApplyLeavesGnomesOwnValuesAndWritesWhatTheUserChanged) {
   if (kThreadSanitizer) GTEST_SKIP() << "GIO's own threads are not instrumented: ThreadSanitizer reports races inside them";
   if (!Gnome().Read().speed) GTEST_SKIP() << "GIO or the schema " << pointer::GSettingsPointerStore::kSchema << " is missing";
   Session(3, {0, 0, 0}, 500, 5, 3);
+  // GNOME's own panel puts the speed between our steps (0.4 and 0.5); its double click of
+  // 500 ms lies between the slider's 480 and 550.
+  GSettings* mouse = g_settings_new(pointer::GSettingsPointerStore::kSchema);
+  ASSERT_TRUE(g_settings_set_double(mouse, "speed", 0.45));
+  g_settings_sync();
   Open();
   Click(kSystemPageButton);
-  EXPECT_EQ(Page(), "2 off 7 lines 5 3");
-  Click(kApply);
+  EXPECT_EQ(Page(), "8 off 7 lines 5 3");
+  Click(kApplyButton);
+  EXPECT_EQ(g_settings_get_double(mouse, "speed"), 0.45);
+  EXPECT_EQ(g_settings_get_int(mouse, "double-click"), 500);
+
+  // What the user changes goes to GNOME in its own terms; the rest stays.
+  auto& page = dlg_->SystemPage();
+  static_cast<controls::CBitmapSlider*>(page.GetDlgItem(kSpeedSlider))->SetPos(2);
+  Click(kPrecisionBox, &page);
+  static_cast<controls::CBitmapSlider*>(page.GetDlgItem(kVerticalSlider))->SetPos(6);
+  Click(kApplyButton);
+  g_object_unref(mouse);
   const std::string file = KeyFile();
   EXPECT_NE(file.find("[org/gnome/desktop/peripherals/mouse]"), std::string::npos) << file;
   EXPECT_NE(file.find("speed=-0.8"), std::string::npos) << file;
-  EXPECT_NE(file.find("accel-profile='flat'"), std::string::npos) << file;
-  EXPECT_NE(file.find("double-click=480"), std::string::npos) << file;
+  EXPECT_NE(file.find("accel-profile='adaptive'"), std::string::npos) << file;
+  EXPECT_NE(file.find("double-click=500"), std::string::npos) << file;
 
   sys::TraceChannel channel{"test", nullptr};
   pointer::GSettingsPointerStore panel(channel);  // as GNOME's own settings panel sees them
   const pointer::PointerValues held = panel.Read();
   EXPECT_EQ(held.speed, 2);
-  EXPECT_EQ(held.accelerated, false);
-  EXPECT_EQ(held.doubleClickMs, 480);
+  EXPECT_EQ(held.accelerated, true);
+  EXPECT_EQ(held.doubleClickMs, 500);
   // GNOME keeps no wheel lines or characters: ours keep them, and the page's tips say so.
-  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, pointer::kDesktopKey, pointer::kWheelLinesValue), "5");
-  auto& page = dlg_->SystemPage();
+  EXPECT_EQ(store_.ReadValue(sys::RegistryRoot::kCurrentUser, pointer::kDesktopKey, pointer::kWheelLinesValue), "6");
   for (int id : {kVerticalSlider, kPageScrollBox, kHorizontalSlider}) {
     SCOPED_TRACE(id);
     EXPECT_NE(page.ToolTip().GetText(page.GetDlgItem(id)).find("GNOME"), std::string::npos);
@@ -523,10 +618,10 @@ TEST_F(GnomeSystemPageTest, ApplyWritesGnomesKeysAndThePageReadsThemBack) {
   EXPECT_EQ(page.ToolTip().GetText(page.GetDlgItem(kPrecisionBox)), "");
 
   // The user changes GNOME's own panel; the page shows it when opened again.
-  ASSERT_TRUE(panel.Write({.speed = 20, .accelerated = true, .doubleClickMs = 200}));
+  ASSERT_TRUE(panel.Write({.speed = 20, .accelerated = false, .doubleClickMs = 200}));
   Click(kSensitivityPageButton);
   Click(kSystemPageButton);
-  EXPECT_EQ(Page(), "11 on 11 lines 5 3");
+  EXPECT_EQ(Page(), "11 off 11 lines 6 3");
 }
 
 TEST_F(SystemPageTest, WithoutADesktopStoreTheWheelControlsHaveNoTip) {
@@ -579,13 +674,13 @@ TEST_F(SettingPagesTest, TheCombinationKeyDialogBuildsTheCodeOfTheKeyPageButton)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string captionBefore = Caption(kForward, key);
+    const std::string captionBefore = Caption(kForwardButton, key);
     const std::uint32_t codeBefore = device::ReadFunctionCode(dlg_->TxImage(), 20);
-    TargetButton(kForward);
+    TargetButton(kForwardButton);
     PlayInDialog(kAssembleOk, c.steps,
                  [&] { key.SendMessage(WM_COMMAND, static_cast<WPARAM>(settings::kCombinationKeyCommand), 0); });
     Settle();
-    EXPECT_EQ(Caption(kForward, key), c.caption ? c.caption : captionBefore);
+    EXPECT_EQ(Caption(kForwardButton, key), c.caption ? c.caption : captionBefore);
     EXPECT_EQ(device::ReadFunctionCode(dlg_->TxImage(), 20), c.caption ? c.code : codeBefore);
   }
 }

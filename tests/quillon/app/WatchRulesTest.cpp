@@ -4,10 +4,13 @@
 
 #include <vector>
 
+#include "quillon/res/Dialogs.h"
+
 namespace {
 
 using app::BatteryInputs;
 using app::ChooseBatteryPicture;
+using namespace res::mainwnd;
 
 constexpr int kNoChange = -1;
 
@@ -24,17 +27,17 @@ TEST(BatteryPicture, FollowsTheMouseFirstThenTheReceiver) {
     int expected;
   };
   const Case cases[] = {
-      {true, true, 5, 1, false, 1095},         // mouse full: four green bars, receiver ignored
-      {true, false, 3, -1, false, 1089},       // any other mouse answer: question mark
-      {true, false, -1, -1, false, 1089},      // failed query too
-      {false, true, 0, 0, false, 1089},        // receiver rule
-      {false, true, 0, 1, false, 1090},        // level 1 blinks: shown ...
-      {false, true, 0, 1, true, 0},            // ... then hidden
-      {false, true, 0, 2, true, 1090},         // level 2: red, steady
-      {false, true, 0, 3, false, 1091},        // yellow
-      {false, true, 0, 4, false, 1094},        // three green bars
-      {false, true, 0, 5, false, 1095},        // four
-      {false, true, 0, -1, false, kNoChange},  // a failed receiver query keeps the picture
+      {true, true, 5, 1, false, kBatteryGreen4},      // mouse full: four green bars, receiver ignored
+      {true, false, 3, -1, false, kBatteryUnknown},   // any other mouse answer: question mark
+      {true, false, -1, -1, false, kBatteryUnknown},  // failed query too
+      {false, true, 0, 0, false, kBatteryUnknown},    // receiver rule
+      {false, true, 0, 1, false, kBatteryRed},        // level 1 blinks: shown ...
+      {false, true, 0, 1, true, 0},                   // ... then hidden
+      {false, true, 0, 2, true, kBatteryRed},         // level 2: red, steady
+      {false, true, 0, 3, false, kBatteryYellow},     // yellow
+      {false, true, 0, 4, false, kBatteryGreen3},     // three green bars
+      {false, true, 0, 5, false, kBatteryGreen4},     // four
+      {false, true, 0, -1, false, kNoChange},         // a failed receiver query keeps the picture
       {false, true, 0, 9, false, kNoChange},
       {false, false, 5, 5, false, kNoChange},  // no device: the rescan shows the empty battery
   };
@@ -49,7 +52,8 @@ TEST(BatteryPicture, ChargingMouseAnimatesOneToFourBars) {
   int step = 0;
   std::vector<int> shown;
   for (int tick = 0; tick < 6; ++tick) shown.push_back(Picture({true, false, 0, 0, false}, step));
-  EXPECT_EQ(shown, (std::vector<int>{1092, 1093, 1094, 1095, 1092, 1093}));
+  EXPECT_EQ(shown, (std::vector<int>{kBatteryGreen1, kBatteryGreen2, kBatteryGreen3, kBatteryGreen4, kBatteryGreen1,
+                                     kBatteryGreen2}));
 }
 
 TEST(ProfilePoll, SwitchesOnlyOnTheSecondPollInARow) {

@@ -4,8 +4,8 @@
 
 #include "platform/gdi/DC.h"
 #include "quillon/controls/IconColorMenu.h"
-#include "quillon/settings/ButtonFunctions.h"
 #include "quillon/res/Menu144.h"
+#include "quillon/settings/ButtonFunctions.h"
 #include "tests/quillon/controls/ControlsFixture.h"
 
 namespace {

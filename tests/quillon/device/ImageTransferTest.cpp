@@ -17,32 +17,36 @@ using ::testing::ElementsAre;
 using testing::FakeBackend;
 using testing::FakeStore;
 
-// Records what the write paths ask of the window, in order.
-struct RecordingWindow : ProgressView, OutcomeView, ImageSteps, SystemSettingsStep {
+// Records what the write paths and the reads ask of the window, in order.
+struct RecordingWindow : PathView, ImageSteps {
   std::vector<std::string> log;
   std::vector<int> progress;
+  bool busy = false;
   void ShowProgress(bool visible) override { log.push_back(visible ? "show" : "hide"); }
   void SetProgress(int percent) override {
     progress.push_back(percent);
     log.push_back(std::to_string(percent));
   }
+  void SetBusy(bool b) override { busy = b; }
   void ShowWriteOutcome(bool success) override {
     if (onOutcome) onOutcome();
     log.push_back(success ? "success" : "failure");
   }
   std::function<void()> onOutcome;
   void ShowDeviceBusy() override { log.push_back("busy"); }
-  void CollectTx(Image&) override { log.push_back("collect tx"); }
+  void CollectTx(Image&) override { ADD_FAILURE() << "a read collects nothing"; }
   void FillFromTx(const Image&) override { log.push_back("fill tx"); }
-  void CollectRx(Image& rx) override {
-    log.push_back("collect rx");
-    BuildRxImage(rx, "Receiver", "abcde");
-  }
+  void CollectRx(Image&) override { ADD_FAILURE() << "a read collects nothing"; }
   void FillFromRx(const Image&) override { log.push_back("fill rx"); }
-  void FillFromResetRx(const Image&) override { log.push_back("fill reset rx"); }
+  void FillFromResetRx(const Image&) override { ADD_FAILURE() << "a read is no reset"; }
   void SystemToWindows() override { log.push_back("system"); }
   void SystemDefaults() override { log.push_back("system defaults"); }
+  void ShowResetImage(DeviceKind kind, const Image&) override {
+    log.push_back(kind == DeviceKind::Mouse ? "fill tx" : "fill reset rx");
+  }
 };
+
+using Path = PathResult (*)(const PathDevices&, WriteSnapshot, PathView&);
 
 class TransferTest : public ::testing::Test {
 protected:
@@ -54,8 +58,18 @@ protected:
     rxHandle = link.FindDevice(record, DeviceKind::Receiver);
     if (txStore) txStore->words[63] = 0x6363;
   }
-  TransferState State() {
-    return {link, txHandle, rxHandle, txHandle.IsValid(), rxHandle.IsValid(), tx, rx, reconfigure, busy};
+  // Runs a path as the window does: from a snapshot of the images, the pages collected (the
+  // advanced page holds two texts), and the reconfigure flag; what it hands back is kept.
+  PathResult Run(Path path) {
+    WriteSnapshot snapshot{tx, rx, tx, rx, reconfigure};
+    BuildRxImage(snapshot.collectedRx, "Receiver", "abcde");
+    PathResult result = path({link, txHandle, rxHandle, txHandle.IsValid(), rxHandle.IsValid()}, snapshot, window);
+    if (!result.busy) {
+      tx = result.txImage;
+      rx = result.rxImage;
+      reconfigure = result.reconfigure;
+    }
+    return result;
   }
   static std::vector<int> Range(int first, int last) {
     std::vector<int> v(last - first + 1);
@@ -71,9 +85,8 @@ protected:
   Image tx = DefaultTxImage();
   Image rx{};
   bool reconfigure = false;
-  std::atomic<bool> busy{false};
   RecordingWindow window;
-  WindowParts parts{window, window, window, window};
+  bool& busy = window.busy;
 };
 
 TEST_F(TransferTest, ReadTakesEveryWordAndDefaultsWhenTheMarkerIsMissing) {
@@ -151,9 +164,8 @@ TEST_F(TransferTest, ReadBackMismatchStopsTheWriteWithoutMarkerOrCommit) {
 
 TEST_F(TransferTest, ApplyWithOnlyTheReceiver) {
   Plug(false, true);
-  TransferState state = State();
-  ApplyPath(state, parts);
-  EXPECT_THAT(window.log, ElementsAre("0", "show", "collect rx", "75", "100", "system", "100", "hide", "success"));
+  Run(&ApplyPath);
+  EXPECT_THAT(window.log, ElementsAre("0", "show", "75", "100", "system", "100", "hide", "success"));
   EXPECT_EQ(rxStore->writtenWords, [] {
     auto v = Range(31, 63);
     v.push_back(31);
@@ -164,10 +176,25 @@ TEST_F(TransferTest, ApplyWithOnlyTheReceiver) {
   EXPECT_FALSE(busy);
 }
 
+// What a path hands back is what the window holds next: a written device's collected image with
+// its marker, an absent device's image as the window held it (never the pages' values).
+TEST_F(TransferTest, ApplyHandsBackTheWrittenImageOfAPresentDeviceAndTheHeldOneOfAnAbsentOne) {
+  Plug(false, true);
+  tx.fill(0x1234);
+  WriteSnapshot snapshot{tx, rx, DefaultTxImage(), rx, false};
+  BuildRxImage(snapshot.collectedRx, "Receiver", "abcde");
+  const PathResult result =
+      ApplyPath({link, txHandle, rxHandle, txHandle.IsValid(), rxHandle.IsValid()}, snapshot, window);
+  ASSERT_TRUE(result.success());
+  EXPECT_EQ(result.txImage, tx);
+  Image written = snapshot.collectedRx;
+  written[kRxMarkerWord] = kRxMarker;
+  EXPECT_EQ(result.rxImage, written);
+}
+
 TEST_F(TransferTest, ApplyWithOnlyTheMouseSendsTheChosenCommitThenAPlainOne) {
   Plug(true, false);
-  TransferState state = State();
-  ApplyPath(state, parts);
+  Run(&ApplyPath);
   EXPECT_THAT(window.progress, ElementsAre(0, 25, 50, 100));
   EXPECT_THAT(window.log.back(), "success");
   EXPECT_EQ(txStore->plainCommits, 2);
@@ -175,7 +202,7 @@ TEST_F(TransferTest, ApplyWithOnlyTheMouseSendsTheChosenCommitThenAPlainOne) {
 
   // After a report-rate click the write ends with the full commit, then Apply's plain one.
   reconfigure = true;
-  ApplyPath(state, parts);
+  Run(&ApplyPath);
   EXPECT_EQ(txStore->fullCommits, 1);
   EXPECT_EQ(txStore->plainCommits, 3);
   EXPECT_EQ(txStore->sets.back()[1], kCmdPlainCommit);
@@ -186,8 +213,7 @@ TEST_F(TransferTest, ApplyWhoseMouseRejectsAWordLeavesTheRestUnwrittenAndSendsTh
   Plug(true, true);
   txStore->rejectSet = [](const Report& r) { return r[1] == kCmdWriteWord && r[2] == 20; };
   reconfigure = true;
-  TransferState state = State();
-  PathResult result = ApplyPath(state, parts);
+  PathResult result = Run(&ApplyPath);
   ASSERT_TRUE(result.tx);
   EXPECT_EQ(result.tx->failure, WriteResult::Failure::WordWrite);
   EXPECT_EQ(result.tx->word, 20);
@@ -208,8 +234,7 @@ TEST_F(TransferTest, ApplyWhoseMouseRejectsAWordLeavesTheRestUnwrittenAndSendsTh
 TEST_F(TransferTest, ApplyWithNoDeviceReportsFailureAndSendsNothing) {
   Plug(false, false);
   reconfigure = true;
-  TransferState state = State();
-  PathResult result = ApplyPath(state, parts);
+  PathResult result = Run(&ApplyPath);
   EXPECT_FALSE(result.success());
   EXPECT_THAT(window.log, ElementsAre("0", "show", "100", "hide", "failure"));
   EXPECT_EQ(clock.TotalSleptMs(), 500);
@@ -217,10 +242,9 @@ TEST_F(TransferTest, ApplyWithNoDeviceReportsFailureAndSendsNothing) {
 
 TEST_F(TransferTest, OkWritesWithoutThePauseAndEndsWithAPlainCommit) {
   Plug(true, false);
-  TransferState state = State();
-  PathResult result = OkPath(state, parts);
+  PathResult result = Run(&OkPath);
   EXPECT_TRUE(result.success());
-  EXPECT_THAT(window.log, ElementsAre("5", "show", "collect tx", "25", "50", "system", "100", "hide", "success"));
+  EXPECT_THAT(window.log, ElementsAre("5", "show", "25", "50", "system", "100", "hide", "success"));
   EXPECT_EQ(txStore->plainCommits, 2);
   EXPECT_EQ(clock.TotalSleptMs(), 55 * 40 + 55 * 10 + 30 + 30 + 30);
 }
@@ -230,7 +254,7 @@ TEST_F(TransferTest, OkWritesWithoutThePauseAndEndsWithAPlainCommit) {
 TEST_F(TransferTest, ApplyAndOkClearTheMarkerWordFirstAndAreBusyMeanwhile) {
   struct Case {
     const char* path;
-    PathResult (*run)(TransferState&, WindowParts&);
+    Path run;
     bool busyAfter;  // OK ends the window, so nothing clears it
   };
   const Case cases[] = {{"apply", &ApplyPath, false}, {"ok", &OkPath, true}};
@@ -245,8 +269,7 @@ TEST_F(TransferTest, ApplyAndOkClearTheMarkerWordFirstAndAreBusyMeanwhile) {
     txStore->sets.clear();
     busyAtWrites.clear();
     tx[kTxMarkerWord] = kTxMarker;  // as read from a mouse with a valid image
-    TransferState state = State();
-    ASSERT_TRUE(c.run(state, parts).success());
+    ASSERT_TRUE(Run(c.run).success());
     std::vector<Report> markerWrites;
     for (const Report& r : txStore->sets) {
       if (r[kRequestCommand] == kCmdWriteWord && r[kRequestArgument] == kTxMarkerWord) markerWrites.push_back(r);
@@ -265,8 +288,7 @@ TEST_F(TransferTest, FactoryResetWritesTheDefaultsMarkerAndFullCommit) {
   Plug(true, true);
   tx.fill(0x1234);
   rx.fill(0x4321);
-  TransferState state = State();
-  FactoryResetPath(state, parts);
+  Run(&FactoryResetPath);
   EXPECT_THAT(window.log, ElementsAre("10", "show", "25", "50", "fill tx", "75", "100", "fill reset rx",
                                       "system defaults", "100", "hide"));
   for (int w = 9; w < 63; ++w) {
@@ -289,7 +311,6 @@ TEST_F(TransferTest, FactoryResetWritesTheDefaultsMarkerAndFullCommit) {
 // nothing; a holder that lets go within the moment only delays the path. The devices are
 // not held while the user answers the outcome message.
 TEST_F(TransferTest, PathsWaitAMomentForADeviceAnotherProgramHolds) {
-  using Path = PathResult (*)(TransferState&, WindowParts&);
   struct Case {
     const char* name;
     Path path;
@@ -313,8 +334,7 @@ TEST_F(TransferTest, PathsWaitAMomentForADeviceAnotherProgramHolds) {
     reconfigure = true;
     const Image txBefore = tx;
     rxStore->heldElsewhere = c.heldForTries;
-    TransferState state = State();
-    const PathResult result = c.path(state, parts);
+    const PathResult result = Run(c.path);
     EXPECT_EQ(result.busy, c.busy);
     EXPECT_FALSE(txStore->locked || rxStore->locked);
     if (c.busy) {

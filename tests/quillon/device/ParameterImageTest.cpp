@@ -27,26 +27,26 @@ TEST(DpiBlock, EncodesLevelsSelectionCountAndCheckByte) {
 TEST(DpiBlock, CollectWritesOnlyTheNamedProfile) {
   TxPageValues values{{1, 2, 4, 5}, 2, 0, ReportRate::Hz1000, true};
   Image image = DefaultTxImage();
-  CollectTx(image, "KeySetting2", values);
+  StoreTxPageValues(image, "KeySetting2", values);
   EXPECT_THAT(Block(image, 53), ElementsAre(0x1122, 0x4455, 0x00FF, 0x0220));
   EXPECT_EQ(Block(image, 30), Block(DefaultTxImage(), 30));
   EXPECT_EQ(image[9], 0x01FE);
 
   Image other = DefaultTxImage();
-  CollectTx(other, "KeySetting1", {{7, 7, 7, 7}, 4, 3, std::nullopt, false});
+  StoreTxPageValues(other, "KeySetting1", {{7, 7, 7, 7}, 4, 3, std::nullopt, false});
   EXPECT_EQ(Block(other, 53), Block(DefaultTxImage(), 53));
   EXPECT_EQ(other[9], DefaultTxImage()[9]);  // no rate radio checked: word 9 stays
   EXPECT_THAT(std::vector<int>(other.begin() + 58, other.begin() + 61), ElementsAre(0, 0, 0x00FF));
 
   Image unknown = DefaultTxImage();
-  CollectTx(unknown, "KeySetting3", values);
+  StoreTxPageValues(unknown, "KeySetting3", values);
   EXPECT_EQ(Block(unknown, 30), Block(DefaultTxImage(), 30));
   EXPECT_EQ(Block(unknown, 53), Block(DefaultTxImage(), 53));
 }
 
 TEST(DpiBlock, CollectWithoutASelectedLevelStoresLevelOneConsistently) {
   Image image{};
-  CollectTx(image, "KeySetting1", {{1, 3, 5, 7}, 4, std::nullopt, ReportRate::Hz500, true});
+  StoreTxPageValues(image, "KeySetting1", {{1, 3, 5, 7}, 4, std::nullopt, ReportRate::Hz500, true});
   EXPECT_EQ(Block(image, 30), EncodeDpiBlock({{1, 3, 5, 7}, 0, 4}));
 }
 
@@ -98,10 +98,10 @@ TEST(FunctionCodes, PairsAreHighHalfFirstAtTheProfileOffsets) {
   EXPECT_EQ(ButtonWord(Profile::Two, Button::Left), 35);
   EXPECT_EQ(ButtonWord(Profile::Two, Button::Aim), 51);
   EXPECT_EQ(ReadFunctionCode(DefaultTxImage(), ButtonWord(Profile::One, Button::Back)), 0x01000101u);
-  TxFill fill = FillFromTx(DefaultTxImage(), "KeySetting1");
+  TxFill fill = ReadTxPageValues(DefaultTxImage(), "KeySetting1");
   ASSERT_TRUE(fill.buttons);
   EXPECT_THAT(*fill.buttons, ElementsAre(0x01000100u, 0x01000200u, 0x01000400u, 0x10000000u, 0x20000100u, 0x01000101u));
-  EXPECT_FALSE(FillFromTx(DefaultTxImage(), "").buttons);
+  EXPECT_FALSE(ReadTxPageValues(DefaultTxImage(), "").buttons);
 }
 
 struct TextCase {

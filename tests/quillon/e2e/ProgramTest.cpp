@@ -205,6 +205,64 @@ TEST_F(ProgramTest, WithoutADisplayOnlyAHeadlessRunGoesOn) {
   EXPECT_NE(help.out.find("\nbackend: none, cannot open display \":4242\"\n"), std::string::npos) << help.out;
 }
 
+// The window's language: the session's, unless --lang says otherwise; English also where the
+// session's locale is not generated. The trace names the catalog and a text as it gives it.
+TEST_F(ProgramTest, TheSessionOrTheLangOptionChoosesTheCatalog) {
+  struct Case {
+    const char* language;  // LANGUAGE
+    const char* lang;      // LANG
+    const char* option;
+    const char* asked;  // the language the catalog is opened for; null: none is
+  };
+  const Case cases[] = {
+      {"", "en_US.UTF-8", nullptr, "en_US"},   {"", "en_US.UTF-8", "--lang=zh", nullptr},
+      {"", "C.UTF-8", nullptr, nullptr},       {"", "C.UTF-8", "--lang=en", "en"},
+      {"", "zh_CN.UTF-8", nullptr, nullptr},   {"en_GB", "xx_YY.UTF-8", nullptr, "en_GB"},
+      {"", "de_DE.UTF-8", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--simulate", "--headless", "--exit-after=100"};
+    if (c.option) args.push_back(c.option);
+    const Result r = test_support::RunProgramCaptured(QUILLON_PROGRAM, args, [&] {
+      ::setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+      ::setenv("QUILLON_TRACE", "1", 1);
+      ::setenv("LANGUAGE", c.language, 1);
+      ::setenv("LANG", c.lang, 1);
+    });
+    const std::string shown = std::string(c.lang) + " " + (c.option ? c.option : "");
+    ASSERT_EQ(r.status, 0) << shown << "\n" << r.err;
+    const std::size_t at = r.err.find("texts in ");
+    if (!c.asked) {
+      EXPECT_EQ(at, std::string::npos) << shown << "\n" << r.err;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << shown << "\n" << r.err;
+    const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+    EXPECT_EQ(line, std::string("texts in ") + c.asked + " from " + QUILLON_BUILD_LOCALE +
+                        "/en/LC_MESSAGES/quillon.mo (\"确定\" reads \"OK\")")
+        << shown;
+  }
+}
+
+// quillonctl keeps its English names and prints the window's captions in the session's language.
+TEST_F(ProgramTest, QuillonctlCaptionsFollowTheSession) {
+  struct Case {
+    const char* lang;
+    const char* code;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", "0x02010600", "Copy\n"}, {"en_US.UTF-8", "0", "Off\n"},
+      {"zh_CN.UTF-8", "0x02010600", "复制\n"}, {"C.UTF-8", "0x02010600", "复制\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = test_support::RunProgramCaptured(QUILLONCTL_PROGRAM, {"decode", c.code},
+                                                      [&] { ::setenv("LANG", c.lang, 1); });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.caption) << c.lang << " " << c.code;
+  }
+}
+
 TEST_F(ProgramTest, VersionNeedsNothingElse) {
   const Result version = Run({"--version"}, {Display::kUnset});
   EXPECT_EQ(version.status, 0);
@@ -220,6 +278,7 @@ TEST_F(ProgramTest, BadCommandLinesAndScriptLinesFailWithTheirReason) {
   const std::vector<Case> cases = {
       {{"--headless", "--frobnicate"}, 2, "unknown argument: --frobnicate\nusage: quillon"},
       {{"--headless", "--screenshot=" + Path("x.png")}, 2, "--screenshot needs --exit-after"},
+      {{"--headless", "--lang=fr"}, 2, "--lang takes zh or en: fr\nusage: quillon"},
       {{"--simulate", "--headless", Script("wait 10\nmove 1 2\nfly 3 4\n")}, 2, "line 3: unknown action 'fly'"},
       {{"--simulate", "--headless", Script("wait 10\nscreenshot /nonexistent/folder/x.png\nquit\n")},
        1,

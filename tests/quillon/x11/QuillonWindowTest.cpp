@@ -2,17 +2,22 @@
 // buttons switch the page, and a press on its skin drags the window along.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
-#include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/gdi/ImageCodec.h"
+#include "quillon/ctl/SimFirmware.h"
+#include "sim/StateFile.h"
 #include "tests/platform/x11/XServer.h"
 // Xlib's macros after GoogleTest's names.
 #include <X11/Xlib.h>
@@ -180,6 +185,101 @@ TEST_F(QuillonWindowTest, TheWindowLeavesTheSessionBusAndItsLibraryAlone) {
   const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(mapped.empty());
   EXPECT_EQ(mapped.find("libsystemd"), std::string::npos) << "the bus library is mapped";
+}
+
+// On a screen the desktop scales by 2 (its resources say Xft.dpi 192), the window is drawn at
+// twice its size, and a script's clicks at the window's own positions land on the controls
+// they land on at its own size: the road of one change ends in the same words on the mouse.
+class QuillonHiDpiTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!server_.Running()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(server_.SetResources("Xft.dpi:\t192\n"));
+    dpy_ = XOpenDisplay(server_.Name().c_str());
+    ASSERT_NE(dpy_, nullptr);
+    dir_ = std::filesystem::temp_directory_path() / ("quillon-hidpi-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (dpy_) XCloseDisplay(dpy_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // The window's place and size on the screen, once it is shown.
+  std::optional<XWindowAttributes> Shown(const char* title) {
+    std::optional<XWindowAttributes> shown;
+    XServer::WaitFor([&] {
+      Window root, parent, *kids = nullptr;
+      unsigned n = 0;
+      XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &kids, &n);
+      for (unsigned i = 0; i < n && !shown; ++i) {
+        char* name = nullptr;
+        XWindowAttributes a;
+        if (XFetchName(dpy_, kids[i], &name) && name && std::string(title) == name &&
+            XGetWindowAttributes(dpy_, kids[i], &a) && a.map_state == IsViewable) {
+          shown = a;
+        }
+        if (name) XFree(name);
+      }
+      if (kids) XFree(kids);
+      return shown.has_value();
+    });
+    return shown;
+  }
+
+  // 1920 x 1080 at scale 1, as the headless screen the same script is known to work on: the
+  // function menu and its submenus open where they do there.
+  XServer server_{3840, 2160};
+  Display* dpy_ = nullptr;
+  std::filesystem::path dir_;
+};
+
+TEST_F(QuillonHiDpiTest, TheWindowIsDrawnAtTwiceItsSizeAndAScriptsClicksLandWhereTheyDoAtItsOwn) {
+  // Where the window goes on this screen (the same for every run of it).
+  pid_t first = server_.Start({QUILLON_PROGRAM, "--simulate"});
+  ASSERT_GT(first, 0);
+  const std::optional<XWindowAttributes> window = Shown("Qiullon");
+  server_.Stop(first);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->width, 2000);
+  EXPECT_EQ(window->height, 1500);
+
+  // The road of one change, at the window's own positions on a screen counted at scale 1.
+  const int x = window->x / 2, y = window->y / 2;
+  auto at = [&](int px, int py) { return std::to_string(x + px) + " " + std::to_string(y + py); };
+  {
+    std::ofstream script(Path("script.txt"));
+    script << "wait 3500\n"                     // both devices found and read
+           << "click " << at(555, 437) << "\n"  // the fourth button's function
+           << "wait 300\n"                      // the menu up on the display
+           << "move " << at(550, 621) << "\n"   // "办公功能键"
+           << "click " << at(670, 647) << "\n"  // "复制"
+           << "click " << at(636, 682) << "\n"  // "应用"
+           << "wait 6000\n"                     // the write, then the message
+           << "screenshot " << Path("written.png") << "\n"
+           << "key Enter\nwait 300\nquit\n";
+  }
+  pid_t run = server_.Start({QUILLON_PROGRAM, "--simulate=" + Path("devices.state"), "--script=" + Path("script.txt")});
+  ASSERT_GT(run, 0);
+  int status = -1;
+  ASSERT_TRUE(XServer::WaitFor([&] { return waitpid(run, &status, WNOHANG) == run; }, std::chrono::seconds(40)));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string error;
+  const auto devices = sim::LoadTxRxState(Path("devices.state"), device::SimulatedFirmware().defaults, &error);
+  ASSERT_TRUE(devices) << error;
+  // Ctrl+C in the mouse's words 20 and 21, the write verified and marked, as the same script
+  // leaves them at scale 1.
+  EXPECT_EQ(devices->tx.words[20], 0x0201);
+  EXPECT_EQ(devices->tx.words[21], 0x0600);
+  EXPECT_EQ(devices->tx.words[10], 0x5A3C);
+  // The picture it took is of the window at twice its size.
+  auto bytes = gdi::ReadFileBytes(Path("written.png"));
+  ASSERT_TRUE(bytes);
+  auto picture = gdi::DecodeImage(*bytes);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->surface->Width(), 2000);
+  EXPECT_EQ(picture->surface->Height(), 1500);
 }
 
 }  // namespace
