@@ -26,6 +26,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       if (line.action == CommandLine::Action::kRun) line.action = CommandLine::Action::kVersion;
     } else if (arg == "--headless") {
       line.headless = true;
+    } else if (arg == "--from-launcher") {
+      line.fromLauncher = true;
     } else if (arg.starts_with(kInjectorFlag)) {
       const std::optional<InjectorKind> kind = InjectorKindOf(std::string_view(arg).substr(kInjectorFlag.size()));
       if (!kind) return fail("--injector takes uinput or xtest, not: " + arg.substr(kInjectorFlag.size()));

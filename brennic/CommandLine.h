@@ -1,13 +1,15 @@
 #pragma once
 // The monitor's command line:
 //
-//   brennic [--headless] [--injector=uinput|xtest] [1]
+//   brennic [--headless] [--injector=uinput|xtest] [--from-launcher] [1]
 //
 // An argument whose first character is 1 opens the configuration tool once the monitor runs,
 // or, when a monitor already runs, asks that one to (the convention the configuration tool
 // and the session's start-up entries use). --headless runs the monitor on an in-memory
 // desktop, for tests. --injector forces the way keys and buttons are injected (InjectorChoice.h).
-// Anything else is refused.
+// --from-launcher says that the user started it from its launcher (the menu's entry), not the
+// session's autostart: a monitor that then finds no mouse says so in a desktop notification
+// too, for the user who just asked for it and sees no icon. Anything else is refused.
 
 #include <optional>
 #include <string>
@@ -28,18 +30,22 @@ struct CommandLine {
   Action action = Action::kRun;
   bool headless = false;
   InjectorKind injector = InjectorKind::kAuto;
+  bool fromLauncher = false;
   // The argument for the application object, as the session gave it ("" or starting with 1).
   std::string appArgument;
 };
 
 inline constexpr const char* kUsage =
-    "usage: brennic [--headless] [--injector=uinput|xtest] [1]\n"
+    "usage: brennic [--headless] [--injector=uinput|xtest] [--from-launcher] [1]\n"
     "  1           open the mouse settings program once started (or ask the running monitor to)\n"
     "  --headless  run without a display, on an in-memory desktop (for tests)\n"
     "  --injector=uinput|xtest\n"
     "              inject keys and buttons through /dev/uinput (every program of the session\n"
     "              gets them, Wayland ones too) or through the X server (XTest); by default\n"
     "              uinput when /dev/uinput can be opened; BRENNIC_INJECTOR chooses the same way\n"
+    "  --from-launcher\n"
+    "              started by the user from the launcher: without the mouse, a desktop\n"
+    "              notification says that the monitor runs and waits for it\n"
     "  --help      this text\n"
     "  --version   the version\n";
 

@@ -204,7 +204,8 @@ int RunBrennic(const std::vector<std::string>& args, std::ostream& out, std::ost
       .programs = programs,
       .text = [&texts](unsigned id) { return texts.Text(id); },
       .executableOf = [](DWORD pid) { return sys::ProgramNameOfProcess(static_cast<int>(pid)).value_or(""); },
-      .trayIcon = MakeTrayIconImage(),
+      .trayIcon = MakeTrayIcons(programDir),
+      .fromLauncher = line->fromLauncher,
       .front = front.get(),
   };
 

@@ -21,6 +21,8 @@ constexpr Text kTexts[] = {
     {1004, "VX-2741 游戏鼠标", "VX-2741 Gaming Mouse"},
     {1005, "无法打开鼠标设置：%2 中没有程序“%1”。", "Cannot open the mouse settings: there is no program \"%1\" in %2"},
     {1006, "无权打开鼠标 %1：请安装 %2", "No permission to open the mouse %1: install %2"},
+    {1007, "监视程序正在运行，等待鼠标连接；连接后通知区域中会出现它的图标。",
+     "The monitor runs and waits for the mouse; its icon shows in the notification area once the mouse is connected."},
 };
 
 // The one language rule of the programs: English where the session asks for it, the Chinese

@@ -8,7 +8,8 @@
  * the monitor, 1004 the tip of the tray icon, 1005 the message when the configuration tool is
  * missing (%1 stands for its program name, %2 for the folder looked in), 1006 the tray tip's
  * line while the user may not open the mouse (%1 its node, %2 the udev rule file that gives
- * access). The language follows
+ * access), 1007 the desktop notification of a monitor started from its launcher that waits
+ * for the mouse. The language follows
  * the session's as the programs' one rule gives it (platform/sys/SessionLanguage.h): English
  * where the session asks for English, Chinese everywhere else, the C locale included.
  */

@@ -32,6 +32,10 @@ fail() {
 }
 
 [[ $(id -u) -eq 0 ]] || fail "run as root: it installs and purges the packages"
+# The packages are installed machine-wide: two runs at once (two checkouts on one machine) would
+# install and purge each other's. One at a time.
+exec 8>/tmp/quillon-package-test.lock
+flock 8
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillon-package-test.XXXXXX")
 chmod 755 "$work"
 names=()
@@ -119,6 +123,10 @@ tests/packaging/gnome-extension-forms-test.sh "$extensions" brennic-focus@exampl
   brennic-focus-43@example.quillon || fail "the installed extension does not load"
 for page in quillon quillonctl brennic brennicctl hidlink-sim; do
   grep -qx "/usr/share/man/man1/$page.1.gz" "$work/all.list" || fail "no manual page for $page"
+done
+# The README and the tour script it names, beside the changelog (compressed when large).
+for doc in README.md tour.txt; do
+  grep -qxE "/usr/share/doc/quillon/$doc(\.gz)?" "$work/all.list" || fail "no /usr/share/doc/quillon/$doc"
 done
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 private=/usr/lib/$multiarch/brennic

@@ -66,5 +66,6 @@ inline constexpr unsigned kTextExit = 1003;
 inline constexpr unsigned kTextTrayTip = 1004;
 inline constexpr unsigned kTextToolMissing = 1005;  // %1 the program, %2 the folder
 inline constexpr unsigned kTextNoAccess = 1006;     // %1 the mouse's node, %2 the udev rule file
+inline constexpr unsigned kTextWaiting = 1007;      // started from the launcher, no mouse yet
 
 }  // namespace brennic

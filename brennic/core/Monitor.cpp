@@ -71,7 +71,13 @@ bool Monitor::Start(HWND window, std::string* error) {
   const bool present = watch_.Start(reinterpret_cast<std::uintptr_t>(window), UM_DEVICE_EVENT, UM_DEVICE_PRESENCE);
   FollowAccess();
   // A mouse the user may not open is no silent "no device": the icon shows, its tip says why.
-  if (present || !deniedNode_.empty()) host_.ShowTrayIcon(deniedNode_);
+  if (present || !deniedNode_.empty()) {
+    host_.ShowTrayIcon(deniedNode_);
+  } else {
+    // No icon and no window: without a word the monitor would seem not to have started.
+    trace.Diagnostic("waiting for the mouse");
+    host_.WaitingForMouse();
+  }
   if (present && setup_.openToolAtStart) {
     (void)jobs_.ReadIdentity();  // the full read asks again
     host_.OpenTool();

@@ -37,6 +37,7 @@
 #include "brennic/core/OsdLink.h"
 #include "brennic/device/DeviceBridge.h"
 #include "brennic/device/DeviceJobs.h"
+#include "brennic/res/TrayIconImage.h"
 #include "brennic/settings/AppPaths.h"
 #include "brennic/settings/MouseSettings.h"
 #include "brennic/settings/ProfileFiles.h"
@@ -70,10 +71,12 @@ struct MonitorSetup {
   std::function<std::string(unsigned)> text;
   // The executable file name of a process ("" when it cannot be told).
   std::function<std::string(DWORD processId)> executableOf;
-  std::shared_ptr<const gdi::Surface> trayIcon;
+  TrayIconSet trayIcon;
   FirmwareSource firmware = SensorFirmwareOfThisRun();
   // Open the configuration tool once started (command line "1").
   bool openToolAtStart = false;
+  // Started by the user from the launcher (--from-launcher), not the session's autostart.
+  bool fromLauncher = false;
   // The single-instance object; its file is made again when someone removes it, so a second
   // monitor started later still finds the first (null: not checked).
   sys::NamedMutex* instance = nullptr;

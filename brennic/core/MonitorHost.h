@@ -28,6 +28,9 @@ public:
 
   // Raises the configuration tool, or starts it.
   virtual void OpenTool() = 0;
+  // The monitor started and found no mouse (nor one the user may not open): it runs with no
+  // icon until one comes, and the user who started it may be told so.
+  virtual void WaitingForMouse() = 0;
 };
 
 }  // namespace brennic

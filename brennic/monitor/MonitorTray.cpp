@@ -37,7 +37,10 @@ void MonitorTray::Show(const std::string& deniedNode) {
   nid.uID = kTrayIconId;
   nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_MENU;
   nid.uCallbackMessage = UM_SYSTRAY_NOTIFY;
-  nid.hIcon = icon_;
+  nid.hIcon = icon_.icon;
+  nid.hIconSizes = icon_.sizes;
+  nid.iconName = icon_.themeName;
+  nid.iconThemePath = icon_.themePath;
   std::strncpy(nid.szTip, Tip().c_str(), sizeof nid.szTip - 1);
   CMenu menu;
   if (BuildMenu(menu)) nid.hMenu = menu;  // without it, the right click's menu is all there is

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdi/Surface.h"
+#include "brennic/res/TrayIconImage.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Wnd.h"
 
@@ -17,7 +17,7 @@ namespace brennic {
 class MonitorTray {
 public:
   // `owner` is the window whose icon it is: it gets the icon's messages and kTrayCheckTimer.
-  MonitorTray(CWnd& owner, std::function<std::string(unsigned)> text, std::shared_ptr<const gdi::Surface> icon)
+  MonitorTray(CWnd& owner, std::function<std::string(unsigned)> text, TrayIconSet icon)
       : owner_(owner), text_(std::move(text)), icon_(std::move(icon)) {}
 
   // Adds the icon (nothing when it shows already).
@@ -44,7 +44,7 @@ private:
 
   CWnd& owner_;
   std::function<std::string(unsigned)> text_;
-  std::shared_ptr<const gdi::Surface> icon_;
+  TrayIconSet icon_;
   std::string deniedNode_;  // "" while the user may open the mouse
   std::string desktopNeed_;
   bool shown_ = false;

@@ -5,6 +5,7 @@
 
 #include "brennic/common/MonitorMessages.h"
 #include "brennic/common/MonitorTrace.h"
+#include "platform/dbus/DesktopNotification.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TrayIcon.h"
@@ -15,6 +16,12 @@ namespace brennic {
 namespace {
 
 constexpr const char* kToolProgram = "Option";
+// The program's name and its icon's in the icon theme.
+constexpr const char* kProgramName = "brennic";
+// The notification's texts when the language library has none (an older one).
+constexpr const char* kWaitingSummaryFallback = "VX-2741 Gaming Mouse";
+constexpr const char* kWaitingFallback =
+    "The monitor runs and waits for the mouse; its icon shows in the notification area once the mouse is connected.";
 
 // What other programs may post to the monitor: the configuration tool's messages, from the
 // tool, and the request of a second monitor (which has no window) to open the tool. Nothing
@@ -154,6 +161,24 @@ bool CMonitorWnd::RaiseOpenPopup() {
 bool CMonitorWnd::PostToProgram(const char* windowTitle, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND window = ::FindWindow(nullptr, windowTitle);
   return window && ::PostMessage(window, message, wParam, lParam);
+}
+
+void CMonitorWnd::WaitingForMouse() {
+  // Started by the session, it waits quietly (the line on stderr goes to the session's log); a
+  // user who has just started it from the menu and sees no icon is told that it runs.
+  if (!setup_.fromLauncher) return;
+  const auto text = [&](unsigned id, const char* fallback) {
+    std::string t = setup_.text ? setup_.text(id) : std::string();
+    return t.empty() ? std::string(fallback) : t;
+  };
+  const dbus::DesktopNotification notification{
+      .application = kProgramName,
+      .icon = kProgramName,
+      .summary = text(kTextTrayTip, kWaitingSummaryFallback),
+      .body = text(kTextWaiting, kWaitingFallback),
+  };
+  std::string problem;
+  if (!dbus::ShowDesktopNotification(notification, &problem)) trace.Line("no desktop notification: " + problem);
 }
 
 void CMonitorWnd::OnCustomizer() {

@@ -58,6 +58,8 @@ private:
   void TrayAccessChanged(const std::string& deniedNode) override { tray_.SetDeniedNode(deniedNode); }
   void HideTrayIcon() override { tray_.Hide(); }
   void OpenTool() override { OnCustomizer(); }
+  // Started from the launcher, it says in a desktop notification that it runs and waits.
+  void WaitingForMouse() override;
 
   void OnSystrayNotify(WPARAM id, LPARAM mouseMessage);
   // While the tray's menu or a box of the monitor is open (each runs the message loop, and

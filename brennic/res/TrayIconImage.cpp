@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
 
 namespace brennic {
 
@@ -59,6 +61,61 @@ std::shared_ptr<const gdi::Surface> MakeTrayIconImage(int size) {
     }
   }
   return icon;
+}
+
+std::vector<std::filesystem::path> IconThemeFolders() {
+  std::vector<std::filesystem::path> folders;
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (dataHome && dataHome[0] == '/') {
+    folders.emplace_back(std::filesystem::path(dataHome) / "icons");
+  } else if (home && home[0] == '/') {
+    folders.emplace_back(std::filesystem::path(home) / ".local/share/icons");
+  }
+  const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+  std::istringstream dirs(dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && dir[0] == '/') folders.emplace_back(std::filesystem::path(dir) / "icons");
+  }
+  return folders;
+}
+
+namespace {
+
+// Whether `folder` holds the program's icon in the hicolor theme, at any size.
+bool HasThemeIcon(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (const auto& size : std::filesystem::directory_iterator(folder / "hicolor", ec)) {
+    for (const char* file : {"apps/brennic.png", "apps/brennic.svg"}) {
+      if (std::filesystem::exists(size.path() / file, ec)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+TrayIconSet MakeTrayIcons(const std::filesystem::path& programDir) {
+  TrayIconSet set;
+  for (int size : kTrayIconSizes) {
+    auto picture = MakeTrayIconImage(size);
+    if (size == 32) {
+      set.icon = picture;
+    } else {
+      set.sizes.push_back(picture);
+    }
+  }
+  for (const auto& folder : IconThemeFolders()) {
+    if (HasThemeIcon(folder)) {
+      set.themeName = kThemeIconName;
+      return set;
+    }
+  }
+  if (const auto built = programDir.parent_path() / "packaging" / "icons"; HasThemeIcon(built)) {
+    set.themeName = kThemeIconName;
+    set.themePath = built.string();
+  }
+  return set;
 }
 
 }  // namespace brennic

@@ -50,8 +50,10 @@ FieldRange RangeOf(std::string_view key, Width width) {
 
 // The numeric keys in file order. The dpi indicators are written under one name and read
 // under another, as the configuration tool does; both names are kept here.
+// Never destroyed: a job thread may still be saving a profile while the process ends (a
+// harness that keeps its monitor for the whole run), and must read no freed table.
 const std::vector<NumericKey>& NumericKeys() {
-  static const std::vector<NumericKey> keys = [] {
+  static const std::vector<NumericKey>& keys = *new std::vector<NumericKey>([] {
     std::vector<NumericKey> k;
     const auto add = [&](std::string name, std::size_t offset, Width width) {
       k.push_back({name, name, offset, width, RangeOf(name, width)});
@@ -92,7 +94,7 @@ const std::vector<NumericKey>& NumericKeys() {
            FIELD(FireOrOnToGoStatusIndicatorSetting), FIELD(ProfileSwitchIndictor)});
 #undef FIELD
     return k;
-  }();
+  }());
   return keys;
 }
 

@@ -1,6 +1,7 @@
 // A profile file comes from disk, written by the configuration tool or by hand: any text
 // loads into one profile record within its bounds, and what loads is saved and loaded back
-// the same (the button records byte for byte).
+// the same (the button records byte for byte). A file the import's check passes loads only
+// values within their fields' ranges.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "brennic/settings/ProfileFiles.h"
+#include "brennic/settings/SettingRanges.h"
 #include "brennic/settings/SettingsBlock.h"
 #include "platform/sys/IniFile.h"
 
@@ -46,5 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(std::memcmp(again.buttons, g.profile.buttons, sizeof again.buttons) == 0);
   Check(brennic::FieldText(again.ProFileName) == brennic::FieldText(g.profile.ProFileName));
   Check(again.TiltSpeed == g.profile.TiltSpeed);
+
+  if (brennic::CheckProfileFile(file).empty()) {
+    const brennic::ProfileRecord& p = g.profile;
+    Check(brennic::kPollingRateRange.Holds(p.PollingRate) && brennic::kCpiStepRange.Holds(p.CpiStep));
+    Check(brennic::kPointerSpeedRange.Holds(p.MouseSpeed) && brennic::kAccelerationRange.Holds(p.Acceleration));
+    Check(brennic::kSensitivityRange.Holds(p.Sensitivity_X) && brennic::kLightRange.Holds(p.LightIntensity));
+    for (int l = 0; l < brennic::kLevelCount - 1; ++l) Check(brennic::kCpiLevelRange.Holds(p.CpiLevel_X[l]));
+  }
   return 0;
 }

@@ -43,7 +43,7 @@ const sd_bus_vtable* StatusNotifierItem::VTable() {
     SD_BUS_PROPERTY("Title", "s", &StatusNotifierItem::OnGet, 0, 0),
     SD_BUS_PROPERTY("Status", "s", &StatusNotifierItem::OnGet, 0, 0),
     SD_BUS_PROPERTY("WindowId", "i", &StatusNotifierItem::OnGet, 0, SD_BUS_VTABLE_PROPERTY_CONST),
-    SD_BUS_PROPERTY("IconThemePath", "s", &StatusNotifierItem::OnGet, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("IconThemePath", "s", &StatusNotifierItem::OnGet, 0, 0),
     SD_BUS_PROPERTY("IconName", "s", &StatusNotifierItem::OnGet, 0, 0),
     SD_BUS_PROPERTY("IconPixmap", "a(iiay)", &StatusNotifierItem::OnGet, 0, 0),
     SD_BUS_PROPERTY("OverlayIconName", "s", &StatusNotifierItem::OnGet, 0, 0),
@@ -226,7 +226,8 @@ int StatusNotifierItem::OnDisconnected(sd_bus_message*, void* userdata, sd_bus_e
 }
 
 void StatusNotifierItem::Update(const ui::TrayIconDesc& desc) {
-  const bool icon = desc.icon != desc_.icon;
+  const bool icon = desc.icon != desc_.icon || desc.sizes != desc_.sizes || desc.themeIcon != desc_.themeIcon ||
+                    desc.themePath != desc_.themePath;
   const bool tip = desc.tip != desc_.tip;
   desc_ = desc;
   menu_.SetItems(desc.menu);
@@ -261,9 +262,11 @@ std::vector<std::uint8_t> StatusNotifierItem::PixmapBytes(const gdi::Surface& ic
   return out;
 }
 
-int StatusNotifierItem::AppendPixmaps(sd_bus_message* reply, const gdi::Surface* icon) const {
+int StatusNotifierItem::AppendPixmaps(sd_bus_message* reply, const ui::TrayIconDesc* desc) const {
   int r = Sd().bus_message_open_container(reply, 'a', "(iiay)");
-  if (r >= 0 && icon && icon->Width() > 0 && icon->Height() > 0) {
+  // Every size drawn: a host picks the one for its panel's size and scale.
+  for (const auto& icon : desc ? ui::IconPictures(*desc) : std::vector<std::shared_ptr<const gdi::Surface>>{}) {
+    if (r < 0) break;
     const std::vector<std::uint8_t> bytes = PixmapBytes(*icon);
     r = Sd().bus_message_open_container(reply, 'r', "iiay");
     if (r >= 0) r = Sd().bus_message_append(reply, "ii", icon->Width(), icon->Height());
@@ -281,7 +284,10 @@ int StatusNotifierItem::AppendProperty(const char* property, sd_bus_message* rep
   if (p == "Title") return Sd().bus_message_append(reply, "s", desc_.tip.c_str());
   if (p == "Status") return Sd().bus_message_append(reply, "s", "Active");  // shown only while it is there
   if (p == "WindowId") return Sd().bus_message_append(reply, "i", 0);
-  if (p == "IconPixmap") return AppendPixmaps(reply, desc_.icon.get());
+  if (p == "IconPixmap") return AppendPixmaps(reply, &desc_);
+  // A host that finds the name in the icon theme (or in the path) draws it at any size.
+  if (p == "IconName") return Sd().bus_message_append(reply, "s", desc_.themeIcon.c_str());
+  if (p == "IconThemePath") return Sd().bus_message_append(reply, "s", desc_.themePath.c_str());
   if (p == "OverlayIconPixmap" || p == "AttentionIconPixmap") return AppendPixmaps(reply, nullptr);
   if (p == "ItemIsMenu") return Sd().bus_message_append(reply, "b", 0);  // a left click is the item's own
   if (p == "Menu") return Sd().bus_message_append(reply, "o", kMenuPath);
@@ -293,7 +299,7 @@ int StatusNotifierItem::AppendProperty(const char* property, sd_bus_message* rep
     if (r >= 0) r = Sd().bus_message_close_container(reply);
     return r;
   }
-  // IconThemePath, IconName, OverlayIconName, AttentionIconName, AttentionMovieName: none.
+  // OverlayIconName, AttentionIconName, AttentionMovieName: none.
   return Sd().bus_message_append(reply, "s", "");
 }
 

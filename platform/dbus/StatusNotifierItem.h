@@ -82,7 +82,8 @@ private:
   int Start();
   void Emit(const char* signal);
   int AppendProperty(const char* property, sd_bus_message* reply) const;
-  int AppendPixmaps(sd_bus_message* reply, const gdi::Surface* icon) const;
+  // The pictures of `desc` (none for null).
+  int AppendPixmaps(sd_bus_message* reply, const ui::TrayIconDesc* desc) const;
   // Whether the watcher's text for an item (the name registered, or the watcher's own id for
   // it: "NAME/PATH", "NAME@PATH") is this item.
   bool NamesThis(std::string_view watcherId) const;

@@ -196,7 +196,7 @@ bool CDC::TextOut(int x, int y, std::string_view text) {
   if (!font || !surface_) return false;
   const CPoint at = ToSurface(x, y);
   const std::u32string decoded = sys::DecodeUtf8(text);
-  ReportLine(*font, decoded, Width(*font, decoded), at.x, surface_->Bounds(), false);
+  if (gdi::TextProbe::Installed()) ReportLine(*font, decoded, Width(*font, decoded), at.x, surface_->Bounds(), false);
   DrawTextLine(*font, decoded, at.x, at.y, surface_->Bounds());
   return true;
 }

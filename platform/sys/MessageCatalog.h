@@ -16,6 +16,7 @@
 // builds), then where the packages install them.
 
 #include <atomic>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>

@@ -39,6 +39,7 @@ namespace sys {
   X(bus_message_new_method_call)                                                                      \
   X(bus_message_new_method_return)                                                                    \
   X(bus_message_new_signal)                                                                           \
+  X(bus_message_set_expect_reply)                                                                     \
   X(bus_message_unref)                                                                                \
   X(bus_message_append)                                                                               \
   X(bus_message_append_array)                                                                         \

@@ -1,5 +1,6 @@
 #include "platform/ui/TrayIcon.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/ui/Backend.h"
@@ -53,7 +54,12 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data) {
     desc.owner = data->hWnd;
     desc.id = data->uID;
     if (data->uFlags & NIF_MESSAGE) desc.callbackMessage = data->uCallbackMessage;
-    if (data->uFlags & NIF_ICON) desc.icon = data->hIcon;
+    if (data->uFlags & NIF_ICON) {
+      desc.icon = data->hIcon;
+      desc.sizes = data->hIconSizes;
+      desc.themeIcon = data->iconName;
+      desc.themePath = data->iconThemePath;
+    }
     if (data->uFlags & NIF_TIP) desc.tip.assign(data->szTip, strnlen(data->szTip, sizeof data->szTip));
     if (data->uFlags & NIF_MENU) desc.menu = menu;
     done = message == NIM_ADD ? host.Add(desc) : host.Modify(desc);
@@ -62,6 +68,27 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data) {
 }
 
 namespace ui {
+
+std::vector<std::shared_ptr<const gdi::Surface>> IconPictures(const TrayIconDesc& desc) {
+  std::vector<std::shared_ptr<const gdi::Surface>> all;
+  if (desc.icon) all.push_back(desc.icon);
+  for (const auto& picture : desc.sizes) {
+    if (picture) all.push_back(picture);
+  }
+  std::erase_if(all, [](const auto& p) { return p->Width() <= 0 || p->Height() <= 0; });
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->Width() < b->Width(); });
+  all.erase(std::unique(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->Width() == b->Width(); }),
+            all.end());
+  return all;
+}
+
+std::shared_ptr<const gdi::Surface> NearestIcon(const TrayIconDesc& desc, int side) {
+  const auto all = IconPictures(desc);
+  for (const auto& picture : all) {
+    if (picture->Width() >= side) return picture;
+  }
+  return all.empty() ? nullptr : all.back();
+}
 
 bool TrayIconShown(HWND owner, UINT id) {
   Desktop* d = Desktop::Current();

@@ -36,9 +36,22 @@ struct TrayIconDesc {
   UINT id = 0;
   UINT callbackMessage = 0;
   std::shared_ptr<const gdi::Surface> icon;  // premultiplied BGRA, any size (scaled to fit)
-  std::string tip;                           // UTF-8
-  std::vector<TrayMenuItem> menu;            // top level only; empty: no menu of its own
+  // The same picture drawn at other sizes: a tray shows the one nearest its own size, one on
+  // the session bus offers them all (NearestIcon).
+  std::vector<std::shared_ptr<const gdi::Surface>> sizes;
+  // The icon's name in the desktop's icon theme, which a tray that knows the theme draws at any
+  // size ("": none), and a folder of icons to look in first ("": the theme's own).
+  std::string themeIcon;
+  std::string themePath;
+  std::string tip;                 // UTF-8
+  std::vector<TrayMenuItem> menu;  // top level only; empty: no menu of its own
 };
+
+// Every picture of the icon, smallest first, each size once.
+std::vector<std::shared_ptr<const gdi::Surface>> IconPictures(const TrayIconDesc& desc);
+// The picture to show `side` pixels square: the smallest that is at least that, else the
+// largest (scaled down, not up, where it can); null without any.
+std::shared_ptr<const gdi::Surface> NearestIcon(const TrayIconDesc& desc, int side);
 
 class TrayIconHost {
 public:
@@ -73,6 +86,11 @@ struct NOTIFYICONDATA {
   UINT uFlags = 0;
   UINT uCallbackMessage = 0;
   std::shared_ptr<const gdi::Surface> hIcon;
+  // Ours, with NIF_ICON: the icon at other sizes, its name in the icon theme and a folder to
+  // look for it first (TrayIconDesc).
+  std::vector<std::shared_ptr<const gdi::Surface>> hIconSizes;
+  std::string iconName;
+  std::string iconThemePath;
   char szTip[128] = {};  // UTF-8, NUL-terminated
   HMENU hMenu = nullptr;  // with NIF_MENU; copied, the caller keeps it
 };

@@ -10,6 +10,7 @@ struct Atoms {
   Atom platformMessage;
   Atom platformCopyData;
   Atom platformCopyDataDone;
+  Atom platformClass;  // the window class of our windows (WM_CLASS names the program)
   // ICCCM and EWMH.
   Atom wmProtocols;
   Atom wmDeleteWindow;

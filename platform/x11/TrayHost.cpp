@@ -221,11 +221,13 @@ void TrayHost::Notify(const Icon& icon, UINT mouseMessage) {
 
 void TrayHost::Paint(Icon& icon) {
   XClearWindow(dpy_, icon.xwin);
-  const gdi::Surface* src = icon.desc.icon.get();
-  if (!src || src->Width() <= 0 || src->Height() <= 0 || icon.width <= 0 || icon.height <= 0) return;
-  // Scaled to fit, kept square-ish, centred; pixels at least half opaque are drawn, the rest
-  // leaves the tray's background.
+  // The picture drawn nearest the size the tray gave the icon, scaled to fit, kept
+  // square-ish, centred; pixels at least half opaque are drawn, the rest leaves the tray's
+  // background.
   int side = std::min(icon.width, icon.height);
+  const std::shared_ptr<const gdi::Surface> picture = ui::NearestIcon(icon.desc, side);
+  const gdi::Surface* src = picture.get();
+  if (!src || src->Width() <= 0 || src->Height() <= 0 || icon.width <= 0 || icon.height <= 0) return;
   int w = std::max(1, side * src->Width() / std::max(src->Width(), src->Height()));
   int h = std::max(1, side * src->Height() / std::max(src->Width(), src->Height()));
   int ox = (icon.width - w) / 2, oy = (icon.height - h) / 2;

@@ -54,6 +54,13 @@ ui::ScaleHints ReadScaleHints(Display* dpy) {
   return hints;
 }
 
+// The class of the program's windows in WM_CLASS: its file name with a capital first letter,
+// the X convention ("quillon" -> "Quillon").
+std::string ProgramClassOf(std::string program) {
+  if (!program.empty() && program[0] >= 'a' && program[0] <= 'z') program[0] = static_cast<char>(program[0] - 'a' + 'A');
+  return program;
+}
+
 bool IsAscii(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -205,11 +212,17 @@ void X11Backend::CreateTopLevel(HWND hwnd, const ui::TopLevelDesc& desc) {
 void X11Backend::SetProperties(Top& t) {
   const ui::TopLevelDesc& desc = t.desc;
   SetTitleProperties(t.xwin, desc.title);
+  // WM_CLASS names the program, as desktops expect of an application's windows: a dock groups
+  // them under the launcher whose StartupWMClass is the class half. The window class, which
+  // programs look windows up by, is a property of its own.
   static const std::string program = ProgramName();
+  static const std::string programClass = ProgramClassOf(program);
   XClassHint hint;
   hint.res_name = const_cast<char*>(program.c_str());
-  hint.res_class = const_cast<char*>(desc.className.c_str());
+  hint.res_class = const_cast<char*>(programClass.c_str());
   XSetClassHint(dpy_, t.xwin, &hint);
+  XChangeProperty(dpy_, t.xwin, atoms_.platformClass, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(desc.className.data()), static_cast<int>(desc.className.size()));
   long pid = static_cast<long>(getpid());
   XChangeProperty(dpy_, t.xwin, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);

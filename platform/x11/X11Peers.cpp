@@ -85,7 +85,7 @@ std::vector<HWND> X11Backend::FindForeign(const std::optional<std::string>& clas
     ::Window client = ClientOf(top);
     if (HandleOf(client) || tray_->Owns(client)) continue;
     if (className) {
-      auto cls = ReadClass(dpy_, client);
+      auto cls = ReadClass(dpy_, client, atoms_.platformClass);
       if (!cls || *cls != *className) continue;
     }
     if (title) {
@@ -109,7 +109,7 @@ std::optional<ui::ForeignWindowInfo> X11Backend::DescribeForeign(HWND hwnd) {
     if (trap.Finish() || !ok) return std::nullopt;
   }
   ui::ForeignWindowInfo info;
-  info.className = ReadClass(dpy_, w).value_or("");
+  info.className = ReadClass(dpy_, w, atoms_.platformClass).value_or("");
   info.title = ReadTitle(dpy_, w, atoms_.netWmName, atoms_.utf8String).value_or("");
   int x = 0, y = 0;
   ::Window child;

@@ -107,7 +107,10 @@ std::optional<std::string> ReadTitle(Display* dpy, Window w, Atom netWmName, Ato
   return std::nullopt;
 }
 
-std::optional<std::string> ReadClass(Display* dpy, Window w) {
+std::optional<std::string> ReadClass(Display* dpy, Window w, Atom platformClass) {
+  if (auto own = ReadProperty(dpy, w, platformClass, 1024); own && own->format == 8) {
+    return std::string(own->bytes.begin(), own->bytes.end());
+  }
   auto p = ReadProperty(dpy, w, XA_WM_CLASS, 1024);
   if (!p || p->format != 8) return std::nullopt;
   // "name\0class\0"

@@ -56,8 +56,9 @@ struct Property {
 std::optional<Property> ReadProperty(Display* dpy, Window w, Atom name, std::size_t maxBytes, bool remove = false);
 // A window's title: _NET_WM_NAME (UTF-8), else WM_NAME; nothing when it has neither.
 std::optional<std::string> ReadTitle(Display* dpy, Window w, Atom netWmName, Atom utf8String);
-// The class half of WM_CLASS; nothing when the window has no WM_CLASS.
-std::optional<std::string> ReadClass(Display* dpy, Window w);
+// A window's class: _PLATFORM_CLASS on the windows of our programs, else the class half of
+// WM_CLASS; nothing when the window has neither.
+std::optional<std::string> ReadClass(Display* dpy, Window w, Atom platformClass);
 
 // The value of Xft.dpi in the text of a resource database (RESOURCE_MANAGER, "name:\tvalue"
 // lines, as xrdb writes them); nothing when it is not there or not a number above 0.

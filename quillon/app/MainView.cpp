@@ -1,5 +1,6 @@
 #include "quillon/app/MainView.h"
 
+#include "platform/sys/MessageCatalog.h"
 #include "quillon/res/Dialogs.h"
 
 namespace app {
@@ -7,6 +8,10 @@ namespace app {
 namespace {
 
 using namespace res::mainwnd;
+
+// The status line while no device is there: grey pictures alone would not say why nothing
+// works, nor where to look.
+constexpr const char* kNoDeviceText = N_("未找到设备：请连接鼠标或接收器。运行 quillonctl doctor 可查看原因。");
 
 constexpr CRect kProgressRect(200, 630, 800, 655);
 // A problem the user has to act on (a device they may not open) is said in the skin's bar under
@@ -104,7 +109,27 @@ void MainView::ShowPresence(device::DeviceKind kind, bool present) {
   (kind == device::DeviceKind::Mouse ? state_.txPresent : state_.rxPresent) = present;
   pictures_.ShowLink(kind, present);
   pages_.ShowPresence(kind, present);
+  if (present && noDevice_) {
+    noDevice_ = false;
+    UpdateStatusLine();
+  }
   window_.UpdateWindow();
+}
+
+void MainView::ShowPermissionProblem(const std::string& text) {
+  permissionProblem_ = text;
+  UpdateStatusLine();
+}
+
+void MainView::ShowNoDevice() {
+  noDevice_ = true;
+  UpdateStatusLine();
+}
+
+void MainView::UpdateStatusLine() {
+  ShowStatusText(!permissionProblem_.empty() ? permissionProblem_
+                 : noDevice_                 ? sys::Translate(kNoDeviceText)
+                                             : std::string());
 }
 
 void MainView::FinishSetUp() {

@@ -51,6 +51,11 @@ public:
   void EnableDeviceControls(bool enable);
   // The status line under the pages: `text` ("" hides it); it gives way to the progress bar.
   void ShowStatusText(const std::string& text);
+  // What keeps the window from a device, in the status line: a device the user may not open
+  // (the watch's text, "" for none), else no device found since the last rescan found none,
+  // naming `quillonctl doctor`.
+  void ShowPermissionProblem(const std::string& text);
+  void ShowNoDevice();
   void ShowProgress(bool visible);
   void SetProgress(int percent);
   // The battery picture the last levels and the links choose (the icon timer's tick).
@@ -64,6 +69,7 @@ public:
 
 private:
   void SetProfileButtons(int profile);
+  void UpdateStatusLine();
 
   CWnd& window_;
   const WatchSetup& setup_;
@@ -82,6 +88,8 @@ private:
   CProgressCtrl progress_;
   CStatic statusLine_;  // in the progress bar's place while no transfer runs
   CBrush statusBrush_;  // hollow: the line is drawn straight onto the skin
+  std::string permissionProblem_;  // "" while the user may open what was found
+  bool noDevice_ = false;          // the last rescan found neither device
   bool timersRunning_ = false;
 };
 

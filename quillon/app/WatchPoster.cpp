@@ -5,7 +5,7 @@
 namespace app {
 
 void WatchPoster::PermissionProblem(const std::string& text) {
-  channel_.Post([&view = view_, text] { view.ShowStatusText(text); });
+  channel_.Post([&view = view_, text] { view.ShowPermissionProblem(text); });
 }
 
 void WatchPoster::Presence(device::DeviceKind kind, bool present) {
@@ -33,6 +33,7 @@ void WatchPoster::NoDevices() {
     view.Pictures().ShowBattery(res::mainwnd::kBatteryEmpty);
     view.StopTimers();
     view.EnableDeviceControls(false);
+    view.ShowNoDevice();
   });
 }
 

@@ -91,6 +91,7 @@ public:
   void TrayAccessChanged(const std::string&) override {}
   void HideTrayIcon() override { Note([&] { trayShown = false; }); }
   void OpenTool() override {}
+  void WaitingForMouse() override {}
 
   std::vector<Post> PostsTo(const std::string& window) {
     std::lock_guard lock(mutex_);

@@ -41,7 +41,7 @@ MonitorTest::MonitorTest(DeviceBridge& otherBridge)
                 auto it = executables.find(pid);
                 return it == executables.end() ? std::string() : it->second;
               },
-          .trayIcon = gdi::Surface::Create(16, 16),
+          .trayIcon = {.icon = gdi::Surface::Create(16, 16)},
           .firmware = [] { return std::optional<FirmwareBytes>(); },
       } {
   const char* old = std::getenv("XDG_RUNTIME_DIR");

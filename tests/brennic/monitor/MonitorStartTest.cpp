@@ -14,6 +14,7 @@
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowQuery.h"
 #include "tests/brennic/monitor/MonitorFixture.h"
+#include "tests/platform/dbus/BusTestSupport.h"
 
 namespace brennic_test {
 namespace {
@@ -112,6 +113,50 @@ TEST_F(MonitorTest, WithoutTheMouseThereIsNoIconUntilItHasSettledFor8Seconds) {
   EXPECT_EQ(Ini("Setting", "Device"), "1");
   EXPECT_TRUE(PumpUntil([&] { return !PostsTo(tool).empty(); }));
   EXPECT_EQ(PostsTo(tool), (std::vector<Post>{{UM_CFG_DEVICE_READ, 0, 0}}));
+}
+
+// Without the mouse the monitor runs with no icon and no window: it says on stderr that it
+// waits, and, started by the user from its launcher, tells the user in a notification.
+TEST_F(MonitorTest, WithoutTheMouseItSaysItWaitsAndFromTheLauncherInANotification) {
+  bustest::PrivateSessionBus bus;
+  if (!bus.Running()) GTEST_SKIP() << bus.Why();
+  bustest::NotificationServer server([this] { Pump(); });
+  ASSERT_TRUE(server.Start());
+  struct Case {
+    const char* name;
+    bool present;
+    const char* denied;
+    bool fromLauncher;
+    bool says;
+    bool notifies;
+  };
+  const Case cases[] = {
+      {"no mouse, from the session's autostart", false, "", false, true, false},
+      {"no mouse, from the launcher", false, "", true, true, true},
+      {"a mouse, from the launcher", true, "", true, false, false},
+      {"a mouse the user may not open: the icon's tip says why", false, "/dev/hidraw3", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bridge.present = c.present;
+    bridge.denied = c.denied;
+    setup.fromLauncher = c.fromLauncher;
+    server.shown.clear();
+    testing::internal::CaptureStderr();
+    Start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("brennic: waiting for the mouse\n") != std::string::npos, c.says) << said;
+    if (c.notifies) {
+      ASSERT_TRUE(server.WaitUntil([&] { return !server.shown.empty(); }));
+      EXPECT_EQ(server.shown[0].application, "brennic");
+      EXPECT_EQ(server.shown[0].icon, "brennic");
+      EXPECT_EQ(server.shown[0].summary, "text 1004");
+      EXPECT_EQ(server.shown[0].body, "text 1007");
+    }
+    server.Process();  // anything sent has arrived by now: the monitor sends before its start ends
+    EXPECT_EQ(server.shown.size(), c.notifies ? 1u : 0u);
+    Stop();
+  }
 }
 
 // A mouse the user may not open is no silent "no device": the icon shows all the same, and its

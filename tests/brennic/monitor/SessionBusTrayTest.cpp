@@ -112,7 +112,7 @@ TEST_F(SessionBusTrayTest, TheIconIsARegisteredItemWithTheTipIconAndMenuOfTheTra
   auto icon = gdi::Surface::Create(2, 1);
   icon->Row(0)[0] = 0x80800000;
   icon->Row(0)[1] = 0xFF00FF00;
-  setup.trayIcon = icon;
+  setup.trayIcon = {.icon = icon};
   const std::string item = StartRegistered();
 
   // Registered as the item's own connection, which also holds the item's well-known name.

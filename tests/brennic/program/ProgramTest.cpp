@@ -35,6 +35,7 @@ TEST(BrennicCommandLine, OnlyTheArgumentOneAndItsOwnFlagsAreTaken) {
     bool headless = false;
     std::string appArgument = {};
     brennic::InjectorKind injector = brennic::InjectorKind::kAuto;
+    bool fromLauncher = false;
   };
   using A = CommandLine::Action;
   const Case cases[] = {
@@ -44,6 +45,8 @@ TEST(BrennicCommandLine, OnlyTheArgumentOneAndItsOwnFlagsAreTaken) {
       {{"--headless", "1"}, A::kRun, true, "1"},
       {{"--injector=uinput"}, A::kRun, false, "", brennic::InjectorKind::kUinput},
       {{"--injector=xtest", "1"}, A::kRun, false, "1", brennic::InjectorKind::kXTest},
+      {{"--from-launcher"}, A::kRun, false, "", brennic::InjectorKind::kAuto, true},
+      {{"--from-launcher=1"}, std::nullopt},
       {{"--injector=evdev"}, std::nullopt},
       {{"--injector"}, std::nullopt},
       {{"--help"}, A::kHelp},
@@ -70,6 +73,7 @@ TEST(BrennicCommandLine, OnlyTheArgumentOneAndItsOwnFlagsAreTaken) {
     EXPECT_EQ(line->headless, c.headless) << joined;
     EXPECT_EQ(line->appArgument, c.appArgument) << joined;
     EXPECT_EQ(line->injector, c.injector) << joined;
+    EXPECT_EQ(line->fromLauncher, c.fromLauncher) << joined;
   }
 }
 

@@ -319,6 +319,34 @@ int WatcherStandIn::OnGet(sd_bus*, const char*, const char*, const char* propert
   return r < 0 ? r : sd_bus_message_close_container(reply);
 }
 
+// clang-format off
+const sd_bus_vtable NotificationServer::kVTable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Notify", "susssasa{sv}i", "u", &NotificationServer::OnNotify, 0),
+    SD_BUS_VTABLE_END};
+// clang-format on
+
+NotificationServer::NotificationServer(std::function<void()> pump) : BusPeer(std::move(pump)) {}
+
+bool NotificationServer::Start() {
+  if (!bus_) return false;
+  sd_bus_slot* slot = nullptr;
+  if (sd_bus_add_object_vtable(bus_.get(), &slot, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                               kVTable, this) < 0)
+    return false;
+  slot_.reset(slot);
+  return sd_bus_request_name(bus_.get(), "org.freedesktop.Notifications", 0) >= 0;
+}
+
+int NotificationServer::OnNotify(sd_bus_message* m, void* userdata, sd_bus_error*) {
+  auto* self = static_cast<NotificationServer*>(userdata);
+  const char *application = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
+  std::uint32_t replaces = 0;
+  if (int r = sd_bus_message_read(m, "susss", &application, &replaces, &icon, &summary, &body); r < 0) return r;
+  self->shown.push_back({application, icon, summary, body});
+  return sd_bus_reply_method_return(m, "u", static_cast<std::uint32_t>(self->shown.size()));
+}
+
 int ReadMenuNode(sd_bus_message* m, MenuNode* node) {
   int r = sd_bus_message_enter_container(m, 'r', "ia{sv}av");
   if (r >= 0) r = sd_bus_message_read(m, "i", &node->id);

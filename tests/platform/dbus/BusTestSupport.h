@@ -127,6 +127,25 @@ private:
   dbus::SlotPtr slot_;
 };
 
+// Owns org.freedesktop.Notifications and records every Notify it gets, as a desktop's
+// notification server would show them.
+class NotificationServer : public BusPeer {
+public:
+  explicit NotificationServer(std::function<void()> pump);
+  // Takes the name; false when it could not.
+  bool Start();
+
+  struct Notification {
+    std::string application, icon, summary, body;
+  };
+  std::vector<Notification> shown;
+
+private:
+  static int OnNotify(sd_bus_message* m, void* self, sd_bus_error* error);
+  static const sd_bus_vtable kVTable[];
+  dbus::SlotPtr slot_;
+};
+
 // One node of a dbusmenu layout as GetLayout gives it: its id, its properties (texts as they
 // are, booleans as "true"/"false") and its children.
 struct MenuNode {

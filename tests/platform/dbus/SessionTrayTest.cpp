@@ -229,6 +229,38 @@ TEST_F(SessionTrayTest, TheMenuRefusesCallsThatAskTooMuchAndAnswersEachItemOnce)
   EXPECT_EQ(watcher_.registered.size(), 1u);
 }
 
+TEST_F(SessionTrayTest, TheItemOffersEveryPictureOfTheIconAndItsNameInTheIconTheme) {
+  auto picture = [](int side) { return gdi::Surface::Create(side, side); };
+  nid_.uFlags = NIF_ICON;
+  nid_.hIcon = picture(32);
+  nid_.hIconSizes = {picture(64), picture(16), picture(16)};
+  nid_.iconName = "mouse-monitor";
+  nid_.iconThemePath = "/opt/icons";
+  ASSERT_TRUE(::Shell_NotifyIcon(NIM_MODIFY, &nid_));
+  Pump();
+  bustest::BusPeer::Reply pixmaps =
+      host_.GetProperty(item_, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "IconPixmap", "a(iiay)");
+  ASSERT_TRUE(pixmaps.message) << pixmaps.error;
+  std::vector<std::string> sizes;
+  ASSERT_GT(sd_bus_message_enter_container(pixmaps.message.get(), 'a', "(iiay)"), 0);
+  while (sd_bus_message_enter_container(pixmaps.message.get(), 'r', "iiay") > 0) {
+    int w = 0, h = 0;
+    const void* bytes = nullptr;
+    std::size_t size = 0;
+    ASSERT_GE(sd_bus_message_read(pixmaps.message.get(), "ii", &w, &h), 0);
+    ASSERT_GE(sd_bus_message_read_array(pixmaps.message.get(), 'y', &bytes, &size), 0);
+    ASSERT_GE(sd_bus_message_exit_container(pixmaps.message.get()), 0);
+    sizes.push_back(std::to_string(w) + "x" + std::to_string(h) + ":" + std::to_string(size));
+  }
+  EXPECT_EQ(sizes, (std::vector<std::string>{"16x16:1024", "32x32:4096", "64x64:16384"}));
+  for (auto [property, value] : {std::pair{"IconName", "mouse-monitor"}, {"IconThemePath", "/opt/icons"}}) {
+    bustest::BusPeer::Reply r = host_.GetProperty(item_, "/StatusNotifierItem", "org.kde.StatusNotifierItem", property, "s");
+    const char* text = nullptr;
+    ASSERT_TRUE(r.message && sd_bus_message_read(r.message.get(), "s", &text) >= 0) << property << " " << r.error;
+    EXPECT_STREQ(text, value) << property;
+  }
+}
+
 TEST_F(SessionTrayTest, TheMenuIsTheOwnersAndFollowsItsChanges) {
   EXPECT_EQ(Layout(0, {}), (std::vector<std::string>{"0: children-display=submenu"}));
   EXPECT_EQ(Layout(-1, {"label", "enabled", "x-default"}),

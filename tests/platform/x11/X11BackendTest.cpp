@@ -153,11 +153,15 @@ TEST_F(X11Test, TopLevelWindowsAreXWindowsOtherClientsCanReadEvenHidden) {
   ASSERT_NE(xwin, 0u);
   EXPECT_EQ(Text(other.dpy, xwin, "_NET_WM_NAME"), "监视器 Monitor");
   EXPECT_EQ(Text(other.dpy, xwin, "WM_NAME"), "监视器 Monitor");
+  // WM_CLASS names the program (a dock groups its windows by the class half), the window class
+  // is the program's own property; a lookup by class finds it.
   XClassHint hint;
   ASSERT_TRUE(XGetClassHint(other.dpy, xwin, &hint));
-  EXPECT_STREQ(hint.res_class, "MonitorClass");
+  EXPECT_STREQ(hint.res_name, "test_platform_x11");
+  EXPECT_STREQ(hint.res_class, "Test_platform_x11");
   XFree(hint.res_name);
   XFree(hint.res_class);
+  EXPECT_EQ(Text(other.dpy, xwin, "_PLATFORM_CLASS"), "MonitorClass");
   std::string pid = Text(other.dpy, xwin, "_NET_WM_PID");
   ASSERT_EQ(pid.size(), 4u);
   EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(pid.data()), static_cast<std::uint32_t>(getpid()));
@@ -369,6 +373,18 @@ TEST_F(X11Test, TrayIconDocksInTheTrayEvenOneStartedLaterAndClicksReachTheOwner)
   Window child;
   XTranslateCoordinates(backend_->display(), iconWindow, backend_->root(), a.width / 2, a.height / 2, &x, &y, &child);
   EXPECT_TRUE(WaitFor([&] { return ScreenPixel({x, y}) == 0x00C000; }));  // the icon's own colour
+  // Drawn at several sizes, the icon shows the picture drawn nearest the tray's size (here the
+  // larger one, scaled down), not the one given first scaled up.
+  ASSERT_GT(a.width, 8);
+  auto small = std::make_shared<gdi::Surface>(8, 8);
+  small->Fill(0xFFC00000);
+  auto large = std::make_shared<gdi::Surface>(64, 64);
+  large->Fill(0xFF0000C0);
+  nid.uFlags = NIF_ICON;
+  nid.hIcon = small;
+  nid.hIconSizes = {large};
+  ASSERT_TRUE(::Shell_NotifyIcon(NIM_MODIFY, &nid));
+  EXPECT_TRUE(WaitFor([&] { return ScreenPixel({x, y}) == 0x0000C0; }));
   ASSERT_EQ(server_.Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"}), 0);
   ASSERT_EQ(server_.Run({"xdotool", "click", "--repeat", "2", "--delay", "60", "1"}), 0);
   std::vector<LPARAM> notes;

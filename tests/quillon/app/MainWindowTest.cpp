@@ -94,6 +94,24 @@ TEST_F(MainWindowTest, ADeviceTheUserMayNotOpenIsSaidInTheStatusLineUntilItOpens
   EXPECT_EQ(dlg_->Control(kStatusLine).GetWindowText(), "");
 }
 
+// Without a device the window does not stay silent: its status line says so and names the
+// command that tells why, until a device is found.
+TEST_F(MainWindowTest, WithoutADeviceTheStatusLineSaysSoUntilOneIsFound) {
+  constexpr int kStatusLine = 1097;
+  const std::string noDevice = "未找到设备：请连接鼠标或接收器。运行 quillonctl doctor 可查看原因。";
+  Devices().tx.present = false;
+  Devices().rx.present = false;
+  Open();
+  EXPECT_TRUE(Visible(kStatusLine));
+  EXPECT_EQ(dlg_->Control(kStatusLine).GetWindowText(), noDevice);
+  Plug(false, true);
+  EXPECT_FALSE(Visible(kStatusLine));
+  Plug(false, false);
+  EXPECT_EQ(dlg_->Control(kStatusLine).GetWindowText(), noDevice);
+  Plug(true, true);
+  EXPECT_EQ(dlg_->Control(kStatusLine).GetWindowText(), "");
+}
+
 TEST_F(MainWindowTest, PluggingAndUnpluggingSwitchPicturesAndControls) {
   Devices().tx.present = false;
   Devices().rx.present = false;

@@ -167,6 +167,37 @@ TEST_F(QuillonWindowTest, APressOnTheSkinDragsTheWindow) {
 // The window puts up no tray icon, so it has no use for the session bus: with one named in its
 // environment, it neither connects to it nor maps the bus library, which with the libraries
 // it pulls in would cost the window about 1.2 MiB.
+// A dock groups a window under the launcher whose StartupWMClass is the class half of its
+// WM_CLASS; the dialog class stays where programs look windows up by it.
+TEST_F(QuillonWindowTest, TheLaunchersStartupWMClassIsTheClassOfTheWindow) {
+  StartQuillon();
+  ASSERT_FALSE(HasFailure());
+  XClassHint hint;
+  ASSERT_TRUE(XGetClassHint(dpy_, window_, &hint));
+  const std::string name = hint.res_name, cls = hint.res_class;
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  EXPECT_EQ(name, "quillon");
+  const char* source = std::getenv("QUILLON_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream launcher(std::filesystem::path(source) / "packaging" / "quillon.desktop");
+  std::string line, startupClass;
+  while (std::getline(launcher, line)) {
+    if (line.starts_with("StartupWMClass=")) startupClass = line.substr(line.find('=') + 1);
+  }
+  EXPECT_EQ(startupClass, cls);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(dpy_, window_, XInternAtom(dpy_, "_PLATFORM_CLASS", False), 0, 64, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data),
+            Success);
+  const std::string dialogClass = data ? std::string(reinterpret_cast<char*>(data), count) : "";
+  if (data) XFree(data);
+  EXPECT_EQ(dialogClass, "#32770");
+}
+
 TEST_F(QuillonWindowTest, TheWindowLeavesTheSessionBusAndItsLibraryAlone) {
   // Named but not served: a program that reached for the bus would load the library to try.
   const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS");
