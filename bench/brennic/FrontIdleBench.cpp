@@ -86,8 +86,9 @@ void IdleOnDesktop(benchmark::State& state, Kind kind) {
   }
   // A program of the desktop in front, as a user's would be.
   const std::string program = desktop->Wayland() ? "/usr/bin/weston-terminal" : "/usr/bin/xmessage";
-  Child front(program, {program, "idle"}, DesktopFolder::Environment(desktop->ClientEnvironment()),
-              folder.Dir() / "front.out");
+  Child front(program,
+              desktop->Wayland() ? std::vector<std::string>{program} : std::vector<std::string>{program, "idle"},
+              DesktopFolder::Environment(desktop->ClientEnvironment()), folder.Dir() / "front.out");
   if (!WaitFor([&] { return monitor.MouseProfile() == (desktop->Wayland() ? 2 : 1); })) {
     state.SkipWithError("the program in front was not told");
     return;

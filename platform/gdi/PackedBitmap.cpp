@@ -19,14 +19,17 @@ namespace {
 
 // Packing happens once, unpacking on every repaint: the default level packs the window's skin
 // to 3 % of its size (level 1: 4.4 %), and less to read makes the unpacking a little faster.
+// A picture at a larger scale has that many times the pixels to pack before the window's first
+// frame: at scale 2 the default level costs the window's start 70 ms, level 1 about 130 KiB.
 constexpr int kPackLevel = Z_DEFAULT_COMPRESSION;
+constexpr int kScaledPackLevel = Z_BEST_SPEED;
 
-std::vector<std::uint8_t> Pack(const std::vector<std::uint32_t>& rows) {
+std::vector<std::uint8_t> Pack(const std::vector<std::uint32_t>& rows, int level) {
   const auto* bytes = reinterpret_cast<const Bytef*>(rows.data());
   const uLong size = static_cast<uLong>(rows.size() * sizeof(std::uint32_t));
   std::vector<std::uint8_t> packed(compressBound(size));
   uLongf packedSize = static_cast<uLongf>(packed.size());
-  if (compress2(packed.data(), &packedSize, bytes, size, kPackLevel) != Z_OK) return {};
+  if (compress2(packed.data(), &packedSize, bytes, size, level) != Z_OK) return {};
   packed.resize(packedSize);
   packed.shrink_to_fit();
   return packed;
@@ -37,13 +40,20 @@ std::vector<std::uint8_t> Pack(const std::vector<std::uint32_t>& rows) {
 void PackedBitmap::AddRow(const std::uint32_t* row) {
   pending_.insert(pending_.end(), row, row + width_);
   if (pending_.size() == static_cast<std::size_t>(width_) * kBandRows) {
-    bands_.push_back(Pack(pending_));
+    bands_.push_back(Pack(pending_, Level()));
     pending_.clear();
   }
 }
 
+int PackedBitmap::Level() const { return scale_ > 1 ? kScaledPackLevel : kPackLevel; }
+
 std::optional<PackedBitmap> PackedBitmap::FromImage(std::span<const std::uint8_t> bytes) {
+  return FromImageAt(bytes, 1);
+}
+
+std::optional<PackedBitmap> PackedBitmap::FromImageAt(std::span<const std::uint8_t> bytes, int scale) {
   PackedBitmap picture;
+  picture.scale_ = scale;
   const bool png = DecodePngRows(
       bytes,
       [&](const PngHeader& h) {
@@ -56,10 +66,11 @@ std::optional<PackedBitmap> PackedBitmap::FromImage(std::span<const std::uint8_t
       [&](int, const Pixel* row) { picture.AddRow(row); });
   if (!png) {
     auto decoded = DecodeImage(bytes);
-    if (!decoded) return std::nullopt;
+    if (!decoded || !decoded->surface->SetScale(scale)) return std::nullopt;
     return FromSurface(*decoded->surface);
   }
-  if (!picture.pending_.empty()) picture.bands_.push_back(Pack(picture.pending_));
+  if (picture.width_ % scale != 0 || picture.height_ % scale != 0) return std::nullopt;
+  if (!picture.pending_.empty()) picture.bands_.push_back(Pack(picture.pending_, picture.Level()));
   picture.pending_ = {};
   for (const auto& band : picture.bands_) {
     if (band.empty()) return std::nullopt;  // out of memory while packing
@@ -75,7 +86,7 @@ std::optional<PackedBitmap> PackedBitmap::FromSurface(const Surface& s) {
   picture.depth_ = s.Depth();
   picture.scale_ = s.Scale();
   for (int y = 0; y < s.Height(); ++y) picture.AddRow(s.Row(y));
-  if (!picture.pending_.empty()) picture.bands_.push_back(Pack(picture.pending_));
+  if (!picture.pending_.empty()) picture.bands_.push_back(Pack(picture.pending_, picture.Level()));
   picture.pending_ = {};
   for (const auto& band : picture.bands_) {
     if (band.empty()) return std::nullopt;
@@ -90,11 +101,7 @@ std::optional<PackedBitmap> PackedBitmap::LoadBitmap(unsigned id) {
   const int scale = ProgramScale::Get();
   if (scale == 1) return FromImage(*bytes);
   if (auto finer = ResourceTable::Program().RenditionOf(*bytes, scale)) {
-    auto picture = FromImage(*finer);
-    if (picture && picture->width_ % scale == 0 && picture->height_ % scale == 0) {
-      picture->scale_ = scale;
-      return picture;
-    }
+    if (auto picture = FromImageAt(*finer, scale)) return picture;
   }
   auto decoded = DecodeAtProgramScale(*bytes);
   if (!decoded) return std::nullopt;

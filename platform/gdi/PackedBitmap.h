@@ -45,6 +45,10 @@ public:
 
 private:
   void AddRow(const std::uint32_t* row);
+  int Level() const;
+  // A picture whose pixels are of `scale`; none when its size is not a whole number of
+  // logical pixels.
+  static std::optional<PackedBitmap> FromImageAt(std::span<const std::uint8_t> bytes, int scale);
   static std::optional<PackedBitmap> FromSurface(const Surface& pixels);
 
   int width_ = 0;  // pixels

@@ -33,8 +33,7 @@ gdi::Surface Pixels(int logicalWidth, int logicalHeight, int scale) {
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(CSize screen, int scale)
-    : screen_(screen), scale_(ui::RequestedScale(scale)) {}
+HeadlessBackend::HeadlessBackend(CSize screen, int scale) : screen_(screen), scale_(ui::RequestedScale(scale)) {}
 
 gdi::Surface HeadlessBackend::PixelsFor(const CRect& rect) const {
   return Pixels(std::max(1, rect.Width()), std::max(1, rect.Height()), scale_.Factor());
