@@ -188,6 +188,11 @@ user_checks() {
     page=$(zcat "/usr/share/man/man1/$program.1.gz" | sed 's/\\-/-/g' | options)
     [[ $help == "$page" ]] || bad "$program: --help names $help, its manual page $page"
   done
+  # brennicctl's manual page names every command and setting that its --help lists.
+  page=$(zcat /usr/share/man/man1/brennicctl.1.gz | sed 's/\\f[BIRP]//g; s/\\-/-/g')
+  for name in $(brennicctl --help | sed -n 's/^  \([a-z][a-z0-9-]*\) .*/\1/p' | sort -u); do
+    grep -qw -- "$name" <<<"$page" || bad "brennicctl: --help lists $name, its manual page does not"
+  done
 
   quillonctl --simulate="$HOME/mouse.txt" list | tee "$HOME/list.txt"
   grep -q '^tx ' "$HOME/list.txt" && grep -q '^rx ' "$HOME/list.txt" || bad "quillonctl list found no tx and rx"

@@ -153,6 +153,12 @@ inline constexpr std::size_t kMaxEntries = 50;
 inline constexpr std::uint8_t kReleaseBit = 0x80;
 inline constexpr std::uint8_t kUnitsMask = 0x7F;
 inline constexpr int kPauseUnitMs = 50;
+// What a step's pause can be: 127 units in the step itself, and with one extension before it
+// up to 4 x 255 more; a macro holds at most 10 extensions (the 40 steps and they fill the 50
+// entries).
+inline constexpr int kMaxExtensions = 10;
+inline constexpr int kMaxPauseUnits = 4 * 255 + kUnitsMask;
+static_assert(40 + kMaxExtensions == kMaxEntries);
 static_assert(kName + kNameLength == kEntryCount);
 static_assert(kEntries + 2 * kMaxEntries == kMacroLength);
 }  // namespace macro

@@ -2,13 +2,11 @@
 
 #include <linux/input-event-codes.h>
 
+#include "brennic/settings/KeyCodeNames.h"
+
 namespace brennic {
 
 namespace {
-
-bool IsKnownCode(std::uint8_t code) {
-  return (code >= 4 && code <= 99 && code != 50) || code == 101 || (code >= 224 && code <= 231);
-}
 
 // Codes the monitor passes on as the virtual keys of the same numbers.
 constexpr std::uint8_t kFirstSameCode = 241;
@@ -25,11 +23,11 @@ std::uint16_t LeftModifier(std::uint16_t key) {
 
 }  // namespace
 
-std::uint16_t KeyOfKeyCode(std::uint8_t code) { return IsKnownCode(code) ? LeftModifier(input::KeyOfUsage(code)) : 0; }
+std::uint16_t KeyOfKeyCode(std::uint8_t code) { return IsKeyCode(code) ? LeftModifier(input::KeyOfUsage(code)) : 0; }
 
 std::uint16_t VirtualKeyOfKeyCode(std::uint8_t code) {
   if (code >= kFirstSameCode && code <= kLastSameCode) return code;
-  return IsKnownCode(code) ? input::VirtualKeyOfKey(input::KeyOfUsage(code)) : 0;
+  return IsKeyCode(code) ? input::VirtualKeyOfKey(input::KeyOfUsage(code)) : 0;
 }
 
 }  // namespace brennic

@@ -1,9 +1,9 @@
 #pragma once
 // Key codes of button records and macro steps are USB HID keyboard usages, injected as the
-// keys of those usages (platform/input/KeyTable.h). The codes the monitor knows are the
-// keyboard's: 4..99 but 50 (letters, digits, the main block, F1..F12, navigation, the keypad),
-// 101 (Application) and the modifiers 224..231. Shift, Ctrl and Alt are injected without their
-// side, that is as the left key, as the generic virtual keys are.
+// keys of those usages (platform/input/KeyTable.h). The codes the monitor knows are those of
+// IsKeyCode (brennic/settings/KeyCodeNames.h), by which the settings' rules refuse the others.
+// Shift, Ctrl and Alt are injected without their side, that is as the left key, as the generic
+// virtual keys are.
 
 #include <cstdint>
 

@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::uint8_t kPress = 1;
 
-bool IsMouseButton(std::uint8_t code) { return code >= kMacroMouseLeft && code <= kMacroMouseExtra1; }
-
 }  // namespace
 
 MacroPlayer::MacroPlayer(sys::Clock& clock, input::InputInjector& injector) : clock_(clock), injector_(injector) {}
@@ -36,7 +34,7 @@ MacroPlayer::Request MacroPlayer::StartOrStop(const ButtonRecord& record) {
 void MacroPlayer::CancelStart() { playing_ = false; }
 
 void MacroPlayer::Inject(std::uint8_t code, bool down) {
-  if (IsMouseButton(code)) {
+  if (IsMacroMouseButton(code)) {
     injector_.Button(static_cast<input::InjectedButton>(code - kMacroMouseLeft), down);
   } else if (std::uint16_t key = KeyOfKeyCode(code)) {
     injector_.Key(key, down);
@@ -67,7 +65,7 @@ void MacroPlayer::Play() {
         held_.erase(std::next(it).base());
       }
       Inject(step.key, press);
-      if (IsMouseButton(step.key) || !press || pause <= kLongPressMs) {
+      if (IsMacroMouseButton(step.key) || !press || pause <= kLongPressMs) {
         Pause(pause);
         continue;
       }

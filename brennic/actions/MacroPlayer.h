@@ -12,15 +12,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "brennic/settings/KeyCodeNames.h"
 #include "brennic/settings/SettingsBlock.h"
 #include "platform/sys/Clock.h"
 #include "platform/input/InputInjector.h"
 
 namespace brennic {
 
-// Key codes 240..244 of a macro step are mouse buttons.
-inline constexpr std::uint8_t kMacroMouseLeft = 240;
-inline constexpr std::uint8_t kMacroMouseExtra1 = 244;
 inline constexpr int kLongPressMs = 500;
 inline constexpr int kLongPressRepeatMs = 33;
 inline constexpr int kReleaseGapMs = 50;

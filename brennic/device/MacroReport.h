@@ -12,11 +12,11 @@
 
 namespace brennic {
 
-inline constexpr int kMacroMaxExtensions = 10;
+inline constexpr int kMacroMaxExtensions = five::macro::kMaxExtensions;
 
 // The longest pause the mouse can hold between two steps: one extension of 4 × 255 units and
 // a step of 127 units. Longer pauses are sent as this.
-inline constexpr int kMacroMaxPauseUnits = 4 * 255 + 127;
+inline constexpr int kMacroMaxPauseUnits = five::macro::kMaxPauseUnits;
 
 using MacroReport = std::array<std::uint8_t, kMacroLength>;
 

@@ -37,4 +37,10 @@ inline constexpr FieldRange kMediaOptionRange{0, 3};        // MediaOption: the 
 inline constexpr FieldRange kCpiLevelRange{1, 41};          // CpiLevel_X: 4 x level is the mouse's byte, at most 164
 inline constexpr FieldRange kLightRange{0, 3};              // LightIntensity, BreathSpeed: 0..2, 3 = off
 
+// What the settings lines take beyond the fields' own ranges.
+inline constexpr FieldRange kLevelRange{0, kLevelCount - 2};  // the CPI levels with keys in a profile file
+inline constexpr FieldRange kIndicationTypeRange{0, 3};      // DpiIndicationType: the mouse gets its low two bits
+inline constexpr FieldRange kColorOptionRange{0, 254};       // ColorOptions1: the mouse gets it plus one in a byte
+inline constexpr int kLightOff = 3;                          // LightIntensity, BreathSpeed
+
 }  // namespace brennic

@@ -1,9 +1,11 @@
 #include "quillon/ctl/FunctionNames.h"
 
+#include "platform/input/KeyNames.h"
 #include "platform/sys/Hex.h"
 #include "platform/sys/Text.h"
 #include "quillon/settings/ButtonFunctions.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -35,85 +37,27 @@ constexpr Identifier kIdentifiers[] = {
     {32863, "browser-refresh"}, {32864, "browser-favorites"}, {32866, "off"},
 };
 
-struct Modifier {
-  std::string_view name;
-  std::uint8_t bit;
-};
-// The combination dialog's four boxes, in the order its text names them.
-constexpr Modifier kModifiers[] = {{"Ctrl", 0x01}, {"Shift", 0x02}, {"Alt", 0x04}, {"Win", 0x08}};
-
-constexpr int kVirtualKeys = 256;
-constexpr int kMaxKeys = 2;  // the dialog takes two keys after its modifiers
-
-bool IsModifierName(std::string_view name) {
-  for (const Modifier& m : kModifiers) {
-    if (m.name == name) return true;
-  }
-  return false;
-}
-
-// The dialog's name of a key code: the first virtual key that captures it.
-std::optional<std::string_view> KeyName(std::uint8_t usage) {
-  for (int vk = 0; vk < kVirtualKeys; ++vk) {
-    const settings::KeyUsage key = settings::VirtualKeyToUsage(static_cast<std::uint32_t>(vk));
-    if (key.code == usage && !key.name.empty() && key.name != "NULL" && !IsModifierName(key.name)) return key.name;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::uint8_t> KeyCode(std::string_view name) {
-  for (int vk = 0; vk < kVirtualKeys; ++vk) {
-    const settings::KeyUsage key = settings::VirtualKeyToUsage(static_cast<std::uint32_t>(vk));
-    if (key.code != 0 && !IsModifierName(key.name) && sys::SameName(key.name, name)) return key.code;
-  }
-  return std::nullopt;
-}
+// The dialog takes two keys after its modifiers, whose bits are the code's modifier byte.
+constexpr std::size_t kMaxKeys = 2;
 
 std::optional<std::uint32_t> ParseCombination(std::string_view text) {
-  std::vector<std::string_view> parts;
-  while (!text.empty()) {
-    // A "+" that stands where a name belongs is the keypad's plus key.
-    std::size_t cut = text.find('+', text.front() == '+' ? 1 : 0);
-    if (cut == std::string_view::npos) cut = text.size();
-    parts.push_back(text.substr(0, cut));
-    text.remove_prefix(cut == text.size() ? cut : cut + 1);
-  }
-  std::uint8_t modifiers = 0;
+  const auto combination = input::ParseKeyCombination(text, kMaxKeys);
+  if (!combination) return std::nullopt;
   std::array<std::uint8_t, kMaxKeys> keys{};
-  int keyCount = 0;
-  for (std::string_view part : parts) {
-    bool isModifier = false;
-    for (const Modifier& m : kModifiers) {
-      if (sys::SameName(m.name, part)) {
-        if (keyCount > 0 || (modifiers & m.bit)) return std::nullopt;  // modifiers first, once each
-        modifiers |= m.bit;
-        isModifier = true;
-      }
-    }
-    if (isModifier) continue;
-    const auto code = KeyCode(part);
-    if (!code || keyCount == kMaxKeys) return std::nullopt;
-    keys[static_cast<std::size_t>(keyCount++)] = *code;
-  }
-  if (modifiers == 0 && keyCount == 0) return std::nullopt;
-  return settings::MakeFunctionCode(settings::kKindKeyboard, modifiers, keys[0], keys[1]);
+  std::copy(combination->keys.begin(), combination->keys.end(), keys.begin());
+  return settings::MakeFunctionCode(settings::kKindKeyboard, combination->modifiers, keys[0], keys[1]);
 }
 
 std::optional<std::string> CombinationText(std::uint32_t code) {
   if (code >> 24 != settings::kKindKeyboard) return std::nullopt;
-  const auto modifiers = static_cast<std::uint8_t>(code >> 16);
-  std::string text;
-  for (const Modifier& m : kModifiers) {
-    if (modifiers & m.bit) text += std::string(text.empty() ? "" : "+") + std::string(m.name);
-  }
+  input::KeyCombination combination{static_cast<std::uint8_t>(code >> 16), {}};
   for (std::uint8_t usage : {static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code)}) {
-    if (usage == 0) continue;
-    const auto name = KeyName(usage);
-    if (!name) return std::nullopt;
-    text += std::string(text.empty() ? "" : "+") + std::string(*name);
+    if (usage != 0) combination.keys.push_back(usage);
   }
-  // Keys that share a name (the keypad's digits and the row's) do not come back as they were.
-  if (text.empty() || ParseCombination(text) != code) return std::nullopt;
+  // Only a text that reads back as the same code names it (no modifier bits beyond the four, no
+  // key after an empty one).
+  auto text = input::KeyCombinationText(combination);
+  if (!text || ParseCombination(*text) != code) return std::nullopt;
   return text;
 }
 

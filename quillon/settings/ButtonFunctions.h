@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/input/KeyNames.h"
+
 namespace settings {
 
 // Families (the code's high byte).
@@ -36,13 +38,10 @@ std::string_view ModifierName(std::uint8_t modifiers);
 std::string_view KeyUsageName(std::uint8_t usage);
 std::string_view ConsumerUsageName(std::uint16_t usage);
 
-struct KeyUsage {
-  std::uint8_t code = 0;
-  std::string_view name;
-};
-// Only the low byte of the virtual key is looked up; unknown keys give code 0 and "NULL",
-// the mouse-button keys 0x01..0x04 code 0 and the empty name.
-KeyUsage VirtualKeyToUsage(std::uint32_t virtualKey);
+// The combination-key dialog's capture table is the key names of both mice
+// (platform/input/KeyNames.h).
+using input::KeyUsage;
+using input::VirtualKeyToUsage;
 
 // One command of the function menu (menu 144), in menu order.
 struct MenuFunction {

@@ -146,7 +146,7 @@ bool MonitorRun::Prepare(const std::function<void(sim::FiveProfileMouse&)>& seed
   if (dir_.empty()) return false;
   std::filesystem::create_directories(app_);
   const std::filesystem::path bin = BRENNIC_BIN_DIR;
-  for (const char* file : {"brennic", "libhidlink.so", "liblexipack.so"}) {
+  for (const char* file : {"brennic", "brennicctl", "libhidlink.so", "liblexipack.so"}) {
     if (!Place(bin / file, app_ / file)) return false;
   }
   // The display program and the configuration tool the monitor starts from its folder.
@@ -215,6 +215,12 @@ bool MonitorRun::Activate(const std::string& title) {
 }
 
 std::string MonitorRun::Program() const { return (app_ / "brennic").string(); }
+
+std::string MonitorRun::Ctl() const { return (app_ / "brennicctl").string(); }
+
+std::string MonitorRun::AppFile(const std::filesystem::path& name) const {
+  return ReadFile(app_ / name);
+}
 
 bool MonitorRun::StartMonitor(const std::vector<std::string>& args) {
   std::vector<std::string> argv{Program()};

@@ -1,6 +1,6 @@
 #pragma once
 // One run of the monitor on a private X server, for the end-to-end tests and the benchmarks: a
-// folder holding brennic, libhidlink.so and liblexipack.so, the simulated mouse's state file,
+// folder holding brennic, brennicctl, libhidlink.so and liblexipack.so, the simulated mouse's state file,
 // a display program and a configuration tool that the monitor starts from that folder, and the
 // environment that points the monitor at all of it.
 
@@ -63,6 +63,10 @@ public:
   // program killed) when it did not.
   bool EndsWithin(pid_t pid, std::chrono::milliseconds limit);
   std::string Program() const;
+  // brennicctl beside the monitor, so that both keep the same files.
+  std::string Ctl() const;
+  // A file of the monitor's folder (config.ini, config/Default0.gmp), whole; "" when missing.
+  std::string AppFile(const std::filesystem::path& name) const;
 
   // Runs hidlink-sim against the mouse's state file; its exit status.
   int Sim(const std::vector<std::string>& args);
